@@ -1,0 +1,62 @@
+#pragma once
+// The process clock: every sleep, wait, time-out and time stamp of the program goes
+// through it, so that tests can drive time or run it faster.
+
+#include <QDateTime>
+#include <QtGlobal>
+#include <mutex>
+
+namespace ov {
+
+class Clock {
+public:
+    enum class Mode { Real, Scaled, Driven };
+
+    static Clock& ins();
+
+    // Monotonic milliseconds (logical time; starts near 0 at first use).
+    qint64 steadyMs() const;
+    // Local wall-clock time for stamps.
+    QDateTime now() const;
+    // Sleeps for logical milliseconds. Driven: advances logical time at once.
+    void sleepMs(qint64 ms);
+    // Converts a logical duration into the real duration an OS wait should use
+    // (poll, QWaitCondition, socket time-outs). Driven mode keeps real durations.
+    qint64 realMs(qint64 logicalMs) const;
+
+    // Test controls.
+    void setReal();
+    void setScaled(double factor);          // logical time runs `factor` times faster
+    void setDriven(const QDateTime& start); // logical time moves only by advance()/sleepMs()
+    void advance(qint64 ms);                // driven mode only
+    void setNow(const QDateTime& t);        // driven mode only
+    Mode mode() const;
+
+private:
+    Clock();
+    qint64 realSteadyMs() const;
+
+    mutable std::mutex m_mutex;
+    Mode m_mode = Mode::Real;
+    double m_factor = 1.0;
+    qint64 m_realBase = 0;        // real steady ms when the mode was set
+    qint64 m_logicalBase = 0;     // logical steady ms at that moment
+    QDateTime m_wallBase;         // logical wall time at that moment
+};
+
+// Short forms.
+inline qint64 steadyMs() { return Clock::ins().steadyMs(); }
+inline QDateTime now() { return Clock::ins().now(); }
+inline void sleepMs(qint64 ms) { Clock::ins().sleepMs(ms); }
+
+// A deadline in logical time.
+class Deadline {
+public:
+    explicit Deadline(qint64 ms) : m_end(steadyMs() + ms) {}
+    bool expired() const { return steadyMs() >= m_end; }
+    qint64 remainingMs() const { qint64 r = m_end - steadyMs(); return r > 0 ? r : 0; }
+private:
+    qint64 m_end;
+};
+
+} // namespace ov

@@ -1,0 +1,67 @@
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+namespace ovtest {
+
+TempAppDir::TempAppDir()
+{
+    m_hadPrevious = qEnvironmentVariableIsSet("OVMARK_APP_DIR");
+    m_previous = qgetenv("OVMARK_APP_DIR");
+    qputenv("OVMARK_APP_DIR", QFile::encodeName(m_dir.path()));
+}
+
+TempAppDir::~TempAppDir()
+{
+    if (m_hadPrevious)
+        qputenv("OVMARK_APP_DIR", m_previous);
+    else
+        qunsetenv("OVMARK_APP_DIR");
+}
+
+bool TempAppDir::writeFile(const QString& name, const QByteArray& bytes) const
+{
+    const QString p = file(name);
+    QDir().mkpath(QFileInfo(p).absolutePath());
+    QFile f(p);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return f.write(bytes) == bytes.size();
+}
+
+QByteArray TempAppDir::readFile(const QString& name) const
+{
+    QFile f(file(name));
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
+bool waitUntil(const std::function<bool()>& pred, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+QString binDir()
+{
+    const QByteArray d = qgetenv("OV_BIN_DIR");
+    if (!d.isEmpty())
+        return QString::fromLocal8Bit(d);
+    return QCoreApplication::applicationDirPath();
+}
+
+QString sourceDir() { return QString::fromLocal8Bit(qgetenv("OV_SOURCE_DIR")); }
+
+} // namespace ovtest
