@@ -166,7 +166,7 @@ TEST_F(ControlsQml, DialogsFindControlsByFileNameWithTheirInterface)
             KTextEdit { objectName: "edit"; caption.text: "步长:"; unit.text: "mm" }
             KGroupBox { objectName: "group"; width: 200; height: 60 }
             KRadioButton { objectName: "radio" }
-            KCheckBox { objectName: "check"; width: 100; height: 20 }
+            KCheckBox { objectName: "check"; width: 100; height: 20; hoverEnabled: true }
         }
         KWindow { objectName: "window"; width: 100; height: 100 }
         KWindow2 { objectName: "window2"; width: 100; height: 100 })", ""),
@@ -247,6 +247,9 @@ TEST_F(ControlsQml, DialogsFindControlsByFileNameWithTheirInterface)
     EXPECT_EQ(checkBg->height(), 20);
     EXPECT_EQ(checkBg->property("radius").toDouble(), 5);
     EXPECT_EQ(checkBg->property("color").value<QColor>().alpha(), 0);
+    QTest::mouseMove(window(), centreOf(check));
+    EXPECT_TRUE(ovtest::waitUntil([&] { return check->property("hovered").toBool(); }));
+    EXPECT_EQ(checkBg->property("color").value<QColor>(), QColor("#50a0ff"));
 }
 
 TEST_F(ControlsQml, GroupBoxBreaksItsBorderBehindTheTitleOnly)
@@ -291,6 +294,7 @@ TEST_F(ControlsQml, RadioButtonIndicatorFollowsChecked)
     QQuickItem* dot = indicator->childItems().first();
     EXPECT_EQ(indicator->width(), 14);
     EXPECT_EQ(indicator->height(), 14);
+    EXPECT_EQ(indicator->x(), radio->property("leftPadding").toDouble());
     EXPECT_DOUBLE_EQ(indicator->y() + 7, radio->height() / 2);
     EXPECT_FALSE(dot->isVisible());
     EXPECT_EQ(indicator->property("border").value<QObject*>()->property("color").value<QColor>(), QColor("black"));
@@ -443,6 +447,13 @@ TEST_F(ControlsQml, KWindowOpensAnimatedAndOnlyHidesWhenClosed)
     };
 
     open();
+    QQuickItem* title = findItem(dlg, [](QQuickItem* i) { return i->property("text").toString() == "关于"; });
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->y(), 10);
+    EXPECT_NEAR(title->x() + title->width() / 2, 150, 0.5);
+    EXPECT_TRUE(title->property("font").value<QFont>().bold());
+    EXPECT_EQ(title->property("font").value<QFont>().pointSizeF(), 10.0);
+
     field->setProperty("editText", QStringLiteral("12.5"));
     QQuickItem* closeButton = findButton(dlg, QStringLiteral("X"));
     ASSERT_NE(closeButton, nullptr);
@@ -499,6 +510,7 @@ TEST_F(ControlsQml, KWindow2OpensClosesAndStaysReachableWhenDragged)
         QMetaObject::invokeMethod(dlg, "openWindow");
         ASSERT_TRUE(dlg->isVisible());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dlg));
     };
 
     open();
