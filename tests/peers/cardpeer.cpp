@@ -353,16 +353,14 @@ CardPeer::Outcome CardPeer::process(const CardRequest& reqIn, const std::string&
     o.delayMs = m_delayMs;
 
     CardScript* script = nullptr;
-    if (req.bulkSize < 0) {
-        for (auto& s : m_scripts) {
-            if (s.times == 0)
-                continue;
-            if (s.prefix ? startsWith(req.text, s.match.c_str()) : req.text == s.match) {
-                script = &s;
-                if (s.times > 0)
-                    --s.times;
-                break;
-            }
+    for (auto& s : m_scripts) {
+        if (s.times == 0)
+            continue;
+        if (s.prefix ? startsWith(req.text, s.match.c_str()) : req.text == s.match) {
+            script = &s;
+            if (s.times > 0)
+                --s.times;
+            break;
         }
     }
     const A action = script ? script->action : A::Reply;
