@@ -80,6 +80,9 @@ protected:
     void SetUp() override
     {
         m_cwd = QDir::currentPath();
+        // First users for the user table, so that opening it asks nothing.
+        ASSERT_TRUE(m_dir.writeFile(QStringLiteral("data/users.init"),
+                                    R"({"admin":"admin-pw","technician":"tech-pw","operator":"op-pw"})"));
         qputenv("QT_QUICK_BACKEND", "software");
         KCallRecorder::ins()->clear();
         KCallRecorder::ins()->setEnabled(true);
@@ -159,6 +162,7 @@ const QStringList kShutDownOrder = {
     "KCurseDataModel::deInit",
     // Threads are joined before the engine goes.
     "joinThreads",
+    "releaseHolders",
     "destroyEngine",
 };
 
