@@ -201,6 +201,26 @@ TEST_F(ShellQml, PreparesTheDataDirectoryAndSetupFile)
     shell.shutDown(0);
 }
 
+TEST_F(ShellQml, StoredSettingsNameTheSetupFileAndReachTheServices)
+{
+    ASSERT_TRUE(m_dir.writeFile(QStringLiteral("data/OVMarkConfig.json"), R"({
+        "systemParameter": {"softwareName": "GlassLine"},
+        "visionProxy": {"visionType": 1},
+        "galvoDrillMode": 1
+    })"));
+    ASSERT_TRUE(m_dir.writeFile(QStringLiteral("data/GlassLine.json"), R"({"userSetting": {"sortByLayer": true}})"));
+    OvShell shell;
+    shell.startUp();
+    EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("GlassLine"));
+    EXPECT_FALSE(QFileInfo::exists(m_dir.file("data/OVMark.json")));
+    // Read from the setup file, then cleared for this run.
+    EXPECT_FALSE(KUserSetting::ins()->sortByLayer());
+    EXPECT_EQ(KGalvoDrillMode::ins()->mode(), 1);
+    EXPECT_EQ(KVisionProxy::ins()->getVisionType(), 1);
+    shell.shutDown(0);
+    EXPECT_TRUE(m_dir.readFile(QStringLiteral("data/GlassLine.json")).contains("\"userSetting\""));
+}
+
 TEST_F(ShellQml, EveryServiceObjectIsReachableByItsName)
 {
     OvShell shell;
