@@ -185,3 +185,12 @@ TEST_F(CardLinkRepairPeer, Npv1LateReplyIsDroppedBeforeTheNextRequest)
     EXPECT_EQ(v, 5);
     EXPECT_EQ(countInLog("Drop unclaimed data:[5]-[LATE\\0]\n"), 1);
 }
+
+TEST_F(CardLinkRepairPeer, FailedOpenStillRepairsOnTheFirstSend)
+{
+    peer.goOffline();
+    EXPECT_EQ(openTcp(1, peer), -1);
+    ASSERT_TRUE(peer.goOnline());
+    EXPECT_EQ(mcc_get_response(1, "#1P", buf, sizeof buf), 0);
+    EXPECT_STREQ(buf, "[CNC]");
+}
