@@ -1,0 +1,11 @@
+#include "settings/kstylewindow.h"
+
+KStyleWindow* KStyleWindow::ins()
+{
+    static KStyleWindow instance;
+    return &instance;
+}
+
+KStyleWindow::KStyleWindow()
+{
+}
