@@ -9,11 +9,12 @@
 #include <QPainterPath>
 #include <QStringList>
 
+// The lists are built at run time, never stored.
 class KFontOperation : public KSettingsObject {
     Q_OBJECT
-    K_SETTING(QStringList, DotStringList, setDotStringList, QStringList())
-    K_SETTING(QStringList, VectorStringList, setVectorStringList, QStringList())
-    K_SETTING(QStringList, OtherStringList, setOtherStringList, QStringList())
+    K_SETTING_EX(ov::NotStored, QStringList, DotStringList, setDotStringList, QStringList())
+    K_SETTING_EX(ov::NotStored, QStringList, VectorStringList, setVectorStringList, QStringList())
+    K_SETTING_EX(ov::NotStored, QStringList, OtherStringList, setOtherStringList, QStringList())
 public:
     static KFontOperation* ins();
     // Tests make their own; the program uses ins().

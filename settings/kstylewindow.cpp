@@ -29,10 +29,11 @@ void KStyleWindow::showCurrentColor() { qInfo().noquote() << m_currentColor; }
 
 void KStyleWindow::openColorDialog()
 {
-    const QColor c = KPromptService::ins()->getColor(QColor(defaultColor()), QStringLiteral("select color"));
+    QColor c = KPromptService::ins()->getColor(QColor(defaultColor()), QStringLiteral("select color"));
     // A cancelled dialog gives black, and black stands for the default colour.
-    QString text = QString::asprintf("#%02x%02x%02x", c.isValid() ? c.red() : 0, c.isValid() ? c.green() : 0,
-                                     c.isValid() ? c.blue() : 0);
+    if (!c.isValid())
+        c = Qt::black;
+    QString text = QString::asprintf("#%02x%02x%02x", c.red(), c.green(), c.blue());
     if (text == QLatin1String("#000000"))
         text = defaultColor();
     if (text == defaultColor())

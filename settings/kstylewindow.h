@@ -6,7 +6,7 @@
 
 class KStyleWindow : public KSettingsObject {
     Q_OBJECT
-    K_SETTING(QString, strWindowStyleColor1, setStrWindowStyleColor1, QStringLiteral("#F2F4FC"))
+    K_SETTING_EX(ov::NotStored, QString, strWindowStyleColor1, setStrWindowStyleColor1, QStringLiteral("#F2F4FC"))
 public:
     static KStyleWindow* ins();
     // Tests make their own; the program uses ins().

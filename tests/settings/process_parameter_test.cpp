@@ -3,6 +3,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMetaProperty>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 #include <map>
@@ -225,4 +228,36 @@ TEST(ProcessParameter, FullSectionNotifiesEveryListOncePerElement)
     for (const Member& m : members())
         EXPECT_EQ(spies[m.name]->count(), 64) << m.name;
     EXPECT_EQ(spies["layerCurrentIndex"]->count(), 0);
+}
+
+TEST(ProcessParameterQml, QmlEditsAListThroughACopyAndFollowsReads)
+{
+    KProcessParameter pp;
+    QQmlEngine engine;
+    engine.rootContext()->setContextProperty(QStringLiteral("processParameter"), &pp);
+    QQmlComponent c(&engine);
+    c.setData(R"(
+import QtQuick 2.15
+QtObject {
+    property real power5: processParameter.laserPower[5]
+    function edit() {
+        var s = processParameter.lineSpeed; s[2] = 55.5; processParameter.lineSpeed = s;
+        var t = processParameter.placeNozzle; t[63] = "N3"; processParameter.placeNozzle = t;
+    }
+}
+)", QUrl());
+    std::unique_ptr<QObject> o(c.create());
+    ASSERT_TRUE(o) << c.errorString().toStdString();
+    EXPECT_EQ(o->property("power5").toDouble(), 100.0);
+
+    QSignalSpy speed(&pp, &KProcessParameter::lineSpeedChanged);
+    QMetaObject::invokeMethod(o.get(), "edit");
+    EXPECT_EQ(speed.count(), 1);
+    EXPECT_EQ(pp.lineSpeed().at(2), 55.5);
+    EXPECT_EQ(pp.lineSpeed().size(), 64);
+    EXPECT_EQ(pp.placeNozzle().at(63), "N3");
+    EXPECT_EQ(pp.placeNozzle().size(), 64);
+
+    pp.layerFromJson(QJsonDocument::fromJson(R"({"laserPower":42})").object(), 5);
+    EXPECT_EQ(o->property("power5").toDouble(), 42.0);
 }
