@@ -107,6 +107,12 @@ KPromptAnswer KPromptService::ask(const KPrompt& prompt)
         m_pending.swap(live);
     }
     QMetaObject::invokeMethod(this, [this, prompt, pending] {
+        // A caller released by the end of the GUI loop gets no late box.
+        {
+            std::lock_guard<std::mutex> l(pending->mutex);
+            if (pending->done)
+                return;
+        }
         pending->finish(answerOnGui(prompt));
     }, Qt::QueuedConnection);
 
