@@ -1,0 +1,33 @@
+#pragma once
+// The crash path: fatal signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) and uncaught
+// exceptions write "application_<yyyyMMddhhmmss>.dmp" into the current directory, make the
+// emergency calls in a fixed order, leave a notice and end the process with the signal.
+//
+// The emergency calls are registered by start-up once their objects exist, so the crash
+// path only ever touches objects that are already there and creates none.
+
+namespace ov {
+
+enum class CrashStep {
+    CutterDeInit,          // KCutter::deInit
+    GalvoCaliRequestStop,  // KGalvoCali::requestStop
+    DrillStop,             // CuttingThreadContorls::setStopFlag(true)
+    MccDeinit,             // UserMccControlManager::deinit
+    ActionDispatchDeInit,  // KActionDispatch::deInit (curve points and setup file)
+    DocumentDeInit,        // KDrawingDocument::deInit
+    LogRecordClose,        // KLogRecord::close (registered by installCrashHandler)
+    Count
+};
+
+using CrashStepFn = void (*)();
+
+// Installs the handlers once; safe to call again. Remembers the application directory
+// for the daily log notice and the notice program.
+void installCrashHandler();
+// Sets (or with nullptr clears) one emergency call; any thread, at any time.
+void setCrashStep(CrashStep step, CrashStepFn fn);
+
+// Name of the optional notice program beside the executable.
+constexpr const char* kCrashNoticeProgram = "OVMarkNotice";
+
+} // namespace ov

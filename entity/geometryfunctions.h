@@ -1,0 +1,71 @@
+#pragma once
+// Stateless plane geometry shared by the entities, cutting paths and fills.
+// Millimetres, y up, radians counter-clockwise from +x unless a function says degrees.
+
+#include <QPointF>
+#include <QPolygonF>
+#include <QRectF>
+#include <QTransform>
+#include <utility>
+#include <vector>
+
+// One circular arc; sweep = endAngle - startAngle, positive counter-clockwise.
+struct KArcParams {
+    double cx = 0;
+    double cy = 0;
+    double radius = 0;
+    double startAngle = 0;
+    double endAngle = 0;
+};
+
+namespace kgeo {
+constexpr double kPi = 3.141592653589793;
+constexpr double kTwoPi = 6.283185307179586;
+} // namespace kgeo
+
+// What a projection returns when it finds no point; never the nearest candidate.
+QPointF noPoint();
+bool isNoPoint(const QPointF& p);
+
+KArcParams bulgeToArc(double x1, double y1, double x2, double y2, double bulge);
+QRectF arcBoundingRect(double cx, double cy, double radius, double startAngle, double endAngle);
+QRectF segmentBoundingRect(double x1, double y1, double x2, double y2);
+QPolygonF arcToPolygon(double cx, double cy, double radius, double startAngle, double endAngle,
+                       double tolerance);
+QPolygonF ellipseToPolygon(double cx, double cy, double mx, double my, double ratio,
+                           double startAngle, double endAngle, double tolerance);
+
+QPointF nearestPointOnSegment(double x1, double y1, double x2, double y2, const QPointF& q);
+QPointF nearestPointOnCubic(const QPointF& p0, const QPointF& p1, const QPointF& p2,
+                            const QPointF& p3, const QPointF& q);
+QPointF nearestPointOnArc(double cx, double cy, double radius, double startAngle,
+                          double endAngle, const QPointF& q);
+QPointF nearestPointOnCircle(double cx, double cy, double radius, const QPointF& q);
+QPointF nearestPointOnEllipse(double cx, double cy, double mx, double my, double ratio,
+                              double startAngle, double endAngle, const QPointF& q);
+
+// Strictly between the bounds, modulo whole turns.
+bool angleInRange(double angle, double bound1, double bound2);
+// The smaller angle between two directions, in [0, pi].
+double angleDistance(double angle1, double angle2);
+
+std::vector<QPointF> orderedPoints(const std::vector<QPointF>& points, bool forward);
+
+// Origin from a measured edge and a single point; angle in degrees in (-360, 0].
+std::pair<QPointF, double> lineOriginAndAngle(const QPointF& p1, const QPointF& p2,
+                                              const QPointF& q1, const QPointF& q2);
+
+// Segment count of an arc flattening: |2*sweep/alpha| truncated, the most negative
+// 32-bit integer when the quotient is not finite or out of range.
+int flatteningCount(double sweep, double alpha);
+
+// The angle moved by whole turns: first up until >= lo, then down until <= hi.
+// Finishes for any finite input; NaN when an input is not finite.
+double shiftIntoRange(double angle, double lo, double hi);
+
+
+// Transforms taken about a pivot p: q -> T(q) + (p - T(p)). Rotation in degrees.
+QTransform pivotTransform(const QTransform& t, const QPointF& pivot);
+QTransform scaleAbout(const QPointF& pivot, double sx, double sy);
+QTransform rotateAbout(const QPointF& pivot, double degrees);
+QTransform shearAbout(const QPointF& pivot, double sh, double sv);
