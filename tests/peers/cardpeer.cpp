@@ -467,6 +467,9 @@ std::string CardPeer::builtIn(const CardRequest& req, const std::string& payload
         m_uploadPacket = int(packet);
         m_uploadMask = int(v);
         const auto it = m_upload.find(int(v));
+        const auto told = m_announced.find(int(v));
+        if (told != m_announced.end())
+            return "[!U]" + std::to_string(told->second);
         return "[!U]" + std::to_string(it == m_upload.end() ? 0 : it->second.size());
     }
     if (startsWith(t, "!S") && number(t, 2, v)) {
@@ -590,10 +593,14 @@ void CardPeer::setReplyDelayMs(int ms)
     m_delayMs = ms;
 }
 
-void CardPeer::setUploadBlock(int mask, std::string bytes)
+void CardPeer::setUploadBlock(int mask, std::string bytes, std::optional<long long> announced)
 {
     std::lock_guard<std::mutex> g(m_mx);
     m_upload[mask] = std::move(bytes);
+    if (announced)
+        m_announced[mask] = *announced;
+    else
+        m_announced.erase(mask);
 }
 
 void CardPeer::setUploadPiece(int bytes, int gapMs)
