@@ -8,6 +8,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -122,6 +123,9 @@ TEST_F(AdminDialogQml, SuccessfulLoginClosesAndAsksAboutHoming)
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(jog.goHomeCalls, 1);
     EXPECT_EQ(AdminLogin::ins()->users(), (QList<bool>{false, true, false}));
+    // The role gates of other windows read the flags like this.
+    QQmlExpression gate(engine->rootContext(), nullptr, QStringLiteral("adminLogin.users[0] || adminLogin.users[1]"));
+    EXPECT_EQ(gate.evaluate(), QVariant(true));
 }
 
 TEST_F(AdminDialogQml, FailedLoginIsLoggedAndShown)
