@@ -87,20 +87,24 @@ TEST_F(LogTest, StopDrainsTheWholeQueueAtOnce)
 
 TEST_F(LogTest, UnwritableFolderWarnsOnceAndRetries)
 {
+    ov::Clock::ins().setScaled(20.0);  // writer cycles of 10 ms
     KLogRecord::ins()->open();
     QSignalSpy warnings(KMessageSink::ins(), &KMessageSink::notifyWarning);
     ASSERT_TRUE(app.writeFile(QStringLiteral("log"), "not a folder"));
     KLogThread* w = KLogThread::ins();
     w->enqueue(KLogEntry{kMorning, "MSG", "kept", KLogLevel::Info});
     startWriter();
-    // A few cycles fail; the operator hears about it once.
+    // Many cycles fail; the operator hears about it once.
     ASSERT_TRUE(ovtest::waitUntil([&] { return warnings.size() >= 1; }));
-    QThread::msleep(700);
+    QThread::msleep(150);
     EXPECT_EQ(warnings.size(), 1);
 
     ASSERT_TRUE(QFile::remove(app.file(QStringLiteral("log"))));
     ASSERT_TRUE(waitForFile("2026-12-19", 1));
     EXPECT_TRUE(dayFile("2026-12-19").startsWith("[2026-12-19 08:05:03.007] kept\n"));
+    // The warning itself was queued too and lands in today's file.
+    const QString today = ov::now().toString(QStringLiteral("yyyy-MM-dd"));
+    EXPECT_TRUE(ovtest::waitUntil([&] { return dayFile(qPrintable(today)).contains("[WARNING] "); }));
 }
 
 TEST_F(LogTest, FullQueueDropsAndReportsTheCount)
