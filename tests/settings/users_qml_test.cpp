@@ -109,6 +109,12 @@ TEST_F(AdminDialogQml, OpensOnLoginAndEmptiesItsFieldsWhenShownOrHidden)
     EXPECT_EQ(part("passwordField")->property("text").toString(), QString());
     EXPECT_EQ(part("newPasswordField")->property("text").toString(), QString());
     EXPECT_FALSE(part("modifyCheck")->property("checked").toBool());
+
+    // "取消" closes and sets no role.
+    AdminLogin::ins()->loginInit();
+    click("cancelButton");
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(AdminLogin::ins()->users(), (QList<bool>{false, false, false}));
     EXPECT_TRUE(g_qmlWarnings.isEmpty()) << g_qmlWarnings.join('\n').toStdString();
 }
 
