@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QTextCodec>
 #include <QThread>
 
 namespace {
@@ -202,4 +203,23 @@ TEST_F(LogTest, UnopenableDatabaseWarnsAndStartUpGoesOn)
     QSignalSpy messages(KMessageSink::ins(), &KMessageSink::notifyMessage);
     qInfo("still routed");
     EXPECT_EQ(messages.size(), 1);
+}
+
+TEST_F(LogTest, FilesAndStandardOutputAreUtf8WhateverTheLocale)
+{
+    // What LANG=C gives Qt: a local 8-bit code page without Chinese.
+    QTextCodec* previous = QTextCodec::codecForLocale();
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("ISO-8859-1"));
+    ov::Clock::ins().setDriven(kMorning);
+    KLogRecord::ins()->open();
+    testing::internal::CaptureStdout();
+    qDebug("调试 ü");
+    const std::string out = testing::internal::GetCapturedStdout();
+    qInfo("日志 ü");
+    startWriter();
+    const bool written = waitForFile("2026-12-19", 1);
+    QTextCodec::setCodecForLocale(previous);
+    EXPECT_EQ(out, "调试 ü\n");
+    ASSERT_TRUE(written);
+    EXPECT_EQ(dayFile("2026-12-19"), QByteArray("[2026-12-19 08:05:03.007] 日志 ü\n"));
 }
