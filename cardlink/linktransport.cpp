@@ -332,11 +332,25 @@ int netSendV2(int s, const char* payload, int length)
     return length;
 }
 
+// One frame: a raw read that ends inside the 3-byte header is completed first.
+int recvFrame(int s, char* frame, ReadMode mode)
+{
+    int n = netRecv(s, frame, kFrameMax, mode);
+    Slot& sl = slot(s);
+    while (mode == ReadMode::Raw && n > 0 && n < 3) {
+        const int k = streamRead(sl, sl.sock, true, frame + n, kFrameMax - n, ReadMode::Raw, recvTimeoutMs());
+        if (k <= 0)
+            break;
+        n += k;
+    }
+    return n;
+}
+
 int netRecvV2(int s, char* out, int size, ReadMode mode)
 {
     Slot& sl = slot(s);
     char frame[kFrameMax];
-    int n = netRecv(s, frame, kFrameMax, mode);
+    int n = recvFrame(s, frame, mode);
     bool checked = false; // frame already accepted by the repair
     if (n <= 0) {
         // Broken, silent or closed link: reconnect and ask for the last answer.
@@ -346,7 +360,7 @@ int netRecvV2(int s, char* out, int size, ReadMode mode)
         pfLog(Warning, "pf_net_recv_v2", "Start rerecv...get last resp:[%d]-[%s]\n", 6, glcr);
         if (netSend(s, glcr, 6) != 6)
             return -1;
-        n = netRecv(s, frame, kFrameMax, mode);
+        n = recvFrame(s, frame, mode);
         if (n <= 0)
             return -1;
         if (logOn(Warning))
@@ -369,7 +383,7 @@ int netRecvV2(int s, char* out, int size, ReadMode mode)
             std::memcpy(again, sl.lastFrame, size_t(len));
             if (netSend(s, again, len) != len)
                 return -1;
-            n = netRecv(s, frame, kFrameMax, mode);
+            n = recvFrame(s, frame, mode);
             if (n <= 0)
                 return -1;
         }
@@ -388,7 +402,7 @@ int netRecvV2(int s, char* out, int size, ReadMode mode)
             pfLog(Critical, "pf_net_recv_v2", "Too many stale frames:[%d]\n", stale);
             return -1;
         }
-        n = netRecv(s, frame, kFrameMax, mode);
+        n = recvFrame(s, frame, mode);
         if (n <= 0)
             return -1;
         if (logOn(Warning))
