@@ -228,10 +228,19 @@ int netRecv(int s, char* buf, int size, ReadMode mode)
     return n;
 }
 
-// NPV1: whatever arrived since the last reply answers nothing; drop it before a request.
-void dropStale(int s)
+} // namespace
+
+// Whatever is waiting on the link answers nothing (NPV1 before a request, a frame without
+// header, the rest of a cut upload chunk); it goes so the next reply starts clean.
+void discardInput(int s)
 {
     Slot& sl = slot(s);
+    if (!isTcp(s)) {
+        if (sl.com >= 0)
+            tcflush(sl.com, TCIFLUSH);
+        sl.rx.clear();
+        return;
+    }
     std::vector<char> stale;
     stale.swap(sl.rx);
     if (sl.sock >= 0) {
@@ -251,6 +260,8 @@ void dropStale(int s)
         pfLog(Warning, "pf_net_send", "Drop unclaimed data:[%d]-[%s]\n", int(stale.size()),
               printable(stale.data(), int(stale.size())).c_str());
 }
+
+namespace {
 
 int netSend(int s, const char* data, int length)
 {
@@ -367,6 +378,7 @@ int netRecvV2(int s, char* out, int size, ReadMode mode)
             pfLog(Warning, "pf_net_recv_v2", "recv data:[%d]-[%s]\n", n, printable(frame, n).c_str());
         if (!frameHeaderOk(frame, n)) {
             pfLog(Critical, "pf_net_recv_v2", "No frame seqno found!\n");
+            discardInput(s);
             return -1;
         }
         if (frame[1] - '0' == sl.seqNo) {
@@ -392,6 +404,7 @@ int netRecvV2(int s, char* out, int size, ReadMode mode)
     for (int stale = 0; !checked;) {
         if (!frameHeaderOk(frame, n)) {
             pfLog(Critical, "pf_net_recv_v2", "No frame seqno found!\n");
+            discardInput(s);
             return -1;
         }
         if (frame[1] - '0' == sl.seqNo)
@@ -532,7 +545,7 @@ int linkWrite(int s, const char* data, int length)
         return -1;
     if (sl.protocolVersion == 2)
         return netSendV2(s, data, length);
-    dropStale(s);
+    discardInput(s);
     return netSend(s, data, length);
 }
 
