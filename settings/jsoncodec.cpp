@@ -1,0 +1,88 @@
+#include "settings/jsoncodec.h"
+
+#include <QMetaType>
+#include <cmath>
+#include <limits>
+#include <mutex>
+
+namespace ov {
+
+int jsonInt(const QJsonValue& v)
+{
+    if (!v.isDouble())
+        return 0;
+    const double d = v.toDouble();
+    if (!std::isfinite(d) || d != std::floor(d))
+        return 0;
+    if (d < double(std::numeric_limits<int>::min()) || d > double(std::numeric_limits<int>::max()))
+        return 0;
+    return int(d);
+}
+
+qint64 jsonInt64(const QJsonValue& v)
+{
+    if (!v.isDouble())
+        return 0;
+    const double d = v.toDouble();
+    if (!std::isfinite(d) || d != std::floor(d) || std::fabs(d) > 9007199254740992.0)
+        return 0;
+    return qint64(d);
+}
+
+double jsonDouble(const QJsonValue& v) { return v.isDouble() ? v.toDouble() : 0.0; }
+bool jsonBool(const QJsonValue& v) { return v.isBool() ? v.toBool() : false; }
+QString jsonString(const QJsonValue& v) { return v.isString() ? v.toString() : QString(); }
+
+static bool isNumberType(int t)
+{
+    switch (t) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Double: case QMetaType::Float: case QMetaType::Long: case QMetaType::ULong:
+    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Char: case QMetaType::SChar: case QMetaType::UChar:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int variantInt(const QVariant& v)
+{
+    if (!isNumberType(v.userType()))
+        return 0;
+    return jsonInt(QJsonValue(v.toDouble()));
+}
+
+double variantDouble(const QVariant& v)
+{
+    return isNumberType(v.userType()) ? v.toDouble() : 0.0;
+}
+
+bool variantBool(const QVariant& v)
+{
+    return v.userType() == QMetaType::Bool ? v.toBool() : false;
+}
+
+template <class T>
+static void registerBoth()
+{
+    qRegisterMetaType<T>();
+    QMetaType::registerConverter<QVariantList, T>([](const QVariantList& l) {
+        return JsonCodec<T>::fromVariant(QVariant(l));
+    });
+    QMetaType::registerConverter<T, QVariantList>([](const T& v) { return JsonCodec<T>::toVariantList(v); });
+}
+
+void registerListConversions()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        registerBoth<QList<QList<double>>>();
+        registerBoth<QList<QList<int>>>();
+        registerBoth<QList<QList<bool>>>();
+        registerBoth<QList<QList<QList<double>>>>();
+        registerBoth<QList<QList<QList<int>>>>();
+        registerBoth<QList<QList<QList<bool>>>>();
+    });
+}
+
+} // namespace ov

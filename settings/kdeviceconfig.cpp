@@ -1,0 +1,12 @@
+#include "settings/kdeviceconfig.h"
+
+KDeviceConfig* KDeviceConfig::ins()
+{
+    static KDeviceConfig instance;
+    return &instance;
+}
+
+KDeviceConfig::KDeviceConfig()
+{
+    setCarryUnknownMembers(true);
+}

@@ -1,0 +1,182 @@
+#include "settings/kmarkdocument.h"
+
+#include "settings/configsections.h"
+#include "settings/extendedparameter.h"
+#include "settings/kmarkparameter.h"
+#include "settings/kmarksetting.h"
+#include "settings/kworkparamsettings.h"
+#include "settings/ovpaths.h"
+#include "settings/systemparameter.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QSaveFile>
+
+namespace {
+
+const QString kMainFile = QStringLiteral("OVMarkConfig.json");
+const QString kSplitFile = QStringLiteral("SplitBlock.json");
+const QString kAutoCaliFile = QStringLiteral("AutoGalvoCaliParamer.json");
+const QString kLibraryFile = QStringLiteral("VTRMarkingConfig.json");
+const QString kSplitMember = QStringLiteral("SplitBlockParamer");
+const QString kAutoCaliMember = QStringLiteral("AutoGalvoCaliParamer");
+const QString kLibraryMember = QStringLiteral("markParameterLibrary");
+
+struct ReadResult {
+    bool opened = false;
+    bool damaged = false; // exists but is not a JSON object
+    QJsonObject top;
+};
+
+ReadResult readTop(const QString& path)
+{
+    ReadResult r;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return r;
+    r.opened = true;
+    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll());
+    if (doc.isObject())
+        r.top = doc.object();
+    else
+        r.damaged = true;
+    return r;
+}
+
+// A file that exists but does not parse is kept beside it before it is replaced.
+void keepDamaged(const QString& path)
+{
+    QFileInfo info(path);
+    if (!info.isFile())
+        return;
+    if (!readTop(path).damaged)
+        return;
+    const QString bad = path + QStringLiteral(".bad");
+    QFile::remove(bad);
+    if (QFile::copy(path, bad))
+        qWarning().noquote() << QStringLiteral("配置文件已损坏，原文件已保存为 ") + bad;
+    else
+        qWarning().noquote() << QStringLiteral("配置文件已损坏，无法保存副本 ") + bad;
+}
+
+bool writeWhole(const QString& path, const QJsonObject& top)
+{
+    keepDamaged(path);
+    QSaveFile f(path);
+    if (f.open(QIODevice::WriteOnly)) {
+        const QByteArray text = QJsonDocument(top).toJson(QJsonDocument::Indented);
+        if (f.write(text) == text.size() && f.commit())
+            return true;
+        f.cancelWriting();
+    }
+    qWarning().noquote() << QStringLiteral("参数保存失败: ") + path;
+    return false;
+}
+
+QJsonObject asObject(const QJsonValue& v) { return v.isObject() ? v.toObject() : QJsonObject(); }
+
+} // namespace
+
+KMarkDocument* KMarkDocument::ins()
+{
+    static KMarkDocument instance;
+    return &instance;
+}
+
+KMarkDocument::KMarkDocument() { registerSettingsSections(); }
+
+void KMarkDocument::init()
+{
+    QStringList names = libraryName();
+    names.append(QStringLiteral("Default"));
+    setLibraryName(names);
+    loadPara();
+    ov::ConfigSections::ins().runInitHook();
+}
+
+void KMarkDocument::deInit()
+{
+    qDebug() << "KMarkDocument::deInit()...";
+    savePara();
+}
+
+void KMarkDocument::registerSettingsSections()
+{
+    auto& s = ov::ConfigSections::ins();
+    s.addObject(QStringLiteral("extendedParameter"), [](const QJsonObject& o) { ExtendedParameter::ins()->fromJson(o); },
+                [] { return ExtendedParameter::ins()->toJson(); });
+    s.addObject(QStringLiteral("markParameter"), [](const QJsonObject& o) { KMarkParameter::ins()->fromJson(o); },
+                [] { return KMarkParameter::ins()->toJson(); });
+    s.addObject(QStringLiteral("markSetting"), [](const QJsonObject& o) { KMarkSetting::ins()->fromJson(o); },
+                [] { return KMarkSetting::ins()->toJson(); });
+    s.addObject(QStringLiteral("markWorkParamSettings"), [](const QJsonObject& o) { KWorkParamSettings::ins()->fromJson(o); },
+                [] { return KWorkParamSettings::ins()->toJson(); });
+    s.addObject(QStringLiteral("systemParameter"), [](const QJsonObject& o) { SystemParameter::ins()->fromJson(o); },
+                [] { return SystemParameter::ins()->toJson(); });
+}
+
+void KMarkDocument::loadPara()
+{
+    const ov::ConfigSections& sections = ov::ConfigSections::ins();
+    const ReadResult main = readTop(ov::dataFile(kMainFile));
+    if (main.opened) {
+        // "markParameterLibrary" is given to no owner: saving carries it over.
+        for (const char* name : {"extendedParameter", "markParameter", "markSetting", "markWorkParamSettings",
+                                 "systemParameter", "ioListen", "fly2DCutPara", "visionProxy", "codeReader",
+                                 "galvoDrillMode"}) {
+            const auto it = main.top.constFind(QLatin1String(name));
+            if (it != main.top.constEnd())
+                sections.read(QLatin1String(name), *it);
+        }
+    }
+
+    const ReadResult split = readTop(ov::dataFile(kSplitFile));
+    if (split.top.contains(kSplitMember))
+        sections.read(kSplitMember, split.top.value(kSplitMember));
+    const ReadResult cali = readTop(ov::dataFile(kAutoCaliFile));
+    if (cali.top.contains(kAutoCaliMember))
+        sections.read(kAutoCaliMember, cali.top.value(kAutoCaliMember));
+
+    // The names the parameter library dialog lists: those of the library file's entries.
+    const ReadResult library = readTop(ov::dataFile(kLibraryFile));
+    const QJsonObject entries = asObject(library.top.value(kLibraryMember));
+    QStringList names = libraryName();
+    for (const QString& key : entries.keys()) {
+        if (!names.contains(key))
+            names.append(key);
+    }
+    setLibraryName(names);
+}
+
+void KMarkDocument::savePara()
+{
+    const ov::ConfigSections& sections = ov::ConfigSections::ins();
+    const QString mainPath = ov::dataFile(kMainFile);
+    const QJsonObject old = readTop(mainPath).top;
+
+    // A section without an owner keeps what the file held.
+    QJsonObject top;
+    for (const char* name : {"markParameter", "markSetting", "markWorkParamSettings", "markParameterLibrary",
+                             "systemParameter", "ioListen", "fly2DCutPara", "extendedParameter", "visionProxy",
+                             "codeReader"}) {
+        const QString key = QLatin1String(name);
+        const QJsonValue kept = asObject(old.value(key));
+        top.insert(key, key == kLibraryMember ? kept : sections.write(key, kept));
+    }
+    const QString mode = QStringLiteral("galvoDrillMode");
+    top.insert(mode, sections.write(mode, QJsonValue(ov::jsonInt(old.value(mode)))));
+    if (writeWhole(mainPath, top))
+        qInfo().noquote() << QStringLiteral("参数保存成功");
+
+    const QString splitPath = ov::dataFile(kSplitFile);
+    const QJsonValue splitOld = asObject(readTop(splitPath).top.value(kSplitMember));
+    if (writeWhole(splitPath, QJsonObject{{kSplitMember, sections.write(kSplitMember, splitOld)}}))
+        qInfo().noquote() << QStringLiteral("参数保存成功");
+
+    const QString caliPath = ov::dataFile(kAutoCaliFile);
+    const QJsonValue caliOld = asObject(readTop(caliPath).top.value(kAutoCaliMember));
+    if (writeWhole(caliPath, QJsonObject{{kAutoCaliMember, sections.write(kAutoCaliMember, caliOld)}}))
+        qInfo().noquote() << QStringLiteral("自动振镜校正参数保存成功");
+}

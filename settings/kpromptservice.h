@@ -1,0 +1,84 @@
+#pragma once
+// Every modal box, question, text input and file dialog asked for by C++ code goes through
+// here. The prompt is always answered on the GUI thread: by a real dialog in production, or
+// by the responder a test installs. Callers on other threads wait for the answer.
+
+#include <QColor>
+#include <QMessageBox>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+struct KPrompt {
+    enum Kind { Box, Question, Text, SaveFile, OpenFile, Color };
+    enum Icon { NoIcon, Information, Warning, Critical, Ask };
+
+    Kind kind = Box;
+    Icon icon = Information;
+    QString title;
+    QString text;        // box text, or the label of a text input
+    int buttons = QMessageBox::Ok;
+    int defaultButton = QMessageBox::NoButton;
+    bool masked = false; // text input shows no characters
+    QString directory;   // file dialogs
+    QString filter;      // file dialogs
+    QColor color;        // colour dialog: the start colour
+};
+
+struct KPromptAnswer {
+    int button = QMessageBox::NoButton; // boxes and questions
+    bool accepted = false;              // text input and file dialogs
+    QString text;                       // typed text or chosen file
+    QColor color;                       // chosen colour (invalid when cancelled)
+};
+
+class KPromptService : public QObject {
+    Q_OBJECT
+public:
+    using Responder = std::function<KPromptAnswer(const KPrompt&)>;
+
+    static KPromptService* ins();
+
+    // Blocks the caller until the prompt was answered on the GUI thread. Once the GUI
+    // event loop has ended, returns an empty answer at once and logs a warning.
+    KPromptAnswer ask(const KPrompt& prompt);
+
+    int box(KPrompt::Icon icon, const QString& title, const QString& text,
+            int buttons = QMessageBox::Ok, int defaultButton = QMessageBox::NoButton);
+    int question(const QString& title, const QString& text,
+                 int buttons = QMessageBox::Yes | QMessageBox::No,
+                 int defaultButton = QMessageBox::NoButton);
+    // False when cancelled; *text holds the typed text otherwise.
+    bool getText(const QString& title, const QString& label, QString* text, bool masked = false);
+    // Empty when cancelled.
+    QString getSaveFileName(const QString& caption, const QString& directory, const QString& filter);
+    QString getOpenFileName(const QString& caption, const QString& directory, const QString& filter);
+    // An invalid colour when cancelled.
+    QColor getColor(const QColor& initial, const QString& title);
+
+    // Test seam: answers every prompt on the GUI thread instead of a dialog.
+    void setResponder(Responder responder);
+    void clearResponder();
+
+    // After this, prompts get no answer (the GUI loop is gone). Also set by aboutToQuit.
+    void setGuiEnded(bool ended);
+    bool guiEnded() const;
+
+    // The message box the GUI path shows for a box or question (texts as plain text).
+    static QMessageBox* makeMessageBox(const KPrompt& prompt);
+
+private:
+    struct Pending;
+    KPromptService();
+    KPromptAnswer answerOnGui(const KPrompt& prompt);
+    void watchApplication();
+
+    mutable std::mutex m_mutex;
+    Responder m_responder;
+    bool m_guiEnded = false;
+    bool m_watching = false;
+    std::vector<std::weak_ptr<Pending>> m_pending;
+};

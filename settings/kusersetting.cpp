@@ -1,0 +1,12 @@
+#include "settings/kusersetting.h"
+
+KUserSetting* KUserSetting::ins()
+{
+    static KUserSetting instance;
+    return &instance;
+}
+
+KUserSetting::KUserSetting()
+{
+    setCarryUnknownMembers(true);
+}

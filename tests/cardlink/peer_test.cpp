@@ -1,0 +1,365 @@
+// The card peer against the wire facts, with a raw client (never through the library).
+#include "linktest.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+using linktest::RawClient;
+using linktest::z;
+using ovpeer::CardPeer;
+using ovpeer::CardScript;
+using A = CardScript::Action;
+
+namespace {
+
+std::string framed(int digit, const std::string& text) { return std::string{'%', char('0' + digit), '%'} + text; }
+
+struct PeerFixture {
+    CardPeer peer;
+    PeerFixture() { EXPECT_TRUE(peer.start()); }
+};
+
+} // namespace
+
+TEST(CardPeerWirePeer, VersionQueryFramingAndLastResponse)
+{
+    for (int npv : {1, 2}) {
+        CardPeer peer(CardPeer::Options{0, npv, false});
+        ASSERT_TRUE(peer.start());
+        RawClient c(peer.port());
+        ASSERT_TRUE(c.ok());
+        c.send(z("%GNPV"));
+        EXPECT_EQ(c.readToNul(), z("NPV" + std::to_string(npv)));
+        c.send(z(framed(3, "*GPOUT2=7")));
+        EXPECT_EQ(c.readToNul(), z(framed(3, "[CNC]")));
+        c.send(z(framed(4, "*GPOUT2")));
+        EXPECT_EQ(c.readToNul(), z(framed(4, "7")));
+        c.send(z("*GPOUT2")); // bare requests get bare answers
+        EXPECT_EQ(c.readToNul(), z("7"));
+        c.send(z("%GLCR")); // the last framed answer, byte for byte
+        EXPECT_EQ(c.readToNul(), z(framed(4, "7")));
+        c.send(z("anything"));
+        EXPECT_EQ(c.readToNul(), z("[CNC]"));
+
+        const auto r = peer.requests();
+        ASSERT_EQ(r.size(), 6u);
+        EXPECT_FALSE(r[0].framed);
+        EXPECT_EQ(r[0].text, "%GNPV");
+        EXPECT_TRUE(r[1].framed);
+        EXPECT_EQ(r[1].digit, 3);
+        EXPECT_EQ(r[1].text, "*GPOUT2=7");
+        EXPECT_FALSE(r[3].framed);
+        EXPECT_EQ(r[3].digit, -1);
+        EXPECT_EQ(r[1].connection, 1);
+    }
+    PeerFixture f;
+    f.peer.setNpvAnswer(std::nullopt);
+    RawClient c(f.peer.port());
+    c.send(z("%GNPV"));
+    EXPECT_EQ(c.readFor(150), "");
+}
+
+TEST(CardPeerWirePeer, IoWordsAreKeptPerWordAndAcrossConnections)
+{
+    PeerFixture f;
+    f.peer.setIoWord("GPRIN", 3, 513);
+    {
+        RawClient c(f.peer.port());
+        for (const char* w : {"*GPOUT1=65535", "*L32EXOUT2=-1", "*H24EXOUT5=77"}) {
+            c.send(z(w));
+            EXPECT_EQ(c.readToNul(), z("[CNC]"));
+        }
+    }
+    RawClient c(f.peer.port());
+    const std::pair<const char*, const char*> reads[] = {
+        {"*GPRIN3", "513"}, {"*GPOUT1", "65535"}, {"*L32EXOUT2", "-1"}, {"*H24EXOUT5", "77"}, {"*L32EXRIN9", "0"}};
+    for (const auto& [cmd, value] : reads) {
+        c.send(z(cmd));
+        EXPECT_EQ(c.readToNul(), z(value)) << cmd;
+    }
+    EXPECT_EQ(f.peer.ioWord("L32EXOUT", 2), -1);
+    EXPECT_EQ(f.peer.connectionCount(), 2);
+}
+
+TEST(CardPeerWirePeer, DownloadTakesPacketsOfTheAnnouncedSize)
+{
+    std::string data(8188, '\0');
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = char(i * 7);
+    struct Case {
+        bool v2;
+        int packet;
+        std::vector<int> sizes;
+    };
+    for (const Case& k : {Case{false, 4096, {4094, 4094}}, Case{true, 4093, {4091, 4091, 6}}}) {
+        PeerFixture f;
+        f.peer.setRfPackets({1});
+        RawClient c(f.peer.port());
+        int digit = 1;
+        auto wrap = [&](const std::string& p) { return k.v2 ? framed(digit, p) : p; };
+        c.send(wrap(z("!D8188-" + std::to_string(k.packet))));
+        EXPECT_EQ(c.readToNul(), z(wrap("[!D]")));
+        size_t at = 0;
+        for (size_t i = 0; i < k.sizes.size(); ++i) {
+            ++digit;
+            c.send(wrap("!R" + data.substr(at, size_t(k.sizes[i]))));
+            at += size_t(k.sizes[i]);
+            EXPECT_EQ(c.readToNul(), z(wrap(i == 0 ? "[!RF]" : "[!R]")));
+            if (i == 0) {
+                ++digit;
+                c.send(wrap(z("!E")));
+                EXPECT_EQ(c.readToNul(), z(wrap("[CNC]")));
+            }
+        }
+        ASSERT_EQ(f.peer.blocks().size(), 1u);
+        EXPECT_EQ(f.peer.blocks()[0], data);
+        std::vector<int> sizes;
+        for (const auto& r : f.peer.requests())
+            if (r.bulkSize >= 0)
+                sizes.push_back(r.bulkSize);
+        EXPECT_EQ(sizes, k.sizes);
+    }
+    PeerFixture f; // an empty download is a block too
+    RawClient c(f.peer.port());
+    c.send(z("!D0-4096"));
+    EXPECT_EQ(c.readToNul(), z("[!D]"));
+    EXPECT_EQ(f.peer.blocks(), std::vector<std::string>{""});
+}
+
+TEST(CardPeerWirePeer, CorrectionTableIsParsed)
+{
+    const auto t = CardPeer::parseTable("T:D2,3,2,3,-32768,-32768,65535,65535\n[X]\n1,2,3\n4,5,6\n[Y]\n-1,0,1\n7,8,9\n"
+                                        "[Z]\n0,0,0\n1,1,-1\n");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->table, 3);
+    EXPECT_EQ(t->x, (std::vector<std::vector<int>>{{1, 2, 3}, {4, 5, 6}}));
+    EXPECT_EQ(t->y[0], (std::vector<int>{-1, 0, 1}));
+    EXPECT_EQ(t->z[1], (std::vector<int>{1, 1, -1}));
+    EXPECT_FALSE(CardPeer::parseTable("T:D2,3,2,3\n[X]\n1,2\n4,5,6\n[Y]\n1,2,3\n4,5,6\n"));
+    EXPECT_FALSE(CardPeer::parseTable("T:D1,3,1,1\n[X]\n1\n[Y]\n1\n"));
+}
+
+TEST(CardPeerWirePeer, UploadServesChunksInPieces)
+{
+    PeerFixture f;
+    std::string block(10000, 'u');
+    block[4096] = 'A';
+    f.peer.setUploadBlock(4, block);
+    f.peer.setUploadPiece(1460);
+    RawClient c(f.peer.port());
+    c.send(z("!U4-4096"));
+    EXPECT_EQ(c.readToNul(), z("[!U]10000"));
+    c.send(z("!S4096"));
+    const std::string chunk = c.readExactly(4096);
+    EXPECT_EQ(chunk, block.substr(4096, 4096));
+    c.send(z("!S8192"));
+    EXPECT_EQ(c.readExactly(1808), block.substr(8192));
+    EXPECT_EQ(c.readFor(50), ""); // raw data, no NUL added
+    c.send(framed(5, z("!U9-4093")));
+    EXPECT_EQ(c.readToNul(), z(framed(5, "[!U]0")));
+}
+
+TEST(CardPeerWirePeer, CpwmAnswers)
+{
+    PeerFixture f;
+    RawClient c(f.peer.port());
+    c.send(z("CPWM1"));
+    EXPECT_EQ(c.readToNul(), z("[SUC]"));
+    f.peer.setCpwmBusy(true);
+    c.send(z("CPWM1"));
+    EXPECT_EQ(c.readToNul(), z("[BUSY]"));
+    c.send(z("CPWM2"));
+    EXPECT_EQ(c.readToNul(), z("[SUC]"));
+}
+
+TEST(CardPeerWirePeer, ScriptedRepliesAndCounts)
+{
+    PeerFixture f;
+    CardScript once;
+    once.match = "ONE";
+    once.reply = "[FUL]";
+    f.peer.addScript(once);
+    CardScript twice;
+    twice.match = "#1";
+    twice.prefix = true;
+    twice.times = 2;
+    twice.reply = "[ERR]";
+    f.peer.addScript(twice);
+    CardScript always;
+    always.match = "RAW";
+    always.times = -1;
+    always.reply = "[CNC]\r\n";
+    always.raw = true;
+    f.peer.addScript(always);
+    CardScript split;
+    split.match = "SPLIT";
+    split.action = A::Split;
+    split.segments = 3;
+    split.reply = "0123456789";
+    f.peer.addScript(split);
+    RawClient c(f.peer.port());
+    const std::pair<std::string, std::string> cases[] = {
+        {"ONE", z("[FUL]")},      {"ONE", z("[CNC]")},        {"#1P", z("[ERR]")}, {"#1Q", z("[ERR]")},
+        {"#1P", z("[CNC]")},      {"RAW", "[CNC]\r\n"},       {"RAW", "[CNC]\r\n"}, {"SPLIT", z("0123456789")},
+    };
+    for (const auto& [cmd, answer] : cases) {
+        c.send(z(cmd));
+        EXPECT_EQ(answer.back() == '\0' ? c.readToNul() : c.readExactly(answer.size()), answer) << cmd;
+    }
+}
+
+TEST(CardPeerWirePeer, DigitsAndHeadersOnRequest)
+{
+    PeerFixture f;
+    auto script = [&](A a, int stale = 1) {
+        CardScript s;
+        s.match = "X";
+        s.action = a;
+        s.staleFrames = stale;
+        f.peer.addScript(s);
+    };
+    script(A::StaleDigit, 2);
+    script(A::WrongDigit);
+    script(A::NoHeader);
+    script(A::Silence);
+    RawClient c(f.peer.port());
+    c.send(z(framed(1, "X")));
+    EXPECT_EQ(c.readToNul(), z(framed(9, "[OLD]")));
+    EXPECT_EQ(c.readToNul(), z(framed(9, "[OLD]")));
+    EXPECT_EQ(c.readToNul(), z(framed(1, "[CNC]")));
+    c.send(z(framed(5, "X")));
+    EXPECT_EQ(c.readToNul(), z(framed(6, "[CNC]")));
+    c.send(z(framed(6, "X")));
+    EXPECT_EQ(c.readToNul(), z("[CNC]"));
+    c.send(z(framed(7, "X")));
+    EXPECT_EQ(c.readFor(150), "");
+}
+
+TEST(CardPeerWirePeer, CloseAndResetBeforeOrAfterProcessing)
+{
+    struct Case {
+        A action;
+        bool processed;
+    };
+    for (const Case& k : {Case{A::CloseBefore, false}, Case{A::ResetBefore, false}, Case{A::CloseAfter, true},
+                          Case{A::ResetAfter, true}}) {
+        PeerFixture f;
+        CardScript s;
+        s.match = "*GPOUT1=";
+        s.prefix = true;
+        s.action = k.action;
+        f.peer.addScript(s);
+        {
+            RawClient c(f.peer.port());
+            c.send(z(framed(2, "*GPOUT1=9")));
+            EXPECT_TRUE(c.closedByPeer());
+        }
+        RawClient c(f.peer.port());
+        c.send(z("%GLCR"));
+        EXPECT_EQ(c.readToNul(), k.processed ? z(framed(2, "[CNC]")) : z("%0%[ERR]")) << int(k.action);
+        EXPECT_EQ(f.peer.ioWord("GPOUT", 1), k.processed ? 9 : 0);
+    }
+}
+
+TEST(CardPeerWirePeer, OfflineAndBackOnTheSamePort)
+{
+    PeerFixture f;
+    const int port = f.peer.port();
+    RawClient c(port);
+    c.send(z("*GPOUT4=12"));
+    EXPECT_EQ(c.readToNul(), z("[CNC]"));
+    f.peer.goOffline();
+    EXPECT_TRUE(c.closedByPeer());
+    EXPECT_FALSE(RawClient(port).ok());
+    ASSERT_TRUE(f.peer.goOnline());
+    EXPECT_EQ(f.peer.port(), port);
+    RawClient again(port);
+    again.send(z("*GPOUT4"));
+    EXPECT_EQ(again.readToNul(), z("12"));
+}
+
+TEST(CardPeerWirePeer, RecordCountsOverlapsAndCanBeOff)
+{
+    PeerFixture f;
+    f.peer.setReplyDelayMs(150);
+    RawClient a(f.peer.port()), b(f.peer.port());
+    a.send(z("A"));
+    ASSERT_TRUE(f.peer.waitForRequests(1, 1000));
+    b.send(z("B"));
+    EXPECT_EQ(a.readToNul(), z("[CNC]"));
+    EXPECT_EQ(b.readToNul(), z("[CNC]"));
+    const auto r = f.peer.requests();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_FALSE(r[0].overlapped);
+    EXPECT_TRUE(r[1].overlapped);
+    EXPECT_EQ(f.peer.overlaps(), 1);
+    f.peer.setReplyDelayMs(0);
+    a.send(z("C")); // one after the other: no overlap
+    EXPECT_EQ(a.readToNul(), z("[CNC]"));
+    EXPECT_EQ(f.peer.overlaps(), 1);
+    f.peer.setRecording(false);
+    a.send(z("D"));
+    EXPECT_EQ(a.readToNul(), z("[CNC]"));
+    EXPECT_EQ(f.peer.requestCount(), 3u);
+    EXPECT_FALSE(f.peer.waitForRequests(4, 50));
+}
+
+TEST(CardPeerWirePeer, HandlerAnswersBeforeTheDefaults)
+{
+    PeerFixture f;
+    f.peer.setHandler([&f](const ovpeer::CardRequest& r) -> std::optional<std::string> {
+        if (r.text == "version") {
+            f.peer.setIoWord("GPRIN", 1, 9); // the handler may use the peer
+            return std::string("MCC-TEST 1.0");
+        }
+        return std::nullopt;
+    });
+    RawClient c(f.peer.port());
+    c.send(z("version"));
+    EXPECT_EQ(c.readToNul(), z("MCC-TEST 1.0"));
+    c.send(z("*GPRIN1"));
+    EXPECT_EQ(c.readToNul(), z("9"));
+    c.send(z("CPWM2")); // link and bulk requests are the peer's own
+    EXPECT_EQ(c.readToNul(), z("[SUC]"));
+}
+
+TEST(CardPeerProgramPeer, PrintsItsPortAndServesUntilTerminated)
+{
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+    posix_spawn_file_actions_addclose(&fa, out[0]);
+    const std::string exe = linktest::binDir() + "/ov-card-peer";
+    char* argv[] = {const_cast<char*>(exe.c_str()), const_cast<char*>("--port"), const_cast<char*>("0"),
+                    const_cast<char*>("--npv"), const_cast<char*>("1"), nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&fa);
+    close(out[1]);
+    std::string line;
+    char ch;
+    while (line.find('\n') == std::string::npos && read(out[0], &ch, 1) == 1)
+        line += ch;
+    close(out[0]);
+    const int port = std::atoi(line.c_str());
+    ASSERT_GT(port, 0) << line;
+    {
+        RawClient c(port);
+        c.send(z("%GNPV"));
+        EXPECT_EQ(c.readToNul(), z("NPV1"));
+        c.send(z("%1%*GPOUT1=3"));
+        EXPECT_EQ(c.readToNul(), z("%1%[CNC]"));
+    }
+    kill(pid, SIGTERM);
+    int status = -1;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}

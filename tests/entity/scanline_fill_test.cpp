@@ -1,0 +1,199 @@
+#include "fill_test_support.h"
+
+#include <limits>
+
+using namespace filltest;
+
+namespace {
+
+struct LineCase
+{
+    const char *name;
+    std::vector<KFillPolyline> input;
+    double distance;
+    double angle;
+    int type;
+    bool even;
+    std::vector<std::vector<KFillPoint>> want;
+};
+
+std::vector<KFillPolyline> run(const std::vector<KFillPolyline> &in, double d, double a, int type, bool even = false,
+                               int *count = nullptr)
+{
+    KLineFiller f;
+    f.init(d, a, 0.0);
+    f.type = type;
+    f.even = even;
+    std::vector<KFillPolyline> out{closedPoly({{1, 1}})}; // replaced by run
+    const int n = f.run(in, out);
+    if (count)
+        *count = n;
+    return out;
+}
+
+} // namespace
+
+TEST(ScanLineFill, CasesFromOutlines)
+{
+    const auto sq = rect(0, 0, 10, 10);
+    const auto hole = rect(3, 3, 7, 7, false);
+    const double third = 10.0 / 3.0;
+    const std::vector<LineCase> cases = {
+        {"square one-way", {sq}, 3, 0, 0, false,
+         {{{0, 0.5}, {10, 0.5}}, {{0, 3.5}, {10, 3.5}}, {{0, 6.5}, {10, 6.5}}, {{0, 9.5}, {10, 9.5}}}},
+        {"unknown type acts one-way", {sq}, 3, 0, 7, false,
+         {{{0, 0.5}, {10, 0.5}}, {{0, 3.5}, {10, 3.5}}, {{0, 6.5}, {10, 6.5}}, {{0, 9.5}, {10, 9.5}}}},
+        {"square two-way", {sq}, 3, 0, 1, false,
+         {{{0, 0.5}, {10, 0.5}}, {{10, 3.5}, {0, 3.5}}, {{0, 6.5}, {10, 6.5}}, {{10, 9.5}, {0, 9.5}}}},
+        {"even spread", {sq}, 3, 0, 0, true, {{{0, third}, {10, third}}, {{0, 2 * third}, {10, 2 * third}}}},
+        {"height below spacing", {rect(0, 0, 10, 2)}, 3, 0, 0, false, {{{0, 1}, {10, 1}}}},
+        {"square with hole", {sq, hole}, 3, 0, 0, false,
+         {{{0, 0.5}, {10, 0.5}},
+          {{0, 3.5}, {3, 3.5}}, {{7, 3.5}, {10, 3.5}},
+          {{0, 6.5}, {3, 6.5}}, {{7, 6.5}, {10, 6.5}},
+          {{0, 9.5}, {10, 9.5}}}},
+        {"square with hole two-way", {sq, hole}, 3, 0, 1, false,
+         {{{0, 0.5}, {10, 0.5}},
+          {{10, 3.5}, {7, 3.5}}, {{3, 3.5}, {0, 3.5}},
+          {{0, 6.5}, {3, 6.5}}, {{7, 6.5}, {10, 6.5}},
+          {{10, 9.5}, {0, 9.5}}}},
+        // The empty lines in the gap still flip the direction.
+        {"two rectangles two-way", {rect(0, 0, 10, 2), rect(0, 8, 10, 10.5)}, 1, 0, 1, false,
+         {{{0, 0.25}, {10, 0.25}}, {{10, 1.25}, {0, 1.25}}, {{0, 8.25}, {10, 8.25}},
+          {{10, 9.25}, {0, 9.25}}, {{0, 10.25}, {10, 10.25}}}},
+        {"vertical lines", {sq}, 3, M_PI / 2, 0, false,
+         {{{9.5, 0}, {9.5, 10}}, {{6.5, 0}, {6.5, 10}}, {{3.5, 0}, {3.5, 10}}, {{0.5, 0}, {0.5, 10}}}},
+        // A local bottom on the line counts twice and the notch is not bridged wrongly.
+        {"V notch vertex on a line", {closedPoly({{0, 0}, {10, 0}, {10, 10}, {5, 3.5}, {0, 10}})}, 3, 0, 0, false,
+         {{{0, 0.5}, {10, 0.5}}, {{0, 3.5}, {5, 3.5}}, {{5, 3.5}, {10, 3.5}},
+          {{0, 6.5}, {2.6923076923076925, 6.5}}, {{7.3076923076923075, 6.5}, {10, 6.5}},
+          {{0, 9.5}, {0.384615384615385, 9.5}}, {{9.615384615384615, 9.5}, {10, 9.5}}}},
+        // A triangle's apex (a local top) on y = 3.5 left of a square: no bridge from it to the
+        // square.
+        {"apex on a line beside a square", {rect(0, 0, 10, 10), closedPoly({{-6, 0}, {-2, 0}, {-4, 3.5}})}, 3, 0, 0,
+         false,
+         {{{-5.7142857142857143, 0.5}, {-2.2857142857142856, 0.5}}, {{0, 0.5}, {10, 0.5}},
+          {{0, 3.5}, {10, 3.5}}, {{0, 6.5}, {10, 6.5}}, {{0, 9.5}, {10, 9.5}}}},
+        // The same with a local bottom.
+        {"bottom vertex on a line beside a square", {rect(0, 0, 10, 10), closedPoly({{-6, 10}, {-4, 3.5}, {-2, 10}})},
+         3, 0, 0, false,
+         {{{0, 0.5}, {10, 0.5}}, {{0, 3.5}, {10, 3.5}},
+          {{-4.9230769230769234, 6.5}, {-3.0769230769230766, 6.5}}, {{0, 6.5}, {10, 6.5}},
+          {{-5.8461538461538458, 9.5}, {-2.1538461538461542, 9.5}}, {{0, 9.5}, {10, 9.5}}}},
+        // The hole's bottom edge (3..7 at y = 3.5) lies on a line: it adds no crossing, the
+        // hole's sides do.
+        {"horizontal edge on a line", {sq, rect(3, 3.5, 7, 7, false)}, 3, 0, 0, false,
+         {{{0, 0.5}, {10, 0.5}},
+          {{0, 3.5}, {3, 3.5}}, {{7, 3.5}, {10, 3.5}},
+          {{0, 6.5}, {3, 6.5}}, {{7, 6.5}, {10, 6.5}},
+          {{0, 9.5}, {10, 9.5}}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        expectPolylines(run(c.input, c.distance, c.angle, c.type, c.even), c.want, 1e-9);
+    }
+}
+
+TEST(ScanLineFill, CountAndIgnoredInput)
+{
+    int count = -1;
+    KFillPolyline open = rect(0, 0, 10, 10);
+    open.closed = false;
+    EXPECT_TRUE(run({open}, 3, 0, 0, false, &count).empty());
+    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(run({closedPoly({{0, 0}, {10, 10}})}, 3, 0, 0, false, &count).empty());
+    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(run({}, 3, 0, 1, false, &count).empty());
+
+    // The open polyline beside a square is ignored; the count is the number of segments.
+    EXPECT_EQ(run({open, rect(0, 0, 10, 10)}, 3, 0, 0, false, &count).size(), 4u);
+    EXPECT_EQ(count, 4);
+}
+
+TEST(ScanLineFill, RefusesBadSpacingAndHugeRuns)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double d : {0.0, -3.0, nan, inf, -inf}) {
+        SCOPED_TRACE(d);
+        int count = -1;
+        EXPECT_TRUE(run({rect(0, 0, 10, 10)}, d, 0, 1, false, &count).empty());
+        EXPECT_EQ(count, 0);
+    }
+    int count = -1;
+    // 1000 mm at 1e-4 mm would take 10^7 lines.
+    EXPECT_TRUE(run({rect(0, 0, 10, 1000)}, 1e-4, 0, 0, false, &count).empty());
+    EXPECT_EQ(count, 0);
+    // A non-finite outline is refused, not looped over.
+    EXPECT_TRUE(run({closedPoly({{0, 0}, {10, nan}, {0, 10}})}, 1, 0, 0).empty());
+    EXPECT_TRUE(run({closedPoly({{0, 0}, {10, inf}, {0, 10}})}, 1, 0, 0).empty());
+}
+
+TEST(ScanLineFill, ShrinkSegment)
+{
+    KFillSegment s{0, 1, 10, 1};
+    ASSERT_TRUE(shrinkSegment(s, 1, 2, 0));
+    EXPECT_DOUBLE_EQ(s.x1, 1);
+    EXPECT_DOUBLE_EQ(s.x2, 8);
+    EXPECT_DOUBLE_EQ(s.y1, 1);
+    // Pointing left: the smaller-x end still moves by shrinkStart.
+    KFillSegment r{10, 1, 0, 1};
+    ASSERT_TRUE(shrinkSegment(r, 1, 2, 0));
+    EXPECT_DOUBLE_EQ(r.x1, 8);
+    EXPECT_DOUBLE_EQ(r.x2, 1);
+    KFillSegment shortSeg{0, 0, 2.5, 0};
+    EXPECT_FALSE(shrinkSegment(shortSeg, 1, 2, 0));
+
+    // Through the filler: the segments of the square become 1 -> 8 and two-way lines shrink
+    // at their smaller-x end as well.
+    KLineFiller f;
+    f.init(3, 0, 0);
+    f.type = 1;
+    f.shrinkStart = 1;
+    f.shrinkEnd = 2;
+    std::vector<KFillPolyline> out;
+    f.run({rect(0, 0, 10, 10)}, out);
+    expectPolylines(out, {{{1, 0.5}, {8, 0.5}}, {{8, 3.5}, {1, 3.5}}, {{1, 6.5}, {8, 6.5}}, {{8, 9.5}, {1, 9.5}}});
+}
+
+TEST(ScanLineFill, EdgeOffsetKeepsClearOfTheOutline)
+{
+    // edgeOffset 1 on the square: lines start at 0.5 + 1, are narrowed by 1 at both ends and
+    // are kept only where the lines 1 above and below are inside too.
+    KLineFiller f;
+    f.init(3, 0, 1);
+    std::vector<KFillPolyline> out;
+    const int n = f.run({rect(0, 0, 10, 10), rect(4, 4, 6, 6, false)}, out);
+    // y = 1.5 and 7.5: whole but 1 short at both ends; 4.5: split by the hole, 1 short of its
+    // sides (the line above, at 5.5, meets the hole too).
+    expectPolylines(out, {{{1, 1.5}, {9, 1.5}}, {{1, 4.5}, {3, 4.5}}, {{7, 4.5}, {9, 4.5}}, {{1, 7.5}, {9, 7.5}}});
+    EXPECT_EQ(n, 4);
+}
+
+TEST(ScanLineFill, PolylineHelpers)
+{
+    KFillPolyline p;
+    p.appendPoint({1, 2});
+    p.appendPoint({1 + 5e-8, 2 - 5e-8});
+    p.appendPoint({1 + 2e-7, 2});
+    ASSERT_EQ(p.points.size(), 2u);
+    p.rotate({1, 1}, M_PI / 2);
+    EXPECT_NEAR(p.points[0].x, 0, 1e-12);
+    EXPECT_NEAR(p.points[0].y, 1, 1e-12);
+
+    // A rotated fill at 30 degrees gives lines along that direction, inside the square.
+    std::vector<KFillPolyline> out = run({rect(0, 0, 10, 10)}, 0.5, M_PI / 6, 0);
+    ASSERT_GT(out.size(), 10u);
+    for (const auto &pl : out) {
+        ASSERT_EQ(pl.points.size(), 2u);
+        const double dx = pl.points[1].x - pl.points[0].x;
+        const double dy = pl.points[1].y - pl.points[0].y;
+        EXPECT_NEAR(std::atan2(dy, dx), M_PI / 6, 1e-9);
+        for (const auto &q : pl.points) {
+            EXPECT_GE(q.x, -1e-9);
+            EXPECT_LE(q.x, 10 + 1e-9);
+            EXPECT_GE(q.y, -1e-9);
+            EXPECT_LE(q.y, 10 + 1e-9);
+        }
+    }
+}
