@@ -273,3 +273,24 @@ TEST_F(Hub, DeInitLogsAndSaves)
     EXPECT_TRUE(QFile::exists(app.file("data/OVMarkConfig.json")));
     EXPECT_EQ(log.infos().size(), 3);
 }
+
+TEST_F(Hub, StandInOwnersKeepTheMembersTheyDoNotDeclare)
+{
+    write("OVMarkConfig.json", R"({
+        "markParameter": {"laserPower": [1, 2, 3], "name": "x"},
+        "markSetting": {"nCardNumber": 1, "xOffset": 0.5},
+        "markWorkParamSettings": {"fRelZeroX": 12.5, "bUsePso": true}})");
+    KMarkDocument::ins()->loadPara();
+    EXPECT_EQ(KMarkSetting::ins()->nCardNumber(), 1);
+    EXPECT_EQ(KWorkParamSettings::ins()->fRelZeroX(), 12.5);
+    KMarkDocument::ins()->savePara();
+    const QJsonObject main = readJson("OVMarkConfig.json");
+    EXPECT_EQ(main.value("markParameter").toObject(), (QJsonObject{{"laserPower", QJsonArray{1, 2, 3}}, {"name", "x"}}));
+    EXPECT_EQ(main.value("markSetting").toObject().value("xOffset").toDouble(), 0.5);
+    EXPECT_EQ(main.value("markSetting").toObject().value("nCardNumber").toInt(), 1);
+    EXPECT_TRUE(main.value("markWorkParamSettings").toObject().value("bUsePso").toBool());
+    EXPECT_EQ(main.value("markWorkParamSettings").toObject().value("fRelZeroX").toDouble(), 12.5);
+    EXPECT_FALSE(main.value("markWorkParamSettings").toObject().contains("fontTypeList"));
+    KMarkSetting::ins()->setNCardNumber(2);
+    KWorkParamSettings::ins()->setFRelZeroX(0);
+}

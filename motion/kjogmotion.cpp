@@ -1,0 +1,48 @@
+#include "motion/kjogmotion.h"
+#include "document/kcallrecorder.h"
+#include "document/kdrawingview.h"
+#include "settings/kdeviceconfig.h"
+#include "settings/kworkparamsettings.h"
+
+#include <QDebug>
+
+KJOGMotion* KJOGMotion::ins()
+{
+    static KJOGMotion instance;
+    return &instance;
+}
+
+KJOGMotion::KJOGMotion() = default;
+
+void KJOGMotion::setBStartTime(bool value)
+{
+    if (m_bStartTime == value)
+        return;
+    m_bStartTime = value;
+    emit bStartTimeChanged();
+}
+
+void KJOGMotion::setWorkRange()
+{
+    KCallRecorder::ins()->record(QStringLiteral("KJOGMotion::setWorkRange"));
+    const KWorkParamSettings* w = KWorkParamSettings::ins();
+    KDeviceConfig* d = KDeviceConfig::ins();
+    d->setCutRangeLeft(w->fPlatLeftRange() - w->fRelZeroX());
+    d->setCutRangeTop(w->fPlatTopRange() - w->fRelZeroY());
+    d->setCutRangeRight(w->fPlatRightRange() - w->fRelZeroX());
+    d->setCutRangeBottom(w->fPlatBottomRange() - w->fRelZeroY());
+    KDrawingView::ins()->fitCutRange();
+    qDebug() << "set Work Range: left" << d->cutRangeLeft() << "top" << d->cutRangeTop();
+    qDebug() << "set Work Range: right" << d->cutRangeRight() << "bottom" << d->cutRangeBottom();
+}
+
+// Asks whether to home; no card is connected in this build, so there is nothing to ask.
+void KJOGMotion::isGoHomeMessage() {}
+
+void KJOGMotion::applyCoordinateSubdivideParaToBoardCard() { KCallRecorder::ins()->record(QStringLiteral("KJOGMotion::applyCoordinateSubdivideParaToBoardCard")); }
+
+void KJOGMotion::applyOperaterSpeedToBoardCard() { KCallRecorder::ins()->record(QStringLiteral("KJOGMotion::applyOperaterSpeedToBoardCard")); }
+
+void KJOGMotion::applyLimitParaToBoardCard() { KCallRecorder::ins()->record(QStringLiteral("KJOGMotion::applyLimitParaToBoardCard")); }
+
+void KJOGMotion::applyGoHomeParaToBoardCard() { KCallRecorder::ins()->record(QStringLiteral("KJOGMotion::applyGoHomeParaToBoardCard")); }
