@@ -309,17 +309,27 @@ void CardPeer::serve(std::shared_ptr<Conn> c)
             break;
         Outcome o = process(req, payload);
         sleepMs(o.delayMs);
+        // The request counts as answered once its last bytes start out: the client can send
+        // the next one only after they arrive.
+        bool answered = false;
+        auto markAnswered = [&] {
+            {
+                std::lock_guard<std::mutex> g(m_mx);
+                --m_pending;
+            }
+            m_cv.notify_all();
+            answered = true;
+        };
         for (size_t i = 0; i < o.sends.size(); ++i) {
             if (i > 0)
                 sleepMs(o.gapMs);
+            if (i + 1 == o.sends.size())
+                markAnswered();
             if (!writeAll(c->fd, c->tty, o.sends[i]))
                 break;
         }
-        {
-            std::lock_guard<std::mutex> g(m_mx);
-            --m_pending;
-        }
-        m_cv.notify_all();
+        if (!answered)
+            markAnswered();
         if (o.end != Outcome::End::None && !c->tty) {
             c->reset = o.end == Outcome::End::Reset;
             break;
