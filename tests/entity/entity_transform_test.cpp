@@ -4,6 +4,8 @@
 #include "entity/kentitygroup.h"
 #include "entity/kentityline.h"
 #include "entity/kentitypoint.h"
+#include "entity/kentitypolyline.h"
+#include "entity/kentityrectangle.h"
 #include "entity/kentityspline.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +32,10 @@ std::vector<Maker> makers()
         { "circle", [] { return KEntityHandle(new KEntityCircle(1, 2, 3, 0.5, true)); } },
         { "ellipse", [] { return KEntityHandle(new KEntityEllipse(1, 2, 3, 1, 0.4, 0, 4)); } },
         { "spline", [tri] { return KEntityHandle(new KEntitySpline(tri)); } },
+        { "polyline", [] {
+              return KEntityHandle(new KEntityPolyline({ { 0, 0, 0.3 }, { 4, 0, 0 }, { 4, 3, -0.2 }, { 0, 0, 0 } }));
+          } },
+        { "rectangle", [] { return KEntityHandle(new KEntityRectangle(1, 2, 6, 4, 1, 2, true, 0.4)); } },
         { "group", [] {
               return KEntityHandle(new KEntityGroup({ KEntityHandle(new KEntityLine(0, 0, 1, 0)),
                                                       KEntityHandle(new KEntityCircle(0, 0, 1, 0, false)) }));
