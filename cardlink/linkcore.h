@@ -35,7 +35,7 @@ struct Slot {
     int port = 0;
     char ip[20] = {0};
     bool configured = false;
-    bool opened = false;
+    std::atomic<bool> opened{false};
     // LinkSession
     int protocolVersion = 0;
     char lastFrame[kFrameMax] = {0};

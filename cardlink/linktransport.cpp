@@ -512,7 +512,11 @@ int linkWrite(int s, const char* data, int length)
 {
     if (!isTcp(s))
         return comWrite(s, data, length);
-    if (slot(s).protocolVersion == 2)
+    // A link that is down is brought up first: the reconnect decides the framing.
+    Slot& sl = slot(s);
+    if ((sl.sock < 0 || sl.reconnectFirst) && !reconnect(s))
+        return -1;
+    if (sl.protocolVersion == 2)
         return netSendV2(s, data, length);
     dropStale(s);
     return netSend(s, data, length);

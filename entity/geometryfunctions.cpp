@@ -289,3 +289,24 @@ std::pair<QPointF, double> lineOriginAndAngle(const QPointF& p1, const QPointF& 
     const double phi = QLineF(origin, p1).angle();
     return { origin, phi == 0 ? 0.0 : -phi };
 }
+
+QTransform pivotTransform(const QTransform& t, const QPointF& pivot)
+{
+    const QPointF d = pivot - t.map(pivot);
+    return t * QTransform::fromTranslate(d.x(), d.y());
+}
+
+QTransform scaleAbout(const QPointF& pivot, double sx, double sy)
+{
+    return pivotTransform(QTransform().scale(sx, sy), pivot);
+}
+
+QTransform rotateAbout(const QPointF& pivot, double degrees)
+{
+    return pivotTransform(QTransform().rotate(degrees), pivot);
+}
+
+QTransform shearAbout(const QPointF& pivot, double sh, double sv)
+{
+    return pivotTransform(QTransform().shear(sh, sv), pivot);
+}

@@ -5,6 +5,7 @@
 #include <QPointF>
 #include <QPolygonF>
 #include <QRectF>
+#include <QTransform>
 #include <utility>
 #include <vector>
 
@@ -62,3 +63,9 @@ int flatteningCount(double sweep, double alpha);
 // Finishes for any finite input; NaN when an input is not finite.
 double shiftIntoRange(double angle, double lo, double hi);
 
+
+// Transforms taken about a pivot p: q -> T(q) + (p - T(p)). Rotation in degrees.
+QTransform pivotTransform(const QTransform& t, const QPointF& pivot);
+QTransform scaleAbout(const QPointF& pivot, double sx, double sy);
+QTransform rotateAbout(const QPointF& pivot, double degrees);
+QTransform shearAbout(const QPointF& pivot, double sh, double sv);

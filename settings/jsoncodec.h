@@ -46,6 +46,7 @@ struct JsonCodec {
     }
     static T conform(const T&, const T& in) { return in; }
     static T fromVariant(const QVariant& v) { return v.value<T>(); }
+    static QVariant qmlValue(const T& v) { return QVariant::fromValue(v); }
 };
 
 template <class T>
@@ -58,6 +59,7 @@ struct ScalarCodec {
         return 1;
     }
     static T conform(const T&, const T& in) { return in; }
+    static QVariant qmlValue(const T& v) { return QVariant::fromValue(v); }
 };
 
 template <>
@@ -154,9 +156,11 @@ struct ListCodec {
         QVariantList out;
         out.reserve(v.size());
         for (const E& e : v)
-            out.append(QVariant::fromValue(e));
+            out.append(JsonCodec<E>::qmlValue(e));
         return out;
     }
+    // Nested variant lists all the way down: the form QML converts fastest.
+    static QVariant qmlValue(const C& v) { return QVariant(toVariantList(v)); }
 };
 
 template <class E>

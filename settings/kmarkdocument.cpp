@@ -85,7 +85,7 @@ KMarkDocument* KMarkDocument::ins()
     return &instance;
 }
 
-KMarkDocument::KMarkDocument() = default;
+KMarkDocument::KMarkDocument() { registerSettingsSections(); }
 
 void KMarkDocument::init()
 {
@@ -102,33 +102,34 @@ void KMarkDocument::deInit()
     savePara();
 }
 
+void KMarkDocument::registerSettingsSections()
+{
+    auto& s = ov::ConfigSections::ins();
+    s.addObject(QStringLiteral("extendedParameter"), [](const QJsonObject& o) { ExtendedParameter::ins()->fromJson(o); },
+                [] { return ExtendedParameter::ins()->toJson(); });
+    s.addObject(QStringLiteral("markParameter"), [](const QJsonObject& o) { KMarkParameter::ins()->fromJson(o); },
+                [] { return KMarkParameter::ins()->toJson(); });
+    s.addObject(QStringLiteral("markSetting"), [](const QJsonObject& o) { KMarkSetting::ins()->fromJson(o); },
+                [] { return KMarkSetting::ins()->toJson(); });
+    s.addObject(QStringLiteral("markWorkParamSettings"), [](const QJsonObject& o) { KWorkParamSettings::ins()->fromJson(o); },
+                [] { return KWorkParamSettings::ins()->toJson(); });
+    s.addObject(QStringLiteral("systemParameter"), [](const QJsonObject& o) { SystemParameter::ins()->fromJson(o); },
+                [] { return SystemParameter::ins()->toJson(); });
+}
+
 void KMarkDocument::loadPara()
 {
     const ov::ConfigSections& sections = ov::ConfigSections::ins();
     const ReadResult main = readTop(ov::dataFile(kMainFile));
     if (main.opened) {
-        const QJsonObject& top = main.top;
-        auto member = [&](const char* name, const std::function<void(const QJsonObject&)>& read) {
-            const auto it = top.constFind(QLatin1String(name));
-            if (it != top.constEnd())
-                read(asObject(*it));
-        };
-        auto registered = [&](const char* name) {
-            const auto it = top.constFind(QLatin1String(name));
-            if (it != top.constEnd())
+        // "markParameterLibrary" is given to no owner: saving carries it over.
+        for (const char* name : {"extendedParameter", "markParameter", "markSetting", "markWorkParamSettings",
+                                 "systemParameter", "ioListen", "fly2DCutPara", "visionProxy", "codeReader",
+                                 "galvoDrillMode"}) {
+            const auto it = main.top.constFind(QLatin1String(name));
+            if (it != main.top.constEnd())
                 sections.read(QLatin1String(name), *it);
-        };
-        member("extendedParameter", [](const QJsonObject& o) { ExtendedParameter::ins()->fromJson(o); });
-        member("markParameter", [](const QJsonObject& o) { KMarkParameter::ins()->fromJson(o); });
-        member("markSetting", [](const QJsonObject& o) { KMarkSetting::ins()->fromJson(o); });
-        // "markParameterLibrary" is carried over by saving; its names come from the library file.
-        member("markWorkParamSettings", [](const QJsonObject& o) { KWorkParamSettings::ins()->fromJson(o); });
-        member("systemParameter", [](const QJsonObject& o) { SystemParameter::ins()->fromJson(o); });
-        registered("ioListen");
-        registered("fly2DCutPara");
-        registered("visionProxy");
-        registered("codeReader");
-        registered("galvoDrillMode");
+        }
     }
 
     const ReadResult split = readTop(ov::dataFile(kSplitFile));
@@ -154,21 +155,18 @@ void KMarkDocument::savePara()
     const ov::ConfigSections& sections = ov::ConfigSections::ins();
     const QString mainPath = ov::dataFile(kMainFile);
     const QJsonObject old = readTop(mainPath).top;
-    auto carried = [&](const char* name) { return QJsonValue(asObject(old.value(QLatin1String(name)))); };
 
+    // A section without an owner keeps what the file held.
     QJsonObject top;
-    top.insert(QStringLiteral("markParameter"), KMarkParameter::ins()->toJson());
-    top.insert(QStringLiteral("markSetting"), KMarkSetting::ins()->toJson());
-    top.insert(QStringLiteral("markWorkParamSettings"), KWorkParamSettings::ins()->toJson());
-    top.insert(kLibraryMember, asObject(old.value(kLibraryMember)));
-    top.insert(QStringLiteral("systemParameter"), SystemParameter::ins()->toJson());
-    top.insert(QStringLiteral("ioListen"), sections.write(QStringLiteral("ioListen"), carried("ioListen")));
-    top.insert(QStringLiteral("fly2DCutPara"), sections.write(QStringLiteral("fly2DCutPara"), carried("fly2DCutPara")));
-    top.insert(QStringLiteral("extendedParameter"), ExtendedParameter::ins()->toJson());
-    top.insert(QStringLiteral("visionProxy"), sections.write(QStringLiteral("visionProxy"), carried("visionProxy")));
-    top.insert(QStringLiteral("codeReader"), sections.write(QStringLiteral("codeReader"), carried("codeReader")));
-    top.insert(QStringLiteral("galvoDrillMode"),
-               sections.write(QStringLiteral("galvoDrillMode"), QJsonValue(ov::jsonInt(old.value(QStringLiteral("galvoDrillMode"))))));
+    for (const char* name : {"markParameter", "markSetting", "markWorkParamSettings", "markParameterLibrary",
+                             "systemParameter", "ioListen", "fly2DCutPara", "extendedParameter", "visionProxy",
+                             "codeReader"}) {
+        const QString key = QLatin1String(name);
+        const QJsonValue kept = asObject(old.value(key));
+        top.insert(key, key == kLibraryMember ? kept : sections.write(key, kept));
+    }
+    const QString mode = QStringLiteral("galvoDrillMode");
+    top.insert(mode, sections.write(mode, QJsonValue(ov::jsonInt(old.value(mode)))));
     if (writeWhole(mainPath, top))
         qInfo().noquote() << QStringLiteral("参数保存成功");
 

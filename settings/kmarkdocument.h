@@ -16,6 +16,9 @@ public:
     // Shutdown: saves.
     void deInit();
 
+    // Registers the owners of this folder with ov::ConfigSections (done on construction).
+    static void registerSettingsSections();
+
 public slots:
     void loadPara();
     void savePara();

@@ -1,5 +1,6 @@
 #include "settings/kpromptservice.h"
 
+#include <QColorDialog>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -159,6 +160,10 @@ KPromptAnswer KPromptService::answerOnGui(const KPrompt& prompt)
         a.text = QFileDialog::getOpenFileName(nullptr, prompt.title, prompt.directory, prompt.filter);
         a.accepted = !a.text.isEmpty();
         break;
+    case KPrompt::Color:
+        a.color = QColorDialog::getColor(prompt.color, nullptr, prompt.title);
+        a.accepted = a.color.isValid();
+        break;
     }
     return a;
 }
@@ -243,4 +248,15 @@ QString KPromptService::getOpenFileName(const QString& caption, const QString& d
     p.filter = filter;
     const KPromptAnswer a = ask(p);
     return a.accepted ? a.text : QString();
+}
+
+QColor KPromptService::getColor(const QColor& initial, const QString& title)
+{
+    KPrompt p;
+    p.kind = KPrompt::Color;
+    p.icon = KPrompt::NoIcon;
+    p.title = title;
+    p.color = initial;
+    const KPromptAnswer a = ask(p);
+    return a.accepted ? a.color : QColor();
 }

@@ -3,6 +3,7 @@
 // here. The prompt is always answered on the GUI thread: by a real dialog in production, or
 // by the responder a test installs. Callers on other threads wait for the answer.
 
+#include <QColor>
 #include <QMessageBox>
 #include <QObject>
 #include <QString>
@@ -12,7 +13,7 @@
 #include <vector>
 
 struct KPrompt {
-    enum Kind { Box, Question, Text, SaveFile, OpenFile };
+    enum Kind { Box, Question, Text, SaveFile, OpenFile, Color };
     enum Icon { NoIcon, Information, Warning, Critical, Ask };
 
     Kind kind = Box;
@@ -24,12 +25,14 @@ struct KPrompt {
     bool masked = false; // text input shows no characters
     QString directory;   // file dialogs
     QString filter;      // file dialogs
+    QColor color;        // colour dialog: the start colour
 };
 
 struct KPromptAnswer {
     int button = QMessageBox::NoButton; // boxes and questions
     bool accepted = false;              // text input and file dialogs
     QString text;                       // typed text or chosen file
+    QColor color;                       // chosen colour (invalid when cancelled)
 };
 
 class KPromptService : public QObject {
@@ -53,6 +56,8 @@ public:
     // Empty when cancelled.
     QString getSaveFileName(const QString& caption, const QString& directory, const QString& filter);
     QString getOpenFileName(const QString& caption, const QString& directory, const QString& filter);
+    // An invalid colour when cancelled.
+    QColor getColor(const QColor& initial, const QString& title);
 
     // Test seam: answers every prompt on the GUI thread instead of a dialog.
     void setResponder(Responder responder);

@@ -147,6 +147,16 @@ public:
         std::lock_guard<std::recursive_mutex> l(m_owner->settingsLock());
         return m_value;
     }
+    // The value as nested variant lists for QML, built once per change.
+    QVariantList qmlForm() const
+    {
+        std::lock_guard<std::recursive_mutex> l(m_owner->settingsLock());
+        if (!m_qmlValid) {
+            m_qml = Codec::qmlValue(m_value).toList();
+            m_qmlValid = true;
+        }
+        return m_qml;
+    }
     // Stores without notification; true when the value changed. Fixed-shape lists keep
     // their shape: the incoming elements are taken position by position.
     bool set(const T& v)
@@ -162,6 +172,7 @@ public:
                 return false;
             m_value = v;
         }
+        m_qmlValid = false;
         return true;
     }
     // Changes the stored value in place under the lock; no notification.
@@ -169,6 +180,7 @@ public:
     auto edit(Fn&& fn)
     {
         std::lock_guard<std::recursive_mutex> l(m_owner->settingsLock());
+        m_qmlValid = false;
         return fn(m_value);
     }
     // Reads the stored value under the lock without copying it.
@@ -196,11 +208,13 @@ public:
         if (next == m_value)
             return false;
         m_value = std::move(next);
+        m_qmlValid = false;
         return true;
     }
     int readInPlace(const QJsonValue& v) override
     {
         std::lock_guard<std::recursive_mutex> l(m_owner->settingsLock());
+        m_qmlValid = false;
         if (fixed())
             return Codec::readInto(m_value, v);
         m_value = Codec::fromJson(v);
@@ -221,6 +235,8 @@ private:
     }
 
     T m_value;
+    mutable QVariantList m_qml;
+    mutable bool m_qmlValid = false;
 };
 
 } // namespace ov
@@ -242,3 +258,23 @@ private:                                                                        
     ::ov::Field<Type> m_##name{this, #name, flags, Type(__VA_ARGS__)};
 
 #define K_SETTING(Type, name, setter, ...) K_SETTING_EX(0u, Type, name, setter, __VA_ARGS__)
+
+// A nested list (two or three levels). C++ sees `Type`; QML sees nested arrays, built once
+// per change, and an assigned array is converted element by element into the fixed shape.
+#define K_SETTING_NESTED_EX(flags, Type, name, setter, ...)                                      \
+    Q_PROPERTY(QVariantList name READ name##QmlForm WRITE setter##FromQml NOTIFY name##Changed)  \
+public:                                                                                          \
+    Type name() const { return m_##name.get(); }                                                  \
+    void setter(const Type& value)                                                                \
+    {                                                                                             \
+        if (m_##name.set(value))                                                                  \
+            ::ov::notifyOn(this, [this] { emit name##Changed(); });                               \
+    }                                                                                             \
+    QVariantList name##QmlForm() const { return m_##name.qmlForm(); }                             \
+    void setter##FromQml(const QVariantList& value) { setter(::ov::JsonCodec<Type>::fromVariant(QVariant(value))); } \
+    Q_SIGNAL void name##Changed();                                                                \
+                                                                                                  \
+private:                                                                                         \
+    ::ov::Field<Type> m_##name{this, #name, flags, Type(__VA_ARGS__)};
+
+#define K_SETTING_NESTED(Type, name, setter, ...) K_SETTING_NESTED_EX(0u, Type, name, setter, __VA_ARGS__)

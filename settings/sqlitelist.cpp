@@ -210,7 +210,8 @@ void SQLiteList::release()
         m_viewer->hide();
         m_viewer->setModel(nullptr);
     }
-    TableViewModel::ins()->clear();
+    // A query of its own would outlive the connection removed below.
+    TableViewModel::ins()->setQuery(QSqlQuery());
     delete m_viewer;
     m_viewer = nullptr;
     close();
@@ -304,7 +305,7 @@ void SQLiteList::clear(const QString& tableName)
     flush();
     QSqlQuery q(database());
     q.exec(QStringLiteral("delete from OVScanLog"));
-    TableViewModel::ins()->clear();
+    TableViewModel::ins()->setQuery(QSqlQuery());
     if (m_viewer)
         m_viewer->hide();
     setCount(0);

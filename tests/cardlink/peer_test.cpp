@@ -1,7 +1,14 @@
 // The card peer against the wire facts, with a raw client (never through the library).
 #include "linktest.h"
 
+#include <csignal>
+#include <cstdlib>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
+
+extern char** environ;
 
 using linktest::RawClient;
 using linktest::z;
@@ -316,4 +323,39 @@ TEST(CardPeerWirePeer, HandlerAnswersBeforeTheDefaults)
     EXPECT_EQ(c.readToNul(), z("MCC-TEST 1.0"));
     c.send(z("other"));
     EXPECT_EQ(c.readToNul(), z("[CNC]"));
+}
+
+TEST(CardPeerProgramPeer, PrintsItsPortAndServesUntilTerminated)
+{
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+    posix_spawn_file_actions_addclose(&fa, out[0]);
+    const std::string exe = linktest::binDir() + "/ov-card-peer";
+    char* argv[] = {const_cast<char*>(exe.c_str()), const_cast<char*>("--port"), const_cast<char*>("0"),
+                    const_cast<char*>("--npv"), const_cast<char*>("1"), nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&fa);
+    close(out[1]);
+    std::string line;
+    char ch;
+    while (line.find('\n') == std::string::npos && read(out[0], &ch, 1) == 1)
+        line += ch;
+    close(out[0]);
+    const int port = std::atoi(line.c_str());
+    ASSERT_GT(port, 0) << line;
+    {
+        RawClient c(port);
+        c.send(z("%GNPV"));
+        EXPECT_EQ(c.readToNul(), z("NPV1"));
+        c.send(z("%1%*GPOUT1=3"));
+        EXPECT_EQ(c.readToNul(), z("%1%[CNC]"));
+    }
+    kill(pid, SIGTERM);
+    int status = -1;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }

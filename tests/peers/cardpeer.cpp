@@ -309,17 +309,27 @@ void CardPeer::serve(std::shared_ptr<Conn> c)
             break;
         Outcome o = process(req, payload);
         sleepMs(o.delayMs);
+        // The request counts as answered once its last bytes start out: the client can send
+        // the next one only after they arrive.
+        bool answered = false;
+        auto markAnswered = [&] {
+            {
+                std::lock_guard<std::mutex> g(m_mx);
+                --m_pending;
+            }
+            m_cv.notify_all();
+            answered = true;
+        };
         for (size_t i = 0; i < o.sends.size(); ++i) {
             if (i > 0)
                 sleepMs(o.gapMs);
+            if (i + 1 == o.sends.size())
+                markAnswered();
             if (!writeAll(c->fd, c->tty, o.sends[i]))
                 break;
         }
-        {
-            std::lock_guard<std::mutex> g(m_mx);
-            --m_pending;
-        }
-        m_cv.notify_all();
+        if (!answered)
+            markAnswered();
         if (o.end != Outcome::End::None && !c->tty) {
             c->reset = o.end == Outcome::End::Reset;
             break;
@@ -467,6 +477,9 @@ std::string CardPeer::builtIn(const CardRequest& req, const std::string& payload
         m_uploadPacket = int(packet);
         m_uploadMask = int(v);
         const auto it = m_upload.find(int(v));
+        const auto told = m_announced.find(int(v));
+        if (told != m_announced.end())
+            return "[!U]" + std::to_string(told->second);
         return "[!U]" + std::to_string(it == m_upload.end() ? 0 : it->second.size());
     }
     if (startsWith(t, "!S") && number(t, 2, v)) {
@@ -590,10 +603,14 @@ void CardPeer::setReplyDelayMs(int ms)
     m_delayMs = ms;
 }
 
-void CardPeer::setUploadBlock(int mask, std::string bytes)
+void CardPeer::setUploadBlock(int mask, std::string bytes, std::optional<long long> announced)
 {
     std::lock_guard<std::mutex> g(m_mx);
     m_upload[mask] = std::move(bytes);
+    if (announced)
+        m_announced[mask] = *announced;
+    else
+        m_announced.erase(mask);
 }
 
 void CardPeer::setUploadPiece(int bytes, int gapMs)

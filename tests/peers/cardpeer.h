@@ -90,7 +90,8 @@ public:
     bool goOnline();              // listens again on the same port
 
     // Card state
-    void setUploadBlock(int mask, std::string bytes);
+    // The block served for a mask; announced replaces the size told in "[!U]".
+    void setUploadBlock(int mask, std::string bytes, std::optional<long long> announced = std::nullopt);
     void setUploadPiece(int bytes, int gapMs = 1); // "!S" answers go out in pieces
     void setRfPackets(std::set<int> packets);      // 1-based packet numbers answered "[!RF]"
     void setCpwmBusy(bool busy);
@@ -143,6 +144,7 @@ private:
     int m_delayMs = 0;
 
     std::map<int, std::string> m_upload;
+    std::map<int, long long> m_announced;
     int m_uploadPacket = 4096;
     int m_uploadMask = 0;
     int m_piece = 0;

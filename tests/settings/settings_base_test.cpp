@@ -224,3 +224,27 @@ TEST(SettingsBase, WritesFromAnotherThreadNotifyOnTheObjectsThreadAfterTheLock)
     EXPECT_EQ(emitted.load(), 3);
 }
 
+
+TEST(SettingsBase, SnapshotIsTakenUnderOneLock)
+{
+    TSampleSettings s;
+    std::atomic<bool> done{false};
+    // The writer changes two values together under the object's lock.
+    std::thread writer([&] {
+        for (int i = 1; i <= 3000; ++i) {
+            std::lock_guard<std::recursive_mutex> l(s.settingsLock());
+            s.setCount(i);
+            s.setSpeed(i);
+        }
+        done = true;
+    });
+    int torn = 0;
+    while (!done) {
+        const QVariantMap m = s.snapshot();
+        if (m.value("count").toInt() != int(m.value("speed").toDouble()) && m.value("count").toInt() != 5)
+            ++torn;
+    }
+    writer.join();
+    EXPECT_EQ(torn, 0);
+    QCoreApplication::processEvents(); // deliver the queued signals before the object goes
+}

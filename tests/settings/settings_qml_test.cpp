@@ -1,6 +1,7 @@
 // Settings objects seen from QML: nested lists read by index, copies assigned back keep the
 // shape, and element writes on a flat list reach the stored list.
 #include "settingsfixture.h"
+#include "settings/extendedparameter.h"
 
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -52,4 +53,40 @@ QtObject {
     EXPECT_EQ(o->property("cubeValue").toDouble(), 9.5); // the binding follows the signal
     s.setPerLayer({0, 0, 0, 4});
     EXPECT_EQ(o->property("layerValue").toInt(), 4);
+}
+
+TEST(ExtendedParameterQml, NestedListsFromQml)
+{
+    ExtendedParameter p;
+    auto speed = p.speed();
+    speed[3][2][1] = 432;
+    p.setSpeed(speed);
+    QQmlEngine engine;
+    engine.rootContext()->setContextProperty(QStringLiteral("extendedParameter"), &p);
+    QQmlComponent c(&engine);
+    c.setData(R"(
+import QtQuick 2.15
+QtObject {
+    property real shown: extendedParameter.speed[3][2][1]
+    function setSpeed(v) { var s = extendedParameter.speed; s[3][2][1] = v; extendedParameter.speed = s; }
+    function setStep(layer, v) { extendedParameter.processIndex[layer] = v; }
+}
+)", QUrl());
+    std::unique_ptr<QObject> o(c.create());
+    ASSERT_TRUE(o) << c.errorString().toStdString();
+    EXPECT_EQ(o->property("shown").toDouble(), 432.0);
+
+    QSignalSpy changed(&p, &ExtendedParameter::speedChanged);
+    QMetaObject::invokeMethod(o.get(), "setSpeed", Q_ARG(QVariant, 900));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(p.speed()[3][2][1], 900.0);
+    EXPECT_EQ(o->property("shown").toDouble(), 900.0);
+    EXPECT_EQ(p.speed().size(), 64);
+
+    QSignalSpy steps(&p, &ExtendedParameter::processIndexChanged);
+    QMetaObject::invokeMethod(o.get(), "setStep", Q_ARG(QVariant, 5), Q_ARG(QVariant, 3));
+    EXPECT_EQ(p.processIndex()[5], 3);
+    EXPECT_EQ(steps.count(), 1);
+    QMetaObject::invokeMethod(o.get(), "setStep", Q_ARG(QVariant, 70), Q_ARG(QVariant, 3)); // beyond the layers
+    EXPECT_EQ(p.processIndex().size(), 64);
 }

@@ -1,0 +1,39 @@
+#include "entity/entityexplosion.h"
+
+#include "entity/kentitygroup.h"
+
+namespace {
+
+// Nesting deeper than this comes only from a damaged file.
+constexpr int kMaxDepth = 64;
+
+void explodeInto(const KEntityHandle& e, QList<KEntityHandle>& out, int depth)
+{
+    if (!e)
+        return;
+    if (e->type() == KEntity::GROUP) {
+        if (depth >= kMaxDepth)
+            return;
+        for (const KEntityHandle& c : static_cast<const KEntityGroup&>(*e).children())
+            explodeInto(c, out, depth + 1);
+        return;
+    }
+    out << e;
+}
+
+} // namespace
+
+QList<KEntityHandle> explodeEntity(const KEntityHandle& entity)
+{
+    QList<KEntityHandle> out;
+    explodeInto(entity, out, 0);
+    return out;
+}
+
+QList<KEntityHandle> explodeEntities(const QList<KEntityHandle>& entities)
+{
+    QList<KEntityHandle> out;
+    for (const KEntityHandle& e : entities)
+        explodeInto(e, out, 0);
+    return out;
+}

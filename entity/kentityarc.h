@@ -1,0 +1,67 @@
+#pragma once
+
+#include "entity/kentity.h"
+
+class KEntityArc : public KEntity {
+public:
+    KEntityArc(double cx, double cy, double radius, double startAngle, double endAngle);
+
+    double cx() const { return m_cx; }
+    double cy() const { return m_cy; }
+    double radius() const { return m_radius; }
+    double startAngle() const { return m_startAngle; }
+    double endAngle() const { return m_endAngle; }
+    // The arc as a polyline bulge.
+    double bulge() const;
+
+    int type() const override { return ARC; }
+    KEntityHandle translated(double dx, double dy) const override;
+    KEntityHandle clone() const override;
+    KEntityHandle reversed() const override;
+    KEntityHandle scaled(const QPointF& pivot, double sx, double sy) const override;
+    KEntityHandle rotated(const QPointF& pivot, double angle) const override;
+    KEntityHandle sheared(const QPointF& pivot, double sh, double sv) const override;
+    std::vector<QPointF> toPoints(double tolerance) const override;
+    QPointF nearestPoint(const QPointF& q) const override;
+    QList<double> params() const override { return { m_cx, m_cy, m_radius, m_startAngle, m_endAngle }; }
+
+private:
+    double m_cx, m_cy, m_radius, m_startAngle, m_endAngle;
+};
+
+class KEntityCircle : public KEntity {
+public:
+    KEntityCircle(double cx, double cy, double radius, double startAngle, bool clockwise);
+
+    double cx() const { return m_cx; }
+    double cy() const { return m_cy; }
+    double radius() const { return m_radius; }
+    double startAngle() const { return m_startAngle; }
+    bool clockwise() const { return m_clockwise; }
+    // startAngle -/+ a full turn in the direction of travel.
+    double endAngle() const;
+
+    int type() const override { return CIRCLE; }
+    KEntityHandle translated(double dx, double dy) const override;
+    KEntityHandle clone() const override;
+    KEntityHandle reversed() const override;
+    KEntityHandle scaled(const QPointF& pivot, double sx, double sy) const override;
+    KEntityHandle rotated(const QPointF& pivot, double angle) const override;
+    KEntityHandle sheared(const QPointF& pivot, double sh, double sv) const override;
+    std::vector<QPointF> toPoints(double tolerance) const override;
+    QPointF nearestPoint(const QPointF& q) const override;
+    QList<double> params() const override { return { m_cx, m_cy, m_radius, m_startAngle, endAngle() }; }
+
+private:
+    double m_cx, m_cy, m_radius, m_startAngle;
+    bool m_clockwise;
+};
+
+namespace kgeo {
+// Angle of the image of a circle point under a scale by (sx, sy) with a circular result.
+double mirroredAngle(double theta, double sx, double sy);
+// Parameter of an ellipse point under the same scale: reversed for exactly one mirror.
+double mirroredParam(double theta, double sx, double sy);
+// Scale factors that give no usable geometry (the editor never sends them).
+bool degenerateScale(double sx, double sy);
+} // namespace kgeo

@@ -1,0 +1,107 @@
+#include "entity/kentityellipse.h"
+
+#include "entity/geometryfunctions.h"
+#include "entity/kentityarc.h"
+#include "entity/kentityspline.h"
+
+#include <cmath>
+
+using kgeo::kPi;
+using kgeo::kTwoPi;
+
+namespace {
+constexpr double kRadToDeg = 180.0 / kPi;
+}
+
+KEntityEllipse::KEntityEllipse(double cx, double cy, double majorX, double majorY, double ratio,
+                               double startParam, double endParam)
+    : m_cx(cx), m_cy(cy), m_majorX(majorX), m_majorY(majorY), m_ratio(ratio),
+      m_startParam(startParam), m_endParam(endParam)
+{
+    setShapeFlags(std::fabs(std::fabs(endParam - startParam) - kTwoPi) < 1e-6, endParam < startParam);
+    const QRectF box = outline().boundingRect();
+    setBox(box.left(), box.top(), box.right(), box.bottom());
+}
+
+QPainterPath KEntityEllipse::outline() const
+{
+    const double a = std::hypot(m_majorX, m_majorY);
+    const double b = a * m_ratio;
+    const QPainterPath upright = KEntitySpline::arcOutline(QRectF(m_cx - a, m_cy - b, 2 * a, 2 * b),
+                                                           -m_startParam * kRadToDeg,
+                                                           (m_startParam - m_endParam) * kRadToDeg);
+    const double rho = std::atan2(m_majorY, m_majorX);
+    return rotateAbout(QPointF(m_cx, m_cy), rho * kRadToDeg).map(upright);
+}
+
+QList<double> KEntityEllipse::params() const
+{
+    return { m_cx, m_cy, m_majorX, m_majorY, m_ratio, m_startParam, m_endParam };
+}
+
+KEntityHandle KEntityEllipse::translated(double dx, double dy) const
+{
+    return carryAttributes(KEntityHandle(new KEntityEllipse(m_cx + dx, m_cy + dy, m_majorX, m_majorY,
+                                                            m_ratio, m_startParam, m_endParam)));
+}
+
+KEntityHandle KEntityEllipse::clone() const
+{
+    return carryAttributes(KEntityHandle(
+        new KEntityEllipse(m_cx, m_cy, m_majorX, m_majorY, m_ratio, m_startParam, m_endParam)));
+}
+
+KEntityHandle KEntityEllipse::reversed() const
+{
+    return carryAttributes(KEntityHandle(
+        new KEntityEllipse(m_cx, m_cy, m_majorX, m_majorY, m_ratio, m_endParam, m_startParam)));
+}
+
+KEntityHandle KEntityEllipse::scaled(const QPointF& pivot, double sx, double sy) const
+{
+    if (kgeo::degenerateScale(sx, sy))
+        return clone();
+    const QTransform t = scaleAbout(pivot, sx, sy);
+    const QPointF c = t.map(QPointF(m_cx, m_cy));
+    const double a = std::hypot(m_majorX, m_majorY);
+    const double ratio = std::fabs(sy * m_ratio / sx);
+    if (std::fabs(ratio - 1) < 1e-6) {
+        const double r = std::fabs(sx) * a;
+        const double alpha = std::atan2(m_majorY, m_majorX);
+        const double u = kgeo::mirroredAngle(alpha + m_startParam, sx, sy);
+        const double v = kgeo::mirroredAngle(alpha + m_endParam, sx, sy);
+        if (std::fabs(std::fabs(v - u) - kTwoPi) < 1e-6)
+            return carryAttributes(KEntityHandle(new KEntityCircle(c.x(), c.y(), r, u, v < u)));
+        return carryAttributes(KEntityHandle(new KEntityArc(c.x(), c.y(), r, u, v)));
+    }
+    const QPointF axis = t.map(QPointF(m_cx + m_majorX, m_cy + m_majorY)) - c;
+    return carryAttributes(KEntityHandle(new KEntityEllipse(
+        c.x(), c.y(), axis.x(), axis.y(), ratio, kgeo::mirroredParam(m_startParam, sx, sy),
+        kgeo::mirroredParam(m_endParam, sx, sy))));
+}
+
+KEntityHandle KEntityEllipse::rotated(const QPointF& pivot, double angle) const
+{
+    const QTransform t = rotateAbout(pivot, angle);
+    const QPointF c = t.map(QPointF(m_cx, m_cy));
+    const QPointF axis = t.map(QPointF(m_cx + m_majorX, m_cy + m_majorY)) - c;
+    return carryAttributes(KEntityHandle(
+        new KEntityEllipse(c.x(), c.y(), axis.x(), axis.y(), m_ratio, m_startParam, m_endParam)));
+}
+
+KEntityHandle KEntityEllipse::sheared(const QPointF& pivot, double sh, double sv) const
+{
+    return carryAttributes(KEntityHandle(new KEntitySpline(shearAbout(pivot, sh, sv).map(outline()))));
+}
+
+std::vector<QPointF> KEntityEllipse::toPoints(double tolerance) const
+{
+    const QPolygonF p = ellipseToPolygon(m_cx, m_cy, m_majorX, m_majorY, m_ratio, m_startParam,
+                                         m_endParam, tolerance);
+    return std::vector<QPointF>(p.begin(), p.end());
+}
+
+QPointF KEntityEllipse::nearestPoint(const QPointF& q) const
+{
+    return nearestPointOnEllipse(m_cx, m_cy, m_majorX, m_majorY, m_ratio, m_startParam, m_endParam, q);
+}

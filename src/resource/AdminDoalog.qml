@@ -1,0 +1,172 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Dialogs 1.3
+import QtQuick.Layouts 1.15
+import QtQuick.Window 2.15
+
+// Login window: the role and its password; optionally a new password for that role.
+Window {
+    id: root
+
+    objectName: "adminDialog"
+    flags: Qt.Dialog
+    modality: Qt.WindowModal
+    width: 480
+    height: 240
+    minimumWidth: width
+    maximumWidth: width
+    minimumHeight: height
+    maximumHeight: height
+    color: "#EBEBEB"
+    title: qsTr("登录")
+    visible: false
+
+    readonly property var userNames: ["admin", "technician", "operator"]
+
+    function clearFields() {
+        id_password.text = ""
+        id_newPassword.text = ""
+        id_confirm.text = ""
+        id_modify.checked = false
+    }
+
+    function updateAdminType() {
+        var i = id_user.currentIndex
+        adminLogin.adminType = (i >= 0 && i < userNames.length) ? userNames[i] : ""
+    }
+
+    function showMessage(text) {
+        id_message.text = text
+        id_message.open()
+    }
+
+    function login() {
+        adminLogin.password = id_password.text
+        var index = id_user.currentIndex
+        if (!adminLogin.userLogin(index)) {
+            console.info("密码错误")
+            showMessage(qsTr("密码输入错误！"))
+            return
+        }
+        if (!id_modify.checked) {
+            root.close()
+            jogMotion.isGoHomeMessage()
+            return
+        }
+        if (id_newPassword.text !== id_confirm.text)
+            return
+        if (adminLogin.modifyPassword(index + 1, adminLogin.adminType, id_confirm.text)) {
+            showMessage(qsTr("用户密码修改成功，请重新登录！"))
+            id_password.text = ""
+            id_newPassword.text = ""
+            id_confirm.text = ""
+        } else {
+            showMessage(qsTr("不能修改用户密码！"))
+        }
+    }
+
+    onVisibleChanged: clearFields()
+
+    Connections {
+        target: adminLogin
+        function onLogin() {
+            root.show()
+            root.requestActivate()
+        }
+        function onPasswordChanged() {
+            id_password.text = adminLogin.password
+        }
+    }
+
+    GridLayout {
+        anchors.centerIn: parent
+        columns: 3
+        rowSpacing: 12
+        columnSpacing: 12
+
+        Label { text: qsTr("用户名:"); font.pixelSize: 15; font.bold: true }
+        KComboBox {
+            id: id_user
+            objectName: "userCombo"
+            Layout.preferredWidth: 200
+            font.pixelSize: 15
+            font.bold: true
+            model: [qsTr("管理员"), qsTr("技术员"), qsTr("操作员")]
+            currentIndex: 2
+            onCurrentIndexChanged: root.updateAdminType()
+            Component.onCompleted: root.updateAdminType()
+        }
+        KButton {
+            objectName: "loginButton"
+            text: qsTr("登录")
+            font.pixelSize: 15
+            font.bold: true
+            onClicked: root.login()
+        }
+
+        Label { text: qsTr("密码:"); font.pixelSize: 15; font.bold: true }
+        TextField {
+            id: id_password
+            objectName: "passwordField"
+            Layout.preferredWidth: 200
+            font.pixelSize: 15
+            font.bold: true
+            echoMode: TextInput.Password
+            placeholderText: qsTr("请输入密码")
+            text: adminLogin.password
+            onEditingFinished: adminLogin.password = text
+        }
+        KButton {
+            objectName: "cancelButton"
+            text: qsTr("取消")
+            font.pixelSize: 15
+            font.bold: true
+            onClicked: root.close()
+        }
+
+        Label { text: qsTr("新密码:"); font.pixelSize: 15; font.bold: true }
+        TextField {
+            id: id_newPassword
+            objectName: "newPasswordField"
+            Layout.preferredWidth: 200
+            font.pixelSize: 15
+            font.bold: true
+            echoMode: TextInput.Password
+            enabled: id_modify.checked
+        }
+        KCheckBox {
+            id: id_modify
+            objectName: "modifyCheck"
+            text: qsTr("修改密码")
+            font.pixelSize: 15
+            font.bold: true
+            onCheckedChanged: {
+                if (!checked) {
+                    id_newPassword.text = ""
+                    id_confirm.text = ""
+                }
+            }
+        }
+
+        Label { text: qsTr("确认新密码:"); font.pixelSize: 15; font.bold: true }
+        TextField {
+            id: id_confirm
+            objectName: "confirmField"
+            Layout.preferredWidth: 200
+            font.pixelSize: 15
+            font.bold: true
+            echoMode: TextInput.Password
+            enabled: id_modify.checked
+        }
+        Item { width: 1; height: 1 }
+    }
+
+    MessageDialog {
+        id: id_message
+        objectName: "messageDialog"
+        width: 400
+        title: "VTRMarking"
+        icon: StandardIcon.Warning
+        standardButtons: StandardButton.Yes
+    }
+}

@@ -1,0 +1,196 @@
+// Link repair: resets, closes, silence, stale and broken frames, an offline card.
+#include "linktest.h"
+
+#include <chrono>
+#include <cstring>
+#include <csignal>
+#include <thread>
+
+using linktest::LinkTest;
+using ovpeer::CardPeer;
+using ovpeer::CardRequest;
+using ovpeer::CardScript;
+using A = CardScript::Action;
+
+namespace {
+
+class CardLinkRepairPeer : public LinkTest {
+protected:
+    CardPeer peer;
+    char buf[64] = {0};
+    void SetUp() override
+    {
+        LinkTest::SetUp();
+        std::signal(SIGPIPE, SIG_DFL); // a send to a closed link must not kill us
+        ASSERT_TRUE(peer.start());
+    }
+    void script(const std::string& match, A action, int times = 1, int stale = 1, int delayMs = 0)
+    {
+        CardScript s;
+        s.match = match;
+        s.action = action;
+        s.times = times;
+        s.staleFrames = stale;
+        s.delayMs = delayMs;
+        peer.addScript(s);
+    }
+    std::vector<CardRequest> since(size_t from) const
+    {
+        auto r = peer.requests();
+        return std::vector<CardRequest>(r.begin() + long(std::min(from, r.size())), r.end());
+    }
+};
+
+} // namespace
+
+TEST_F(CardLinkRepairPeer, LostRequestIsResentByteForByte)
+{
+    for (A action : {A::ResetBefore, A::CloseBefore, A::Silence}) {
+        ASSERT_EQ(openTcp(1, peer), 0);
+        peer.setIoWord("GPRIN", 1, 42);
+        script("*GPRIN1", action);
+        const size_t from = peer.requestCount();
+        short v = 0;
+        ASSERT_EQ(mcc_gpin_read(1, 1, &v), 0) << int(action);
+        EXPECT_EQ(v, 42);
+        const auto r = since(from);
+        ASSERT_EQ(r.size(), 4u);
+        EXPECT_EQ(r[1].text, "%GNPV");
+        EXPECT_EQ(r[2].text, "%GLCR");
+        EXPECT_FALSE(r[2].framed);
+        EXPECT_EQ(r[3].text, r[0].text);
+        EXPECT_EQ(r[3].digit, r[0].digit);
+        EXPECT_NE(r[3].connection, r[0].connection);
+    }
+    EXPECT_EQ(countInLog("Resend cur cmd:["), 3);
+}
+
+TEST_F(CardLinkRepairPeer, AnsweredRequestIsTakenFromTheLastResponse)
+{
+    for (A action : {A::ResetAfter, A::CloseAfter}) {
+        ASSERT_EQ(openTcp(1, peer), 0);
+        CardScript s;
+        s.match = "*GPOUT7=";
+        s.prefix = true;
+        s.action = action;
+        peer.addScript(s);
+        const size_t from = peer.requestCount();
+        ASSERT_EQ(mcc_gpout_write(1, 7, 5), 0) << int(action);
+        const auto r = since(from);
+        ASSERT_EQ(r.size(), 3u); // the request, the reconnect's version query, "%GLCR": no resend
+        EXPECT_EQ(r[2].text, "%GLCR");
+        EXPECT_EQ(peer.ioWord("GPOUT", 7), 5);
+    }
+    EXPECT_EQ(countInLog("Data frame SEQNO is match:CurSeqNo:["), 2);
+}
+
+TEST_F(CardLinkRepairPeer, StaleAndBrokenFrames)
+{
+    struct Case {
+        A action;
+        int stale;
+        int expect;
+    };
+    const Case cases[] = {{A::StaleDigit, 1, 0}, {A::StaleDigit, 3, 0}, {A::StaleDigit, 4, -4},
+                          {A::NoHeader, 1, -4},  {A::WrongDigit, 1, -4}};
+    for (const Case& k : cases) {
+        ASSERT_EQ(openTcp(1, peer), 0);
+        script("#1P", k.action, 1, k.stale);
+        std::memset(buf, 0, sizeof buf);
+        EXPECT_EQ(mcc_get_response(1, "#1P", buf, sizeof buf), k.expect) << int(k.action) << " " << k.stale;
+        if (k.expect == 0) {
+            EXPECT_STREQ(buf, "[CNC]");
+        }
+    }
+    EXPECT_GE(countInLog("No frame seqno found!\n"), 1);
+    EXPECT_GE(countInLog("Drop unclaimed data, Rerecv cur frame data...\n"), 8);
+    // The next exchange after a failed one drops what is left and gets its own answer.
+    ASSERT_EQ(openTcp(1, peer), 0);
+    script("A", A::StaleDigit, 1, 4);
+    EXPECT_EQ(mcc_get_response(1, "A", buf, sizeof buf), -4);
+    peer.setIoWord("GPOUT", 2, 77);
+    short v = 0;
+    EXPECT_EQ(mcc_gpout_read(1, 2, &v), 0);
+    EXPECT_EQ(v, 77);
+}
+
+TEST_F(CardLinkRepairPeer, SplitRepliesAreReassembled)
+{
+    for (int npv : {1, 2}) {
+        writeIni(npv);
+        ASSERT_EQ(openTcp(1, peer), 0);
+        CardScript s;
+        s.match = "#1P";
+        s.action = A::Split;
+        s.segments = 4;
+        s.reply = "123.456,789.012,0";
+        peer.addScript(s);
+        EXPECT_EQ(mcc_get_response(1, "#1P", buf, sizeof buf), 0);
+        EXPECT_STREQ(buf, "123.456,789.012,0");
+    }
+}
+
+TEST_F(CardLinkRepairPeer, OfflineCardGivesUpAfterNineTries)
+{
+    for (int npv : {1, 2}) {
+        writeIni(npv);
+        m_dir.write("cardlink.log", "");
+        ASSERT_EQ(openTcp(1, peer), 0);
+        ASSERT_EQ(mcc_gpout_write(1, 3, 99), 0);
+        peer.goOffline();
+        EXPECT_EQ(mcc_send_line(1, "G00X1"), -1) << npv;
+        for (int i = 1; i <= 9; ++i)
+            EXPECT_EQ(countInLog("[cardlink.dll][Info][pf_net_reconnect]try [" + std::to_string(i) + "]...\n"), 1);
+        EXPECT_EQ(countInLog("try [10]"), 0);
+        EXPECT_EQ(countInLog("[cardlink.dll][Error][pf_net_reconnect][Reconnect Error]\n"), 1);
+        ASSERT_TRUE(peer.goOnline());
+        short v = 0;
+        EXPECT_EQ(mcc_gpout_read(1, 3, &v), 0); // back on the same port, card state kept
+        EXPECT_EQ(v, 99);
+    }
+}
+
+TEST_F(CardLinkRepairPeer, Npv1ClosedLinkReconnectsBeforeTheNextRequest)
+{
+    writeIni(1);
+    ASSERT_EQ(openTcp(1, peer), 0);
+    script("#1P", A::CloseAfter);
+    std::memset(buf, 'x', sizeof buf);
+    EXPECT_EQ(mcc_get_response(1, "#1P", buf, sizeof buf), -4);
+    EXPECT_EQ(buf[0], '\0');
+    EXPECT_EQ(mcc_get_response(1, "#2P", buf, sizeof buf), 0);
+    const auto r = peer.requests();
+    ASSERT_GE(r.size(), 3u);
+    EXPECT_EQ(r[r.size() - 2].text, "%GNPV");
+    EXPECT_EQ(r.back().text, "#2P");
+    EXPECT_EQ(r.back().connection, 2);
+}
+
+TEST_F(CardLinkRepairPeer, Npv1LateReplyIsDroppedBeforeTheNextRequest)
+{
+    writeIni(1);
+    ASSERT_EQ(openTcp(1, peer), 0);
+    CardScript late;
+    late.match = "#1P";
+    late.reply = "LATE";
+    late.delayMs = m_timeoutMs + 100;
+    peer.addScript(late);
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(mcc_get_response(1, "#1P", buf, sizeof buf), -4);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(m_timeoutMs * 3));
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    peer.setIoWord("GPOUT", 1, 5);
+    short v = 0;
+    EXPECT_EQ(mcc_gpout_read(1, 1, &v), 0);
+    EXPECT_EQ(v, 5);
+    EXPECT_EQ(countInLog("Drop unclaimed data:[5]-[LATE\\0]\n"), 1);
+}
+
+TEST_F(CardLinkRepairPeer, FailedOpenStillRepairsOnTheFirstSend)
+{
+    peer.goOffline();
+    EXPECT_EQ(openTcp(1, peer), -1);
+    ASSERT_TRUE(peer.goOnline());
+    EXPECT_EQ(mcc_get_response(1, "#1P", buf, sizeof buf), 0);
+    EXPECT_STREQ(buf, "[CNC]");
+}

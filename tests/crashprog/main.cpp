@@ -1,0 +1,113 @@
+// ov_crashprog <mode> <record file>
+// Modes: segv, throw, qfatal, thread (SIGSEGV on a worker), early (before the data
+// directory is current), twice (two threads crash at once).
+// Each stand-in appends its name to the record file with plain write(2), as the crash path
+// runs inside a signal handler.
+
+#include "app/crashhandler.h"
+#include "settings/klogrecord.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <atomic>
+#include <cstring>
+#include <fcntl.h>
+#include <stdexcept>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+char g_record[4096];
+
+void record(const char* line)
+{
+    const int fd = ::open(g_record, O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (fd < 0)
+        return;
+    const size_t n = std::strlen(line);
+    if (::write(fd, line, n) != ssize_t(n) || ::write(fd, "\n", 1) != 1) {
+    }
+    ::close(fd);
+}
+
+void touch(const char* name)
+{
+    const int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd >= 0) {
+        if (::write(fd, "{}\n", 3) != 3) {
+        }
+        ::close(fd);
+    }
+}
+
+void registerStandIns()
+{
+    using ov::CrashStep;
+    ov::setCrashStep(CrashStep::CutterDeInit, [] { record("KCutter::deInit"); });
+    ov::setCrashStep(CrashStep::GalvoCaliRequestStop, [] { record("KGalvoCali::requestStop"); });
+    ov::setCrashStep(CrashStep::DrillStop, [] { record("CuttingThreadContorls::setStopFlag(true)"); });
+    ov::setCrashStep(CrashStep::MccDeinit, [] { record("UserMccControlManager::deinit"); });
+    ov::setCrashStep(CrashStep::ActionDispatchDeInit, [] {
+        record("KActionDispatch::deInit");
+        touch("cursePoints.ocps");
+        touch("OVMark.json");
+    });
+    ov::setCrashStep(CrashStep::DocumentDeInit, [] { record("KDrawingDocument::deInit"); });
+    ov::setCrashStep(CrashStep::LogRecordClose, [] {
+        record("KLogRecord::close");
+        if (KLogRecord* r = KLogRecord::existing())
+            r->close();
+    });
+}
+
+[[noreturn]] void segv()
+{
+    volatile int* volatile p = nullptr;
+    *p = 1;
+    std::abort();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3)
+        return 2;
+    std::strncpy(g_record, argv[2], sizeof g_record - 1);
+    const std::string mode = argv[1];
+
+    ov::installCrashHandler();
+    registerStandIns();
+    if (mode == "early")
+        segv();
+
+    QCoreApplication app(argc, argv);
+    QDir().mkpath(QStringLiteral("data"));
+    QDir::setCurrent(QStringLiteral("data"));
+    // A real cutting log with a pending row: the crash path must write it.
+    KLogRecord::ins()->open();
+    KLogRecord::ins()->addPending({QStringLiteral("2026-12-19 11:55:12.000"), 1, QStringLiteral("CRASH"),
+                                   QStringLiteral("pending at crash")});
+
+    if (mode == "segv")
+        segv();
+    if (mode == "throw")
+        throw std::runtime_error("nobody catches this");
+    if (mode == "qfatal")
+        qFatal("fatal condition");
+    if (mode == "thread") {
+        std::thread t([] { segv(); });
+        t.join();
+    }
+    if (mode == "twice") {
+        std::atomic<bool> go{false};
+        std::thread a([&] { while (!go) {} segv(); });
+        std::thread b([&] { while (!go) {} segv(); });
+        go = true;
+        a.join();
+        b.join();
+    }
+    return 3;  // not reached
+}
