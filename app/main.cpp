@@ -1,7 +1,3 @@
-#include <QApplication>
+#include "app/ovmain.h"
 
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    return 0;
-}
+int main(int argc, char** argv) { return ovMain(argc, argv); }

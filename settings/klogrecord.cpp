@@ -55,6 +55,8 @@ void KLogRecord::messageHandler(QtMsgType type, const QMessageLogContext&, const
     }
     // Stamped here, when the message is issued.
     KLogThread::ins()->enqueue(KLogEntry{ov::now(), QStringLiteral("MSG"), text, level});
+    if (level == KLogLevel::Fatal)
+        KLogThread::ins()->drainNow();  // Qt aborts when this handler returns
 
     if (t_inHandler)
         return;

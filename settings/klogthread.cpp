@@ -73,6 +73,16 @@ qint64 KLogThread::dropped() const
     return m_dropped;
 }
 
+void KLogThread::drainNow()
+{
+    std::deque<KLogEntry> batch;
+    {
+        std::lock_guard<std::mutex> l(m_mutex);
+        batch.swap(m_entries);
+    }
+    writeBatch(batch);
+}
+
 QString KLogThread::logDir() { return ov::appDir() + QStringLiteral("/log"); }
 
 QByteArray KLogThread::formatLine(const KLogEntry& e)

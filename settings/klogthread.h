@@ -38,6 +38,10 @@ public:
     // Sets the stop flag and waits (bounded) for the writer to end.
     bool stopAndWait(int ms = 2000);
 
+    // Writes what is queued now, on the calling thread (a fatal message: the process is
+    // about to end and the writer may not get another cycle).
+    void drainNow();
+
     int queued() const;
     qint64 dropped() const;
 

@@ -77,11 +77,12 @@ TEST_F(CrashTest, EachKindOfCrashLeavesADumpAndMakesTheEmergencyCalls)
         const char* mode;
         int signal;
         const char* inDump;
+        const char* inLog;
     } cases[] = {
-        {"segv", SIGSEGV, "signal: 11 (SIGSEGV)"},
-        {"thread", SIGSEGV, "signal: 11 (SIGSEGV)"},
-        {"throw", SIGABRT, "exception: nobody catches this"},
-        {"qfatal", SIGABRT, "signal: 6 (SIGABRT)"},
+        {"segv", SIGSEGV, "signal: 11 (SIGSEGV)", ""},
+        {"thread", SIGSEGV, "signal: 11 (SIGSEGV)", ""},
+        {"throw", SIGABRT, "exception: nobody catches this", ""},
+        {"qfatal", SIGABRT, "signal: 6 (SIGABRT)", "] [FATAL] fatal condition\n"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.mode);
@@ -107,6 +108,7 @@ TEST_F(CrashTest, EachKindOfCrashLeavesADumpAndMakesTheEmergencyCalls)
         ASSERT_EQ(logs.size(), 1);
         const QString log = QString::fromUtf8(readAll(app.file(QStringLiteral("log/")) + logs[0]));
         EXPECT_TRUE(log.contains(QStringLiteral("[FATAL] ") + notice)) << log.toStdString();
+        EXPECT_TRUE(log.contains(QString::fromUtf8(k.inLog))) << log.toStdString();
 
         // Setup file and curve points written, the main configuration not.
         EXPECT_TRUE(QFile::exists(data + QStringLiteral("/OVMark.json")));

@@ -232,22 +232,21 @@ TEST(BarcodePath, GeneratedCodesDecode)
         QString text;
         QString decoded;
         ZXing::BarcodeFormat f;
-        bool twoD;
     };
     const std::vector<Case> cases = {
-        {"QRCode", "OVMark 二维码 42", "OVMark 二维码 42", ZXing::BarcodeFormat::QRCode, true},
-        {"Aztec", "OVMark Aztec", "OVMark Aztec", ZXing::BarcodeFormat::Aztec, true},
-        {"Codabar", "A123456B", "A123456B", ZXing::BarcodeFormat::Codabar, false},
-        {"Code39", "OVMARK-39", "OVMARK-39", ZXing::BarcodeFormat::Code39, false},
-        {"Code93", "OVMARK93", "OVMARK93", ZXing::BarcodeFormat::Code93, false},
-        {"Code128", "OVMark-128", "OVMark-128", ZXing::BarcodeFormat::Code128, false},
-        {"DataMatrix", "OVMark DM 2026", "OVMark DM 2026", ZXing::BarcodeFormat::DataMatrix, true},
-        {"EAN-8", "9638507", "96385074", ZXing::BarcodeFormat::EAN8, false},
-        {"EAN-13", "590123412345", "5901234123457", ZXing::BarcodeFormat::EAN13, false},
-        {"ITF", "12345678", "12345678", ZXing::BarcodeFormat::ITF, false},
-        {"PDF417", "OVMark PDF417", "OVMark PDF417", ZXing::BarcodeFormat::PDF417, false},
-        {"UPC-A", "03600029145", "036000291452", ZXing::BarcodeFormat::UPCA, false},
-        {"UPC-E", "0123456", "01234565", ZXing::BarcodeFormat::UPCE, false},
+        {"QRCode", "OVMark 二维码 42", "OVMark 二维码 42", ZXing::BarcodeFormat::QRCode},
+        {"Aztec", "OVMark Aztec", "OVMark Aztec", ZXing::BarcodeFormat::Aztec},
+        {"Codabar", "A123456B", "A123456B", ZXing::BarcodeFormat::Codabar},
+        {"Code39", "OVMARK-39", "OVMARK-39", ZXing::BarcodeFormat::Code39},
+        {"Code93", "OVMARK93", "OVMARK93", ZXing::BarcodeFormat::Code93},
+        {"Code128", "OVMark-128", "OVMark-128", ZXing::BarcodeFormat::Code128},
+        {"DataMatrix", "OVMark DM 2026", "OVMark DM 2026", ZXing::BarcodeFormat::DataMatrix},
+        {"EAN-8", "9638507", "96385074", ZXing::BarcodeFormat::EAN8},
+        {"EAN-13", "590123412345", "5901234123457", ZXing::BarcodeFormat::EAN13},
+        {"ITF", "12345678", "12345678", ZXing::BarcodeFormat::ITF},
+        {"PDF417", "OVMark PDF417", "OVMark PDF417", ZXing::BarcodeFormat::PDF417},
+        {"UPC-A", "03600029145", "036000291452", ZXing::BarcodeFormat::UPCA},
+        {"UPC-E", "0123456", "01234565", ZXing::BarcodeFormat::UPCE},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.format);
@@ -260,7 +259,7 @@ TEST(BarcodePath, GeneratedCodesDecode)
         else if (c.f == ZXing::BarcodeFormat::DataMatrix)
             size = 12;
         const ZXing::BitMatrix m = referenceMatrix(c.text, c.f, size);
-        const QRectF r(0, 0, m.width(), c.twoD ? m.width() : m.height() * 3.0);
+        const QRectF r(0, 0, m.width(), m.height()); // one unit per cell
         QString err;
         const QPainterPath p = OVzxing::ins()->createPath(c.text, c.format, r, KBarcodeOptions{}, kUtf8, &err);
         ASSERT_FALSE(p.isEmpty()) << err.toStdString();

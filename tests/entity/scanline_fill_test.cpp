@@ -68,11 +68,18 @@ TEST(ScanLineFill, CasesFromOutlines)
          {{{0, 0.5}, {10, 0.5}}, {{0, 3.5}, {5, 3.5}}, {{5, 3.5}, {10, 3.5}},
           {{0, 6.5}, {2.6923076923076925, 6.5}}, {{7.3076923076923075, 6.5}, {10, 6.5}},
           {{0, 9.5}, {0.384615384615385, 9.5}}, {{9.615384615384615, 9.5}, {10, 9.5}}}},
-        // The apex of the triangle (a local top) lies on y = 3.5: no bridge from it to the square.
-        {"apex on a line beside a square", {rect(0, 0, 10, 10), closedPoly({{12, 0}, {16, 0}, {14, 3.5}})}, 3, 0, 0,
+        // A triangle's apex (a local top) on y = 3.5 left of a square: no bridge from it to the
+        // square.
+        {"apex on a line beside a square", {rect(0, 0, 10, 10), closedPoly({{-6, 0}, {-2, 0}, {-4, 3.5}})}, 3, 0, 0,
          false,
-         {{{0, 0.5}, {10, 0.5}}, {{12.2857142857142857, 0.5}, {15.7142857142857143, 0.5}},
+         {{{-5.7142857142857143, 0.5}, {-2.2857142857142856, 0.5}}, {{0, 0.5}, {10, 0.5}},
           {{0, 3.5}, {10, 3.5}}, {{0, 6.5}, {10, 6.5}}, {{0, 9.5}, {10, 9.5}}}},
+        // The same with a local bottom.
+        {"bottom vertex on a line beside a square", {rect(0, 0, 10, 10), closedPoly({{-6, 10}, {-4, 3.5}, {-2, 10}})},
+         3, 0, 0, false,
+         {{{0, 0.5}, {10, 0.5}}, {{0, 3.5}, {10, 3.5}},
+          {{-4.9230769230769234, 6.5}, {-3.0769230769230766, 6.5}}, {{0, 6.5}, {10, 6.5}},
+          {{-5.8461538461538458, 9.5}, {-2.1538461538461542, 9.5}}, {{0, 9.5}, {10, 9.5}}}},
         // The hole's bottom edge (3..7 at y = 3.5) lies on a line: it adds no crossing, the
         // hole's sides do.
         {"horizontal edge on a line", {sq, rect(3, 3.5, 7, 7, false)}, 3, 0, 0, false,

@@ -3,6 +3,7 @@
 #include "settings/tableviewmodel.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTableView>
 
@@ -184,4 +185,23 @@ TEST_F(DbTest, UnopenableDatabaseWarnsAndShowsEmptyResults)
     bool found = true;
     SQLiteList::ins()->queryUserPassword(QStringLiteral("admin"), &found);
     EXPECT_FALSE(found);
+}
+
+TEST_F(DbTest, ReleaseDropsTheViewerAndBothConnections)
+{
+    SQLiteList::ins()->open();
+    KLogRecord::ins()->open();
+    SQLiteList::ins()->showLog();
+    QPointer<QTableView> view = SQLiteList::ins()->viewer();
+    ASSERT_TRUE(view);
+
+    SQLiteList::ins()->release();
+    KLogRecord::ins()->release();
+    EXPECT_TRUE(view.isNull());
+    EXPECT_FALSE(QSqlDatabase::contains(QStringLiteral("data")));
+    EXPECT_FALSE(QSqlDatabase::contains(QStringLiteral("OVLogRecord")));
+
+    // A later open starts afresh.
+    SQLiteList::ins()->open();
+    EXPECT_TRUE(SQLiteList::ins()->hasUserTable());
 }

@@ -1,0 +1,43 @@
+#include "app/appidentity.h"
+#include "settings/ovpaths.h"
+
+#include <QFileInfo>
+
+namespace ovapp {
+
+QString displayVersion()
+{
+    // __DATE__ pads one-digit days with a blank ("May  7 2025"); the text keeps one blank.
+    return QStringLiteral("VTRMarking ") + QLatin1String(kAppVersion) + QStringLiteral(" - ")
+        + QString::fromLatin1(__DATE__).simplified() + QLatin1Char(' ') + QString::fromLatin1(__TIME__);
+}
+
+QString applicationNameFor(const QString& softwareName)
+{
+    const bool bare = !softwareName.isEmpty() && !softwareName.contains(QLatin1Char('/'))
+        && !softwareName.contains(QLatin1Char('\\')) && !softwareName.contains(QLatin1String(".."))
+        && ov::safeFileName(softwareName) == softwareName;
+    return bare ? softwareName : QString::fromLatin1(kDefaultSoftwareName);
+}
+
+QString splashPicture(const QString& appDir)
+{
+    const QString local = appDir + QStringLiteral("/logo.png");
+    if (QFileInfo(local).isFile())
+        return local;
+    return QString::fromLatin1(kBuiltInSplash);
+}
+
+Catalogues cataloguesFor(int languageIndex)
+{
+    switch (languageIndex) {
+    case 1:
+        return {QStringLiteral(":/OVVisionLib_zh_CN.qm"), QStringLiteral(":/en_US.qm")};
+    case 2:
+        return {QStringLiteral(":/OVVisionLib_zh_TW.qm"), QStringLiteral(":/zh_TW.qm")};
+    default:
+        return {};
+    }
+}
+
+} // namespace ovapp

@@ -1,0 +1,72 @@
+#include "app/ovmain.h"
+#include "app/appidentity.h"
+#include "app/crashhandler.h"
+#include "app/ovshell.h"
+#include "app/quitonsignal.h"
+#include "app/singleinstance.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <cstdio>
+
+namespace {
+
+const char* const kDuplicateText = "您已开启VTRMarking，请勿重复开启 ";
+const char* const kDuplicateCaption = "ERROE";
+
+bool displayAvailable()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.startsWith("offscreen") || platform.startsWith("minimal"))
+        return false;
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+void showDuplicateStart(int argc, char** argv)
+{
+    if (!displayAvailable()) {
+        std::fprintf(stderr, "%s: %s\n", kDuplicateCaption, kDuplicateText);
+        return;
+    }
+    QApplication app(argc, argv);
+    QMessageBox box(QMessageBox::Information, QString::fromUtf8(kDuplicateCaption), QString::fromUtf8(kDuplicateText),
+                    QMessageBox::Ok);
+    box.exec();
+}
+
+} // namespace
+
+int ovMain(int argc, char** argv)
+{
+    installCrashHandler();
+
+    // Held until the process ends; the kernel releases it when the process dies.
+    static SingleInstanceLock lock(QString::fromLatin1(ovapp::kMutexName));
+    if (lock.state() == SingleInstanceLock::AlreadyRunning) {
+        showDuplicateStart(argc, argv);
+        return -1;
+    }
+
+    QuitOnSignal::installHandlers();
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QCoreApplication::setAttribute(Qt::AA_UseSoftwareOpenGL);
+
+    int code = 0;
+    {
+        QApplication app(argc, argv);
+        QCoreApplication::setOrganizationName(QString::fromLatin1(ovapp::kOrganisation));
+        QCoreApplication::setOrganizationDomain(QString::fromLatin1(ovapp::kOrganisationDomain));
+        QCoreApplication::setApplicationName(QString::fromLatin1(ovapp::kFirstAppName));
+        QCoreApplication::setApplicationVersion(QString::fromLatin1(ovapp::kAppVersion));
+        QApplication::setQuitOnLastWindowClosed(true);
+        QApplication::setStyle(QStringLiteral("Fusion"));
+
+        QuitOnSignal quitOnSignal;
+        OvShell shell;
+        shell.startUp();
+        code = (quitOnSignal.requested() && !shell.mainWindowFailed()) ? 0 : shell.exec();
+        code = shell.shutDown(code);
+    }
+    return code;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The program frame on the GUI thread: start-up after the application object exists, the
+// event loop, and the shutdown sequence that brings the machine to a safe state.
+
+#include <QObject>
+#include <QTranslator>
+#include <QUrl>
+#include <memory>
+
+class QQmlApplicationEngine;
+class QSplashScreen;
+class KImageView;
+
+class OvShell : public QObject {
+    Q_OBJECT
+public:
+    explicit OvShell(const QUrl& mainUrl = QUrl(QStringLiteral("qrc:/main.qml")), QObject* parent = nullptr);
+    ~OvShell() override;
+
+    void startUp();
+    // Runs the event loop; -1 at once when the main window could not be created.
+    int exec();
+    // Runs the shutdown sequence and returns exitCode.
+    int shutDown(int exitCode);
+
+    QQmlApplicationEngine* engine() const { return m_engine.get(); }
+    KImageView* cameraView() const { return m_cameraView; }
+    bool mainWindowFailed() const { return m_mainFailed; }
+
+private:
+    void setContextProperties();
+    void placeCameraFrame(const QImage& frame);
+    void joinWorkerThreads();
+
+    QUrl m_mainUrl;
+    std::unique_ptr<QSplashScreen> m_splash;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QTranslator m_visionTranslator;
+    QTranslator m_interfaceTranslator;
+    KImageView* m_cameraView = nullptr;
+    bool m_mainFailed = false;
+    bool m_shutDown = false;
+};

@@ -1,0 +1,93 @@
+#include "document/kactiondispatch.h"
+#include "document/kcallrecorder.h"
+#include "settings/kdeviceconfig.h"
+#include "settings/kprocessparameter.h"
+#include "settings/kusersetting.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+KActionDispatch* KActionDispatch::ins()
+{
+    static KActionDispatch instance;
+    return &instance;
+}
+
+KActionDispatch::KActionDispatch() = default;
+
+void KActionDispatch::setAppVer(const QString& value)
+{
+    if (m_appVer == value)
+        return;
+    m_appVer = value;
+    emit appVerChanged();
+}
+
+void KActionDispatch::setCurrentfileName(const QString& value)
+{
+    if (m_currentfileName == value)
+        return;
+    m_currentfileName = value;
+    emit currentfileNameChanged();
+}
+
+void KActionDispatch::init()
+{
+    KCallRecorder::ins()->record(QStringLiteral("KActionDispatch::init"));
+    if (!loadSetup())
+        saveSetup();
+}
+
+bool KActionDispatch::deInit()
+{
+    KCallRecorder::ins()->record(QStringLiteral("KActionDispatch::deInit"));
+    return saveSetup();
+}
+
+QString KActionDispatch::setupFileName()
+{
+    return QCoreApplication::applicationName() + QStringLiteral(".json");
+}
+
+bool KActionDispatch::loadSetup()
+{
+    QFile file(setupFileName());
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    file.close();
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError && !bytes.trimmed().isEmpty()) {
+        // Keep what the user had before the next save replaces it.
+        const QString bad = setupFileName() + QStringLiteral(".bad");
+        QFile::remove(bad);
+        QFile::copy(setupFileName(), bad);
+        qWarning().noquote() << QStringLiteral("设置文件损坏，已另存为 ") + bad;
+    }
+    const QJsonObject root = doc.object();
+    if (root.contains(QLatin1String("userSetting")))
+        KUserSetting::ins()->fromJson(root.value(QLatin1String("userSetting")).toObject());
+    if (root.contains(QLatin1String("deviceConfig")))
+        KDeviceConfig::ins()->fromJson(root.value(QLatin1String("deviceConfig")).toObject());
+    if (root.contains(QLatin1String("processParameter")))
+        KProcessParameter::ins()->fromJson(root.value(QLatin1String("processParameter")).toObject());
+    return true;
+}
+
+bool KActionDispatch::saveSetup()
+{
+    QSaveFile file(setupFileName());
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QJsonObject root;
+    root.insert(QStringLiteral("userSetting"), KUserSetting::ins()->toJson());
+    root.insert(QStringLiteral("deviceConfig"), KDeviceConfig::ins()->toJson());
+    root.insert(QStringLiteral("processParameter"), KProcessParameter::ins()->toJson());
+    file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
+    return file.commit();
+}

@@ -1,0 +1,14 @@
+#include "marking/kcurseview.h"
+#include "document/kcallrecorder.h"
+
+KCurseView* KCurseView::ins()
+{
+    static KCurseView instance;
+    return &instance;
+}
+
+KCurseView::KCurseView(QQuickItem* parent) : QQuickPaintedItem(parent) {}
+
+void KCurseView::paint(QPainter*) {}
+
+void KCurseView::init() { KCallRecorder::ins()->record(QStringLiteral("KCurseView::init")); }

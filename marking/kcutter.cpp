@@ -1,0 +1,18 @@
+#include "marking/kcutter.h"
+#include "document/kcallrecorder.h"
+
+KCutter* KCutter::ins()
+{
+    static KCutter instance;
+    return &instance;
+}
+
+KCutter::KCutter() = default;
+
+void KCutter::init() { KCallRecorder::ins()->record(QStringLiteral("KCutter::init")); }
+
+void KCutter::deInit()
+{
+    KCallRecorder::ins()->record(QStringLiteral("KCutter::deInit"));
+    requestStop();
+}

@@ -1,0 +1,33 @@
+#pragma once
+// Run control of the marking process.
+
+#include <QObject>
+#include <atomic>
+
+class KCutter : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isRunning READ isRunning NOTIFY isRunningChanged)
+public:
+    static KCutter* ins();
+
+    bool isRunning() const { return m_isRunning; }
+    // True makes the next run a simulation without laser.
+    void setNullCut(bool flag) { m_nullCut = flag; }
+    bool nullCut() const { return m_nullCut; }
+
+    // No card is connected in this build, so there are no buffers to close.
+    void init();
+    // Sets the stop flag of the marking process.
+    void deInit();
+    void requestStop() { m_stop = true; }
+    bool stopRequested() const { return m_stop; }
+
+signals:
+    void isRunningChanged();
+
+private:
+    KCutter();
+    bool m_isRunning = false;
+    std::atomic<bool> m_nullCut{false};
+    std::atomic<bool> m_stop{false};
+};

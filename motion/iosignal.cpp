@@ -1,0 +1,9 @@
+#include "motion/iosignal.h"
+
+IOSignal* IOSignal::ins()
+{
+    static IOSignal instance;
+    return &instance;
+}
+
+IOSignal::IOSignal() = default;

@@ -1,0 +1,28 @@
+#pragma once
+// Homing, jog speeds and the processing timer.
+
+#include <QThread>
+
+class KJOGMotion : public QThread {
+    Q_OBJECT
+    Q_PROPERTY(bool bStartTime READ bStartTime WRITE setBStartTime NOTIFY bStartTimeChanged)
+public:
+    static KJOGMotion* ins();
+
+    bool bStartTime() const { return m_bStartTime; }
+    void setBStartTime(bool value);
+
+    void setWorkRange();
+    void applyCoordinateSubdivideParaToBoardCard();
+    void applyOperaterSpeedToBoardCard();
+    void applyLimitParaToBoardCard();
+    void applyGoHomeParaToBoardCard();
+
+signals:
+    void bStartTimeChanged();
+    void refreshSignal(const QString& text);
+
+private:
+    KJOGMotion();
+    bool m_bStartTime = false;
+};

@@ -1,0 +1,38 @@
+#include "motion/kmotionmanager.h"
+
+KMotionManager* KMotionManager::ins()
+{
+    static KMotionManager instance;
+    return &instance;
+}
+
+KMotionManager::KMotionManager() = default;
+
+void KMotionManager::setCurrentX(double value)
+{
+    if (m_currentX == value)
+        return;
+    m_currentX = value;
+    emit currentXChanged();
+}
+
+void KMotionManager::setCurrentY(double value)
+{
+    if (m_currentY == value)
+        return;
+    m_currentY = value;
+    emit currentYChanged();
+}
+
+double KMotionManager::axisPos(int axis) const
+{
+    if (axis == 1)
+        return m_currentX;
+    if (axis == 2)
+        return m_currentY;
+    return 0.0;
+}
+
+QString KMotionManager::getMccResponse(const QString&) { return QString(); }
+
+void KMotionManager::stopMoving() {}

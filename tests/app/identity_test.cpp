@@ -1,0 +1,77 @@
+#include "app/appidentity.h"
+#include "common/testsupport.h"
+
+#include <QFile>
+#include <QImage>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <QTranslator>
+#include <gtest/gtest.h>
+
+TEST(AppIdentity, SoftwareNameBecomesTheApplicationNameOnlyWhenBare)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"OVMark", "OVMark"},
+        {"GlassLine", "GlassLine"},
+        {"", "OVMark"},
+        {"../evil", "OVMark"},
+        {"a/b", "OVMark"},
+        {"a\\b", "OVMark"},
+        {"..", "OVMark"},
+        {"x..y", "OVMark"},
+        {"tab\there", "OVMark"},
+    };
+    for (const auto& [stored, expected] : cases)
+        EXPECT_EQ(ovapp::applicationNameFor(QString::fromUtf8(stored)), QString::fromUtf8(expected)) << stored;
+}
+
+TEST(AppIdentity, LanguageIndexChoosesTheCatalogues)
+{
+    const struct {
+        int index;
+        const char* vision;
+        const char* interface;
+    } cases[] = {
+        {0, "", ""},
+        {1, ":/OVVisionLib_zh_CN.qm", ":/en_US.qm"},
+        {2, ":/OVVisionLib_zh_TW.qm", ":/zh_TW.qm"},
+        {3, "", ""},
+        {-1, "", ""},
+    };
+    for (const auto& c : cases) {
+        const ovapp::Catalogues cat = ovapp::cataloguesFor(c.index);
+        EXPECT_EQ(cat.vision, QString::fromLatin1(c.vision)) << c.index;
+        EXPECT_EQ(cat.interface, QString::fromLatin1(c.interface)) << c.index;
+    }
+}
+
+TEST(AppIdentity, CataloguesAreBuiltIntoTheResources)
+{
+    for (int index : {1, 2}) {
+        const ovapp::Catalogues cat = ovapp::cataloguesFor(index);
+        for (const QString& file : {cat.vision, cat.interface}) {
+            EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+            QTranslator t;
+            EXPECT_TRUE(t.load(file)) << file.toStdString();
+        }
+    }
+}
+
+TEST(AppIdentity, SplashIsTheLocalLogoWhenPresent)
+{
+    ovtest::TempAppDir dir;
+    EXPECT_EQ(ovapp::splashPicture(dir.path()), QString::fromLatin1(ovapp::kBuiltInSplash));
+    EXPECT_FALSE(QPixmap(ovapp::splashPicture(dir.path())).isNull());
+
+    QImage logo(8, 8, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    ASSERT_TRUE(logo.save(dir.file(QStringLiteral("logo.png"))));
+    EXPECT_EQ(ovapp::splashPicture(dir.path()), dir.file(QStringLiteral("logo.png")));
+}
+
+TEST(AppIdentity, DisplayVersionCarriesVersionAndBuildStamp)
+{
+    const QRegularExpression form(QStringLiteral(
+        "^VTRMarking V20250527-Standard - [A-Z][a-z]{2} [1-9][0-9]? [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}$"));
+    EXPECT_TRUE(form.match(ovapp::displayVersion()).hasMatch()) << ovapp::displayVersion().toStdString();
+}

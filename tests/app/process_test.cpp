@@ -1,0 +1,164 @@
+// The built program, run as a process in a temporary application directory.
+#include "common/testsupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <signal.h>
+
+namespace {
+
+class ProgramRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_tmp.isValid());
+        // "log" reads the first users from here.
+        ASSERT_TRUE(m_dir.writeFile(QStringLiteral("data/users.init"),
+                                    R"({"admin":"admin-pw","technician":"tech-pw","operator":"op-pw"})"));
+    }
+    void TearDown() override
+    {
+        for (auto& p : m_procs) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+        }
+    }
+
+    QProcessEnvironment env(const QString& platform) const
+    {
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("OVMARK_APP_DIR"), m_dir.path());
+        e.insert(QStringLiteral("TMPDIR"), m_tmp.path());  // the instance lock lives here
+        e.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_tmp.path());
+        e.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+        if (platform == QLatin1String("offscreen"))
+            e.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+        return e;
+    }
+
+    QProcess* start(const QProcessEnvironment& e)
+    {
+        m_procs.push_back(std::make_unique<QProcess>());
+        QProcess* p = m_procs.back().get();
+        p->setProcessEnvironment(e);
+        p->start(ovtest::binDir() + QStringLiteral("/OVMark"), QStringList());
+        EXPECT_TRUE(p->waitForStarted(10000));
+        return p;
+    }
+
+    // The setup file is written late in start-up.
+    bool waitForStartUp() const
+    {
+        return ovtest::waitUntil([&] { return QFileInfo::exists(m_dir.file(QStringLiteral("data/OVMark.json"))); }, 20000);
+    }
+
+    static void terminate(QProcess* p) { ::kill(static_cast<pid_t>(p->processId()), SIGTERM); }
+
+    ovtest::TempAppDir m_dir;
+    QTemporaryDir m_tmp;
+    std::vector<std::unique_ptr<QProcess>> m_procs;
+};
+
+} // namespace
+
+TEST_F(ProgramRun, SecondStartIsRefusedAndTheFirstEndsNormallyOnSigterm)
+{
+    QProcess* first = start(env(QStringLiteral("offscreen")));
+    ASSERT_TRUE(waitForStartUp()) << first->readAllStandardError().toStdString();
+
+    QProcess* second = start(env(QStringLiteral("offscreen")));
+    ASSERT_TRUE(second->waitForFinished(20000));
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 255);
+    EXPECT_TRUE(QString::fromUtf8(second->readAllStandardError()).contains(QStringLiteral("ERROE: 您已开启VTRMarking，请勿重复开启 ")));
+
+    EXPECT_EQ(first->state(), QProcess::Running);
+    terminate(first);
+    ASSERT_TRUE(first->waitForFinished(20000));
+    EXPECT_EQ(first->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first->exitCode(), 0) << first->readAllStandardError().toStdString();
+    // The shutdown sequence ran to its end.
+    EXPECT_TRUE(QString::fromUtf8(first->readAllStandardError()).contains(QStringLiteral("exit...11111")));
+
+    // The lock went with the process: a new start runs.
+    QProcess* third = start(env(QStringLiteral("offscreen")));
+    QFile::remove(m_dir.file(QStringLiteral("data/OVMark.json")));
+    ASSERT_TRUE(waitForStartUp());
+    ::kill(static_cast<pid_t>(third->processId()), SIGINT);
+    ASSERT_TRUE(third->waitForFinished(20000));
+    EXPECT_EQ(third->exitCode(), 0);
+}
+
+TEST_F(ProgramRun, ShowsItsWindowUnderXvfbAndEndsCleanly)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() || QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty())
+        GTEST_SKIP() << "Xvfb or import missing";
+
+    // Xvfb picks a free display itself and reports it on standard output.
+    QProcess xvfb;
+    xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                        QStringLiteral("0"), QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"),
+                                        QStringLiteral("tcp")});
+    ASSERT_TRUE(xvfb.waitForStarted(10000));
+    QByteArray number;
+    ASSERT_TRUE(ovtest::waitUntil([&] { number += xvfb.readAllStandardOutput(); return number.contains('\n'); }, 20000));
+    const QString display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+
+    QProcessEnvironment e = env(QStringLiteral("xcb"));
+    e.insert(QStringLiteral("DISPLAY"), display);
+    QProcess* program = start(e);
+
+    // Wait for the main window, titled with the display version.
+    QProcessEnvironment xe = QProcessEnvironment::systemEnvironment();
+    xe.insert(QStringLiteral("DISPLAY"), display);
+    const bool shown = ovtest::waitUntil(
+        [&] {
+            QProcess info;
+            info.setProcessEnvironment(xe);
+            info.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+            info.waitForFinished(5000);
+            return info.readAllStandardOutput().contains("\"VTRMarking V20250527-Standard - ");
+        },
+        30000);
+    ASSERT_TRUE(shown) << program->readAllStandardError().toStdString();
+
+    // The window is painted: the screen holds more than the black root window.
+    const QString shot = m_tmp.path() + QStringLiteral("/shot.png");
+    QImage image;
+    const bool painted = ovtest::waitUntil(
+        [&] {
+            QProcess grab;
+            grab.setProcessEnvironment(xe);
+            grab.start(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), shot});
+            grab.waitForFinished(10000);
+            if (!image.load(shot))
+                return false;
+            QSet<QRgb> colours;
+            for (int y = 0; y < image.height(); y += 10)
+                for (int x = 0; x < image.width(); x += 10)
+                    colours.insert(image.pixel(x, y));
+            return colours.size() > 1;
+        },
+        20000);
+    EXPECT_TRUE(painted);
+
+    terminate(program);
+    ASSERT_TRUE(program->waitForFinished(20000));
+    EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program->exitCode(), 0) << program->readAllStandardError().toStdString();
+    EXPECT_TRUE(QFileInfo(m_dir.file(QStringLiteral("data"))).isDir());
+    EXPECT_TRUE(QFileInfo(m_dir.file(QStringLiteral("data/galvo"))).isDir());
+    EXPECT_TRUE(QFileInfo::exists(m_dir.file(QStringLiteral("data/OVMark.json"))));
+
+    xvfb.terminate();
+    xvfb.waitForFinished(5000);
+}

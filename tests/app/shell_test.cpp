@@ -1,0 +1,290 @@
+#include "app/ovshell.h"
+#include "common/testsupport.h"
+
+#include "calibration/kautogalvocali.h"
+#include "calibration/kgalvocali.h"
+#include "calibration/kgalvocalidatamodel.h"
+#include "calibration/kgalvocalilistdatamodel.h"
+#include "document/kactiondispatch.h"
+#include "document/kcallrecorder.h"
+#include "document/kdrawingview.h"
+#include "document/keditingview.h"
+#include "document/kimageview.h"
+#include "drilling/cuttingthreadcontorls.h"
+#include "drilling/fly2dcutpara.h"
+#include "drilling/fly2dpreview.h"
+#include "drilling/kfly2dcutter.h"
+#include "drilling/kgalvodrillmode.h"
+#include "drilling/kgalvodrillparameterexchange.h"
+#include "line/codereader.h"
+#include "line/messystemmodel.h"
+#include "line/plccuttingthread.h"
+#include "line/plccuttingthread1.h"
+#include "line/plccuttingthread2.h"
+#include "line/plccuttingthread3.h"
+#include "line/plccuttingthread4.h"
+#include "line/plcpollingthread.h"
+#include "line/plctcpsocket.h"
+#include "line/seektarget.h"
+#include "marking/kcursedatamodel.h"
+#include "marking/kcursemanager.h"
+#include "marking/kcursethumview.h"
+#include "marking/kcurseview.h"
+#include "marking/kcutter.h"
+#include "marking/kmarkaction.h"
+#include "marking/kmarkscan.h"
+#include "marking/kmarksplitblock.h"
+#include "motion/iolisten.h"
+#include "motion/iosignal.h"
+#include "motion/kjogmotion.h"
+#include "motion/kmotionmanager.h"
+#include "motion/usercardcontrolmanager.h"
+#include "motion/usermcccontrolmanager.h"
+#include "settings/adminlogin.h"
+#include "settings/extendedparameter.h"
+#include "settings/kdeviceconfig.h"
+#include "settings/kfontoperation.h"
+#include "settings/klogrecord.h"
+#include "settings/klogthread.h"
+#include "settings/kmarkdocument.h"
+#include "settings/kmarkparameter.h"
+#include "settings/kmarksetting.h"
+#include "settings/kprocessparameter.h"
+#include "settings/kstylewindow.h"
+#include "settings/kusersetting.h"
+#include "settings/kworkparamsettings.h"
+#include "settings/sqlitelist.h"
+#include "settings/systemparameter.h"
+#include "vision/kautomarkpointrecong.h"
+#include "vision/kcameraoperat.h"
+#include "vision/kcontourview.h"
+#include "vision/kmarklocationmodel.h"
+#include "vision/kmarklocatoraction.h"
+#include "vision/kvisionproxy.h"
+#include "vision/kvisionview.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A temporary application directory, the current directory restored afterwards, and the
+// call recorder switched on.
+class ShellQml : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_cwd = QDir::currentPath();
+        qputenv("QT_QUICK_BACKEND", "software");
+        KCallRecorder::ins()->clear();
+        KCallRecorder::ins()->setEnabled(true);
+    }
+    void TearDown() override
+    {
+        KCallRecorder::ins()->setEnabled(false);
+        QDir::setCurrent(m_cwd);
+    }
+    ovtest::TempAppDir m_dir;
+    QString m_cwd;
+};
+
+const QStringList kStartUpOrder = {
+    "appVer",
+    "KWorkParamSettings::initFontTypeList",
+    "splash",
+    "UserMccControlManager::init",
+    "UserCardControlManager::initCards",
+    "KCutter::init",
+    "KGalvoCali::init",
+    "KDrawingDocument::init",
+    "KMarkDocument::init",
+    "KCurseManager::init",
+    "KCurseDataModel::init",
+    "KCurseView::init",
+    "KCurseThumView::init",
+    "translators",
+    "applicationName",
+    "KMarkLocationModel::init",
+    "SQLiteList::open",
+    "KLogRecord::open",
+    "KActionDispatch::init",
+    "KVisionView::startVision",
+    "KContourView::initDatabase",
+    "KGalvoCaliDataModel::connectAutoGalvoCali",
+    "KGalvoCaliListDataModel::connectAutoGalvoCali",
+    "KFly2DCutter::initFlyScanMgrs",
+    "displaySwitches",
+    "qmlEngine",
+    "loadMainWindow",
+    "KJOGMotion::setWorkRange",
+    "KMarkAction::CoorDefinition",
+    "KJOGMotion::applyCoordinateSubdivideParaToBoardCard",
+    "KJOGMotion::applyOperaterSpeedToBoardCard",
+    "cutRangeColor",
+    "IOListen::start",
+    "AdminLogin::loginInit",
+    "SystemParameter::getVersion2",
+    "cameraView",
+    "KVisionProxy::connectExternal",
+};
+
+const QStringList kShutDownOrder = {
+    // Running work is told to stop before the motors are killed.
+    "KCutter::requestStop",
+    "CuttingThreadContorls::setStopFlag(1)",
+    "killMotors",
+    "KCameraOperat::setPowerLight(1,0)",
+    "KCameraOperat::setPowerLight(2,0)",
+    "IOListen::stop",
+    "KJOGMotion::applyLimitParaToBoardCard",
+    "KJOGMotion::applyGoHomeParaToBoardCard",
+    "UserCardControlManager::shutdown",
+    "KVisionView::saveSetup",
+    "KMarkDocument::deInit",
+    "KGalvoCali::requestStop",
+    "KCutter::deInit",
+    "KActionDispatch::deInit",
+    "KDrawingDocument::deInit",
+    "defaultMessageHandler",
+    "KLogThread::stop",
+    "KLogRecord::close",
+    "KVisionView::stopAndSaveSetup",
+    "KVisionProxy::disconnectExternal",
+    "KCurseManager::deInit",
+    "KCurseDataModel::deInit",
+    // Threads are joined before the engine goes.
+    "joinThreads",
+    "destroyEngine",
+};
+
+} // namespace
+
+TEST_F(ShellQml, StartUpAndShutdownRunInTheirFixedOrder)
+{
+    OvShell shell;
+    shell.startUp();
+    EXPECT_EQ(KCallRecorder::ins()->calls(), kStartUpOrder);
+    EXPECT_FALSE(shell.mainWindowFailed());
+    ASSERT_EQ(shell.engine()->rootObjects().size(), 1);
+    EXPECT_TRUE(IOListen::ins()->isRunning());
+
+    KCallRecorder::ins()->clear();
+    EXPECT_EQ(shell.shutDown(0), 0);
+    EXPECT_EQ(KCallRecorder::ins()->calls(), kShutDownOrder);
+    EXPECT_TRUE(KCutter::ins()->stopRequested());
+    EXPECT_TRUE(CuttingThreadContorls::ins()->stopFlag());
+    EXPECT_FALSE(IOListen::ins()->isRunning());
+    EXPECT_FALSE(KLogThread::ins()->isRunning());
+    EXPECT_EQ(shell.engine(), nullptr);
+}
+
+TEST_F(ShellQml, PreparesTheDataDirectoryAndSetupFile)
+{
+    OvShell shell;
+    shell.startUp();
+    EXPECT_TRUE(QFileInfo(m_dir.file("data/galvo")).isDir());
+    EXPECT_EQ(QFileInfo(QDir::currentPath()).canonicalFilePath(), QFileInfo(m_dir.dataDir()).canonicalFilePath());
+    // The application name comes from the stored software name, so does the setup file's.
+    EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("OVMark"));
+    EXPECT_TRUE(QFileInfo::exists(m_dir.file("data/OVMark.json")));
+    EXPECT_EQ(KDrawingView::ins()->cutRangeColor(), QColor(255, 255, 255, 255));
+    EXPECT_FALSE(KUserSetting::ins()->property("sortByLayer").toBool());
+    shell.shutDown(0);
+}
+
+TEST_F(ShellQml, EveryServiceObjectIsReachableByItsName)
+{
+    OvShell shell;
+    shell.startUp();
+    const std::pair<const char*, QObject*> expected[] = {
+        {"logRecord", KLogRecord::ins()}, {"drawingView", KDrawingView::ins()},
+        {"actionDispatch", KActionDispatch::ins()}, {"cutter", KCutter::ins()},
+        {"userSetting", KUserSetting::ins()}, {"deviceConfig", KDeviceConfig::ins()},
+        {"processParameter", KProcessParameter::ins()}, {"visionView", KVisionView::ins()},
+        {"contourView", KContourView::ins()}, {"editingView", KEditingView::ins()},
+        {"markParameter", KMarkParameter::ins()}, {"markAction", KMarkAction::ins()},
+        {"galvoCali", KGalvoCali::ins()}, {"markSetting", KMarkSetting::ins()},
+        {"markDocument", KMarkDocument::ins()}, {"jogMotion", KJOGMotion::ins()},
+        {"workParamSettings", KWorkParamSettings::ins()}, {"styleWindow", KStyleWindow::ins()},
+        {"curseManager", KCurseManager::ins()}, {"curseModel", KCurseDataModel::ins()},
+        {"curseView", KCurseView::ins()}, {"curseSmallView", KCurseThumView::ins()},
+        {"fontOperation", KFontOperation::ins()}, {"splitBlock", KMarkSplitBlock::ins()},
+        {"cameraOperat", KCameraOperat::ins()}, {"markLocatorModel", KMarkLocationModel::ins()},
+        {"markLocator", KMarkLocatorAction::ins()}, {"systemParameter", SystemParameter::ins()},
+        {"autoGalvoCali", KAutoGalvoCali::ins()}, {"galvoCaliModel", KGalvoCaliDataModel::ins()},
+        {"listViewModel", KGalvoCaliListDataModel::ins()}, {"scan", KMarkScan::ins()},
+        {"sqliteList", SQLiteList::ins()}, {"adminLogin", AdminLogin::ins()},
+        {"ioListen", IOListen::ins()}, {"ioSignal", IOSignal::ins()},
+        {"fly2DCutPara", Fly2DCutPara::ins()}, {"fly2DCutter", KFly2DCutter::ins()},
+        {"plcTcpSocket", PLCTcpSocket::ins()}, {"userMccManager", UserMccControlManager::ins()},
+        {"userCardManager", UserCardControlManager::ins()}, {"extendedParameter", ExtendedParameter::ins()},
+        {"PLCSocket", PLCTcpSocket::ins()}, {"PlcThread", PlcCuttingThread::ins()},
+        {"PlcThread1", PlcCuttingThread1::ins()}, {"PlcThread2", PlcCuttingThread2::ins()},
+        {"PlcThread3", PlcCuttingThread3::ins()}, {"PlcThread4", PlcCuttingThread4::ins()},
+        {"PlcPoll", PlcPollingThread::ins()}, {"codeRead", codeReader::ins()},
+        {"autoRecongMakr", KAutoMarkPointRecong::ins()}, {"seekTarget", SeekTarget::ins()},
+        {"visionProxy", KVisionProxy::ins()}, {"cutThreadCtrl", CuttingThreadContorls::ins()},
+        {"MESSystem", MESSystemModel::ins()}, {"galvoDrillParams", KGalvoDrillParameterExchange::ins()},
+        {"galvoDrillMode", KGalvoDrillMode::ins()}, {"fly2DPreview", Fly2DPreview::ins()},
+        {"motionManager", KMotionManager::ins()}, {"cameraView", shell.cameraView()},
+    };
+    QQmlContext* root = shell.engine()->rootContext();
+    for (const auto& [name, object] : expected) {
+        ASSERT_NE(object, nullptr) << name;
+        EXPECT_EQ(root->contextProperty(QString::fromLatin1(name)).value<QObject*>(), object) << name;
+    }
+
+    // QML sees the same objects, the singleton type included.
+    QQmlComponent c(shell.engine());
+    c.setData("import QtQml 2.15\nimport VTRMarking 1.0\n"
+              "QtObject { property QtObject single: KDrawingView; property QtObject byName: drawingView;"
+              " property QtObject plc: PLCSocket }",
+              QUrl());
+    std::unique_ptr<QObject> o(c.create());
+    ASSERT_TRUE(o) << c.errorString().toStdString();
+    EXPECT_EQ(o->property("single").value<QObject*>(), KDrawingView::ins());
+    EXPECT_EQ(o->property("byName").value<QObject*>(), KDrawingView::ins());
+    EXPECT_EQ(o->property("plc").value<QObject*>(), PLCTcpSocket::ins());
+    o.reset();
+    shell.shutDown(0);
+}
+
+TEST_F(ShellQml, CameraFramesArePlacedOnTheCameraView)
+{
+    OvShell shell;
+    shell.startUp();
+    KVisionView* v = KVisionView::ins();
+    v->setImgWidth(200);
+    v->setImgHeight(100);
+    QImage frame(200, 100, QImage::Format_RGB32);
+    frame.fill(Qt::green);
+
+    v->setPixelsPerMM(0);  // no scale yet: the frame is skipped
+    emit v->notifyImageUpdated(frame);
+    EXPECT_TRUE(shell.cameraView()->image().isNull());
+
+    v->setPixelsPerMM(10);
+    KMotionManager::ins()->setCurrentX(5);
+    emit v->notifyImageUpdated(frame);
+    EXPECT_EQ(shell.cameraView()->image(), frame);
+    EXPECT_EQ(shell.cameraView()->imageRect(), QRectF(-5, -5, 20, 10));
+    shell.shutDown(0);
+}
+
+TEST_F(ShellQml, MainWindowThatCannotBeCreatedEndsWithMinusOneAfterFullShutdown)
+{
+    ASSERT_TRUE(m_dir.writeFile(QStringLiteral("broken.qml"), "import QtQuick 2.15\nItem { notAProperty: 1 }\n"));
+    OvShell shell(QUrl::fromLocalFile(m_dir.file(QStringLiteral("broken.qml"))));
+    shell.startUp();
+    // The rest of start-up still ran.
+    EXPECT_EQ(KCallRecorder::ins()->calls(), kStartUpOrder);
+    KCallRecorder::ins()->clear();
+    EXPECT_EQ(shell.exec(), -1);
+    EXPECT_EQ(shell.shutDown(-1), -1);
+    EXPECT_EQ(KCallRecorder::ins()->calls(), kShutDownOrder);
+}

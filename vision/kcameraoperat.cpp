@@ -1,0 +1,15 @@
+#include "vision/kcameraoperat.h"
+#include "document/kcallrecorder.h"
+
+KCameraOperat* KCameraOperat::ins()
+{
+    static KCameraOperat instance;
+    return &instance;
+}
+
+KCameraOperat::KCameraOperat() = default;
+
+void KCameraOperat::setPowerLight(int type, int value)
+{
+    KCallRecorder::ins()->record(QStringLiteral("KCameraOperat::setPowerLight(%1,%2)").arg(type).arg(value));
+}

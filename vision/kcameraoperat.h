@@ -1,0 +1,16 @@
+#pragma once
+// Camera and scanner offsets, light and camera moves.
+
+#include <QObject>
+
+class KCameraOperat : public QObject {
+    Q_OBJECT
+public:
+    static KCameraOperat* ins();
+
+    // Light output of galvo head `type`; card 1 is not connected in this build, so nothing is sent.
+    Q_INVOKABLE void setPowerLight(int type, int value);
+
+private:
+    KCameraOperat();
+};

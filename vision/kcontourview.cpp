@@ -1,0 +1,22 @@
+#include "vision/kcontourview.h"
+#include "document/kcallrecorder.h"
+
+KContourView* KContourView::ins()
+{
+    static KContourView instance;
+    return &instance;
+}
+
+KContourView::KContourView(QQuickItem* parent) : QQuickPaintedItem(parent) {}
+
+void KContourView::setContourNames(const QStringList& value)
+{
+    if (m_contourNames == value)
+        return;
+    m_contourNames = value;
+    emit contourNamesChanged();
+}
+
+void KContourView::paint(QPainter*) {}
+
+void KContourView::initDatabase() { KCallRecorder::ins()->record(QStringLiteral("KContourView::initDatabase")); }
