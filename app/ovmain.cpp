@@ -39,7 +39,7 @@ void showDuplicateStart(int argc, char** argv)
 
 int ovMain(int argc, char** argv)
 {
-    installCrashHandler();
+    ov::installCrashHandler();
 
     // Held until the process ends; the kernel releases it when the process dies.
     static SingleInstanceLock lock(QString::fromLatin1(ovapp::kMutexName));

@@ -1,6 +1,7 @@
 #include "app/ovshell.h"
 #include "app/appidentity.h"
 #include "app/cameraframe.h"
+#include "app/crashhandler.h"
 
 #include "calibration/kautogalvocali.h"
 #include "calibration/kgalvocali.h"
@@ -43,6 +44,7 @@
 #include "motion/usercardcontrolmanager.h"
 #include "motion/usermcccontrolmanager.h"
 #include "settings/adminlogin.h"
+#include "settings/configsections.h"
 #include "settings/extendedparameter.h"
 #include "settings/kdeviceconfig.h"
 #include "settings/kfontoperation.h"
@@ -52,6 +54,7 @@
 #include "settings/kmarkparameter.h"
 #include "settings/kmarksetting.h"
 #include "settings/kprocessparameter.h"
+#include "settings/kpromptservice.h"
 #include "settings/kstylewindow.h"
 #include "settings/kusersetting.h"
 #include "settings/kworkparamsettings.h"
@@ -79,6 +82,19 @@ namespace {
 
 void record(const char* step) { KCallRecorder::ins()->record(QString::fromLatin1(step)); }
 
+// Sections of the main configuration whose owners live above settings/. Sections without an
+// owner yet keep what the file holds.
+void registerConfigSections()
+{
+    auto& s = ov::ConfigSections::ins();
+    s.addObject(
+        QStringLiteral("visionProxy"), [](const QJsonObject& o) { KVisionProxy::ins()->fromJson(o); },
+        [] { return KVisionProxy::ins()->toJson(); });
+    s.addInt(
+        QStringLiteral("galvoDrillMode"), [](int m) { KGalvoDrillMode::ins()->setMode(m); },
+        [] { return KGalvoDrillMode::ins()->mode(); });
+}
+
 // How long shutdown waits for one worker thread; each leaves its loop within one cycle.
 constexpr int kThreadJoinMs = 3000;
 
@@ -101,6 +117,8 @@ void OvShell::startUp()
 
     record("appVer");
     KActionDispatch::ins()->setAppVer(ovapp::displayVersion());
+    // The crash path only calls objects that already exist.
+    ov::setCrashStep(ov::CrashStep::ActionDispatchDeInit, [] { KActionDispatch::ins()->deInit(); });
 
     record("KWorkParamSettings::initFontTypeList");
     KWorkParamSettings::ins()->initFontTypeList();
@@ -113,10 +131,15 @@ void OvShell::startUp()
     QCoreApplication::processEvents();
 
     UserMccControlManager::ins()->init();
+    ov::setCrashStep(ov::CrashStep::MccDeinit, [] { UserMccControlManager::ins()->deinit(); });
     UserCardControlManager::ins()->initCards();
     KCutter::ins()->init();
+    ov::setCrashStep(ov::CrashStep::CutterDeInit, [] { KCutter::ins()->deInit(); });
     KGalvoCali::ins()->init();
+    ov::setCrashStep(ov::CrashStep::GalvoCaliRequestStop, [] { KGalvoCali::ins()->requestStop(); });
     KDrawingDocument::ins()->init();
+    ov::setCrashStep(ov::CrashStep::DocumentDeInit, [] { KDrawingDocument::ins()->deInit(); });
+    registerConfigSections();
     record("KMarkDocument::init");
     KMarkDocument::ins()->init();
     KCurseManager::ins()->init();
@@ -125,7 +148,7 @@ void OvShell::startUp()
     KCurseThumView::ins()->init();
 
     record("translators");
-    const ovapp::Catalogues cat = ovapp::cataloguesFor(SystemParameter::ins()->property("languageIndex").toInt());
+    const ovapp::Catalogues cat = ovapp::cataloguesFor(SystemParameter::ins()->languageIndex());
     if (!cat.vision.isEmpty())
         m_visionTranslator.load(cat.vision);
     if (!cat.interface.isEmpty())
@@ -134,7 +157,7 @@ void OvShell::startUp()
     QCoreApplication::installTranslator(&m_interfaceTranslator);
 
     record("applicationName");
-    QCoreApplication::setApplicationName(ovapp::applicationNameFor(SystemParameter::ins()->property("softwareName").toString()));
+    QCoreApplication::setApplicationName(ovapp::applicationNameFor(SystemParameter::ins()->softwareName()));
 
     KMarkLocationModel::ins()->init();
     record("SQLiteList::open");
@@ -150,7 +173,7 @@ void OvShell::startUp()
 
     // Every run starts with these display switches off, whatever the setup file held.
     record("displaySwitches");
-    KUserSetting::ins()->setProperty("sortByLayer", false);
+    KUserSetting::ins()->setSortByLayer(false);
     KDrawingView::ins()->setArrowVisible(false);
     KDrawingView::ins()->setStartPointVisible(false);
 
@@ -160,6 +183,7 @@ void OvShell::startUp()
     static const int singleton = qmlRegisterSingletonInstance("VTRMarking", 1, 0, "KDrawingView", KDrawingView::ins());
     Q_UNUSED(singleton);
     setContextProperties();
+    ov::setCrashStep(ov::CrashStep::DrillStop, [] { CuttingThreadContorls::ins()->setStopFlag(true); });
 
     record("loadMainWindow");
     connect(
@@ -339,10 +363,10 @@ int OvShell::shutDown(int exitCode)
     KDrawingDocument::ins()->deInit();
 
     record("defaultMessageHandler");
-    qInstallMessageHandler(nullptr);
+    KLogRecord::restoreDefaultHandler();
 
     record("KLogThread::stop");
-    KLogThread::ins()->requestStop();
+    KLogThread::ins()->setStopFlag(true);
     KLogThread::ins()->quit();
     record("KLogRecord::close");
     KLogRecord::ins()->close();
@@ -356,6 +380,12 @@ int OvShell::shutDown(int exitCode)
     // Nothing may be torn down under a running thread.
     record("joinThreads");
     joinWorkerThreads();
+
+    // Database connections and widgets go before the application object.
+    record("releaseHolders");
+    KLogRecord::ins()->release();
+    SQLiteList::ins()->release();
+    KPromptService::ins()->setGuiEnded(true);
 
     record("destroyEngine");
     m_engine.reset();

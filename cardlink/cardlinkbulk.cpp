@@ -225,6 +225,8 @@ int mcc_data_upload(int s, void** buffer, int* size, int mask, mcc_progress_cb p
     int offset = 0;
     int lastPercent = 0;
     for (;;) {
+        // A chunk may bring more than was asked for; that rest must not pass for a reply.
+        discardInput(s);
         std::snprintf(text, sizeof text, "!S%d", offset);
         if (linkWrite(s, text, int(std::strlen(text)) + 1) < 0) {
             pfLog(Critical, "mcc_data_upload", "Send get command failed!\n");
@@ -284,6 +286,7 @@ int mcc_data_upload(int s, void** buffer, int* size, int mask, mcc_progress_cb p
         }
         if (offset == total) {
             pfLog(Info, "mcc_data_upload", "upload finished!\n");
+            discardInput(s);
             break;
         }
     }

@@ -79,6 +79,8 @@ int linkWrite(int s, const char* data, int length);
 int linkRead(int s, char* buffer, int size, ReadMode mode = ReadMode::Text);
 // A bare read of the slot's stream (no header), waiting at most timeoutMs; 0 = nothing/closed.
 int bareRead(int s, char* buffer, int size, int timeoutMs);
+// Drops what is waiting on the link (logged when there was something).
+void discardInput(int s);
 long long steadyMs();
 
 } // namespace cardlink

@@ -228,10 +228,19 @@ int netRecv(int s, char* buf, int size, ReadMode mode)
     return n;
 }
 
-// NPV1: whatever arrived since the last reply answers nothing; drop it before a request.
-void dropStale(int s)
+} // namespace
+
+// Whatever is waiting on the link answers nothing (NPV1 before a request, a frame without
+// header, the rest of a cut upload chunk); it goes so the next reply starts clean.
+void discardInput(int s)
 {
     Slot& sl = slot(s);
+    if (!isTcp(s)) {
+        if (sl.com >= 0)
+            tcflush(sl.com, TCIFLUSH);
+        sl.rx.clear();
+        return;
+    }
     std::vector<char> stale;
     stale.swap(sl.rx);
     if (sl.sock >= 0) {
@@ -251,6 +260,8 @@ void dropStale(int s)
         pfLog(Warning, "pf_net_send", "Drop unclaimed data:[%d]-[%s]\n", int(stale.size()),
               printable(stale.data(), int(stale.size())).c_str());
 }
+
+namespace {
 
 int netSend(int s, const char* data, int length)
 {
@@ -332,11 +343,25 @@ int netSendV2(int s, const char* payload, int length)
     return length;
 }
 
+// One frame: a raw read that ends inside the 3-byte header is completed first.
+int recvFrame(int s, char* frame, ReadMode mode)
+{
+    int n = netRecv(s, frame, kFrameMax, mode);
+    Slot& sl = slot(s);
+    while (mode == ReadMode::Raw && n > 0 && n < 3) {
+        const int k = streamRead(sl, sl.sock, true, frame + n, kFrameMax - n, ReadMode::Raw, recvTimeoutMs());
+        if (k <= 0)
+            break;
+        n += k;
+    }
+    return n;
+}
+
 int netRecvV2(int s, char* out, int size, ReadMode mode)
 {
     Slot& sl = slot(s);
     char frame[kFrameMax];
-    int n = netRecv(s, frame, kFrameMax, mode);
+    int n = recvFrame(s, frame, mode);
     bool checked = false; // frame already accepted by the repair
     if (n <= 0) {
         // Broken, silent or closed link: reconnect and ask for the last answer.
@@ -346,13 +371,14 @@ int netRecvV2(int s, char* out, int size, ReadMode mode)
         pfLog(Warning, "pf_net_recv_v2", "Start rerecv...get last resp:[%d]-[%s]\n", 6, glcr);
         if (netSend(s, glcr, 6) != 6)
             return -1;
-        n = netRecv(s, frame, kFrameMax, mode);
+        n = recvFrame(s, frame, mode);
         if (n <= 0)
             return -1;
         if (logOn(Warning))
             pfLog(Warning, "pf_net_recv_v2", "recv data:[%d]-[%s]\n", n, printable(frame, n).c_str());
         if (!frameHeaderOk(frame, n)) {
             pfLog(Critical, "pf_net_recv_v2", "No frame seqno found!\n");
+            discardInput(s);
             return -1;
         }
         if (frame[1] - '0' == sl.seqNo) {
@@ -369,7 +395,7 @@ int netRecvV2(int s, char* out, int size, ReadMode mode)
             std::memcpy(again, sl.lastFrame, size_t(len));
             if (netSend(s, again, len) != len)
                 return -1;
-            n = netRecv(s, frame, kFrameMax, mode);
+            n = recvFrame(s, frame, mode);
             if (n <= 0)
                 return -1;
         }
@@ -378,6 +404,7 @@ int netRecvV2(int s, char* out, int size, ReadMode mode)
     for (int stale = 0; !checked;) {
         if (!frameHeaderOk(frame, n)) {
             pfLog(Critical, "pf_net_recv_v2", "No frame seqno found!\n");
+            discardInput(s);
             return -1;
         }
         if (frame[1] - '0' == sl.seqNo)
@@ -388,7 +415,7 @@ int netRecvV2(int s, char* out, int size, ReadMode mode)
             pfLog(Critical, "pf_net_recv_v2", "Too many stale frames:[%d]\n", stale);
             return -1;
         }
-        n = netRecv(s, frame, kFrameMax, mode);
+        n = recvFrame(s, frame, mode);
         if (n <= 0)
             return -1;
         if (logOn(Warning))
@@ -518,7 +545,7 @@ int linkWrite(int s, const char* data, int length)
         return -1;
     if (sl.protocolVersion == 2)
         return netSendV2(s, data, length);
-    dropStale(s);
+    discardInput(s);
     return netSend(s, data, length);
 }
 

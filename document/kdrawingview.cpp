@@ -1,4 +1,5 @@
 #include "document/kdrawingview.h"
+#include "settings/kmessagesink.h"
 
 KDrawingView* KDrawingView::ins()
 {
@@ -6,7 +7,12 @@ KDrawingView* KDrawingView::ins()
     return &instance;
 }
 
-KDrawingView::KDrawingView(QQuickItem* parent) : QQuickPaintedItem(parent) {}
+KDrawingView::KDrawingView(QQuickItem* parent) : QQuickPaintedItem(parent)
+{
+    // Direct: the handler may run on any thread; receivers of these signals queue themselves.
+    connect(KMessageSink::ins(), &KMessageSink::notifyMessage, this, &KDrawingView::notifyMessage, Qt::DirectConnection);
+    connect(KMessageSink::ins(), &KMessageSink::notifyWarning, this, &KDrawingView::notifyWarning, Qt::DirectConnection);
+}
 
 void KDrawingView::setFactor(double value)
 {

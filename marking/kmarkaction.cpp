@@ -28,7 +28,8 @@ void KMarkAction::setCurLayerIndex(int value)
 
 void KMarkAction::CoorDefinition() { KCallRecorder::ins()->record(QStringLiteral("KMarkAction::CoorDefinition")); }
 
-void KMarkAction::onNotifyMessage(const QString& text) { KLogThread::ins()->append(QStringLiteral("MSG"), text); }
+// The message handler already queues every message for the daily log with its own stamp.
+void KMarkAction::onNotifyMessage(const QString&) {}
 
 void KMarkAction::onNotifyWarning(const QString&) {}
 

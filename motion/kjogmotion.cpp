@@ -1,5 +1,10 @@
 #include "motion/kjogmotion.h"
 #include "document/kcallrecorder.h"
+#include "document/kdrawingview.h"
+#include "settings/kdeviceconfig.h"
+#include "settings/kworkparamsettings.h"
+
+#include <QDebug>
 
 KJOGMotion* KJOGMotion::ins()
 {
@@ -17,7 +22,22 @@ void KJOGMotion::setBStartTime(bool value)
     emit bStartTimeChanged();
 }
 
-void KJOGMotion::setWorkRange() { KCallRecorder::ins()->record(QStringLiteral("KJOGMotion::setWorkRange")); }
+void KJOGMotion::setWorkRange()
+{
+    KCallRecorder::ins()->record(QStringLiteral("KJOGMotion::setWorkRange"));
+    const KWorkParamSettings* w = KWorkParamSettings::ins();
+    KDeviceConfig* d = KDeviceConfig::ins();
+    d->setCutRangeLeft(w->fPlatLeftRange() - w->fRelZeroX());
+    d->setCutRangeTop(w->fPlatTopRange() - w->fRelZeroY());
+    d->setCutRangeRight(w->fPlatRightRange() - w->fRelZeroX());
+    d->setCutRangeBottom(w->fPlatBottomRange() - w->fRelZeroY());
+    KDrawingView::ins()->fitCutRange();
+    qDebug() << "set Work Range: left" << d->cutRangeLeft() << "top" << d->cutRangeTop();
+    qDebug() << "set Work Range: right" << d->cutRangeRight() << "bottom" << d->cutRangeBottom();
+}
+
+// Asks whether to home; no card is connected in this build, so there is nothing to ask.
+void KJOGMotion::isGoHomeMessage() {}
 
 void KJOGMotion::applyCoordinateSubdivideParaToBoardCard() { KCallRecorder::ins()->record(QStringLiteral("KJOGMotion::applyCoordinateSubdivideParaToBoardCard")); }
 

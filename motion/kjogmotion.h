@@ -18,6 +18,10 @@ public:
     void applyLimitParaToBoardCard();
     void applyGoHomeParaToBoardCard();
 
+public slots:
+    // Called by the login window after a successful login.
+    void isGoHomeMessage();
+
 signals:
     void bStartTimeChanged();
     void refreshSignal(const QString& text);

@@ -14,7 +14,7 @@ void UserMccControlManager::init()
 {
     KCallRecorder::ins()->record(QStringLiteral("UserMccControlManager::init"));
     // The stored card count of the main configuration, loaded later, replaces this.
-    KMarkSetting::ins()->setProperty("nCardNumber", 2);
+    KMarkSetting::ins()->setNCardNumber(2);
     if (m_channels.isEmpty())
         m_channels = {&m_card1, &m_card2};
 }

@@ -1,5 +1,6 @@
 #include "vision/kvisionproxy.h"
 #include "document/kcallrecorder.h"
+#include "settings/jsoncodec.h"
 
 KVisionProxy* KVisionProxy::ins()
 {
@@ -16,3 +17,16 @@ bool KVisionProxy::connectExternal()
 }
 
 void KVisionProxy::disconnectExternal() { KCallRecorder::ins()->record(QStringLiteral("KVisionProxy::disconnectExternal")); }
+
+void KVisionProxy::fromJson(const QJsonObject& o)
+{
+    if (!o.contains(QLatin1String("visionType")))
+        return;
+    const int type = ov::jsonInt(o.value(QLatin1String("visionType")));
+    if (type == m_visionType)
+        return;
+    m_visionType = type;
+    emit visionTypeChanged();
+}
+
+QJsonObject KVisionProxy::toJson() const { return QJsonObject{{QStringLiteral("visionType"), m_visionType}}; }

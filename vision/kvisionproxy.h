@@ -1,6 +1,7 @@
 #pragma once
 // Switch between the in-process vision (0) and the external vision program (1).
 
+#include <QJsonObject>
 #include <QObject>
 
 class KVisionProxy : public QObject {
@@ -17,6 +18,10 @@ public:
     // type 1 reports not connected; any other type is refused.
     Q_INVOKABLE bool connectExternal();
     Q_INVOKABLE void disconnectExternal();
+
+    // The "visionProxy" section of the main configuration.
+    void fromJson(const QJsonObject& o);
+    QJsonObject toJson() const;
 
 signals:
     void visionTypeChanged();

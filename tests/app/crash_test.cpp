@@ -39,13 +39,15 @@ const QStringList kEmergencyOrder{
 
 class CrashTest : public ::testing::Test {
 protected:
-    Crash run(const char* mode, const QString& dumpFolder)
+    Crash run(const char* mode, const QString& dumpFolder, QString program = QString())
     {
+        if (program.isEmpty())
+            program = ovtest::binDir() + QStringLiteral("/crashprog/ov_crashprog");
         const QString recordFile = app.file(QStringLiteral("calls.txt"));
         QFile::remove(recordFile);
         QProcess p;
         p.setWorkingDirectory(app.path());
-        p.start(ovtest::binDir() + QStringLiteral("/ov_crashprog"), {QLatin1String(mode), recordFile});
+        p.start(program, {QLatin1String(mode), recordFile});
         Crash c;
         if (!p.waitForFinished(20000)) {
             p.kill();
@@ -162,4 +164,24 @@ TEST_F(CrashTest, SameSecondDumpGetsASuffixAndTwoCrashersMakeOneDump)
     }
     ASSERT_EQ(added.size(), 1);
     EXPECT_TRUE(added[0].endsWith(QLatin1String("_1.dmp"))) << added[0].toStdString();
+}
+
+TEST_F(CrashTest, NoticeProgramBesideTheExecutableIsStarted)
+{
+    // A copy of the program with a stand-in notice program beside it.
+    const QString bin = app.file(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    ASSERT_TRUE(QFile::copy(ovtest::binDir() + QStringLiteral("/crashprog/ov_crashprog"), bin + QStringLiteral("/ov_crashprog")));
+    QFile::setPermissions(bin + QStringLiteral("/ov_crashprog"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(app.writeFile(QStringLiteral("bin/OVMarkNotice"),
+                              "#!/bin/sh\nprintf '%s|%s' \"$1\" \"$2\" > \"$(dirname \"$0\")/notice.tmp\"\n"
+                              "mv \"$(dirname \"$0\")/notice.tmp\" \"$(dirname \"$0\")/notice.txt\"\n"));
+    QFile::setPermissions(bin + QStringLiteral("/OVMarkNotice"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    const Crash c = run("segv", app.dataDir(), bin + QStringLiteral("/ov_crashprog"));
+    EXPECT_EQ(c.code, SIGSEGV);
+    ASSERT_EQ(c.dumps.size(), 1);
+    ASSERT_TRUE(ovtest::waitUntil([&] { return QFile::exists(bin + QStringLiteral("/notice.txt")); }));
+    EXPECT_EQ(QString::fromUtf8(readAll(bin + QStringLiteral("/notice.txt"))),
+              QStringLiteral("错误提示|当前程序遇到异常.\n  异常文件:") + c.dumps[0]);
 }

@@ -162,3 +162,18 @@ TEST_F(ProgramRun, ShowsItsWindowUnderXvfbAndEndsCleanly)
     xvfb.terminate();
     xvfb.waitForFinished(5000);
 }
+
+TEST_F(ProgramRun, MainWindowThatCannotBeCreatedEndsWith255AfterFullShutdown)
+{
+    // The program's own QML import folder comes first, so a broken module there breaks the
+    // main window's import of the controls.
+    ASSERT_TRUE(m_dir.writeFile(QStringLiteral("qml/QtQuick/Controls.2/qmldir"),
+                                "module QtQuick.Controls\nApplicationWindow 2.15 Broken.qml\nLabel 2.15 Broken.qml\n"));
+    ASSERT_TRUE(m_dir.writeFile(QStringLiteral("qml/QtQuick/Controls.2/Broken.qml"), "import QtQuick 2.15\nItem { broken: }\n"));
+    QProcess* p = start(env(QStringLiteral("offscreen")));
+    ASSERT_TRUE(p->waitForFinished(30000));
+    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p->exitCode(), 255);
+    const QString err = QString::fromUtf8(p->readAllStandardError());
+    EXPECT_TRUE(err.contains(QStringLiteral("exit...11111"))) << err.toStdString();
+}

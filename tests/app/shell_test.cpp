@@ -80,6 +80,9 @@ protected:
     void SetUp() override
     {
         m_cwd = QDir::currentPath();
+        // First users for the user table, so that opening it asks nothing.
+        ASSERT_TRUE(m_dir.writeFile(QStringLiteral("data/users.init"),
+                                    R"({"admin":"admin-pw","technician":"tech-pw","operator":"op-pw"})"));
         qputenv("QT_QUICK_BACKEND", "software");
         KCallRecorder::ins()->clear();
         KCallRecorder::ins()->setEnabled(true);
@@ -159,6 +162,7 @@ const QStringList kShutDownOrder = {
     "KCurseDataModel::deInit",
     // Threads are joined before the engine goes.
     "joinThreads",
+    "releaseHolders",
     "destroyEngine",
 };
 
@@ -195,6 +199,26 @@ TEST_F(ShellQml, PreparesTheDataDirectoryAndSetupFile)
     EXPECT_EQ(KDrawingView::ins()->cutRangeColor(), QColor(255, 255, 255, 255));
     EXPECT_FALSE(KUserSetting::ins()->property("sortByLayer").toBool());
     shell.shutDown(0);
+}
+
+TEST_F(ShellQml, StoredSettingsNameTheSetupFileAndReachTheServices)
+{
+    ASSERT_TRUE(m_dir.writeFile(QStringLiteral("data/OVMarkConfig.json"), R"({
+        "systemParameter": {"softwareName": "GlassLine"},
+        "visionProxy": {"visionType": 1},
+        "galvoDrillMode": 1
+    })"));
+    ASSERT_TRUE(m_dir.writeFile(QStringLiteral("data/GlassLine.json"), R"({"userSetting": {"sortByLayer": true}})"));
+    OvShell shell;
+    shell.startUp();
+    EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("GlassLine"));
+    EXPECT_FALSE(QFileInfo::exists(m_dir.file("data/OVMark.json")));
+    // Read from the setup file, then cleared for this run.
+    EXPECT_FALSE(KUserSetting::ins()->sortByLayer());
+    EXPECT_EQ(KGalvoDrillMode::ins()->mode(), 1);
+    EXPECT_EQ(KVisionProxy::ins()->getVisionType(), 1);
+    shell.shutDown(0);
+    EXPECT_TRUE(m_dir.readFile(QStringLiteral("data/GlassLine.json")).contains("\"userSetting\""));
 }
 
 TEST_F(ShellQml, EveryServiceObjectIsReachableByItsName)

@@ -152,6 +152,33 @@ TEST_F(CardLinkBulkPeer, UploadTopsUpChunksArrivingInPieces)
     }
 }
 
+TEST_F(CardLinkBulkPeer, UploadFrameHeaderSplitAcrossPieces)
+{
+    ASSERT_EQ(open(2), 0);
+    peer.setUploadBlock(5, pattern(40));
+    peer.setUploadPiece(2, 1); // "%d" and "%" arrive apart
+    void* out = nullptr;
+    int size = 0;
+    ASSERT_EQ(mcc_data_upload(1, &out, &size, 5, nullptr, nullptr), 0);
+    EXPECT_EQ(std::string(static_cast<char*>(out), size_t(size)), pattern(40));
+    mcc_data_free(out);
+}
+
+TEST_F(CardLinkBulkPeer, RestOfACutChunkIsNotTakenForTheNextReply)
+{
+    ASSERT_EQ(open(2), 0);
+    peer.setUploadBlock(1, pattern(5000), 3000);
+    peer.setUploadPiece(1460, 1);
+    void* out = nullptr;
+    int size = 0;
+    ASSERT_EQ(mcc_data_upload(1, &out, &size, 1, nullptr, nullptr), 0);
+    EXPECT_EQ(size, 3000);
+    mcc_data_free(out);
+    char buf[32];
+    EXPECT_EQ(mcc_get_response(1, "#1P", buf, sizeof buf), 0);
+    EXPECT_STREQ(buf, "[CNC]");
+}
+
 TEST_F(CardLinkBulkPeer, UploadSizeChecks)
 {
     ASSERT_EQ(open(1), 0);

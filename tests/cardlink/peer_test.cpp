@@ -313,16 +313,20 @@ TEST(CardPeerWirePeer, RecordCountsOverlapsAndCanBeOff)
 TEST(CardPeerWirePeer, HandlerAnswersBeforeTheDefaults)
 {
     PeerFixture f;
-    f.peer.setHandler([](const ovpeer::CardRequest& r) -> std::optional<std::string> {
-        if (r.text == "version")
+    f.peer.setHandler([&f](const ovpeer::CardRequest& r) -> std::optional<std::string> {
+        if (r.text == "version") {
+            f.peer.setIoWord("GPRIN", 1, 9); // the handler may use the peer
             return std::string("MCC-TEST 1.0");
+        }
         return std::nullopt;
     });
     RawClient c(f.peer.port());
     c.send(z("version"));
     EXPECT_EQ(c.readToNul(), z("MCC-TEST 1.0"));
-    c.send(z("other"));
-    EXPECT_EQ(c.readToNul(), z("[CNC]"));
+    c.send(z("*GPRIN1"));
+    EXPECT_EQ(c.readToNul(), z("9"));
+    c.send(z("CPWM2")); // link and bulk requests are the peer's own
+    EXPECT_EQ(c.readToNul(), z("[SUC]"));
 }
 
 TEST(CardPeerProgramPeer, PrintsItsPortAndServesUntilTerminated)

@@ -178,7 +178,7 @@ TEST_F(CardLinkRepairPeer, Npv1LateReplyIsDroppedBeforeTheNextRequest)
     const auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(mcc_get_response(1, "#1P", buf, sizeof buf), -4);
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(m_timeoutMs * 3));
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the late reply is in by then
     peer.setIoWord("GPOUT", 1, 5);
     short v = 0;
     EXPECT_EQ(mcc_gpout_read(1, 1, &v), 0);

@@ -347,6 +347,14 @@ void CardPeer::serve(std::shared_ptr<Conn> c)
     m_conns.erase(std::remove(m_conns.begin(), m_conns.end(), c), m_conns.end());
 }
 
+// Requests the peer answers itself, before any handler.
+bool CardPeer::isProtocol(const CardRequest& req)
+{
+    const std::string& t = req.text;
+    return req.bulkSize >= 0 || (!req.framed && (t == "%GNPV" || t == "%GLCR")) || startsWith(t, "!D") ||
+           startsWith(t, "!U") || startsWith(t, "!S") || t == "CPWM1" || t == "CPWM2";
+}
+
 CardPeer::Outcome CardPeer::process(const CardRequest& reqIn, const std::string& payload)
 {
     using A = CardScript::Action;
@@ -362,14 +370,14 @@ CardPeer::Outcome CardPeer::process(const CardRequest& reqIn, const std::string&
     m_cv.notify_all();
     o.delayMs = m_delayMs;
 
-    CardScript* script = nullptr;
+    std::optional<CardScript> script; // a copy: the handler below may change the scripts
     for (auto& s : m_scripts) {
         if (s.times == 0)
             continue;
         if (s.prefix ? startsWith(req.text, s.match.c_str()) : req.text == s.match) {
-            script = &s;
             if (s.times > 0)
                 --s.times;
+            script = s;
             break;
         }
     }
@@ -387,9 +395,19 @@ CardPeer::Outcome CardPeer::process(const CardRequest& reqIn, const std::string&
     std::string body;
     bool raw = false;
     bool upload = false;
+    std::optional<std::string> handled;
+    if (!(script && script->reply) && m_handler && !isProtocol(req)) {
+        // Without the lock, so the handler may use the peer.
+        const Handler handler = m_handler;
+        g.unlock();
+        handled = handler(req);
+        g.lock();
+    }
     if (script && script->reply) {
         body = *script->reply;
         raw = script->raw;
+    } else if (handled) {
+        body = *handled;
     } else if (req.text == "%GNPV" && !req.framed) {
         if (!m_npvAnswer)
             return o;
@@ -496,10 +514,6 @@ std::string CardPeer::builtIn(const CardRequest& req, const std::string& payload
         return m_cpwmBusy ? "[BUSY]" : "[SUC]";
     if (t == "CPWM2")
         return "[SUC]";
-    if (m_handler) {
-        if (auto answer = m_handler(req))
-            return *answer;
-    }
     if (startsWith(t, "*")) {
         for (const char* name : kIoNames) {
             const size_t n = std::strlen(name);

@@ -65,8 +65,10 @@ public:
         int npv = 2;  // the version answered to "%GNPV"
         bool pty = false;
     };
-    // Handler for text requests no script took, asked before the card's IO words and
-    // the default "[CNC]"; an answer without its NUL, or nullopt to go on.
+    // Handler for text requests no script took (the link and bulk requests excepted), asked
+    // before the card's IO words and the default "[CNC]"; returns an answer without its NUL,
+    // or nullopt to go on. It runs on a connection's thread without the peer's lock, so it
+    // may call the peer (set IO words, add scripts); it must be thread-safe itself.
     using Handler = std::function<std::optional<std::string>(const CardRequest&)>;
 
     CardPeer();
@@ -121,6 +123,7 @@ private:
     Outcome process(const CardRequest& req, const std::string& payload);
     std::string builtIn(const CardRequest& req, const std::string& payload, bool& raw, bool& upload);
     bool openListener(int port);
+    static bool isProtocol(const CardRequest& req);
 
     Options m_opt;
     int m_port = 0;
