@@ -33,7 +33,7 @@ void KMarkParameter::fromJson(const QJsonObject& section)
     // Empty parts are kept: "a||b" names layer 1 "".
     const QStringList names = ov::jsonString(*it).split(kNameSeparator, Qt::KeepEmptyParts);
     m_name.set(ov::layerShaped(names, QStringLiteral("Default")));
-    emit nameChanged();
+    ov::notifyOn(this, [this] { emit nameChanged(); });
 }
 
 QJsonObject KMarkParameter::toJson() const

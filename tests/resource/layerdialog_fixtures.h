@@ -58,3 +58,10 @@ public:
 signals:
     void axisPosChanged();
 };
+
+// The motion manager as a call: axis 1-4.
+class TMotionManagerCall : public QObject {
+    Q_OBJECT
+public:
+    Q_INVOKABLE double axisPos(int axis) const { return axis == 4 ? 8.5 : -1.0; }
+};

@@ -316,3 +316,12 @@ TEST_F(LayerDialogQml, LargeFaceGalvoTraceAppliesAtOnce)
     EXPECT_EQ(markParameter.nLargeFaceGalvoTrace(), 1);
     EXPECT_TRUE(infos().isEmpty());
 }
+
+TEST_F(LayerDialogQml, FocusButtonAlsoReadsAMotionManagerThatAnswersByCall)
+{
+    TMotionManagerCall call;
+    m_engine.rootContext()->setContextProperty("motionManager", &call);
+    ASSERT_TRUE(open("LargeFaceCutParamSettings"));
+    click("getFocus");
+    EXPECT_EQ(named("fFocusPos")->property("editText").toString(), "8.5");
+}
