@@ -68,6 +68,7 @@
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlContext>
+#include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -185,6 +186,8 @@ TEST_F(ShellQml, StartUpAndShutdownRunInTheirFixedOrder)
     EXPECT_FALSE(IOListen::ins()->isRunning());
     EXPECT_FALSE(KLogThread::ins()->isRunning());
     EXPECT_EQ(shell.engine(), nullptr);
+    // No database connection outlives the shutdown (the application object goes next).
+    EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty()) << QSqlDatabase::connectionNames().join(' ').toStdString();
 }
 
 TEST_F(ShellQml, PreparesTheDataDirectoryAndSetupFile)
