@@ -1,4 +1,5 @@
 // Work settings: defaults and section, reader rules, hatch copies, slots, moves, pause flag.
+#include "allspies.h"
 #include "capturedmessages.h"
 #include "common/testsupport.h"
 #include "settings/extendedparameter.h"
@@ -177,28 +178,6 @@ QStringList propertyNames(const QObject& o)
         out << QString::fromLatin1(mo->property(i).name());
     return out;
 }
-
-// One spy per notify signal of the object, keyed by property name.
-struct AllSpies {
-    explicit AllSpies(QObject* o)
-    {
-        const QMetaObject* mo = o->metaObject();
-        for (int i = QObject::staticMetaObject.propertyCount(); i < mo->propertyCount(); ++i) {
-            const QMetaProperty p = mo->property(i);
-            spies[p.name()] = std::make_unique<QSignalSpy>(o, QByteArray("2") + p.notifySignal().methodSignature());
-        }
-    }
-    int count(const char* name) const { return spies.at(name)->count(); }
-    QStringList fired() const
-    {
-        QStringList out;
-        for (const auto& s : spies)
-            if (s.second->count())
-                out << QString::fromLatin1(s.first);
-        return out;
-    }
-    std::map<QByteArray, std::unique_ptr<QSignalSpy>> spies;
-};
 
 } // namespace
 
