@@ -1,6 +1,6 @@
 // The extended process parameters: defaults and shapes, the configuration section, slots.
-#include "allspies.h"
 #include "capturedmessages.h"
+#include "objectproperties.h"
 #include "settings/extendedparameter.h"
 #include "settings/kworkparamsettings.h"
 

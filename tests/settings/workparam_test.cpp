@@ -1,6 +1,6 @@
 // Work settings: defaults and section, reader rules, hatch copies, slots, moves, pause flag.
-#include "allspies.h"
 #include "capturedmessages.h"
+#include "objectproperties.h"
 #include "common/testsupport.h"
 #include "settings/extendedparameter.h"
 #include "workparam_fixtures.h"
@@ -167,15 +167,6 @@ QJsonObject changedSection()
             out.insert(it.key(), n + 0.25);
         }
     }
-    return out;
-}
-
-QStringList propertyNames(const QObject& o)
-{
-    QStringList out;
-    const QMetaObject* mo = o.metaObject();
-    for (int i = QObject::staticMetaObject.propertyCount(); i < mo->propertyCount(); ++i)
-        out << QString::fromLatin1(mo->property(i).name());
     return out;
 }
 

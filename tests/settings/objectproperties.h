@@ -1,5 +1,5 @@
 #pragma once
-// One spy per notify signal of an object, keyed by property name.
+// The properties an object declares above QObject: their names, and a spy on each one's signal.
 
 #include <QByteArray>
 #include <QMetaProperty>
@@ -10,6 +10,16 @@
 #include <map>
 #include <memory>
 
+inline QStringList propertyNames(const QObject& o)
+{
+    QStringList out;
+    const QMetaObject* mo = o.metaObject();
+    for (int i = QObject::staticMetaObject.propertyCount(); i < mo->propertyCount(); ++i)
+        out << QString::fromLatin1(mo->property(i).name());
+    return out;
+}
+
+// One spy per notify signal of the object, keyed by property name.
 struct AllSpies {
     explicit AllSpies(QObject* o)
     {
