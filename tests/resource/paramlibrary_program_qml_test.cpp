@@ -9,7 +9,28 @@
 #include "settings/systemparameter.h"
 #include "vision/kvisionproxy.h"
 
+#include <functional>
+
 namespace {
+
+// Visible items that stick out of the dialog (the popups of drop-downs are not its children).
+QStringList outside(QQuickItem* dialog)
+{
+    QStringList out;
+    const QRectF box(dialog->mapToScene({0, 0}), QSizeF(dialog->width(), dialog->height()));
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+        for (QQuickItem* c : item->childItems()) {
+            if (!c->isVisible() || c->width() <= 0 || c->height() <= 0)
+                continue;
+            const QRectF r(c->mapToScene({0, 0}), QSizeF(c->width(), c->height()));
+            if (!box.adjusted(-0.5, -0.5, 0.5, 0.5).contains(r))
+                out << QStringLiteral("%1 %2").arg(QLatin1String(c->metaObject()->className()), c->objectName());
+            walk(c);
+        }
+    };
+    walk(dialog);
+    return out;
+}
 
 class ParamLibraryProgramQml : public MarkSysDialogQml {
 protected:
@@ -31,7 +52,9 @@ TEST_F(ParamLibraryProgramQml, DialogsBindToTheProgramsObjects)
 {
     for (const char* type : {"DatumSettingDialog", "DeviationSetting", "PowerMappingDialog", "SystemParameterDialog"}) {
         SCOPED_TRACE(type);
-        show(load(type));
+        QQuickItem* dialog = load(type);
+        show(dialog);
+        EXPECT_EQ(outside(dialog), QStringList());
         if (QByteArray(type) == "PowerMappingDialog") {
             QQuickItem* last = named("power10");
             ASSERT_NE(last, nullptr);
@@ -50,6 +73,7 @@ TEST_F(ParamLibraryProgramQml, LibraryDialogFollowsTheLayersDefaultSwitch)
 
     QQuickItem* dialog = load("ParameterLibraryDialog");
     show(dialog);
+    EXPECT_EQ(outside(dialog), QStringList());
     EXPECT_EQ(dialog->property("selectedName").toString(), "Default");
     QList<bool> follows = saved;
     follows[5] = true;
