@@ -312,7 +312,8 @@ TEST_F(ParamLibrary, ImportOfDefaultCopiesTheDefaultRowWithoutTheFile)
 TEST_F(ParamLibrary, ImportOfAMissingEntryOrFromADamagedFileWarnsAndChangesNothing)
 {
     const QJsonObject start = params.toJson();
-    for (const QByteArray& file : {QByteArray(R"({"markParameterLibrary": {"P1": {"markSpeed": 1}}})"), QByteArray("[1]")}) {
+    for (const QByteArray& file : {QByteArray(R"({"markParameterLibrary": {"P1": {"markSpeed": 1}}})"), QByteArray("[1]"),
+                                   QByteArray(R"({"markParameterLibrary": {"P2": 5}})")}) {
         writeLibrary(file);
         CapturedMessages log;
         params.importMarkParameter(QStringLiteral("P2"), 7);
