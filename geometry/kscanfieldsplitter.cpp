@@ -18,11 +18,7 @@ struct Box {
     double left, bottom, right, top;
 
     static Box of(const QRectF& r) { return {r.left(), r.top(), r.right(), r.bottom()}; }
-    static Box ofCell(const KScanFieldCell& c)
-    {
-        return {c.centreX - c.width / 2, c.centreY - c.height / 2, c.centreX + c.width / 2,
-                c.centreY + c.height / 2};
-    }
+    static Box ofCell(const KScanFieldCell& c) { return of(c.rect()); }
     bool flat() const { return !(left < right) || !(bottom < top); }
     bool contains(const Box& o) const
     {
