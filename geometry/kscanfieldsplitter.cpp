@@ -249,10 +249,11 @@ void KScanFieldSplitter::assignWholeEntities(KScanFieldCell& cell, QList<KEntity
 {
     const Box r = Box::ofCell(cell);
     const Box wide = r.grown(horizontalTolerance, verticalTolerance);
-    for (int i = 0; i < working.size();) {
-        const KEntityHandle& e = working[i];
+    QList<KEntityHandle> rest;
+    rest.reserve(working.size());
+    for (const KEntityHandle& e : qAsConst(working)) {
         if (e->layer() == 0) {
-            ++i;
+            rest << e;
             continue;
         }
         Box b = Box::of(e->boundingRect());
@@ -265,13 +266,12 @@ void KScanFieldSplitter::assignWholeEntities(KScanFieldCell& cell, QList<KEntity
                 b = {b.left - 0.01, b.bottom, b.right + 0.01, b.top};
             take = r.contains(b) || (b.intersects(r) && wide.contains(b));
         }
-        if (take) {
+        if (take)
             cell.entities << e->clone();
-            working.removeAt(i);
-        } else {
-            ++i;
-        }
+        else
+            rest << e;
     }
+    working.swap(rest);
 }
 
 QList<KEntityHandle> KScanFieldSplitter::flattenEntities(const QList<KEntityHandle>& working,
@@ -300,24 +300,24 @@ void KScanFieldSplitter::clipIntoCells(QList<QSharedPointer<KScanFieldCell>>& ce
         if (working.isEmpty())
             return;
         const QRectF r = cell->rect();
-        QList<KEntityHandle> setAside;
-        for (int i = 0; i < working.size();) {
-            const KEntityHandle e = working[i];
+        QList<KEntityHandle> rest, setAside;
+        rest.reserve(working.size());
+        for (const KEntityHandle& e : qAsConst(working)) {
             if (e->layer() == 0) {
-                ++i;
+                rest << e;
                 continue;
             }
             QList<KEntityHandle> inside, outside;
             clipIntoCell(e, r, leastExtent, inside, outside);
             if (inside.isEmpty()) {
-                ++i;
+                rest << e;
                 continue;
             }
             cell->entities << inside;
             setAside << outside;
-            working.removeAt(i);
         }
-        working << setAside;
+        rest << setAside;
+        working.swap(rest);
     }
 }
 
