@@ -374,3 +374,33 @@ TEST_F(ChannelPeer, SavedXYAndData)
     EXPECT_EQ(std::string(static_cast<const char*>(block), size_t(size)), "PROGRAM TEXT");
     CardLinkApi::ins().mcc_data_free(block);
 }
+
+TEST_F(ChannelPeer, LinkLevelCallsAndReconnect)
+{
+    MccHandle c = connect(1);
+    EXPECT_TRUE(c->sendLine(QStringLiteral("G90")));
+    m_peer->addScript(reply("G91", "[FUL]", 1));
+    EXPECT_FALSE(c->sendLine(QStringLiteral("G91"))) << "a full buffer did not take the line";
+
+    m_peer->setIoWord("GPRIN", 1, 0x21);
+    int16_t in = 0;
+    EXPECT_TRUE(c->gpinRead(&in, 1));
+    EXPECT_EQ(in, 0x21);
+    EXPECT_TRUE(c->gpoutWrite(6, 1));
+    EXPECT_EQ(m_peer->ioWord("GPOUT", 1), 6);
+    EXPECT_TRUE(c->l32exoutWrite(0x10000, 1));
+    int32_t ex = 0;
+    EXPECT_TRUE(c->l32exoutRead(&ex, 1));
+    EXPECT_EQ(ex, 0x10000);
+
+    ASSERT_TRUE(m_app->writeFile(QStringLiteral("prog.txt"), "OPEN PROG 2\n"));
+    const QByteArray path = m_app->file(QStringLiteral("prog.txt")).toLocal8Bit();
+    EXPECT_TRUE(c->fileDownload(path.constData()));
+    EXPECT_FALSE(c->fileDownload(""));
+    EXPECT_FALSE(c->loadCorrectionFile(path.constData(), 1)) << "the buffer is not open";
+
+    c->saveAndClose();
+    EXPECT_EQ(c->sendCardCommand(QStringLiteral("a")), QString());
+    EXPECT_TRUE(c->reconnect());
+    EXPECT_EQ(c->sendCardCommand(QStringLiteral("a")), QStringLiteral("[CNC]"));
+}
