@@ -32,7 +32,8 @@ namespace {
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr unsigned kAlarmSeconds = 10;
 
-std::atomic<CrashStepFn> g_steps[int(CrashStep::Count)];
+std::atomic<CrashCall> g_calls[int(CrashStep::Count)];
+std::atomic<void*> g_objects[int(CrashStep::Count)];
 std::atomic<bool> g_installed{false};
 std::atomic<int> g_crashing{0};
 std::atomic<int> g_signal{0};
@@ -201,9 +202,10 @@ void writeDump(int fd, int sig, siginfo_t* info)
 void runSteps()
 {
     for (int i = 0; i < int(CrashStep::Count); ++i) {
-        const CrashStepFn fn = g_steps[i].load();
-        if (fn)
-            fn();
+        const CrashCall call = g_calls[i].load();
+        void* object = g_objects[i].load();
+        if (call && object)
+            call(object);
     }
 }
 
@@ -340,19 +342,26 @@ void onTerminate()
     std::abort();
 }
 
-void closeLogRecord()
+void closeLogRecord(void*)
 {
     if (KLogRecord* r = KLogRecord::existing())
         r->close();
 }
 
+// KLogRecord keeps its own atomic pointer; the step needs a non-null object only.
+char g_logRecordTag;
+
 } // namespace
 
-void setCrashStep(CrashStep step, CrashStepFn fn)
+void setCrashStep(CrashStep step, void* object, CrashCall call)
 {
     const int i = int(step);
-    if (i >= 0 && i < int(CrashStep::Count))
-        g_steps[i].store(fn);
+    if (i < 0 || i >= int(CrashStep::Count))
+        return;
+    // Never a call with the wrong object: clear, then set the object, then the call.
+    g_calls[i].store(nullptr);
+    g_objects[i].store(object);
+    g_calls[i].store(object ? call : nullptr);
 }
 
 void installCrashHandler()
@@ -382,7 +391,7 @@ void installCrashHandler()
     void* frame[1];
     ::backtrace(frame, 1);
 
-    setCrashStep(CrashStep::LogRecordClose, &closeLogRecord);
+    setCrashStep(CrashStep::LogRecordClose, &g_logRecordTag, &closeLogRecord);
 
     stack_t ss;
     ss.ss_sp = g_altStack;

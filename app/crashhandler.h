@@ -3,8 +3,9 @@
 // exceptions write "application_<yyyyMMddhhmmss>.dmp" into the current directory, make the
 // emergency calls in a fixed order, leave a notice and end the process with the signal.
 //
-// The emergency calls are registered by start-up once their objects exist, so the crash
-// path only ever touches objects that are already there and creates none.
+// The emergency calls are registered by start-up once their objects exist, with the
+// object's pointer: the crash path only ever touches objects that are already there,
+// through that stored pointer, and creates none.
 
 namespace ov {
 
@@ -19,13 +20,21 @@ enum class CrashStep {
     Count
 };
 
-using CrashStepFn = void (*)();
+using CrashCall = void (*)(void* object);
 
 // Installs the handlers once; safe to call again. Remembers the application directory
 // for the daily log notice and the notice program.
 void installCrashHandler();
-// Sets (or with nullptr clears) one emergency call; any thread, at any time.
-void setCrashStep(CrashStep step, CrashStepFn fn);
+// Sets (or with nullptrs clears) one emergency call: call(object) on a crash. Any thread.
+void setCrashStep(CrashStep step, void* object, CrashCall call);
+
+// For a member function without arguments:
+//   ov::setCrashMember<KCutter, &KCutter::deInit>(ov::CrashStep::CutterDeInit, KCutter::ins());
+template <typename T, void (T::*Member)()>
+void setCrashMember(CrashStep step, T* object)
+{
+    setCrashStep(step, object, [](void* o) { (static_cast<T*>(o)->*Member)(); });
+}
 
 // Name of the optional notice program beside the executable.
 constexpr const char* kCrashNoticeProgram = "OVMarkNotice";

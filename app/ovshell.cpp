@@ -118,7 +118,8 @@ void OvShell::startUp()
     record("appVer");
     KActionDispatch::ins()->setAppVer(ovapp::displayVersion());
     // The crash path only calls objects that already exist.
-    ov::setCrashStep(ov::CrashStep::ActionDispatchDeInit, [] { KActionDispatch::ins()->deInit(); });
+    ov::setCrashStep(ov::CrashStep::ActionDispatchDeInit, KActionDispatch::ins(),
+                     [](void* o) { static_cast<KActionDispatch*>(o)->deInit(); });
 
     record("KWorkParamSettings::initFontTypeList");
     KWorkParamSettings::ins()->initFontTypeList();
@@ -131,14 +132,15 @@ void OvShell::startUp()
     QCoreApplication::processEvents();
 
     UserMccControlManager::ins()->init();
-    ov::setCrashStep(ov::CrashStep::MccDeinit, [] { UserMccControlManager::ins()->deinit(); });
+    ov::setCrashMember<UserMccControlManager, &UserMccControlManager::deinit>(ov::CrashStep::MccDeinit,
+                                                                             UserMccControlManager::ins());
     UserCardControlManager::ins()->initCards();
     KCutter::ins()->init();
-    ov::setCrashStep(ov::CrashStep::CutterDeInit, [] { KCutter::ins()->deInit(); });
+    ov::setCrashMember<KCutter, &KCutter::deInit>(ov::CrashStep::CutterDeInit, KCutter::ins());
     KGalvoCali::ins()->init();
-    ov::setCrashStep(ov::CrashStep::GalvoCaliRequestStop, [] { KGalvoCali::ins()->requestStop(); });
+    ov::setCrashMember<KGalvoCali, &KGalvoCali::requestStop>(ov::CrashStep::GalvoCaliRequestStop, KGalvoCali::ins());
     KDrawingDocument::ins()->init();
-    ov::setCrashStep(ov::CrashStep::DocumentDeInit, [] { KDrawingDocument::ins()->deInit(); });
+    ov::setCrashMember<KDrawingDocument, &KDrawingDocument::deInit>(ov::CrashStep::DocumentDeInit, KDrawingDocument::ins());
     registerConfigSections();
     record("KMarkDocument::init");
     KMarkDocument::ins()->init();
@@ -183,7 +185,8 @@ void OvShell::startUp()
     static const int singleton = qmlRegisterSingletonInstance("VTRMarking", 1, 0, "KDrawingView", KDrawingView::ins());
     Q_UNUSED(singleton);
     setContextProperties();
-    ov::setCrashStep(ov::CrashStep::DrillStop, [] { CuttingThreadContorls::ins()->setStopFlag(true); });
+    ov::setCrashStep(ov::CrashStep::DrillStop, CuttingThreadContorls::ins(),
+                     [](void* o) { static_cast<CuttingThreadContorls*>(o)->setStopFlag(true); });
 
     record("loadMainWindow");
     connect(

@@ -58,7 +58,10 @@ function(ov_add_test folder)
     target_link_libraries(${exe} PRIVATE ${A_DEPS} ov_testmain)
   endif()
   ov_warnings(${exe})
-  set(env "QT_QPA_PLATFORM=offscreen;OV_BIN_DIR=${CMAKE_BINARY_DIR}/bin;OV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  # gtest_discover_tests keeps only one ENVIRONMENT entry; the folders reach the tests
+  # as compile definitions instead (see ovtest::binDir()).
+  target_compile_definitions(${exe} PRIVATE OV_BIN_DIR="${CMAKE_BINARY_DIR}/bin" OV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  set(env "QT_QPA_PLATFORM=offscreen")
   gtest_discover_tests(${exe} TEST_FILTER "*Peer.*" DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS peer ENVIRONMENT "${env}" TIMEOUT 300)
   gtest_discover_tests(${exe} TEST_FILTER "*Qml.*" DISCOVERY_TIMEOUT 60

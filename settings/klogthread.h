@@ -34,6 +34,7 @@ public:
 
     // Stop: the writer drains what is queued and ends.
     void setStopFlag(bool stop);
+    void requestStop() { setStopFlag(true); }
     bool stopFlag() const { return m_stop.load(); }
     // Sets the stop flag and waits (bounded) for the writer to end.
     bool stopAndWait(int ms = 2000);

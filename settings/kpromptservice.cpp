@@ -35,8 +35,8 @@ KPromptService* KPromptService::ins()
 
 KPromptService::KPromptService()
 {
-    if (QCoreApplication* app = QCoreApplication::instance())
-        moveToThread(app->thread());
+    // Watch for the end of the GUI loop from the start, not only from the first prompt.
+    watchApplication();
 }
 
 void KPromptService::watchApplication()

@@ -66,7 +66,10 @@ SQLiteList::SQLiteList() = default;
 
 SQLiteList::~SQLiteList()
 {
-    delete m_viewer;
+    // Teardown calls release() while the application object exists; a widget left over
+    // after it is gone cannot be deleted safely any more.
+    if (QCoreApplication::instance())
+        delete m_viewer;
     m_viewer = nullptr;
 }
 

@@ -166,6 +166,16 @@ TEST_F(CrashTest, SameSecondDumpGetsASuffixAndTwoCrashersMakeOneDump)
     EXPECT_TRUE(added[0].endsWith(QLatin1String("_1.dmp"))) << added[0].toStdString();
 }
 
+TEST_F(CrashTest, HangingEmergencyCallIsCutShortByTheAlarm)
+{
+    const Crash c = run("hang", app.dataDir());
+    EXPECT_EQ(c.status, QProcess::CrashExit);
+    EXPECT_EQ(c.code, SIGSEGV);
+    EXPECT_EQ(c.calls, (QStringList{"KCutter::deInit", "KGalvoCali::requestStop",
+                                    "CuttingThreadContorls::setStopFlag(true)", "hangs"}));
+    EXPECT_EQ(c.dumps.size(), 1);
+}
+
 TEST_F(CrashTest, NoticeProgramBesideTheExecutableIsStarted)
 {
     // A copy of the program with a stand-in notice program beside it.

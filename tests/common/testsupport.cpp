@@ -59,9 +59,15 @@ QString binDir()
     const QByteArray d = qgetenv("OV_BIN_DIR");
     if (!d.isEmpty())
         return QString::fromLocal8Bit(d);
-    return QCoreApplication::applicationDirPath();
+    return QStringLiteral(OV_BIN_DIR);
 }
 
-QString sourceDir() { return QString::fromLocal8Bit(qgetenv("OV_SOURCE_DIR")); }
+QString sourceDir()
+{
+    const QByteArray d = qgetenv("OV_SOURCE_DIR");
+    if (!d.isEmpty())
+        return QString::fromLocal8Bit(d);
+    return QStringLiteral(OV_SOURCE_DIR);
+}
 
 } // namespace ovtest

@@ -30,7 +30,7 @@ private:
 // Processes events until pred() holds or timeoutMs passes (real time).
 bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
 
-// Directory of the built programs and libraries (OV_BIN_DIR from ctest).
+// Directory of the built programs and libraries, and the source tree.
 QString binDir();
 QString sourceDir();
 

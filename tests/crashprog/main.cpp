@@ -1,6 +1,7 @@
 // ov_crashprog <mode> <record file>
 // Modes: segv, throw, qfatal, thread (SIGSEGV on a worker), early (before the data
-// directory is current), twice (two threads crash at once).
+// directory is current), twice (two threads crash at once), hang (an emergency call never
+// returns).
 // Each stand-in appends its name to the record file with plain write(2), as the crash path
 // runs inside a signal handler.
 
@@ -42,21 +43,44 @@ void touch(const char* name)
     }
 }
 
-void registerStandIns()
+// A stand-in of one service: records its calls.
+struct StandIn {
+    const char* name;
+    void deInit() { record(name); }
+};
+
+StandIn g_cutter{"KCutter::deInit"};
+StandIn g_galvo{"KGalvoCali::requestStop"};
+StandIn g_drill{"CuttingThreadContorls::setStopFlag(true)"};
+StandIn g_mcc{"UserMccControlManager::deinit"};
+StandIn g_dispatch{"KActionDispatch::deInit"};
+StandIn g_document{"KDrawingDocument::deInit"};
+StandIn g_hang{"hangs"};
+StandIn g_log{"KLogRecord::close"};
+
+void registerStandIns(bool hang)
 {
     using ov::CrashStep;
-    ov::setCrashStep(CrashStep::CutterDeInit, [] { record("KCutter::deInit"); });
-    ov::setCrashStep(CrashStep::GalvoCaliRequestStop, [] { record("KGalvoCali::requestStop"); });
-    ov::setCrashStep(CrashStep::DrillStop, [] { record("CuttingThreadContorls::setStopFlag(true)"); });
-    ov::setCrashStep(CrashStep::MccDeinit, [] { record("UserMccControlManager::deinit"); });
-    ov::setCrashStep(CrashStep::ActionDispatchDeInit, [] {
-        record("KActionDispatch::deInit");
+    ov::setCrashMember<StandIn, &StandIn::deInit>(CrashStep::CutterDeInit, &g_cutter);
+    ov::setCrashMember<StandIn, &StandIn::deInit>(CrashStep::GalvoCaliRequestStop, &g_galvo);
+    ov::setCrashMember<StandIn, &StandIn::deInit>(CrashStep::DrillStop, &g_drill);
+    if (hang)
+        ov::setCrashStep(CrashStep::MccDeinit, &g_hang, [](void* o) {
+            static_cast<StandIn*>(o)->deInit();
+            for (;;)
+                ::pause();
+        });
+    else
+        ov::setCrashMember<StandIn, &StandIn::deInit>(CrashStep::MccDeinit, &g_mcc);
+    ov::setCrashStep(CrashStep::ActionDispatchDeInit, &g_dispatch, [](void* o) {
+        static_cast<StandIn*>(o)->deInit();
         touch("cursePoints.ocps");
         touch("OVMark.json");
     });
-    ov::setCrashStep(CrashStep::DocumentDeInit, [] { record("KDrawingDocument::deInit"); });
-    ov::setCrashStep(CrashStep::LogRecordClose, [] {
-        record("KLogRecord::close");
+    ov::setCrashMember<StandIn, &StandIn::deInit>(CrashStep::DocumentDeInit, &g_document);
+    // The real close behind the record: the cutting log's pending row must reach its file.
+    ov::setCrashStep(CrashStep::LogRecordClose, &g_log, [](void* o) {
+        static_cast<StandIn*>(o)->deInit();
         if (KLogRecord* r = KLogRecord::existing())
             r->close();
     });
@@ -79,7 +103,7 @@ int main(int argc, char** argv)
     const std::string mode = argv[1];
 
     ov::installCrashHandler();
-    registerStandIns();
+    registerStandIns(mode == "hang");
     if (mode == "early")
         segv();
 
@@ -91,7 +115,7 @@ int main(int argc, char** argv)
     KLogRecord::ins()->addPending({QStringLiteral("2026-12-19 11:55:12.000"), 1, QStringLiteral("CRASH"),
                                    QStringLiteral("pending at crash")});
 
-    if (mode == "segv")
+    if (mode == "segv" || mode == "hang")
         segv();
     if (mode == "throw")
         throw std::runtime_error("nobody catches this");

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QTextCodec>
 #include <QThread>
 
 namespace {
@@ -87,20 +88,24 @@ TEST_F(LogTest, StopDrainsTheWholeQueueAtOnce)
 
 TEST_F(LogTest, UnwritableFolderWarnsOnceAndRetries)
 {
+    ov::Clock::ins().setScaled(20.0);  // writer cycles of 10 ms
     KLogRecord::ins()->open();
     QSignalSpy warnings(KMessageSink::ins(), &KMessageSink::notifyWarning);
     ASSERT_TRUE(app.writeFile(QStringLiteral("log"), "not a folder"));
     KLogThread* w = KLogThread::ins();
     w->enqueue(KLogEntry{kMorning, "MSG", "kept", KLogLevel::Info});
     startWriter();
-    // A few cycles fail; the operator hears about it once.
+    // Many cycles fail; the operator hears about it once.
     ASSERT_TRUE(ovtest::waitUntil([&] { return warnings.size() >= 1; }));
-    QThread::msleep(700);
+    QThread::msleep(150);
     EXPECT_EQ(warnings.size(), 1);
 
     ASSERT_TRUE(QFile::remove(app.file(QStringLiteral("log"))));
     ASSERT_TRUE(waitForFile("2026-12-19", 1));
     EXPECT_TRUE(dayFile("2026-12-19").startsWith("[2026-12-19 08:05:03.007] kept\n"));
+    // The warning itself was queued too and lands in today's file.
+    const QString today = ov::now().toString(QStringLiteral("yyyy-MM-dd"));
+    EXPECT_TRUE(ovtest::waitUntil([&] { return dayFile(qPrintable(today)).contains("[WARNING] "); }));
 }
 
 TEST_F(LogTest, FullQueueDropsAndReportsTheCount)
@@ -198,4 +203,23 @@ TEST_F(LogTest, UnopenableDatabaseWarnsAndStartUpGoesOn)
     QSignalSpy messages(KMessageSink::ins(), &KMessageSink::notifyMessage);
     qInfo("still routed");
     EXPECT_EQ(messages.size(), 1);
+}
+
+TEST_F(LogTest, FilesAndStandardOutputAreUtf8WhateverTheLocale)
+{
+    // What LANG=C gives Qt: a local 8-bit code page without Chinese.
+    QTextCodec* previous = QTextCodec::codecForLocale();
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("ISO-8859-1"));
+    ov::Clock::ins().setDriven(kMorning);
+    KLogRecord::ins()->open();
+    testing::internal::CaptureStdout();
+    qDebug("调试 ü");
+    const std::string out = testing::internal::GetCapturedStdout();
+    qInfo("日志 ü");
+    startWriter();
+    const bool written = waitForFile("2026-12-19", 1);
+    QTextCodec::setCodecForLocale(previous);
+    EXPECT_EQ(out, "调试 ü\n");
+    ASSERT_TRUE(written);
+    EXPECT_EQ(dayFile("2026-12-19"), QByteArray("[2026-12-19 08:05:03.007] 日志 ü\n"));
 }

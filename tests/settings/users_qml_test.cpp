@@ -8,6 +8,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -108,6 +109,12 @@ TEST_F(AdminDialogQml, OpensOnLoginAndEmptiesItsFieldsWhenShownOrHidden)
     EXPECT_EQ(part("passwordField")->property("text").toString(), QString());
     EXPECT_EQ(part("newPasswordField")->property("text").toString(), QString());
     EXPECT_FALSE(part("modifyCheck")->property("checked").toBool());
+
+    // "取消" closes and sets no role.
+    AdminLogin::ins()->loginInit();
+    click("cancelButton");
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(AdminLogin::ins()->users(), (QList<bool>{false, false, false}));
     EXPECT_TRUE(g_qmlWarnings.isEmpty()) << g_qmlWarnings.join('\n').toStdString();
 }
 
@@ -122,6 +129,9 @@ TEST_F(AdminDialogQml, SuccessfulLoginClosesAndAsksAboutHoming)
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(jog.goHomeCalls, 1);
     EXPECT_EQ(AdminLogin::ins()->users(), (QList<bool>{false, true, false}));
+    // The role gates of other windows read the flags like this.
+    QQmlExpression gate(engine->rootContext(), nullptr, QStringLiteral("adminLogin.users[0] || adminLogin.users[1]"));
+    EXPECT_EQ(gate.evaluate(), QVariant(true));
 }
 
 TEST_F(AdminDialogQml, FailedLoginIsLoggedAndShown)
