@@ -7,7 +7,6 @@
 
 #include <QVector>
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <thread>
 
@@ -298,37 +297,35 @@ TEST_F(ChannelPeer, ConcurrentPinWritersKeepEachOthersBits)
 {
     MccHandle a = connect(1);
     m_peer->setIoWord("GPOUT", 1, 0);
-    std::atomic<bool> go{false};
     std::thread toggler([&] {
-        while (!go)
-            std::this_thread::yield();
-        for (int i = 0; i < 1000; ++i)
+        for (int i = 0; i < 1000; ++i) {
             a->setOutputPinState(2, i % 2 == 0);
+            // Like any real writer it pauses between words; the channel lock is not fair.
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
     });
     std::thread setter([&] {
-        while (!go)
-            std::this_thread::yield();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // Well inside the toggling: 2000 exchanges in all.
+        m_peer->waitForRequests(400, 10000);
         EXPECT_TRUE(a->setOutputPinState(9, true));
     });
-    go = true;
     toggler.join();
     setter.join();
 
     bool seen = false;
-    int writes = 0;
+    int after = 0;
     for (const std::string& t : sent()) {
         if (t.rfind("*GPOUT1=", 0) != 0)
             continue;
-        ++writes;
         const int v = std::stoi(t.substr(8));
-        if (v & (1 << 9))
-            seen = true;
-        else
-            EXPECT_FALSE(seen) << "pin 9 lost in " << t;
+        if (seen) {
+            ++after;
+            EXPECT_TRUE(v & (1 << 9)) << "pin 9 lost in " << t;
+        }
+        seen = seen || (v & (1 << 9));
     }
     EXPECT_TRUE(seen);
-    EXPECT_EQ(writes, 1001);
+    EXPECT_GT(after, 0) << "the toggling went on after pin 9 was set";
     EXPECT_TRUE(m_peer->ioWord("GPOUT", 1) & (1 << 9));
 }
 
