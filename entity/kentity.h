@@ -120,6 +120,19 @@ public:
     void writeJson(QJsonObject& object) const;
     void readProcessJson(const QJsonObject& object);
 
+    // Cutting paths. The tolerance of every path the entity builds for itself.
+    static constexpr double kPathTolerance = 0.05;
+    // The raw path from the geometry.
+    KCutPath cutPath(double tolerance) const;
+    // Raw path with every decoration, built on a copy of the map; the entity is unchanged.
+    KCutPath processedCutPath() const;
+    // Raw path with only the compensation (closed entities with "cs").
+    KCutPath compensatedCutPath() const;
+    // Rebuilds first when dirty, with the entity's own map (a failed compensation removes
+    // "cs", the merged joints are written back). It writes the entity: one thread at a
+    // time, and runs build the caches before they start or work on clones.
+    KCutPath& cachedCutPath();
+
     // The kept cutting path, as it is (no rebuild).
     const KCutPath& storedCutPath() const { return m_cachedCutPath; }
 
