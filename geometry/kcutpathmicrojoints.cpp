@@ -148,9 +148,8 @@ void KCutPath::cutMicroJoints(ManualMicroJointMap& joints, double avoidAngle, do
                 placed.push_back({ i + 1, it.key(), it.value() });
             } // else on the path's very end: dropped
             ++it;
-            s -= lambda;
+            // The same (possibly shortened) segment again: s still ends where it ends.
             lambda = list[size_t(i)].length();
-            s += lambda;
         }
     }
     for (auto p = placed.rbegin(); p != placed.rend(); ++p)
