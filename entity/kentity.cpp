@@ -93,10 +93,6 @@ QList<QPointF> KEntity::innerPoints() const
     return {};
 }
 
-void KEntity::draw(QPainter*)
-{
-}
-
 QJsonObject KEntity::properties() const
 {
     return {};

@@ -19,6 +19,7 @@
 
 class QPainter;
 class KEntity;
+class KLeadNeighbourIndex;
 
 // Always created for the concrete class, so the concrete destructor runs.
 using KEntityHandle = QSharedPointer<KEntity>;
@@ -133,10 +134,36 @@ public:
     // time, and runs build the caches before they start or work on clones.
     KCutPath& cachedCutPath();
 
+    // Process setters, from the user's cutting settings. Only setLeads,
+    // addManualMicroJoint and setStartPoint mark the path dirty.
+    void setLeads(bool on);
+    void setRingCut(bool on);
+    void setMicroJoints(bool on);
+    void addManualMicroJoint(double position, double jointLength);
+    void setCompensation(bool on);
+    void setOverCut(bool isGap, bool isAdd);
+    void setStartPoint(double position);
+
+    // Lead check: the leads of the cached path that cross a neighbour's compensated
+    // path (or the own contour away from the joining point), in path order.
+    QList<KLeadSegment> findInvalidLeadIns(const KLeadNeighbourIndex& tree);
+    QList<KLeadSegment> findInvalidLeadInsByOutline(const KLeadNeighbourIndex& tree);
+    // Moves the start point or shortens leads; returns the leads still colliding.
+    QList<KLeadSegment> repairLeadIns(bool changePosition, bool changeSize,
+                                      const QList<KLeadSegment>& invalid,
+                                      const KLeadNeighbourIndex& tree);
+    QList<KLeadSegment> repairLeadInsByOutline(bool changePosition, bool changeSize,
+                                               const QList<KLeadSegment>& invalid,
+                                               const KLeadNeighbourIndex& tree);
+    // Stores the indexes as "invLead" (or removes it) and marks the path dirty.
+    void setInvalidLeads(const QList<KLeadSegment>& leads);
+
     // The kept cutting path, as it is (no rebuild).
     const KCutPath& storedCutPath() const { return m_cachedCutPath; }
 
 protected:
+    struct DrawPass;
+    void drawSegment(DrawPass& pass, const KCutSegment& segment) const;
     void setBox(double minX, double minY, double maxX, double maxY);
     // Closed and orientation belong to the concrete constructors.
     void setShapeFlags(bool closed, bool clockwise);
