@@ -1,8 +1,7 @@
 #include "document/kactiondispatch.h"
 #include "document/kcallrecorder.h"
-#include "settings/kdeviceconfig.h"
-#include "settings/kprocessparameter.h"
 #include "settings/kusersetting.h"
+#include "settings/setupsections.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -69,13 +68,7 @@ bool KActionDispatch::loadSetup()
         QFile::copy(setupFileName(), bad);
         qWarning().noquote() << QStringLiteral("设置文件损坏，已另存为 ") + bad;
     }
-    const QJsonObject root = doc.object();
-    if (root.contains(QLatin1String("userSetting")))
-        KUserSetting::ins()->fromJson(root.value(QLatin1String("userSetting")).toObject());
-    if (root.contains(QLatin1String("deviceConfig")))
-        KDeviceConfig::ins()->fromJson(root.value(QLatin1String("deviceConfig")).toObject());
-    if (root.contains(QLatin1String("processParameter")))
-        KProcessParameter::ins()->fromJson(root.value(QLatin1String("processParameter")).toObject());
+    ov::SetupSections::ins().read(doc.object());
     return true;
 }
 
@@ -84,10 +77,14 @@ bool KActionDispatch::saveSetup()
     QSaveFile file(setupFileName());
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    QJsonObject root;
-    root.insert(QStringLiteral("userSetting"), KUserSetting::ins()->toJson());
-    root.insert(QStringLiteral("deviceConfig"), KDeviceConfig::ins()->toJson());
-    root.insert(QStringLiteral("processParameter"), KProcessParameter::ins()->toJson());
+    const QJsonObject root = ov::SetupSections::ins().write();
     file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
     return file.commit();
+}
+
+void KActionDispatch::setRelativeDocked(int type)
+{
+    // Least form until the entity store lands: records the call and keeps the anchor.
+    KCallRecorder::ins()->record(QStringLiteral("KActionDispatch::setRelativeDocked(%1)").arg(type));
+    KUserSetting::ins()->setDockedType(type);
 }

@@ -25,6 +25,9 @@ public:
     Q_INVOKABLE bool loadSetup();
     Q_INVOKABLE bool saveSetup();
 
+    // Docks the drawing at the bounding-box anchor `type` (1-9) on the relative zero.
+    Q_INVOKABLE void setRelativeDocked(int type);
+
 signals:
     void appVerChanged();
     void currentfileNameChanged();

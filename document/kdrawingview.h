@@ -37,6 +37,7 @@ signals:
     void startPointVisibleChanged();
     void arrowVisibleChanged();
     void cutRangeColorChanged();
+    void notifyUpdate();  // repaint request
     void notifyMessage(const QString& text);
     void notifyWarning(const QString& text, int kind);
 

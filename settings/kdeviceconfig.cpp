@@ -6,7 +6,4 @@ KDeviceConfig* KDeviceConfig::ins()
     return &instance;
 }
 
-KDeviceConfig::KDeviceConfig()
-{
-    setCarryUnknownMembers(true);
-}
+KDeviceConfig::KDeviceConfig(QObject* parent) : KSettingsObject(parent) {}

@@ -1,12 +1,87 @@
 #include "settings/kusersetting.h"
 
+#include "settings/ovpaths.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const QLatin1String kManualFindEdgeType("manualFindEdgeType");
+const QChar kSeparator(QLatin1Char('|'));
+
+// Unlike the other integers, this one takes any number, truncated toward zero.
+int truncatedInt(const QJsonValue& v)
+{
+    if (!v.isDouble())
+        return 0;
+    const double t = std::trunc(v.toDouble());
+    if (!std::isfinite(t) || t < double(std::numeric_limits<int>::min()) || t > double(std::numeric_limits<int>::max()))
+        return 0;
+    return int(t);
+}
+
+} // namespace
+
 KUserSetting* KUserSetting::ins()
 {
     static KUserSetting instance;
     return &instance;
 }
 
-KUserSetting::KUserSetting()
+KUserSetting::KUserSetting(QObject* parent) : KSettingsObject(parent) {}
+
+QString KUserSetting::recentFilesPath() { return ov::dataFile(QStringLiteral("recentFiles.dat")); }
+
+QString KUserSetting::missingFileText() { return QStringLiteral("文件不存在 "); }
+
+void KUserSetting::fromJson(const QJsonObject& section)
 {
-    setCarryUnknownMembers(true);
+    QJsonObject rest = section;
+    rest.remove(kManualFindEdgeType);
+    KSettingsObject::fromJson(rest);
+    if (section.contains(kManualFindEdgeType))
+        setManualFindEdgeType(truncatedInt(section.value(kManualFindEdgeType)));
+
+    QFile file(recentFilesPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    setRecentFile(QString::fromUtf8(file.readAll()).split(kSeparator, Qt::KeepEmptyParts));
+}
+
+QJsonObject KUserSetting::toJson() const
+{
+    const QJsonObject out = KSettingsObject::toJson();
+
+    // Written whole: a failure in the middle must not empty the list on disk. It may happen
+    // at shutdown, so it goes to the log only.
+    QSaveFile file(recentFilesPath());
+    if (!file.open(QIODevice::WriteOnly)) {
+        qWarning().noquote() << QStringLiteral("最近文件列表无法写入: ") + file.fileName() + QStringLiteral(" ") + file.errorString();
+        return out;
+    }
+    file.write(recentFile().join(kSeparator).toUtf8());
+    if (!file.commit())
+        qWarning().noquote() << QStringLiteral("最近文件列表无法写入: ") + file.fileName() + QStringLiteral(" ") + file.errorString();
+    return out;
+}
+
+bool KUserSetting::noteOpenedFile(const QString& path)
+{
+    QStringList list = recentFile();
+    const bool exists = QFileInfo(path).isFile();
+    if (exists && path.contains(kSeparator))
+        return true;
+    list.removeAll(path);
+    if (exists) {
+        list.prepend(path);
+        if (list.size() > kRecentFileLimit)
+            list.removeLast();
+    }
+    setRecentFile(list);
+    return exists;
 }
