@@ -6,6 +6,7 @@
 #include "settings/kprocessparameter.h"
 
 #include <QCborMap>
+#include <QCborStreamReader>
 #include <QCborValue>
 #include <QFile>
 #include <QJsonArray>
@@ -32,9 +33,10 @@ bool readDrawingFile(const QString& path)
 
     QJsonObject root;
     if (!bytes.isEmpty()) {
-        QCborParserError error;
-        const QCborValue value = QCborValue::fromCbor(bytes, &error);
-        if (error.error != QCborError::NoError || !value.isMap())
+        QCborStreamReader reader(bytes);
+        const QCborValue value = QCborValue::fromCbor(reader);
+        // Exactly one map and nothing after it.
+        if (reader.lastError() != QCborError::NoError || reader.currentOffset() != bytes.size() || !value.isMap())
             return false;
         root = value.toMap().toJsonObject();
     }
@@ -67,7 +69,9 @@ bool readDrawingFile(const QString& path)
 bool writeDrawingFile(const QString& path)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: a short write (full disk, size limit) shows in write()'s count; buffered,
+    // the flush in commit() can lose it and rename a truncated file into place.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
 
     // orderedEntities sorts by order index and numbers the drawing 1..n.
@@ -84,7 +88,9 @@ bool writeDrawingFile(const QString& path)
     root.insert(kProcess, KProcessParameter::ins()->toJson());
 
     const QByteArray bytes = QCborValue::fromJsonValue(root).toCbor();
-    if (file.write(bytes) != bytes.size())
+    if (file.write(bytes) != bytes.size() || file.size() != bytes.size()) {
+        file.cancelWriting();
         return false;
+    }
     return file.commit();
 }
