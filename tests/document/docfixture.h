@@ -64,10 +64,18 @@ private:
     QtMessageHandler m_previous;
 };
 
+// How many store tests ran in this process before.
+inline int& storeSetUps()
+{
+    static int n = 0;
+    return n;
+}
+
 class StoreTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ++storeSetUps();
         doc()->clear();
         KDocumentEnvironment::ins()->setFrozenTable({});
         KDocumentEnvironment::ins()->setVisibleTable({});
