@@ -7,6 +7,7 @@
 
 #include <QCborMap>
 #include <QCborStreamReader>
+#include <QCborStreamWriter>
 #include <QCborValue>
 #include <QFile>
 #include <QJsonArray>
@@ -41,22 +42,19 @@ bool readDrawingFile(const QString& path)
         root = value.toMap().toJsonObject();
     }
 
+    // The drawing is replaced whatever the map holds; a missing "ents" is an empty one.
     QList<KEntityHandle> entities;
-    const bool hasEnts = root.contains(kEnts) || bytes.isEmpty();
-    if (hasEnts) {
-        const QJsonArray ents = root.value(kEnts).toArray();
-        entities.reserve(ents.size());
-        for (const QJsonValue& v : ents) {
-            if (KEntityHandle e = entityFromJson(v.toObject())) {
-                e->setOrderIndex(entities.size() + 1);
-                entities << e;
-            }
+    const QJsonArray ents = root.value(kEnts).toArray();
+    entities.reserve(ents.size());
+    for (const QJsonValue& v : ents) {
+        if (KEntityHandle e = entityFromJson(v.toObject())) {
+            e->setOrderIndex(entities.size() + 1);
+            entities << e;
         }
     }
 
     // Everything is parsed: now the content changes.
-    if (hasEnts)
-        KDrawingDocument::ins()->replaceEntities(entities);
+    KDrawingDocument::ins()->replaceEntities(entities);
     if (root.contains(kProcess))
         KProcessParameter::ins()->fromJson(root.value(kProcess).toObject());
     if (root.contains(kCurses)) {
@@ -75,19 +73,29 @@ bool writeDrawingFile(const QString& path)
         return false;
 
     // orderedEntities sorts by order index and numbers the drawing 1..n.
-    QJsonArray ents;
-    for (const KEntityHandle& e : KDrawingDocument::ins()->orderedEntities())
-        ents.append(entityToJson(e));
+    const QList<KEntityHandle> ordered = KDrawingDocument::ins()->orderedEntities();
     QJsonArray curses;
     if (KCurveStore* curves = KCurveStore::current())
         curves->encode(curses);
 
-    QJsonObject root;
-    root.insert(kCurses, curses);
-    root.insert(kEnts, ents);
-    root.insert(kProcess, KProcessParameter::ins()->toJson());
-
-    const QByteArray bytes = QCborValue::fromJsonValue(root).toCbor();
+    // The bytes of QCborValue::fromJsonValue(root).toCbor() for root = {"cursePoints",
+    // "ents", "processParameter"} (keys in that order), written entity by entity so the
+    // whole drawing never exists as one JSON array.
+    QByteArray bytes;
+    {
+        QCborStreamWriter w(&bytes);
+        w.startMap(3);
+        w.append(QLatin1String("cursePoints"));
+        QCborValue::fromJsonValue(curses).toCbor(w);
+        w.append(QLatin1String("ents"));
+        w.startArray(quint64(ordered.size()));
+        for (const KEntityHandle& e : ordered)
+            QCborValue::fromJsonValue(entityToJson(e)).toCbor(w);
+        w.endArray();
+        w.append(QLatin1String("processParameter"));
+        QCborValue::fromJsonValue(KProcessParameter::ins()->toJson()).toCbor(w);
+        w.endMap();
+    }
     if (file.write(bytes) != bytes.size() || file.size() != bytes.size()) {
         file.cancelWriting();
         return false;

@@ -270,3 +270,20 @@ TEST_F(FileTest, OtherExtensionsAndDxfFailToSave)
         EXPECT_EQ(log.warnings(), QStringList({ "保存文件失败" })) << qPrintable(name);
     }
 }
+
+TEST_F(FileTest, MapWithoutEntitiesGivesAnEmptyDrawingAndTakesTheRest)
+{
+    QList<double> speeds = KProcessParameter::ins()->lineSpeed();
+    speeds[2] = 555;
+    const QJsonObject root{ { "processParameter", QJsonObject{ { "lineSpeed", QJsonArray::fromVariantList({ 1, 2, 555 }) } } },
+                            { "cursePoints", QJsonArray{ 7 } },
+                            { "extra", 1 } };
+    ASSERT_TRUE(write("p.ovc", QCborValue::fromJsonValue(root).toCbor()));
+    doc()->addEntity(line(0, 0, 1, 1));
+    doc()->open(path("p.ovc"));
+    EXPECT_TRUE(log.warnings().isEmpty());
+    EXPECT_EQ(doc()->count(), 0);
+    EXPECT_EQ(lineSpeed(2), 555);
+    EXPECT_EQ(lineSpeed(3), 200); // a short list leaves the other layers
+    EXPECT_EQ(curves.layers, QJsonArray{ 7 });
+}

@@ -251,3 +251,41 @@ TEST_F(StoreTest, LayerIndexGivesOneToSixtyThreeThenZeroAndOpenStartsAgain)
     doc()->open(QStringLiteral("/nonexistent/x.txt"));
     EXPECT_EQ(doc()->layerIndex(QStringLiteral("L69")), 1);
 }
+
+TEST_F(StoreTest, CompensatedPathIndexesUseThePathBoxes)
+{
+    const KEntityHandle child = line(0, 0, 10, 0);
+    KEntityHandle g(new KEntityGroup({ child, line(20, 0, 30, 0) }));
+    doc()->addEntity(g);
+    doc()->addEntity(line(100, 100, 110, 110));
+    // Compensation grows every path by 2 here.
+    KDrawingDocument::setCompensatedBoxProvider([](const KEntityHandle& e) { return e->boundingRect().adjusted(-2, -2, 2, 2); });
+    doc()->buildCompensateCutPathTree();
+    const KEntityIndex exploded = doc()->buildCompensatedPathIndex();
+    KDrawingDocument::setCompensatedBoxProvider({});
+    EXPECT_EQ(doc()->compensatedPathIndex().size(), 2u);
+    EXPECT_EQ(exploded.size(), 3u);
+    const std::vector<KIndexEntry> hit = rtreeQueryIntersects(exploded, indexBox(-1.5, -1.5, -1, -1));
+    ASSERT_EQ(hit.size(), 1u);
+    EXPECT_EQ(hit[0].handle, child);
+    EXPECT_EQ(rtreeQueryIntersects(doc()->compensatedPathIndex(), indexBox(-1.5, -1.5, -1, -1))[0].handle, g);
+    // Not kept in step with edits; the main index is.
+    doc()->clear();
+    EXPECT_EQ(doc()->compensatedPathIndex().size(), 2u);
+    // Exploded lookup by plain boxes.
+    doc()->addEntity(g);
+    EXPECT_EQ(doc()->queryExplodedIntersects(indexBox(25, -1, 26, 1)).size(), 1u);
+}
+
+TEST_F(StoreTest, EntitiesReadTheViewSwitches)
+{
+    view()->setArrowVisible(false);
+    view()->setNotClosedRedVisible(true);
+    view()->setFactor(4);
+    EXPECT_FALSE(KEntityEnvironment::ins()->arrowVisible());
+    EXPECT_TRUE(KEntityEnvironment::ins()->notClosedRedVisible());
+    EXPECT_EQ(KEntityEnvironment::ins()->factor(), 4);
+    EXPECT_EQ(line(0, 0, 1, 1)->color(), QColor(Qt::red)); // open contour shown red
+    view()->setArrowVisible(true);
+    view()->setNotClosedRedVisible(false);
+}
