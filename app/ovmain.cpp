@@ -4,9 +4,9 @@
 #include "app/ovshell.h"
 #include "app/quitonsignal.h"
 #include "app/singleinstance.h"
+#include "settings/kpromptservice.h"
 
 #include <QApplication>
-#include <QMessageBox>
 
 #include <cstdio>
 
@@ -30,9 +30,8 @@ void showDuplicateStart(int argc, char** argv)
         return;
     }
     QApplication app(argc, argv);
-    QMessageBox box(QMessageBox::Information, QString::fromUtf8(kDuplicateCaption), QString::fromUtf8(kDuplicateText),
-                    QMessageBox::Ok);
-    box.exec();
+    KPromptService::ins()->box(KPrompt::Information, QString::fromUtf8(kDuplicateCaption), QString::fromUtf8(kDuplicateText),
+                               QMessageBox::Ok);
 }
 
 } // namespace

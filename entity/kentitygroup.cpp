@@ -5,8 +5,11 @@
 #include <limits>
 
 KEntityGroup::KEntityGroup(const QList<KEntityHandle>& children)
-    : m_children(children)
 {
+    // A member that is no entity at all is left out rather than dereferenced later.
+    for (const KEntityHandle& c : children)
+        if (c)
+            m_children << c;
     bool closed = !m_children.isEmpty();
     bool clockwise = false;
     double largest = -1;

@@ -3,6 +3,7 @@
 #include "entity/geometryfunctions.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 double KCutPath::length() const
@@ -145,4 +146,50 @@ KCutPath KCutPath::subPath(int& index, double& offset, double length) const
         --index;
         offset = it->length();
     }
+}
+
+KBulgePolyline KCutPath::toBulgePolyline() const
+{
+    KBulgePolyline p;
+    p.closed = m_closed;
+    for (const KCutSegment& s : segments) {
+        if (!s.isArc()) {
+            p.vertices.push_back({ s.v[0], s.v[1], 0 });
+            continue;
+        }
+        // The engine is exact up to half a turn per arc.
+        const double sweep = s.sweep();
+        const int parts = std::fabs(sweep) > kgeo::kPi ? int(std::ceil(std::fabs(sweep) / kgeo::kPi)) : 1;
+        const double step = sweep / parts;
+        const double bulge = std::tan(step / 4);
+        for (int k = 0; k < parts; ++k) {
+            const double a = s.startAngle() + k * step;
+            p.vertices.push_back({ s.cx() + s.radius() * std::cos(a), s.cy() + s.radius() * std::sin(a), bulge });
+        }
+    }
+    if (!m_closed && !segments.empty()) {
+        const QPointF e = segments.back().endPoint();
+        p.vertices.push_back({ e.x(), e.y(), 0 });
+    }
+    return p;
+}
+
+KCutPath KCutPath::fromBulgePolyline(const KBulgePolyline& polyline, bool clockwise, bool closed, bool negative)
+{
+    KCutPath path(clockwise, closed, negative);
+    const auto& v = polyline.vertices;
+    auto add = [&path](const KPolylineVertex& a, const KPolylineVertex& b) {
+        if (std::fabs(a.bulge) >= koffset::kPosEps) {
+            const KArcParams arc = bulgeToArc(a.x, a.y, b.x, b.y, a.bulge);
+            path.segments.push_back(KCutSegment::arc(arc.cx, arc.cy, arc.radius, arc.startAngle,
+                                                     arc.endAngle - arc.startAngle));
+        } else {
+            path.segments.push_back(KCutSegment::line(a.x, a.y, b.x, b.y));
+        }
+    };
+    for (std::size_t i = 1; i < v.size(); ++i)
+        add(v[i - 1], v[i]);
+    if (polyline.closed && !v.empty())
+        add(v.back(), v.front());
+    return path;
 }

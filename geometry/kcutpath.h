@@ -1,6 +1,7 @@
 #pragma once
 // The path the laser travels for one entity: segments plus three entity flags.
 
+#include "geometry/kbulgepolyline.h"
 #include "geometry/kcutsegment.h"
 
 #include <QPointF>
@@ -36,6 +37,13 @@ public:
     // The stretch of |length| from (index, offset), backwards for length <= 0;
     // index and offset move to the stretch's end.
     KCutPath subPath(int& index, double& offset, double length) const;
+
+    // The offset engine's form: one vertex per segment start (bulge tan(sweep/4)), an
+    // open path's end once more; arcs over half a turn are cut into equal parts.
+    KBulgePolyline toBulgePolyline() const;
+    // Back from the engine: |bulge| < 1e-5 is a line; flags other than arc cleared.
+    static KCutPath fromBulgePolyline(const KBulgePolyline& polyline, bool clockwise, bool closed,
+                                      bool negative);
 
 private:
     bool m_clockwise = false;

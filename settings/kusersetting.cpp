@@ -60,13 +60,10 @@ QJsonObject KUserSetting::toJson() const
     // Written whole: a failure in the middle must not empty the list on disk. It may happen
     // at shutdown, so it goes to the log only.
     QSaveFile file(recentFilesPath());
-    if (!file.open(QIODevice::WriteOnly)) {
-        qWarning().noquote() << QStringLiteral("最近文件列表无法写入: ") + file.fileName() + QStringLiteral(" ") + file.errorString();
-        return out;
-    }
-    file.write(recentFile().join(kSeparator).toUtf8());
-    if (!file.commit())
-        qWarning().noquote() << QStringLiteral("最近文件列表无法写入: ") + file.fileName() + QStringLiteral(" ") + file.errorString();
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(recentFile().join(kSeparator).toUtf8()) >= 0
+        && file.commit();
+    if (!written)
+        qWarning().noquote() << QStringLiteral("最近文件列表无法写入: %1 (%2)").arg(file.fileName(), file.errorString());
     return out;
 }
 

@@ -1,14 +1,264 @@
 #include "settings/kworkparamsettings.h"
 
+#include "settings/extendedparameter.h"
+#include "settings/ovpaths.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QFile>
+#include <QJsonDocument>
+#include <QMessageBox>
+#include <QMetaProperty>
+#include <QThread>
+
+namespace {
+
+const QString kLibraryFile = QStringLiteral("VTRMarkingConfig.json");
+const QString kSection = QStringLiteral("markWorkParamSettings");
+
+// Members init() leaves alone and members it sets without notification.
+const QList<QByteArray> kInitKeeps = {"hatchEnableContour", "hatchContourFirst", "curPlatIndex"};
+const QList<QByteArray> kInitQuiet = {"hatchEnable", "hatchPenNo", "hatchType", "hatchLineDistance",
+                                      "hatchLineAngle", "independentHatch", "fontTypeList"};
+
+template <class T>
+void takeProperty(const QObject* from, const char* name, KWorkParamSettings* to,
+                  void (KWorkParamSettings::*set)(const T&))
+{
+    const QVariant v = from->property(name);
+    if (v.isValid())
+        (to->*set)(ov::JsonCodec<T>::fromVariant(v));
+}
+
+template <class T>
+void giveProperty(QObject* to, const char* name, const T& value)
+{
+    to->setProperty(name, QVariant::fromValue(value));
+}
+
+} // namespace
+
 KWorkParamSettings* KWorkParamSettings::ins()
 {
     static KWorkParamSettings instance;
     return &instance;
 }
 
-KWorkParamSettings::KWorkParamSettings() { setCarryUnknownMembers(true); }
+KWorkParamSettings::KWorkParamSettings()
+{
+    // The declared initial values are the defaults init() restores.
+    const QMetaObject* mo = metaObject();
+    for (int i = KSettingsObject::staticMetaObject.propertyCount(); i < mo->propertyCount(); ++i) {
+        const QMetaProperty p = mo->property(i);
+        m_defaults.insert(QString::fromLatin1(p.name()), p.read(this));
+    }
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &KWorkParamSettings::releaseInformation);
+}
+
+KWorkParamSettings::~KWorkParamSettings()
+{
+    // A widget must not outlive the application object; past it, leave the box to the OS.
+    if (!QCoreApplication::instance())
+        (void)m_information.release();
+}
+
+void KWorkParamSettings::setBPause(const bool& value)
+{
+    if (m_bPause.exchange(value) != value)
+        ov::notifyOn(this, [this] { emit bPauseChanged(); });
+}
+
+void KWorkParamSettings::init()
+{
+    const QMetaObject* mo = metaObject();
+    for (int i = KSettingsObject::staticMetaObject.propertyCount(); i < mo->propertyCount(); ++i) {
+        const QMetaProperty p = mo->property(i);
+        const QByteArray name(p.name());
+        if (kInitKeeps.contains(name) || kInitQuiet.contains(name))
+            continue;
+        p.write(this, m_defaults.value(QString::fromLatin1(name)));
+    }
+    m_fontTypeList.set(QStringList{QStringLiteral("Default")});
+    m_hatchEnable.set(ov::filledList(kHatchSets, false));
+    m_hatchPenNo.set(ov::filledList(kHatchSets, 0));
+    m_hatchType.set(ov::filledList(kHatchSets, 0));
+    m_hatchLineDistance.set(ov::filledList(kHatchSets, 1.0));
+    m_hatchLineAngle.set(ov::filledList(kHatchSets, 0.0));
+    m_independentHatch.set(false);
+}
+
+void KWorkParamSettings::fromJson(const QJsonObject& section)
+{
+    KSettingsObject::fromJson(section);
+    pushHatchToController();
+    // A count below 1 would silently process no cell.
+    if (arrayXNum() < 1 || arrayYNum() < 1) {
+        setArrayXNum(1);
+        setArrayYNum(1);
+    }
+}
+
+void KWorkParamSettings::fromLibraryEntry(const QJsonObject& entry)
+{
+    QJsonObject work = entry;
+    for (const char* key : {"strCurrentFileName", "bPause", "fRelZeroX", "fRelZeroY"})
+        work.remove(QLatin1String(key));
+    fromJson(work);
+}
+
+QJsonObject KWorkParamSettings::toJson() const
+{
+    // The live hatch values belong to the marking controller; the copy is refreshed first.
+    const_cast<KWorkParamSettings*>(this)->takeHatchFromController();
+    return KSettingsObject::toJson();
+}
+
+void KWorkParamSettings::setHatchController(std::function<QObject*()> source)
+{
+    std::lock_guard<std::mutex> l(m_hookLock);
+    m_hatchSource = std::move(source);
+}
+
+void KWorkParamSettings::setMotionPort(WorkMotionPort port)
+{
+    std::lock_guard<std::mutex> l(m_hookLock);
+    m_motion = std::move(port);
+}
+
+QObject* KWorkParamSettings::hatchController() const
+{
+    std::function<QObject*()> source;
+    {
+        std::lock_guard<std::mutex> l(m_hookLock);
+        source = m_hatchSource;
+    }
+    return source ? source() : nullptr;
+}
+
+void KWorkParamSettings::pushHatchToController()
+{
+    QObject* c = hatchController();
+    if (!c)
+        return;
+    giveProperty(c, "hatchEnableContour", hatchEnableContour());
+    giveProperty(c, "hatchContourFirst", hatchContourFirst());
+    giveProperty(c, "hatchEnable", hatchEnable());
+    giveProperty(c, "hatchPenNo", hatchPenNo());
+    giveProperty(c, "hatchType", hatchType());
+    giveProperty(c, "hatchLineDistance", hatchLineDistance());
+    giveProperty(c, "hatchLineAngle", hatchLineAngle());
+    giveProperty(c, "hatchEach", hatchEach());
+    giveProperty(c, "hatchAllow", hatchAllow());
+    giveProperty(c, "independentHatch", independentHatch());
+}
+
+void KWorkParamSettings::takeHatchFromController()
+{
+    const QObject* c = hatchController();
+    if (!c)
+        return;
+    takeProperty(c, "hatchEnableContour", this, &KWorkParamSettings::setHatchEnableContour);
+    takeProperty(c, "hatchContourFirst", this, &KWorkParamSettings::setHatchContourFirst);
+    takeProperty(c, "hatchEnable", this, &KWorkParamSettings::setHatchEnable);
+    takeProperty(c, "hatchPenNo", this, &KWorkParamSettings::setHatchPenNo);
+    takeProperty(c, "hatchType", this, &KWorkParamSettings::setHatchType);
+    takeProperty(c, "hatchLineDistance", this, &KWorkParamSettings::setHatchLineDistance);
+    takeProperty(c, "hatchLineAngle", this, &KWorkParamSettings::setHatchLineAngle);
+    takeProperty(c, "hatchEach", this, &KWorkParamSettings::setHatchEach);
+    takeProperty(c, "hatchAllow", this, &KWorkParamSettings::setHatchAllow);
+    takeProperty(c, "independentHatch", this, &KWorkParamSettings::setIndependentHatch);
+}
+
+void KWorkParamSettings::loadPara()
+{
+    QFile f(ov::dataFile(kLibraryFile));
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll());
+    f.close();
+    const QJsonObject top = doc.object();
+    const auto it = top.constFind(kSection);
+    if (it == top.constEnd())
+        return;
+    fromLibraryEntry(it->toObject());
+}
+
+void KWorkParamSettings::saveSuccessed() { qInfo().noquote() << QStringLiteral("保存成功!"); }
+
+void KWorkParamSettings::saveFailed() { qInfo().noquote() << QStringLiteral("保存失败!"); }
+
+void KWorkParamSettings::test()
+{
+    if (nWorkModel() == 1)
+        qInfo().noquote() << QStringLiteral("当前模式: 大圆模式");
+    else
+        qInfo().noquote() << QStringLiteral("当前模式: 小圆模式");
+}
+
+void KWorkParamSettings::myInformation(QString str)
+{
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, [this, str] { myInformation(str); }, Qt::QueuedConnection);
+        return;
+    }
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    auto box = std::make_unique<QMessageBox>(QMessageBox::NoIcon, QString(), str, QMessageBox::NoButton, nullptr,
+                                             Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    box->setTextFormat(Qt::PlainText);
+    box->setModal(false);
+    box->setWindowModality(Qt::NonModal);
+    // The previous box is deleted here, which closes it.
+    m_information = std::move(box);
+    m_information->show();
+}
+
+void KWorkParamSettings::releaseInformation() { m_information.reset(); }
+
+bool KWorkParamSettings::moveFirstPlatform(const QPointF& target, const QString& place, const QString& moving)
+{
+    WorkMotionPort port;
+    {
+        std::lock_guard<std::mutex> l(m_hookLock);
+        port = m_motion;
+    }
+    if (!port.platformOpen || !port.applyOperaterSpeed || !port.moveXY || !port.platformOpen(0)) {
+        qWarning().noquote() << QStringLiteral("平台1的X/Y轴板卡未连接，不能移动到") + place;
+        return false;
+    }
+    port.applyOperaterSpeed();
+    port.moveXY(target, 0);
+    qInfo().noquote() << moving;
+    return true;
+}
+
+bool KWorkParamSettings::moveToUpMaterialPos()
+{
+    return moveFirstPlatform(QPointF(fUpMaterialPosX(), fUpMaterialPosY()), QStringLiteral("上料位"),
+                             QStringLiteral("正在移动到上料位..."));
+}
+
+bool KWorkParamSettings::moveToDownMaterialPos()
+{
+    return moveFirstPlatform(QPointF(fDownMaterialPosX(), fDownMaterialPosY()), QStringLiteral("下料位"),
+                             QStringLiteral("正在移动到下料位..."));
+}
+
+bool KWorkParamSettings::moveToMarkPos()
+{
+    return moveFirstPlatform(QPointF(fmarkPosX(), fmarkPosY()), QStringLiteral("定位点"),
+                             QStringLiteral("正在移动定位点..."));
+}
 
 void KWorkParamSettings::initFontTypeList()
 {
     m_fontTypeList.set({QStringLiteral("点阵字体"), QStringLiteral("矢量字体")});
+}
+
+void KWorkParamSettings::initZero()
+{
+    const ExtendedParameter* e = ExtendedParameter::ins();
+    setFRelZeroX(e->platZeroX().value(0));
+    setFRelZeroY(e->platZeroY().value(0));
 }

@@ -14,4 +14,9 @@ ApplicationWindow {
         text: actionDispatch.appVer
         color: "white"
     }
+
+    // Opens itself when start-up asks for the login.
+    Loader {
+        source: "qrc:/src/resource/AdminDoalog.qml"
+    }
 }

@@ -131,6 +131,22 @@ TEST_F(ProgramRun, ShowsItsWindowUnderXvfbAndEndsCleanly)
         30000);
     ASSERT_TRUE(shown) << program->readAllStandardError().toStdString();
 
+    // A second start on this display shows the duplicate-start box and leaves the first alone.
+    QProcess* second = start(e);
+    const bool boxShown = ovtest::waitUntil(
+        [&] {
+            QProcess info;
+            info.setProcessEnvironment(xe);
+            info.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+            info.waitForFinished(5000);
+            return info.readAllStandardOutput().contains("\"ERROE\"");
+        },
+        30000);
+    EXPECT_TRUE(boxShown);
+    second->kill();
+    second->waitForFinished(5000);
+    EXPECT_EQ(program->state(), QProcess::Running);
+
     // The window is painted: the screen holds more than the black root window.
     const QString shot = m_tmp.path() + QStringLiteral("/shot.png");
     QImage image;

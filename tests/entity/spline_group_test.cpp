@@ -207,6 +207,9 @@ TEST(Group, EmptyGroupIsInert)
         EXPECT_TRUE(static_cast<const KEntityGroup&>(*t).children().isEmpty());
     }
     EXPECT_TRUE(explodeEntity(e).isEmpty());
+    // null members are left out
+    const KEntityHandle line(new KEntityLine(0, 0, 1, 1));
+    EXPECT_EQ(KEntityGroup({ KEntityHandle(), line }).children(), QList<KEntityHandle>{ line });
 }
 
 TEST(Explosion, FlatListOfExistingHandles)

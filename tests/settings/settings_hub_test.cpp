@@ -285,7 +285,9 @@ TEST_F(Hub, StandInOwnersKeepTheMembersTheyDoNotDeclare)
     EXPECT_EQ(KWorkParamSettings::ins()->fRelZeroX(), 12.5);
     KMarkDocument::ins()->savePara();
     const QJsonObject main = readJson("OVMarkConfig.json");
-    EXPECT_EQ(main.value("markParameter").toObject(), (QJsonObject{{"laserPower", QJsonArray{1, 2, 3}}, {"name", "x"}}));
+    // The marking parameters are a full owner now: undeclared members are not kept.
+    EXPECT_FALSE(main.value("markParameter").toObject().contains("laserPower"));
+    EXPECT_TRUE(main.value("markParameter").toObject().value("name").toString().startsWith("x|Default|"));
     EXPECT_EQ(main.value("markSetting").toObject().value("xOffset").toDouble(), 0.5);
     EXPECT_EQ(main.value("markSetting").toObject().value("nCardNumber").toInt(), 1);
     EXPECT_TRUE(main.value("markWorkParamSettings").toObject().value("bUsePso").toBool());
@@ -293,4 +295,6 @@ TEST_F(Hub, StandInOwnersKeepTheMembersTheyDoNotDeclare)
     EXPECT_FALSE(main.value("markWorkParamSettings").toObject().contains("fontTypeList"));
     KMarkSetting::ins()->setNCardNumber(2);
     KWorkParamSettings::ins()->setFRelZeroX(0);
+    KWorkParamSettings::ins()->setBUsePso(false);
+    KMarkParameter::ins()->setName({});
 }

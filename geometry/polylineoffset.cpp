@@ -1,0 +1,633 @@
+#include "geometry/polylineoffset.h"
+
+#include "geometry/polylineintersections.h"
+
+#include <algorithm>
+#include <map>
+
+namespace koffset {
+
+namespace {
+
+constexpr double kDistTol = 1e-4;
+constexpr double kJoinTol = 1e-4;
+constexpr double kMinLoop = 0.01;
+
+bool sameSign(double theta, double bulge)
+{
+    return (theta > 0) == (bulge > 0);
+}
+
+void connectWithArc(const KOffsetSegment& s1, const KOffsetSegment& s2, bool ccw, KBulgePolyline& out,
+                    bool straightStart)
+{
+    appendVertexMerged(out, { s1.end.x, s1.end.y, cornerArcBulge(s1.sourceEnd, pos(s1.end), pos(s2.start), ccw) },
+                       kPosEps);
+    KPolylineVertex st = s2.start;
+    if (straightStart)
+        st.bulge = 0;
+    appendVertexMerged(out, st, kPosEps);
+}
+
+void endThenStart(const KOffsetSegment& s1, const KOffsetSegment& s2, KBulgePolyline& out)
+{
+    appendVertexMerged(out, { s1.end.x, s1.end.y, 0 }, kPosEps);
+    appendVertexMerged(out, s2.start, kPosEps);
+}
+
+// Shortens the arc that ends at s1.end so that it ends at x instead.
+void trimPrevious(KBulgePolyline& out, const KOffsetSegment& s1, const KSegmentArc& arc1, KPoint2D x)
+{
+    if (out.vertices.empty())
+        return;
+    KPolylineVertex& last = out.vertices.back();
+    if (std::fabs(last.bulge) < kPosEps || fuzzyEqual(pos(last), pos(s1.end), kEps))
+        return;
+    const KSegmentArc prev = segmentArc(last, s1.end);
+    const double theta = sweepBetween(angleOf(prev.centre, pos(last)), angleOf(arc1.centre, x));
+    if (sameSign(theta, last.bulge))
+        last.bulge = std::tan(theta / 4);
+}
+
+// The vertex at x that starts the rest of arc 2.
+KPolylineVertex arcRestFrom(const KOffsetSegment& s2, const KSegmentArc& arc2, KPoint2D x)
+{
+    const double theta = sweepBetween(angleOf(arc2.centre, x), angleOf(arc2.centre, pos(s2.end)));
+    return { x.x, x.y, sameSign(theta, s2.start.bulge) ? std::tan(theta / 4) : s2.start.bulge };
+}
+
+} // namespace
+
+std::vector<KOffsetSegment> rawOffsetSegments(const KBulgePolyline& polyline, double offset)
+{
+    std::vector<KOffsetSegment> out;
+    const auto& v = polyline.vertices;
+    auto one = [&](const KPolylineVertex& a, const KPolylineVertex& b) {
+        KOffsetSegment s;
+        s.sourceEnd = pos(b);
+        if (isLine(a)) {
+            const KPoint2D n = unitVector({ -(b.y - a.y), b.x - a.x });
+            s.start = { a.x + offset * n.x, a.y + offset * n.y, a.bulge };
+            s.end = { b.x + offset * n.x, b.y + offset * n.y, b.bulge };
+        } else {
+            const KSegmentArc arc = segmentArc(a, b);
+            const double k = a.bulge > 0 ? -offset : offset;
+            const KPoint2D ua = unitVector(pos(a) - arc.centre), ub = unitVector(pos(b) - arc.centre);
+            s.start = { a.x + k * ua.x, a.y + k * ua.y, a.bulge };
+            s.end = { b.x + k * ub.x, b.y + k * ub.y, b.bulge };
+            if (arc.radius + k < kEps) {
+                s.collapsed = true;
+                s.start.bulge = 0;
+            }
+        }
+        out.push_back(s);
+    };
+    for (std::size_t i = 1; i < v.size(); ++i)
+        one(v[i - 1], v[i]);
+    if (polyline.closed && v.size() >= 2)
+        one(v.back(), v.front());
+    return out;
+}
+
+void joinOffsetSegments(const KOffsetSegment& s1, const KOffsetSegment& s2, bool ccw, KBulgePolyline& out)
+{
+    const bool line1 = std::fabs(s1.start.bulge) < kPosEps;
+    const bool line2 = std::fabs(s2.start.bulge) < kPosEps;
+    if (line1 && line2) {
+        if (s1.collapsed || s2.collapsed) {
+            connectWithArc(s1, s2, ccw, out, true);
+            return;
+        }
+        const KLineIntersection r = intersectLines(pos(s1.start), pos(s1.end), pos(s2.start), pos(s2.end));
+        switch (r.kind) {
+        case KLineIntersection::None:
+            endThenStart(s1, s2, out);
+            break;
+        case KLineIntersection::Crossing:
+            appendVertexMerged(out, { r.point.x, r.point.y, 0 }, kPosEps);
+            break;
+        case KLineIntersection::Overlap:
+            appendVertexMerged(out, { s1.end.x, s1.end.y, 0 }, kPosEps);
+            break;
+        case KLineIntersection::Outside:
+            if (r.t0 > 1 && (r.t1 < 0 || r.t1 > 1))
+                connectWithArc(s1, s2, ccw, out, true);
+            else
+                endThenStart(s1, s2, out);
+            break;
+        }
+        return;
+    }
+    if (line1) {
+        const KSegmentArc arc2 = segmentArc(s2.start, s2.end);
+        const KLineCircleIntersection r = intersectLineCircle(pos(s1.start), pos(s1.end), arc2.radius, arc2.centre);
+        if (r.count == 0) {
+            connectWithArc(s1, s2, ccw, out, false);
+            return;
+        }
+        const KPoint2D e = pos(s1.end) - pos(s1.start);
+        double t = r.t0;
+        KPoint2D x = pos(s1.start) + r.t0 * e;
+        if (r.count == 2) {
+            const KPoint2D x1 = pos(s1.start) + r.t1 * e;
+            if (!(distanceSquared(x1, s1.sourceEnd) > distanceSquared(x, s1.sourceEnd))) {
+                t = r.t1;
+                x = x1;
+            }
+        }
+        const bool onLine = t >= 0 && t <= 1;
+        const bool onArc = pointInArcSweep(arc2.centre, pos(s2.start), pos(s2.end), s2.start.bulge, x);
+        if (onLine && onArc)
+            appendVertexMerged(out, arcRestFrom(s2, arc2, x), kPosEps);
+        else if ((t > 1 && !onArc) || s1.collapsed)
+            connectWithArc(s1, s2, ccw, out, false);
+        else
+            endThenStart(s1, s2, out);
+        return;
+    }
+    const KSegmentArc arc1 = segmentArc(s1.start, s1.end);
+    if (line2) {
+        const KLineCircleIntersection r = intersectLineCircle(pos(s2.start), pos(s2.end), arc1.radius, arc1.centre);
+        if (r.count == 0) {
+            connectWithArc(s1, s2, ccw, out, false);
+            return;
+        }
+        const KPoint2D e = pos(s2.end) - pos(s2.start);
+        double t = r.t0;
+        KPoint2D x = pos(s2.start) + r.t0 * e;
+        if (r.count == 2) {
+            const KPoint2D ref = s2.collapsed ? pos(s2.start) : s1.sourceEnd;
+            const KPoint2D x1 = pos(s2.start) + r.t1 * e;
+            if (!(distanceSquared(x1, ref) > distanceSquared(x, ref))) {
+                t = r.t1;
+                x = x1;
+            }
+        }
+        if (t >= 0 && t <= 1 && pointInArcSweep(arc1.centre, pos(s1.start), pos(s1.end), s1.start.bulge, x)) {
+            trimPrevious(out, s1, arc1, x);
+            appendVertexMerged(out, { x.x, x.y, 0 }, kPosEps);
+        } else {
+            connectWithArc(s1, s2, ccw, out, false);
+        }
+        return;
+    }
+    const KSegmentArc arc2 = segmentArc(s2.start, s2.end);
+    const KCircleIntersection r = intersectCircles(arc1.radius, arc1.centre, arc2.radius, arc2.centre);
+    KPoint2D x;
+    switch (r.kind) {
+    case KCircleIntersection::None:
+        connectWithArc(s1, s2, ccw, out, false);
+        return;
+    case KCircleIntersection::SameCircle:
+        appendVertexMerged(out, s2.start, kPosEps);
+        return;
+    case KCircleIntersection::OnePoint:
+        x = r.point1;
+        break;
+    case KCircleIntersection::TwoPoints:
+        x = distanceSquared(r.point2, s1.sourceEnd) > distanceSquared(r.point1, s1.sourceEnd) ? r.point1 : r.point2;
+        break;
+    }
+    if (pointInArcSweep(arc1.centre, pos(s1.start), pos(s1.end), s1.start.bulge, x)
+        && pointInArcSweep(arc2.centre, pos(s2.start), pos(s2.end), s2.start.bulge, x)) {
+        trimPrevious(out, s1, arc1, x);
+        appendVertexMerged(out, arcRestFrom(s2, arc2, x), kPosEps);
+    } else {
+        connectWithArc(s1, s2, ccw, out, false);
+    }
+}
+
+KBulgePolyline rawOffsetPolyline(const KBulgePolyline& polyline, double offset)
+{
+    KBulgePolyline r;
+    if (polyline.vertices.size() < 2)
+        return r;
+    const std::vector<KOffsetSegment> segs = rawOffsetSegments(polyline, offset);
+    if (segs.empty() || (segs.size() == 1 && segs[0].collapsed))
+        return r;
+    r.closed = polyline.closed;
+    const bool ccw = offset < 0;
+    r.vertices.push_back(segs[0].start);
+    bool firstMerged = true;
+    if (segs.size() >= 2) {
+        joinOffsetSegments(segs[0], segs[1], ccw, r);
+        firstMerged = r.vertices.size() == 1;
+    }
+    for (std::size_t i = 2; i < segs.size(); ++i)
+        joinOffsetSegments(segs[i - 1], segs[i], ccw, r);
+    if (polyline.closed && r.vertices.size() >= 2) {
+        KBulgePolyline t;
+        t.vertices.push_back(r.vertices.back());
+        joinOffsetSegments(segs.back(), segs.front(), ccw, t);
+        r.vertices.back() = t.vertices.front();
+        r.vertices.insert(r.vertices.end(), t.vertices.begin() + 1, t.vertices.end());
+        r.vertices.pop_back();
+        if (!firstMerged && !r.vertices.empty()) {
+            const KPoint2D x = pos(t.vertices.back());
+            KPolylineVertex& r0 = r.vertices[0];
+            if (std::fabs(r0.bulge) < kPosEps) {
+                r0.x = x.x;
+                r0.y = x.y;
+            } else if (r.vertices.size() >= 2) {
+                const KSegmentArc arc = segmentArc(r0, r.vertices[1]);
+                const double theta = sweepBetween(angleOf(arc.centre, x), angleOf(arc.centre, pos(r.vertices[1])));
+                if ((theta < 0 && r0.bulge > 0) || (theta > 0 && r0.bulge < 0)) {
+                    r0.x = x.x;
+                    r0.y = x.y;
+                } else {
+                    r0 = { x.x, x.y, std::tan(theta / 4) };
+                }
+            }
+        }
+        if (r.vertices.size() >= 2 && fuzzyEqual(pos(r.vertices[0]), pos(r.vertices[1]), kPosEps))
+            r.vertices.erase(r.vertices.begin());
+    } else {
+        appendVertexMerged(r, segs.back().end, kPosEps);
+    }
+    if (r.vertices.size() == 1)
+        r.vertices.clear();
+    return r;
+}
+
+bool pointFarEnough(const KBulgePolyline& source, double offset, const KPackedRTree& tree, KPoint2D x,
+                    std::vector<unsigned>& stack)
+{
+    const double d = std::fabs(offset) - kDistTol;
+    const double d2 = d * d;
+    bool far = true;
+    tree.visitOverlapping(x.x - d, x.y - d, x.x + d, x.y + d, [&](unsigned i) {
+        const KPoint2D c = closestPointOnSegment(source.vertices[i], source.vertices[nextIndex(i, source)], x);
+        if (distanceSquared(x, c) <= d2) {
+            far = false;
+            return false;
+        }
+        return true;
+    }, stack);
+    return far;
+}
+
+bool intersectsSource(const KBulgePolyline& source, const KPackedRTree& tree, const KPolylineVertex& a,
+                      const KPolylineVertex& b, std::vector<unsigned>& stack)
+{
+    const KBox box = segmentBox(a, b);
+    bool hit = false;
+    tree.visitOverlapping(box.minX, box.minY, box.maxX, box.maxY, [&](unsigned i) {
+        if (intersectSegments(a, b, source.vertices[i], source.vertices[nextIndex(i, source)]).kind
+            != KSegmentIntersection::None) {
+            hit = true;
+            return false;
+        }
+        return true;
+    }, stack);
+    return hit;
+}
+
+namespace {
+
+using Lookup = std::map<unsigned, std::vector<KPoint2D>>;
+
+void sortLists(Lookup& lookup, const KBulgePolyline& raw)
+{
+    for (auto& entry : lookup) {
+        const KPoint2D from = pos(raw.vertices[entry.first]);
+        std::stable_sort(entry.second.begin(), entry.second.end(), [&](KPoint2D a, KPoint2D b) {
+            return distanceSquared(a, from) < distanceSquared(b, from);
+        });
+    }
+}
+
+KOffsetSlice wholeSlice(const KBulgePolyline& raw, bool closeUp)
+{
+    KOffsetSlice s;
+    s.polyline.closed = false;
+    s.polyline.vertices = raw.vertices;
+    if (closeUp) {
+        KPolylineVertex first = raw.vertices.front();
+        first.bulge = 0;
+        s.polyline.vertices.push_back(first);
+    }
+    return s;
+}
+
+// Pieces between cuts of one segment, then the walk from its last cut to the next cut.
+struct Slicer {
+    const KBulgePolyline& source;
+    const KBulgePolyline& raw;
+    double offset;
+    const KPackedRTree& sourceTree;
+    const Lookup& lookup;
+    bool wrap;          // closed source: the walk wraps past the last vertex
+    bool shortLoopTest; // closed slicing drops tiny closed-up loops
+    std::vector<unsigned> stack;
+
+    bool far(KPoint2D p) { return pointFarEnough(source, offset, sourceTree, p, stack); }
+    bool crossesSource(const KPolylineVertex& a, const KPolylineVertex& b)
+    {
+        return intersectsSource(source, sourceTree, a, b, stack);
+    }
+
+    void run(std::vector<KOffsetSlice>& out)
+    {
+        const std::size_t n = raw.vertices.size();
+        for (const auto& entry : lookup) {
+            const unsigned key = entry.first;
+            const std::vector<KPoint2D>& list = entry.second;
+            const KPolylineVertex& a = raw.vertices[key];
+            const KPolylineVertex& b = raw.vertices[nextIndex(key, raw)];
+            if (list.size() > 1) {
+                KPolylineVertex prev = splitSegmentAt(a, b, list[0]).split;
+                for (std::size_t q = 1; q < list.size(); ++q) {
+                    const KSegmentSplit sp = splitSegmentAt(prev, b, list[q]);
+                    prev = sp.split;
+                    if (fuzzyEqual(pos(sp.start), pos(sp.split), kPosEps) || !far(pos(sp.start)) || !far(pos(sp.split))
+                        || !far(segmentMidpoint(sp.start, sp.split)) || crossesSource(sp.start, sp.split))
+                        continue;
+                    KOffsetSlice s;
+                    s.startIndex = key;
+                    s.polyline.vertices = { sp.start, sp.split };
+                    out.push_back(s);
+                }
+            }
+            const KPoint2D last = list.back();
+            if (!far(last))
+                continue;
+            KBulgePolyline walk;
+            walk.vertices.push_back(splitSegmentAt(a, b, last).split);
+            std::size_t index = nextIndex(key, raw);
+            bool keep = true;
+            std::size_t steps = 0;
+            while (true) {
+                const KPolylineVertex& here = raw.vertices[index];
+                if (!far(pos(here)) || crossesSource(walk.vertices.back(), here)) {
+                    keep = false;
+                    break;
+                }
+                appendVertexMerged(walk, here, kPosEps);
+                auto cut = lookup.find(unsigned(index));
+                const bool isSegment = wrap || index + 1 < n;
+                if (cut != lookup.end() && isSegment) {
+                    const KPoint2D q = cut->second.front();
+                    if (!far(q)) {
+                        keep = false;
+                        break;
+                    }
+                    const KSegmentSplit sp = splitSegmentAt(walk.vertices.back(), raw.vertices[nextIndex(index, raw)], q);
+                    if (!far(segmentMidpoint(sp.start, { q.x, q.y, 0 }))) {
+                        keep = false;
+                        break;
+                    }
+                    walk.vertices.back() = sp.start;
+                    appendVertexMerged(walk, { q.x, q.y, 0 }, kPosEps);
+                    break;
+                }
+                if (!wrap && index + 1 >= n)
+                    break; // an open raw offset ends here
+                index = nextIndex(index, raw);
+                if (++steps > n)
+                    break;
+            }
+            if (!keep || walk.vertices.size() < 2)
+                continue;
+            if (shortLoopTest && fuzzyEqual(pos(walk.vertices.front()), pos(walk.vertices.back()), kEps)
+                && !(polylineLength(walk) > kMinLoop))
+                continue;
+            KOffsetSlice s;
+            s.startIndex = key;
+            s.polyline = walk;
+            out.push_back(s);
+        }
+    }
+};
+
+} // namespace
+
+std::vector<KOffsetSlice> sliceClosedOffset(const KBulgePolyline& source, const KBulgePolyline& raw, double offset)
+{
+    std::vector<KOffsetSlice> out;
+    if (raw.vertices.size() < 2)
+        return out;
+    const KPackedRTree sourceTree = polylineSegmentTree(source);
+    const KPackedRTree rawTree = polylineSegmentTree(raw);
+    std::vector<KPolylineIntersect> cuts;
+    adjacentSegmentIntersections(raw, cuts);
+    distantSegmentIntersections(raw, rawTree, cuts);
+    std::vector<unsigned> stack;
+    stack.reserve(8);
+    if (cuts.empty()) {
+        if (pointFarEnough(source, offset, sourceTree, pos(raw.vertices[0]), stack))
+            out.push_back(wholeSlice(raw, true));
+        return out;
+    }
+    // Ordered by segment index: the same loops, in the same order, from the same start every run.
+    Lookup lookup;
+    for (const KPolylineIntersect& c : cuts) {
+        lookup[c.segment1].push_back(c.point);
+        lookup[c.segment2].push_back(c.point);
+    }
+    sortLists(lookup, raw);
+    Slicer slicer{ source, raw, offset, sourceTree, lookup, true, true, std::move(stack) };
+    slicer.run(out);
+    return out;
+}
+
+std::vector<KOffsetSlice> sliceOffsetBothSides(const KBulgePolyline& source, const KBulgePolyline& raw,
+                                               const KBulgePolyline& opposite, double offset)
+{
+    std::vector<KOffsetSlice> out;
+    if (raw.vertices.size() < 2)
+        return out;
+    const KPackedRTree sourceTree = polylineSegmentTree(source);
+    const KPackedRTree rawTree = polylineSegmentTree(raw);
+    std::vector<KPolylineIntersect> self;
+    adjacentSegmentIntersections(raw, self);
+    distantSegmentIntersections(raw, rawTree, self);
+    KPolylineIntersections other;
+    polylineIntersections(raw, opposite, rawTree, other);
+
+    Lookup lookup;
+    if (!source.closed && !source.vertices.empty()) {
+        std::vector<std::pair<unsigned, KPoint2D>> ends;
+        circlePolylineIntersections(raw, offset, pos(source.vertices.front()), rawTree, ends);
+        circlePolylineIntersections(raw, offset, pos(source.vertices.back()), rawTree, ends);
+        for (const auto& e : ends)
+            lookup[e.first].push_back(e.second);
+    }
+    for (const KPolylineIntersect& c : self) {
+        lookup[c.segment1].push_back(c.point);
+        lookup[c.segment2].push_back(c.point);
+    }
+    for (const KPolylineIntersect& c : other.intersects)
+        lookup[c.segment1].push_back(c.point);
+    for (const KPolylineOverlap& o : other.overlaps) {
+        lookup[o.segment1].push_back(o.point1);
+        lookup[o.segment1].push_back(o.point2);
+    }
+    std::vector<unsigned> stack;
+    stack.reserve(8);
+    if (lookup.empty()) {
+        if (pointFarEnough(source, offset, sourceTree, pos(raw.vertices[0]), stack))
+            out.push_back(wholeSlice(raw, source.closed));
+        return out;
+    }
+    sortLists(lookup, raw);
+
+    if (!source.closed) {
+        // The first slice runs from the raw offset's start to its first cut.
+        KBulgePolyline first;
+        const std::size_t n = raw.vertices.size();
+        for (std::size_t index = 0; index + 1 < n; ++index) {
+            auto cut = lookup.find(unsigned(index));
+            if (cut == lookup.end()) {
+                if (!pointFarEnough(source, offset, sourceTree, pos(raw.vertices[index]), stack))
+                    break;
+                if (index > 0 && intersectsSource(source, sourceTree, first.vertices.back(), raw.vertices[index], stack))
+                    break;
+                appendVertexMerged(first, raw.vertices[index], kPosEps);
+                continue;
+            }
+            const KPoint2D q = cut->second.front();
+            if (!pointFarEnough(source, offset, sourceTree, q, stack))
+                break;
+            const KSegmentSplit sp = splitSegmentAt(raw.vertices[index], raw.vertices[index + 1], q);
+            const KPolylineVertex e{ q.x, q.y, 0 };
+            if (!pointFarEnough(source, offset, sourceTree, segmentMidpoint(sp.start, e), stack)
+                || intersectsSource(source, sourceTree, sp.start, e, stack))
+                break;
+            appendVertexMerged(first, sp.start, kPosEps);
+            appendVertexMerged(first, e, kPosEps);
+            KOffsetSlice s;
+            s.startIndex = 0;
+            s.polyline = first;
+            out.push_back(s);
+            break;
+        }
+    }
+    Slicer slicer{ source, raw, offset, sourceTree, lookup, source.closed, false, std::move(stack) };
+    slicer.run(out);
+    return out;
+}
+
+std::vector<KBulgePolyline> stitchSlices(const std::vector<KOffsetSlice>& slices, bool closed, unsigned maxIndex,
+                                         double joinTolerance)
+{
+    std::vector<KBulgePolyline> out;
+    if (slices.empty())
+        return out;
+    if (slices.size() == 1) {
+        KBulgePolyline p = slices[0].polyline;
+        if (closed && p.vertices.size() >= 2
+            && fuzzyEqual(pos(p.vertices.front()), pos(p.vertices.back()), joinTolerance)) {
+            p.closed = true;
+            p.vertices.pop_back();
+        }
+        out.push_back(p);
+        return out;
+    }
+    KPackedRTree tree(unsigned(slices.size()));
+    for (const KOffsetSlice& s : slices) {
+        const KPolylineVertex& f = s.polyline.vertices.front();
+        tree.addBox(f.x - joinTolerance, f.y - joinTolerance, f.x + joinTolerance, f.y + joinTolerance);
+    }
+    tree.build();
+    std::vector<bool> visited(slices.size(), false);
+    std::vector<unsigned> hits, stack;
+    stack.reserve(8);
+    auto distance = [maxIndex](const KOffsetSlice& from, const KOffsetSlice& to) -> long long {
+        if (to.startIndex >= from.startIndex)
+            return (long long)to.startIndex - from.startIndex;
+        return (long long)maxIndex - from.startIndex + to.startIndex;
+    };
+    for (std::size_t i = 0; i < slices.size(); ++i) {
+        if (visited[i])
+            continue;
+        visited[i] = true;
+        KBulgePolyline p;
+        std::size_t current = i;
+        const KPoint2D initial = pos(slices[i].polyline.vertices.front());
+        for (std::size_t round = 0; round <= slices.size(); ++round) {
+            const auto& sv = slices[current].polyline.vertices;
+            p.vertices.insert(p.vertices.end(), sv.begin(), sv.end());
+            const KPolylineVertex& last = sv.back();
+            hits.clear();
+            tree.collectOverlapping(last.x - joinTolerance, last.y - joinTolerance, last.x + joinTolerance,
+                                    last.y + joinTolerance, hits, stack);
+            hits.erase(std::remove_if(hits.begin(), hits.end(), [&](unsigned k) { return visited[k]; }), hits.end());
+            if (hits.empty()) {
+                if (p.vertices.size() >= 2) {
+                    if (closed && fuzzyEqual(pos(p.vertices.front()), pos(p.vertices.back()), kPosEps)) {
+                        p.closed = true;
+                        p.vertices.pop_back();
+                    }
+                    out.push_back(p);
+                }
+                break;
+            }
+            const KOffsetSlice& cur = slices[current];
+            std::stable_sort(hits.begin(), hits.end(), [&](unsigned a, unsigned b) {
+                const long long da = distance(cur, slices[a]), db = distance(cur, slices[b]);
+                if (da != db)
+                    return da < db;
+                const bool aBack = fuzzyEqual(pos(slices[a].polyline.vertices.back()), initial, kPosEps);
+                const bool bBack = fuzzyEqual(pos(slices[b].polyline.vertices.back()), initial, kPosEps);
+                return !aBack && bBack;
+            });
+            visited[hits.front()] = true;
+            p.vertices.pop_back();
+            current = hits.front();
+        }
+    }
+    return out;
+}
+
+KBulgePolyline engineInput(const KBulgePolyline& polyline)
+{
+    KBulgePolyline merged;
+    merged.closed = polyline.closed;
+    for (const KPolylineVertex& v : polyline.vertices)
+        appendVertexMerged(merged, v, kPosEps);
+    if (merged.closed && merged.vertices.size() >= 2
+        && fuzzyEqual(pos(merged.vertices.back()), pos(merged.vertices.front()), kPosEps))
+        merged.vertices.pop_back();
+    KBulgePolyline out;
+    out.closed = merged.closed;
+    const std::size_t n = merged.vertices.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const KPolylineVertex& a = merged.vertices[i];
+        const bool hasNext = i + 1 < n || merged.closed;
+        if (!hasNext || std::fabs(a.bulge) <= 1) {
+            out.vertices.push_back(a);
+            continue;
+        }
+        // Over half a turn: two halves meeting at the arc's midpoint.
+        const KPolylineVertex& b = merged.vertices[nextIndex(i, merged)];
+        const double half = std::tan(std::atan(a.bulge) / 2);
+        // The sagitta b*d/2 to the right of the chord, for any sweep.
+        const KPoint2D mid{ (a.x + b.x) / 2 + a.bulge / 2 * (b.y - a.y), (a.y + b.y) / 2 - a.bulge / 2 * (b.x - a.x) };
+        out.vertices.push_back({ a.x, a.y, half });
+        out.vertices.push_back({ mid.x, mid.y, half });
+    }
+    return out;
+}
+
+std::vector<KBulgePolyline> offsetPolyline(const KBulgePolyline& polyline, double offset, bool mayCrossItself)
+{
+    if (!std::isfinite(offset))
+        return {};
+    const KBulgePolyline input = engineInput(polyline);
+    if (input.vertices.size() < 2)
+        return {};
+    if (std::fabs(offset) <= kDistTol)
+        return { input };
+    const KBulgePolyline raw = rawOffsetPolyline(input, offset);
+    std::vector<KOffsetSlice> slices;
+    if (!input.closed || mayCrossItself) {
+        const KBulgePolyline opposite = rawOffsetPolyline(input, -offset);
+        slices = sliceOffsetBothSides(input, raw, opposite, offset);
+    } else {
+        slices = sliceClosedOffset(input, raw, offset);
+    }
+    const unsigned maxIndex = raw.vertices.empty() ? 0 : unsigned(raw.vertices.size() - 1);
+    return stitchSlices(slices, input.closed, maxIndex, kJoinTol);
+}
+
+} // namespace koffset

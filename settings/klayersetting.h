@@ -1,0 +1,41 @@
+#pragma once
+// A per-layer list: always exactly ov::kLayerCount entries. Whatever is assigned (a short or
+// long copy from QML, say) is cut to the layer count or filled up with `fill`, so code that
+// indexes by layer never reads past the end.
+//
+//   K_LAYER_SETTING(QList<double>, markSpeed, setMarkSpeed, 1000.0, 1000.0)
+//                   type           name       setter        initial fill
+
+#include "settings/ksettingsobject.h"
+
+namespace ov {
+
+constexpr int kLayerCount = 64;
+
+// `in` cut to `n` entries or filled up with `fill`.
+template <class L, class E>
+L layerShaped(const L& in, const E& fill, int n = kLayerCount)
+{
+    L out = in.mid(0, n);
+    while (out.size() < n)
+        out.append(fill);
+    return out;
+}
+
+} // namespace ov
+
+#define K_LAYER_SETTING_EX(flags, Type, name, setter, init, fill)                                 \
+    Q_PROPERTY(Type name READ name WRITE setter NOTIFY name##Changed)                             \
+public:                                                                                          \
+    Type name() const { return m_##name.get(); }                                                  \
+    void setter(const Type& value)                                                                \
+    {                                                                                             \
+        if (m_##name.set(::ov::layerShaped(value, fill)))                                         \
+            ::ov::notifyOn(this, [this] { emit name##Changed(); });                               \
+    }                                                                                             \
+    Q_SIGNAL void name##Changed();                                                                \
+                                                                                                  \
+private:                                                                                         \
+    ::ov::Field<Type> m_##name{this, #name, flags, ::ov::filledList(::ov::kLayerCount, init)};
+
+#define K_LAYER_SETTING(Type, name, setter, init, fill) K_LAYER_SETTING_EX(0u, Type, name, setter, init, fill)

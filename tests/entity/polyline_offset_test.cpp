@@ -1,0 +1,154 @@
+#include "entityfixtures.h"
+#include "geometry/polylineoffset.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using enttest::verticesNear;
+using namespace koffset;
+
+namespace {
+
+const double kT = std::tan(kPi / 8);
+
+KBulgePolyline rect42()
+{
+    return { true, { { 0, 0 }, { 4, 0 }, { 4, 2 }, { 0, 2 } } };
+}
+
+// Two 4 x 4 squares joined by a neck of height 1 (from y = 1.5 to 2.5).
+KBulgePolyline dumbbell()
+{
+    return { true, { { 0, 0 }, { 4, 0 }, { 4, 1.5 }, { 6, 1.5 }, { 6, 0 }, { 10, 0 }, { 10, 4 }, { 6, 4 },
+                     { 6, 2.5 }, { 4, 2.5 }, { 4, 4 }, { 0, 4 } } };
+}
+
+double signedArea(const KBulgePolyline& p)
+{
+    double a = 0;
+    const size_t n = p.vertices.size();
+    for (size_t i = 0; i < n; ++i) {
+        const KPolylineVertex& u = p.vertices[i];
+        const KPolylineVertex& v = p.vertices[(i + 1) % n];
+        a += u.x * v.y - v.x * u.y;
+        if (std::fabs(u.bulge) >= 1e-5) {
+            const double c = std::hypot(v.x - u.x, v.y - u.y);
+            const double beta = std::fabs(u.bulge);
+            const double r = (beta * beta + 1) * c / (4 * beta);
+            a += (u.bulge > 0 ? 1 : -1) * (4 * std::atan(beta) * r * r - (r - c * beta / 2) * c);
+        }
+    }
+    return a / 2;
+}
+
+} // namespace
+
+TEST(RawOffset, RectangleAndSmallCases)
+{
+    EXPECT_TRUE(verticesNear(rawOffsetPolyline(rect42(), 0.5).vertices,
+                             { { 0.5, 0.5, 0 }, { 3.5, 0.5, 0 }, { 3.5, 1.5, 0 }, { 0.5, 1.5, 0 } }, 1e-12));
+    const KBulgePolyline out = rawOffsetPolyline(rect42(), -0.5);
+    EXPECT_TRUE(out.closed);
+    EXPECT_TRUE(verticesNear(out.vertices, { { 0, -0.5, 0 }, { 4, -0.5, kT }, { 4.5, 0, 0 }, { 4.5, 2, kT },
+                                             { 4, 2.5, 0 }, { 0, 2.5, kT }, { -0.5, 2, 0 }, { -0.5, 0, kT } },
+                             1e-12));
+    // a unit square by 0.5 shrinks to one point and is emptied
+    EXPECT_TRUE(rawOffsetPolyline({ true, { { 0, 0 }, { 1, 0 }, { 1, 1 }, { 0, 1 } } }, 0.5).vertices.empty());
+    // one straight segment: its offset ends with the input bulges
+    EXPECT_TRUE(verticesNear(rawOffsetPolyline({ false, { { 0, 0, 0 }, { 10, 0, 0.25 } } }, 2).vertices,
+                             { { 0, 2, 0 }, { 10, 2, 0.25 } }, 1e-12));
+    // one arc offset past its centre collapses (left of a counter-clockwise arc is inside)
+    EXPECT_TRUE(rawOffsetPolyline({ false, { { 0, 0, 1 }, { 10, 0 } } }, 6).vertices.empty());
+    EXPECT_EQ(rawOffsetPolyline({ false, { { 0, 0, 1 }, { 10, 0 } } }, -6).vertices.size(), 2u);
+    // a two-vertex circle shrunk: the arcs meet on one circle
+    EXPECT_TRUE(verticesNear(rawOffsetPolyline({ true, { { -5, 0, 1 }, { 5, 0, 1 } } }, 2).vertices,
+                             { { -3, 0, 1 }, { 3, 0, 1 } }, 1e-12));
+}
+
+TEST(PolylineOffset, Shapes)
+{
+    auto one = [](const std::vector<KBulgePolyline>& r) {
+        EXPECT_EQ(r.size(), 1u);
+        return r.empty() ? KBulgePolyline{} : r.front();
+    };
+    const KBulgePolyline in = one(offsetPolyline(rect42(), 0.5, false));
+    EXPECT_TRUE(in.closed);
+    EXPECT_TRUE(verticesNear(in.vertices, { { 0.5, 0.5, 0 }, { 3.5, 0.5, 0 }, { 3.5, 1.5, 0 }, { 0.5, 1.5, 0 } }, 1e-12));
+    const KBulgePolyline outer = one(offsetPolyline(rect42(), -0.5, false));
+    EXPECT_TRUE(verticesNear(outer.vertices, { { 0, -0.5, 0 }, { 4, -0.5, kT }, { 4.5, 0, 0 }, { 4.5, 2, kT },
+                                               { 4, 2.5, 0 }, { 0, 2.5, kT }, { -0.5, 2, 0 }, { -0.5, 0, kT } },
+                             1e-12));
+    EXPECT_TRUE(offsetPolyline(rect42(), 1.2, false).empty());
+
+    const KBulgePolyline circle{ true, { { -5, 0, 1 }, { 5, 0, 1 } } };
+    EXPECT_TRUE(verticesNear(one(offsetPolyline(circle, 2, false)).vertices, { { -3, 0, 1 }, { 3, 0, 1 } }, 1e-9));
+    EXPECT_TRUE(offsetPolyline(circle, 5, false).empty());
+    EXPECT_TRUE(offsetPolyline(circle, 6, false).empty());
+    // growing a circle keeps it a circle
+    const KBulgePolyline grown = one(offsetPolyline(circle, -1, false));
+    EXPECT_NEAR(signedArea(grown), kPi * 36, 1e-9);
+
+    const KBulgePolyline line = one(offsetPolyline({ false, { { 0, 0 }, { 10, 0 } } }, -1, false));
+    EXPECT_FALSE(line.closed);
+    EXPECT_TRUE(verticesNear(line.vertices, { { 0, -1, 0 }, { 10, -1, 0 } }, 1e-12));
+    const KBulgePolyline up = one(offsetPolyline({ false, { { 0, 0 }, { 10, 0 } } }, 1, false));
+    EXPECT_TRUE(verticesNear(up.vertices, { { 0, 1, 0 }, { 10, 1, 0 } }, 1e-12));
+}
+
+TEST(PolylineOffset, FallsApartAndStaysDeterministic)
+{
+    // each lobe: the 2.4 x 2.4 square plus the bump the neck's corner arcs leave
+    const double segment = (0.5 * std::sqrt(0.39) + 0.64 * std::asin(0.625)) / 2;
+    const double lobe = 2.4 * 2.4 + 2 * (0.8 * 0.5 - segment);
+    for (bool cross : { false, true }) {
+        const std::vector<KBulgePolyline> loops = offsetPolyline(dumbbell(), 0.8, cross);
+        ASSERT_EQ(loops.size(), 2u) << cross;
+        for (const KBulgePolyline& l : loops) {
+            EXPECT_TRUE(l.closed);
+            EXPECT_NEAR(signedArea(l), lobe, 1e-9);
+        }
+        // the same list, loop order and first vertices on every run
+        for (int run = 0; run < 3; ++run) {
+            const std::vector<KBulgePolyline> again = offsetPolyline(dumbbell(), 0.8, cross);
+            ASSERT_EQ(again.size(), loops.size());
+            for (size_t k = 0; k < loops.size(); ++k)
+                EXPECT_EQ(again[k].vertices, loops[k].vertices);
+        }
+    }
+    // below half the neck the outline stays in one piece
+    EXPECT_EQ(offsetPolyline(dumbbell(), 0.3, false).size(), 1u);
+    // the rectangle through the two-sided slicing gives the same shapes
+    const std::vector<KBulgePolyline> both = offsetPolyline(rect42(), -0.5, true);
+    ASSERT_EQ(both.size(), 1u);
+    EXPECT_NEAR(signedArea(both[0]), signedArea(offsetPolyline(rect42(), -0.5, false)[0]), 1e-9);
+}
+
+TEST(PolylineOffset, InputCleaning)
+{
+    // a repeated vertex and a closing copy of the first are merged away
+    const KBulgePolyline messy{ true, { { 0, 0 }, { 4, 0 }, { 4, 0.000001 }, { 4, 2 }, { 0, 2 }, { 0, 0 } } };
+    const std::vector<KBulgePolyline> r = offsetPolyline(messy, 0.5, false);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_TRUE(verticesNear(r[0].vertices, { { 0.5, 0.5, 0 }, { 3.5, 0.5, 0 }, { 3.5, 1.5, 0 }, { 0.5, 1.5, 0 } }, 1e-9));
+
+    // a full circle as one arc of bulge 1 each way is fine; a 3/4-turn arc is halved first
+    const double b = std::tan(1.5 * kPi / 4);
+    const KBulgePolyline pie{ true, { { 1, 0, b }, { 0, -1, 0 } } }; // 270 degree arc closed by its chord
+    const KBulgePolyline clean = engineInput(pie);
+    ASSERT_EQ(clean.vertices.size(), 3u);
+    EXPECT_NEAR(clean.vertices[1].x, -std::sqrt(0.5), 1e-12);
+    EXPECT_NEAR(clean.vertices[1].y, std::sqrt(0.5), 1e-12);
+    for (const KPolylineVertex& v : clean.vertices)
+        EXPECT_LE(std::fabs(v.bulge), 1.0);
+    const std::vector<KBulgePolyline> shrunk = offsetPolyline(pie, 0.1, false);
+    ASSERT_EQ(shrunk.size(), 1u);
+    EXPECT_LT(std::fabs(signedArea(shrunk[0])), std::fabs(signedArea(clean)));
+
+    EXPECT_TRUE(offsetPolyline(rect42(), std::nan(""), false).empty());
+    EXPECT_TRUE(offsetPolyline(rect42(), INFINITY, false).empty());
+    const std::vector<KBulgePolyline> same = offsetPolyline(rect42(), 5e-5, false);
+    ASSERT_EQ(same.size(), 1u);
+    EXPECT_EQ(same[0].vertices, rect42().vertices);
+    EXPECT_TRUE(offsetPolyline({ false, { { 1, 1 } } }, 1, false).empty());
+}
