@@ -196,6 +196,14 @@ void KDrawingDocument::replaceEntities(const QList<KEntityHandle>& entities)
     m_entityIndex.swap(index);
 }
 
+void KDrawingDocument::setEntityFlag(const KEntityHandle& entity, quint16 mask, bool on)
+{
+    if (!entity)
+        return;
+    QWriteLocker l(&m_lock);
+    entity->setFlag(mask, on);
+}
+
 int KDrawingDocument::count() const
 {
     ReadGuard g(m_lock);

@@ -32,6 +32,9 @@ public:
     // Replaces the whole content in one step (document reading).
     void replaceEntities(const QList<KEntityHandle>& entities);
 
+    // A flag change of a stored entity or one of its parts, under the write lock.
+    void setEntityFlag(const KEntityHandle& entity, quint16 mask, bool on);
+
     QList<KEntityHandle> entities() const;
     QList<KEntityHandle> selectedEntities() const;
     int selectedCount() const;

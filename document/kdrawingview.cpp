@@ -176,7 +176,7 @@ void KDrawingView::paint(QPainter* painter)
             const bool selected = e->isSelected();
             for (const KEntityHandle& part : explodeEntity(e)) {
                 if (bool(part->flags() & KEntity::Selected) != selected)
-                    part->setFlag(KEntity::Selected, selected);
+                    doc->setEntityFlag(part, KEntity::Selected, selected);
                 part->draw(painter);
             }
         }
