@@ -216,6 +216,7 @@ TEST_F(FileTest, UnreadableOrMalformedFilesChangeNothing)
         { "array.ovc", QCborValue(QCborArray{ 1, 2 }).toCbor(), true },
         { "truncated.ovc", good.left(good.size() - 1) + QByteArray("\xa1", 1), true },
         { "trailing.ovc", good + good, true },
+        { "deep.ovc", QByteArray("\xa1\x64" "ents", 6) + QByteArray(100000, '\x81') + QByteArray(1, '\0'), true },
     };
     const KEntityHandle kept = line(0, 0, 1, 1);
     doc()->addEntity(kept);
