@@ -1,7 +1,6 @@
 // The entity store and the ".ovc" file at drawing sizes of 1e5 and 1e6 entities: open and
-// save (the streaming writer against the JSON-object route of the same bytes, the JSON
-// reader against a streaming reader), index construction,
-// the ordered list, selection and a fit-all paint.
+// save (the streaming reader and writer against the JSON-object route of the same bytes),
+// index construction, the ordered list, selection and a fit-all paint.
 #include "document/kcurvestore.h"
 #include "document/kdrawingdocument.h"
 #include "document/kdrawingfile.h"
@@ -119,7 +118,8 @@ void BM_OvcOpen(benchmark::State& state)
 }
 BENCHMARK(BM_OvcOpen)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-void BM_OvcOpenStreaming(benchmark::State& state)
+// The whole file as one JSON object, then the entities from its array; the reader streams.
+void BM_OvcOpenJsonRoute(benchmark::State& state)
 {
     load(int(state.range(0)));
     writeDrawingFile(file(int(state.range(0))));
@@ -127,27 +127,17 @@ void BM_OvcOpenStreaming(benchmark::State& state)
     f.open(QIODevice::ReadOnly);
     const QByteArray bytes = f.readAll();
     for (auto _ : state) {
+        const QJsonObject root = QCborValue::fromCbor(bytes).toMap().toJsonObject();
         QList<KEntityHandle> ents;
-        QCborStreamReader r(bytes);
-        r.enterContainer();
-        while (r.hasNext()) {
-            const QString key = r.readString().data;
-            r.readString();
-            if (key == QLatin1String("ents") && r.isArray()) {
-                r.enterContainer();
-                while (r.hasNext()) {
-                    if (KEntityHandle e = entityFromJson(QCborValue::fromCbor(r).toMap().toJsonObject()))
-                        ents << e;
-                }
-                r.leaveContainer();
-            } else {
-                QCborValue::fromCbor(r);
-            }
+        for (const QJsonValue& v : root.value(QStringLiteral("ents")).toArray()) {
+            if (KEntityHandle e = entityFromJson(v.toObject()))
+                ents << e;
         }
+        KDrawingDocument::ins()->replaceEntities(ents);
         benchmark::DoNotOptimize(ents.size());
     }
 }
-BENCHMARK(BM_OvcOpenStreaming)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_OvcOpenJsonRoute)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_IndexRStarInserts(benchmark::State& state)
 {

@@ -32,34 +32,60 @@ bool readDrawingFile(const QString& path)
         return false;
     file.close();
 
-    QJsonObject root;
+    // Read the whole map first; the entities are built element by element as they are
+    // decoded, so the drawing never exists as one JSON array.
+    QList<KEntityHandle> entities;
+    QJsonObject process;
+    QJsonArray curses;
+    bool hasProcess = false, hasCurses = false;
     if (!bytes.isEmpty()) {
         QCborStreamReader reader(bytes);
-        const QCborValue value = QCborValue::fromCbor(reader);
-        // Exactly one map and nothing after it.
-        if (reader.lastError() != QCborError::NoError || reader.currentOffset() != bytes.size() || !value.isMap())
+        if (!reader.isMap())
             return false;
-        root = value.toMap().toJsonObject();
-    }
-
-    // The drawing is replaced whatever the map holds; a missing "ents" is an empty one.
-    QList<KEntityHandle> entities;
-    const QJsonArray ents = root.value(kEnts).toArray();
-    entities.reserve(ents.size());
-    for (const QJsonValue& v : ents) {
-        if (KEntityHandle e = entityFromJson(v.toObject())) {
-            e->setOrderIndex(entities.size() + 1);
-            entities << e;
+        reader.enterContainer();
+        while (reader.lastError() == QCborError::NoError && reader.hasNext()) {
+            const QCborValue key = QCborValue::fromCbor(reader);
+            const QString name = key.isString() ? key.toString() : QString();
+            if (name == kEnts && reader.isArray()) {
+                // A repeated key counts as it would in a JSON object: the last one.
+                entities.clear();
+                reader.enterContainer();
+                while (reader.lastError() == QCborError::NoError && reader.hasNext()) {
+                    const QCborValue element = QCborValue::fromCbor(reader);
+                    if (KEntityHandle e = entityFromJson(element.toJsonValue().toObject()))
+                        entities << e;
+                }
+                reader.leaveContainer();
+            } else {
+                const QCborValue value = QCborValue::fromCbor(reader);
+                if (name == kEnts) {
+                    entities.clear();
+                } else if (name == kProcess) {
+                    process = value.toJsonValue().toObject();
+                    hasProcess = true;
+                } else if (name == kCurses) {
+                    curses = value.toJsonValue().toArray();
+                    hasCurses = true;
+                }
+            }
         }
+        if (reader.lastError() != QCborError::NoError)
+            return false;
+        reader.leaveContainer();
+        // Exactly one map and nothing after it.
+        if (reader.lastError() != QCborError::NoError || reader.currentOffset() != bytes.size())
+            return false;
     }
+    for (int i = 0; i < entities.size(); ++i)
+        entities[i]->setOrderIndex(i + 1);
 
-    // Everything is parsed: now the content changes.
+    // Everything is parsed: now the content changes. A missing "ents" is an empty drawing.
     KDrawingDocument::ins()->replaceEntities(entities);
-    if (root.contains(kProcess))
-        KProcessParameter::ins()->fromJson(root.value(kProcess).toObject());
-    if (root.contains(kCurses)) {
+    if (hasProcess)
+        KProcessParameter::ins()->fromJson(process);
+    if (hasCurses) {
         if (KCurveStore* curves = KCurveStore::current())
-            curves->decode(root.value(kCurses).toArray());
+            curves->decode(curses);
     }
     return true;
 }
