@@ -13,17 +13,32 @@
 #include "settings/kusersetting.h"
 
 #include <QMutex>
+#include <QPainter>
 #include <QStringList>
 #include <gtest/gtest.h>
 
 namespace doctest {
 
-// A line whose cutting path runs from its first to its second point.
+// A line whose cutting path runs from its first to its second point, painted as a
+// one-pixel stroke in its display colour.
 class PathLine : public KEntityLine {
 public:
     using KEntityLine::KEntityLine;
     QPointF startPoint() override { return QPointF(x1(), y1()); }
     QPointF endPoint() override { return QPointF(x2(), y2()); }
+    KEntityHandle translated(double dx, double dy) const override
+    {
+        KEntityHandle e(new PathLine(x1() + dx, y1() + dy, x2() + dx, y2() + dy));
+        copyAttributesTo(e);
+        return e;
+    }
+    void draw(QPainter* painter) override
+    {
+        QPen pen(color(), 0);
+        pen.setCosmetic(true);
+        painter->setPen(pen);
+        painter->drawLine(QLineF(x1(), y1(), x2(), y2()));
+    }
 };
 
 inline KEntityHandle line(double x1, double y1, double x2, double y2, int layer = 1, int order = 0)
