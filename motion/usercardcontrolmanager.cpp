@@ -2,6 +2,7 @@
 #include "document/kcallrecorder.h"
 #include "motion/cardcommand.h"
 #include "motion/motorcommand.h"
+#include "settings/systemparameter.h"
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -57,6 +58,13 @@ UserCardControlManager* UserCardControlManager::ins()
 UserCardControlManager::UserCardControlManager()
     : m_axisConfig(table(0)), m_operatSpeed(table(50.0)), m_subdivide(table(1000))
 {
+    // The version query of the system parameters reaches the cards through this table.
+    SystemParameter::ins()->setCardCommandHook([this](int channel, const QString& command) {
+        const QList<MccHandle> list = channels();
+        if (channel < 0 || channel >= list.size() || !list.at(channel))
+            return QStringLiteral(" ");
+        return list.at(channel)->sendCardCommand(command);
+    });
 }
 
 int UserCardControlManager::cardNum() const
