@@ -1,6 +1,8 @@
 #include "entity/entityexplosion.h"
 
 #include "entity/kentitygroup.h"
+#include "entity/kentityhatch.h"
+#include "entity/kentitytext.h"
 
 namespace {
 
@@ -15,6 +17,17 @@ void explodeInto(const KEntityHandle& e, QList<KEntityHandle>& out, int depth)
         if (depth >= kMaxDepth)
             return;
         for (const KEntityHandle& c : static_cast<const KEntityGroup&>(*e).children())
+            explodeInto(c, out, depth + 1);
+        return;
+    }
+    // Hatches and texts are marked as what they generate.
+    if (e->type() == KEntity::HATCH || e->type() == KEntity::TEXT) {
+        if (depth >= kMaxDepth)
+            return;
+        const QList<KEntityHandle> parts = e->type() == KEntity::HATCH
+            ? static_cast<KEntityHatch&>(*e).toEntities()
+            : static_cast<KEntityText&>(*e).toEntities();
+        for (const KEntityHandle& c : parts)
             explodeInto(c, out, depth + 1);
         return;
     }
