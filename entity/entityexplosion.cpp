@@ -1,5 +1,6 @@
 #include "entity/entityexplosion.h"
 
+#include "entity/kentitybarcode.h"
 #include "entity/kentitygroup.h"
 #include "entity/kentityhatch.h"
 #include "entity/kentitytext.h"
@@ -20,13 +21,17 @@ void explodeInto(const KEntityHandle& e, QList<KEntityHandle>& out, int depth)
             explodeInto(c, out, depth + 1);
         return;
     }
-    // Hatches and texts are marked as what they generate.
-    if (e->type() == KEntity::HATCH || e->type() == KEntity::TEXT) {
+    // Hatches, texts and barcodes are marked as what they generate.
+    if (e->type() == KEntity::HATCH || e->type() == KEntity::TEXT || e->type() == KEntity::BARCODE) {
         if (depth >= kMaxDepth)
             return;
-        const QList<KEntityHandle> parts = e->type() == KEntity::HATCH
-            ? static_cast<KEntityHatch&>(*e).toEntities()
-            : static_cast<KEntityText&>(*e).toEntities();
+        QList<KEntityHandle> parts;
+        if (e->type() == KEntity::HATCH)
+            parts = static_cast<KEntityHatch&>(*e).toEntities();
+        else if (e->type() == KEntity::TEXT)
+            parts = static_cast<KEntityText&>(*e).toEntities();
+        else
+            parts = static_cast<KEntityBarcode&>(*e).toEntities();
         for (const KEntityHandle& c : parts)
             explodeInto(c, out, depth + 1);
         return;
