@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QJsonArray>
+#include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -91,8 +93,27 @@ QList<QPointF> KEntity::innerPoints() const
     return {};
 }
 
-void KEntity::draw(QPainter*)
+// Plain outline in the display colour; cutting paths, arrows and marks are drawn by the
+// entity kinds that have them.
+void KEntity::draw(QPainter* painter)
 {
+    if (!painter)
+        return;
+    const double factor = KEntityEnvironment::ins()->factor();
+    const double tol = std::max(factor > 0 ? 0.5 / factor : 0.5, 0.001);
+    const std::vector<QPointF> pts = toPoints(tol);
+    if (pts.empty())
+        return;
+    QPen pen(color(), 0);
+    pen.setCosmetic(true);
+    painter->save();
+    painter->setPen(pen);
+    painter->setBrush(Qt::NoBrush);
+    if (pts.size() == 1)
+        painter->drawPoint(pts.front());
+    else
+        painter->drawPolyline(pts.data(), int(pts.size()));
+    painter->restore();
 }
 
 QJsonObject KEntity::properties() const

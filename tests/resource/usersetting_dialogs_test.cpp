@@ -34,24 +34,6 @@ void collectQmlWarnings(QtMsgType type, const QMessageLogContext& ctx, const QSt
         g_previousHandler(type, ctx, msg);
 }
 
-// Until the marking parameters declare the data conversion precision, a stand-in names it.
-class TMarkParameter : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(double fLargeFaceAcceleration3 MEMBER m_value NOTIFY changed)
-public:
-    double m_value = 0.01;
-signals:
-    void changed();
-};
-
-QObject* markParameter()
-{
-    static TMarkParameter standIn;
-    if (KMarkParameter::ins()->metaObject()->indexOfProperty("fLargeFaceAcceleration3") >= 0)
-        return KMarkParameter::ins();
-    return &standIn;
-}
-
 QQuickItem* findItem(QQuickItem* from, const std::function<bool(QQuickItem*)>& pred)
 {
     if (!from)
@@ -93,7 +75,7 @@ protected:
     {
         DataDirFixture::SetUp();
         ovtest::resetLike(KUserSetting::ins(), KUserSetting());
-        markParameter()->setProperty("fLargeFaceAcceleration3", 0.01);
+        KMarkParameter::ins()->setFLargeFaceAcceleration3(0.01);
         KCallRecorder::ins()->clear();
         KCallRecorder::ins()->setEnabled(true);
         g_qmlWarnings.clear();
@@ -103,7 +85,7 @@ protected:
         ctx->setContextProperty(QStringLiteral("userSetting"), KUserSetting::ins());
         ctx->setContextProperty(QStringLiteral("actionDispatch"), KActionDispatch::ins());
         ctx->setContextProperty(QStringLiteral("drawingView"), KDrawingView::ins());
-        ctx->setContextProperty(QStringLiteral("markParameter"), markParameter());
+        ctx->setContextProperty(QStringLiteral("markParameter"), KMarkParameter::ins());
     }
 
     void TearDown() override
@@ -205,7 +187,7 @@ TEST_F(UserSettingDialogsQml, OptimisationDialogBindsItsTwelveControls)
         {"图形选中虚线显示", nullptr, us, "selectEntityDashShow"},
         {"点击图形外取消全部", nullptr, us, "pressOutEntityUnChecked"},
         {"倒圆/释放角精度：", "", us, "releaseOrReverseTol"},
-        {"数据转换精度：", "", markParameter(), "fLargeFaceAcceleration3"},
+        {"数据转换精度：", "", KMarkParameter::ins(), "fLargeFaceAcceleration3"},
     };
     double typed = 0.25;
     for (const Control& c : controls) {
@@ -335,4 +317,3 @@ TEST_F(UserSettingDialogsQml, DockingDialogShowsTheCurrentAnchorWhenOpened)
     EXPECT_TRUE(KCallRecorder::ins()->calls().isEmpty());
 }
 
-#include "usersetting_dialogs_test.moc"
