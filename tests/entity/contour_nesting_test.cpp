@@ -3,6 +3,7 @@
 #include "entity/kentityarc.h"
 #include "entity/kentitygroup.h"
 #include "entity/kentityline.h"
+#include "entity/kentitypoint.h"
 #include "entity/kentitypolyline.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +108,10 @@ TEST(ContourNesting, IslandsAndMembership)
          {{"(0,0)-(10,10)", "(4,4)-(6,6)"}}},
         {"horizontal line is its own island", {square(0, 0, 10, 10), KEntityHandle(new KEntityLine(2, 5, 8, 5))},
          {{"(0,0)-(10,10)"}, {"(2,5)-(8,5)"}}},
+        // Open contours are tested as flattened; a point has no area to lie inside.
+        {"open arc and point inside a square",
+         {square(0, 0, 10, 10), KEntityHandle(new KEntityArc(5, 5, 2, 0, 3)), KEntityHandle(new KEntityPoint(1, 1))},
+         {{"(1,1)-(1,1)"}, {"(0,0)-(10,10)", "(3.02002,5)-(7,7)"}}},
         // The notch of the L lies inside its box but outside the outline.
         {"circle in the notch of an L",
          {closedPolygon({{0, 0}, {10, 0}, {10, 4}, {4, 4}, {4, 10}, {0, 10}}), circle(7, 7, 2)},
