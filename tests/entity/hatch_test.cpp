@@ -4,6 +4,7 @@
 #include "entity/kentityline.h"
 #include "entity/kentitypolyline.h"
 #include "entity/kentityrectangle.h"
+#include "entity/kentitytext.h"
 #include "geometry/khatchgenerator.h"
 #include "tests/entity/entityfixtures.h"
 
@@ -312,6 +313,7 @@ TEST(HatchGeneration, LineFillContourKinds)
     KEntityHandle group(new KEntityGroup({ circle(50, 0, 5) }));
     const QList<KEntityHandle> bounds = {
         group,
+        KEntityHandle(new KEntityText("O", "DejaVu Sans", 0, 0, 0, 10, 1, 0, 0, false, false)),
         poly({ { 0, 0, 0 }, { 10, 0, 0 }, { 10, 10, 0 } }),          // open
         KEntityHandle(new KEntityLine(0, 0, 10, 10)),
         KEntityHandle(new KEntityArc(0, 0, 5, 0, 2 * kPi)),
