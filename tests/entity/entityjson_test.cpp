@@ -113,17 +113,9 @@ TEST(EntityJson, GroupsNestAndDeepNestingIsRefused)
     const QJsonObject j = entityToJson(outer);
     EXPECT_EQ(entityToJson(entityFromJson(j)), j);
 
+    // Beyond 64 levels nothing reads, and a group left without members reads as nothing too.
     QJsonObject deep = obj(1, { 0, 0, 1, 1 });
     for (int i = 0; i < 100; ++i)
         deep = obj(7, { deep });
-    const auto g = entityFromJson(deep).dynamicCast<KEntityGroup>();
-    ASSERT_TRUE(g); // the top reads; what lies beyond 64 levels is left out
-    int depth = 0;
-    KEntityHandle at = g;
-    while (at && at->type() == KEntity::GROUP) {
-        const auto& kids = at.staticCast<KEntityGroup>()->children();
-        at = kids.isEmpty() ? KEntityHandle() : kids.first();
-        ++depth;
-    }
-    EXPECT_LE(depth, 65);
+    EXPECT_FALSE(entityFromJson(deep));
 }
