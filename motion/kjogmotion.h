@@ -12,9 +12,13 @@ public:
     bool bStartTime() const { return m_bStartTime; }
     void setBStartTime(bool value);
 
-    void setWorkRange();
+    Q_INVOKABLE void setWorkRange();
     void applyCoordinateSubdivideParaToBoardCard();
-    void applyOperaterSpeedToBoardCard();
+    Q_INVOKABLE void applyOperaterSpeedToBoardCard();
+    // Sends the work speeds to the connected cards.
+    Q_INVOKABLE void applyWorkParaToBoardCard();
+    // Time since the processing timer started, "hh:mm:ss.zzz".
+    Q_INVOKABLE QString setMarkingTime();
     void applyLimitParaToBoardCard();
     void applyGoHomeParaToBoardCard();
 

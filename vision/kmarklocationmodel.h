@@ -16,6 +16,8 @@ public:
 
     // Creates the mark locator.
     void init();
+    // Refills the table from the mark points of the camera operations.
+    Q_INVOKABLE void onInit();
 
 private:
     KMarkLocationModel();
