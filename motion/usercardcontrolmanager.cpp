@@ -1,5 +1,6 @@
 #include "motion/usercardcontrolmanager.h"
 #include "document/kcallrecorder.h"
+#include "settings/systemparameter.h"
 
 UserCardControlManager* UserCardControlManager::ins()
 {
@@ -7,7 +8,16 @@ UserCardControlManager* UserCardControlManager::ins()
     return &instance;
 }
 
-UserCardControlManager::UserCardControlManager() = default;
+UserCardControlManager::UserCardControlManager()
+{
+    // The version query of the system parameters reaches the cards through this table.
+    SystemParameter::ins()->setCardCommandHook([this](int channel, const QString& command) {
+        const QList<MccHandle> list = channels();
+        if (channel < 0 || channel >= list.size() || !list.at(channel))
+            return QStringLiteral(" ");
+        return list.at(channel)->sendCardCommand(command);
+    });
+}
 
 QVariantList UserCardControlManager::cardConnect() const
 {

@@ -147,6 +147,7 @@ KPromptAnswer KPromptService::answerOnGui(const KPrompt& prompt)
         dialog.setLabelText(prompt.text);
         dialog.setInputMode(QInputDialog::TextInput);
         dialog.setTextEchoMode(prompt.masked ? QLineEdit::Password : QLineEdit::Normal);
+        dialog.setTextValue(prompt.initialText);
         a.accepted = dialog.exec() == QDialog::Accepted;
         if (a.accepted)
             a.text = dialog.textValue();
@@ -218,6 +219,8 @@ bool KPromptService::getText(const QString& title, const QString& label, QString
     p.title = title;
     p.text = label;
     p.masked = masked;
+    if (text)
+        p.initialText = *text;
     const KPromptAnswer a = ask(p);
     if (!a.accepted)
         return false;
