@@ -125,6 +125,6 @@ QVariantList KActionDispatch::countByLayerIndex() const
 {
     QVariantList counts;
     for (int i = 0; i < 64; ++i)
-        counts.append(0);
+        counts.append(i < m_layerCounts.size() ? m_layerCounts.at(i) : 0);
     return counts;
 }

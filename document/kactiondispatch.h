@@ -42,6 +42,8 @@ public:
     Q_INVOKABLE void setLayerIndex(int value);
     // Entities of the current drawing on each of the 64 layers.
     Q_INVOKABLE QVariantList countByLayerIndex() const;
+    // Filled by whoever loads entities until the entity store counts them itself.
+    void setLayerCounts(const QList<int>& counts) { m_layerCounts = counts; }
 
 signals:
     void appVerChanged();
@@ -54,4 +56,5 @@ private:
     QString m_appVer;
     QString m_currentfileName;
     QPointF m_worldMousePosition;
+    QList<int> m_layerCounts;
 };

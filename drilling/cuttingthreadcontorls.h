@@ -22,8 +22,8 @@ public:
 signals:
     void isRunningChanged();
 
-protected:
-    // For the controller's own run and its tests.
+public:
+    // Set by the controller's own run.
     void setRunning(bool running);
 
 private:

@@ -25,4 +25,4 @@ void KMarkLocationModel::init()
     KMarkLocatorAction::ins();
 }
 
-void KMarkLocationModel::onInit() { KCallRecorder::ins()->record(QStringLiteral("KMarkLocationModel::onInit")); }
+void KMarkLocationModel::onInit() { ++m_initCount; }
