@@ -95,6 +95,22 @@ void registerConfigSections()
         [] { return KGalvoDrillMode::ins()->mode(); });
 }
 
+// The work settings reach the marking controller's hatch values and the platform moves
+// through these, since settings/ sits below both.
+void wireWorkSettings()
+{
+    KWorkParamSettings::ins()->setHatchController([] { return static_cast<QObject*>(KMarkAction::ins()); });
+    WorkMotionPort port;
+    // Platforms share card 1 here; without its open channel nothing can move.
+    port.platformOpen = [](int) {
+        const QList<MccHandle> channels = UserCardControlManager::ins()->channels();
+        return !channels.isEmpty() && channels.first()->isOpen();
+    };
+    port.applyOperaterSpeed = [] { KJOGMotion::ins()->applyOperaterSpeedToBoardCard(); };
+    port.moveXY = [](const QPointF& mm, int plat) { UserCardControlManager::ins()->moveXY(mm, plat); };
+    KWorkParamSettings::ins()->setMotionPort(port);
+}
+
 // How long shutdown waits for one worker thread; each leaves its loop within one cycle.
 constexpr int kThreadJoinMs = 3000;
 
@@ -142,6 +158,7 @@ void OvShell::startUp()
     KDrawingDocument::ins()->init();
     ov::setCrashMember<KDrawingDocument, &KDrawingDocument::deInit>(ov::CrashStep::DocumentDeInit, KDrawingDocument::ins());
     registerConfigSections();
+    wireWorkSettings();
     record("KMarkDocument::init");
     KMarkDocument::ins()->init();
     KCurseManager::ins()->init();
@@ -388,6 +405,7 @@ int OvShell::shutDown(int exitCode)
     record("releaseHolders");
     KLogRecord::ins()->release();
     SQLiteList::ins()->release();
+    KWorkParamSettings::ins()->releaseInformation();
     KPromptService::ins()->setGuiEnded(true);
 
     record("destroyEngine");
