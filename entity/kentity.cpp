@@ -1,9 +1,11 @@
 #include "entity/kentity.h"
 
+#include "entity/geometryfunctions.h"
 #include "entity/kentityenvironment.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -91,10 +93,6 @@ QList<QPointF> KEntity::innerPoints() const
     return {};
 }
 
-void KEntity::draw(QPainter*)
-{
-}
-
 QJsonObject KEntity::properties() const
 {
     return {};
@@ -105,14 +103,85 @@ void KEntity::setLayer(int layer)
     m_flags = quint16((m_flags & 0xFFC0) | (layer & LayerMask));
 }
 
+// An empty cached path gives (0, 0) for both ends.
 QPointF KEntity::startPoint()
 {
-    return m_cachedCutPath.isEmpty() ? QPointF() : m_cachedCutPath.segments.front().startPoint();
+    const KCutPath& p = cachedCutPath();
+    return p.isEmpty() ? QPointF() : p.segments.front().startPoint();
 }
 
 QPointF KEntity::endPoint()
 {
-    return m_cachedCutPath.isEmpty() ? QPointF() : m_cachedCutPath.segments.back().endPoint();
+    const KCutPath& p = cachedCutPath();
+    return p.isEmpty() ? QPointF() : p.segments.back().endPoint();
+}
+
+KCutPath KEntity::cutPath(double tolerance) const
+{
+    KCutPath path(isClockwise(), isClosed(), isNegative());
+    switch (type()) {
+    case LINE:
+    case SPLINE:
+    case ELLIPSE:
+    case RECTANGLE: {
+        const std::vector<QPointF> pts = toPoints(std::max(tolerance, 0.001));
+        for (size_t i = 1; i < pts.size(); ++i)
+            path.segments.push_back(KCutSegment::line(pts[i - 1].x(), pts[i - 1].y(), pts[i].x(), pts[i].y()));
+        break;
+    }
+    case POLYLINE: {
+        const QList<double> d = params();
+        const int n = d.size() / 3;
+        for (int i = 1; i < n; ++i) {
+            const double x1 = d[3 * (i - 1)], y1 = d[3 * (i - 1) + 1], b = d[3 * (i - 1) + 2];
+            const double x2 = d[3 * i], y2 = d[3 * i + 1];
+            if (b != 0) { // a NaN bulge counts as an arc
+                const KArcParams a = bulgeToArc(x1, y1, x2, y2, b);
+                path.segments.push_back(
+                    KCutSegment::arc(a.cx, a.cy, a.radius, a.startAngle, a.endAngle - a.startAngle));
+            } else {
+                path.segments.push_back(KCutSegment::line(x1, y1, x2, y2));
+            }
+        }
+        break;
+    }
+    case ARC:
+    case CIRCLE: {
+        const QList<double> d = params();
+        if (d.size() >= 5)
+            path.segments.push_back(KCutSegment::arc(d[0], d[1], d[2], d[3], d[4] - d[3]));
+        break;
+    }
+    default:
+        break;
+    }
+    return path;
+}
+
+KCutPath KEntity::processedCutPath() const
+{
+    KCutPath p = cutPath(kPathTolerance);
+    QVariantMap map = processMap();
+    p.applyProcessMap(map, kPathTolerance);
+    return p;
+}
+
+KCutPath KEntity::compensatedCutPath() const
+{
+    KCutPath p = cutPath(kPathTolerance);
+    if (isClosed() && m_process.contains(QStringLiteral("cs")))
+        p.compensate(m_process.value(QStringLiteral("cs")).toMap().value(QStringLiteral("v")).toDouble());
+    return p;
+}
+
+KCutPath& KEntity::cachedCutPath()
+{
+    if (!isPathDirty())
+        return m_cachedCutPath;
+    setFlag(PathDirty, false);
+    m_cachedCutPath = cutPath(kPathTolerance);
+    m_cachedCutPath.applyProcessMap(m_process, kPathTolerance);
+    return m_cachedCutPath;
 }
 
 void KEntity::fromJson(const QJsonObject& object)

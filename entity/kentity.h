@@ -19,6 +19,7 @@
 
 class QPainter;
 class KEntity;
+class KLeadNeighbourIndex;
 
 // Always created for the concrete class, so the concrete destructor runs.
 using KEntityHandle = QSharedPointer<KEntity>;
@@ -120,10 +121,49 @@ public:
     void writeJson(QJsonObject& object) const;
     void readProcessJson(const QJsonObject& object);
 
+    // Cutting paths. The tolerance of every path the entity builds for itself.
+    static constexpr double kPathTolerance = 0.05;
+    // The raw path from the geometry.
+    KCutPath cutPath(double tolerance) const;
+    // Raw path with every decoration, built on a copy of the map; the entity is unchanged.
+    KCutPath processedCutPath() const;
+    // Raw path with only the compensation (closed entities with "cs").
+    KCutPath compensatedCutPath() const;
+    // Rebuilds first when dirty, with the entity's own map (a failed compensation removes
+    // "cs", the merged joints are written back). It writes the entity: one thread at a
+    // time, and runs build the caches before they start or work on clones.
+    KCutPath& cachedCutPath();
+
+    // Process setters, from the user's cutting settings. Only setLeads,
+    // addManualMicroJoint and setStartPoint mark the path dirty.
+    void setLeads(bool on);
+    void setRingCut(bool on);
+    void setMicroJoints(bool on);
+    void addManualMicroJoint(double position, double jointLength);
+    void setCompensation(bool on);
+    void setOverCut(bool isGap, bool isAdd);
+    void setStartPoint(double position);
+
+    // Lead check: the leads of the cached path that cross a neighbour's compensated
+    // path (or the own contour away from the joining point), in path order.
+    QList<KLeadSegment> findInvalidLeadIns(const KLeadNeighbourIndex& tree);
+    QList<KLeadSegment> findInvalidLeadInsByOutline(const KLeadNeighbourIndex& tree);
+    // Moves the start point or shortens leads; returns the leads still colliding.
+    QList<KLeadSegment> repairLeadIns(bool changePosition, bool changeSize,
+                                      const QList<KLeadSegment>& invalid,
+                                      const KLeadNeighbourIndex& tree);
+    QList<KLeadSegment> repairLeadInsByOutline(bool changePosition, bool changeSize,
+                                               const QList<KLeadSegment>& invalid,
+                                               const KLeadNeighbourIndex& tree);
+    // Stores the indexes as "invLead" (or removes it) and marks the path dirty.
+    void setInvalidLeads(const QList<KLeadSegment>& leads);
+
     // The kept cutting path, as it is (no rebuild).
     const KCutPath& storedCutPath() const { return m_cachedCutPath; }
 
 protected:
+    struct DrawPass;
+    void drawSegment(DrawPass& pass, const KCutSegment& segment) const;
     void setBox(double minX, double minY, double maxX, double maxY);
     // Closed and orientation belong to the concrete constructors.
     void setShapeFlags(bool closed, bool clockwise);

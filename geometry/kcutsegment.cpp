@@ -116,6 +116,7 @@ KCutSegment KCutSegment::splitAt(double d)
     const QPointF p = pointAt(d);
     first = line(v[0], v[1], p.x(), p.y(), 0);
     first.m_flags = m_flags;
+    first.jointKey = jointKey;
     cutFront(d);
     return first;
 }

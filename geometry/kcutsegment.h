@@ -3,6 +3,7 @@
 
 #include <QPointF>
 #include <QtGlobal>
+#include <limits>
 
 class KCutSegment {
 public:
@@ -26,8 +27,14 @@ public:
     static KCutSegment arc(double cx, double cy, double radius, double startAngle, double sweep,
                            quint8 flags = 0);
 
+    static constexpr double kNoJoint = std::numeric_limits<double>::quiet_NaN();
+
     // The five values: line (x1, y1, x2, y2, length), arc (cx, cy, radius, start, sweep).
     double v[5] = { 0, 0, 0, 0, 0 };
+
+    // Key of the micro-joint that made this laser-off run (or its restart lead), so the
+    // restart finds its own joint after splits and rotation; NaN for none.
+    double jointKey = kNoJoint;
 
     quint8 flagByte() const { return m_flags; }
     // Sets the seven flags; bit 7 keeps its value and 0x04 stays clear.

@@ -250,9 +250,9 @@ void KMarkParameter::importMarkParameter(QString name, int layerIndex)
     if (lib.state == Library::Damaged || lib.state == Library::Unreadable) {
         qWarning().noquote() << QStringLiteral("参数库文件已损坏或无法读取: ") + path;
     } else {
-        const QJsonObject entries = lib.entries();
-        if (entries.contains(name))
-            fromLibraryJson(asObject(entries.value(name)), layerIndex);
+        const QJsonValue stored = lib.entries().value(name);
+        if (stored.isObject())
+            fromLibraryJson(stored.toObject(), layerIndex);
         else
             qWarning().noquote() << QStringLiteral("参数库中没有参数: ") + name;
     }

@@ -34,7 +34,7 @@ public:
 
     // Card program number of the "PLB" commands: 3 for firmware dated after 20230919, else 2.
     static int cardProgramNumber(int mcc);
-    Q_INVOKABLE int cardProgramNumber() const { return cardProgramNumber(mcc()); }
+    int cardProgramNumber() const { return cardProgramNumber(mcc()); }
 
     // The firmware date in a version text: the field after the last "MCC:" up to the next
     // "-", as yyyymmdd; 0 when there is none.

@@ -20,9 +20,9 @@ KWindow {
 
     Grid {
         x: 85
-        y: 35
+        y: 32
         columns: 3
-        spacing: 6
+        spacing: 4
 
         Repeater {
             id: id_points

@@ -27,7 +27,7 @@ KWindow {
 
     Row {
         x: 60
-        y: 40
+        y: 35
         spacing: 20
         Label { width: 100; text: qsTr("功率(%)") }
         Label { width: 120; text: qsTr("实际比例(%)") }
@@ -35,8 +35,8 @@ KWindow {
 
     Column {
         x: 60
-        y: 65
-        spacing: 3
+        y: 55
+        spacing: 2
 
         Repeater {
             model: 11

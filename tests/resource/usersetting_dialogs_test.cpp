@@ -1,6 +1,7 @@
 // The optimisation and docking dialogs, loaded from the resources over the real settings
 // objects, the editing hub (recording its docking call) and the drawing view.
 #include "common/testsupport.h"
+#include "qmltestsupport.h"
 #include "settings/usersetting_fixture.h"
 
 #include "document/kactiondispatch.h"
@@ -23,29 +24,7 @@
 
 namespace {
 
-QStringList g_qmlWarnings;
-QtMessageHandler g_previousHandler = nullptr;
-
-void collectQmlWarnings(QtMsgType type, const QMessageLogContext& ctx, const QString& msg)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg && msg.contains(QLatin1String(".qml")))
-        g_qmlWarnings << msg;
-    if (g_previousHandler)
-        g_previousHandler(type, ctx, msg);
-}
-
-QQuickItem* findItem(QQuickItem* from, const std::function<bool(QQuickItem*)>& pred)
-{
-    if (!from)
-        return nullptr;
-    if (pred(from))
-        return from;
-    for (QQuickItem* child : from->childItems()) {
-        if (QQuickItem* hit = findItem(child, pred))
-            return hit;
-    }
-    return nullptr;
-}
+using qmltest::findItem;
 
 void collect(QQuickItem* from, const std::function<bool(QQuickItem*)>& pred, QList<QQuickItem*>& out)
 {
@@ -78,8 +57,7 @@ protected:
         KMarkParameter::ins()->setFLargeFaceAcceleration3(0.01);
         KCallRecorder::ins()->clear();
         KCallRecorder::ins()->setEnabled(true);
-        g_qmlWarnings.clear();
-        g_previousHandler = qInstallMessageHandler(collectQmlWarnings);
+        qmltest::startCollectingWarnings();
         m_engine = std::make_unique<QQmlEngine>();
         QQmlContext* ctx = m_engine->rootContext();
         ctx->setContextProperty(QStringLiteral("userSetting"), KUserSetting::ins());
@@ -94,8 +72,8 @@ protected:
         m_engine.reset();
         KCallRecorder::ins()->setEnabled(false);
         KCallRecorder::ins()->clear();
-        qInstallMessageHandler(g_previousHandler);
-        EXPECT_TRUE(g_qmlWarnings.isEmpty()) << g_qmlWarnings.join(QLatin1Char('\n')).toStdString();
+        qmltest::stopCollectingWarnings();
+        EXPECT_TRUE(qmltest::warnings().isEmpty()) << qmltest::warnings().join(QLatin1Char('\n')).toStdString();
         DataDirFixture::TearDown();
     }
 

@@ -8,7 +8,10 @@
 #include "capturedmessages.h"
 #include "common/testsupport.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QInputDialog>
+#include <QTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -309,7 +312,8 @@ TEST_F(ParamLibrary, ImportOfDefaultCopiesTheDefaultRowWithoutTheFile)
 TEST_F(ParamLibrary, ImportOfAMissingEntryOrFromADamagedFileWarnsAndChangesNothing)
 {
     const QJsonObject start = params.toJson();
-    for (const QByteArray& file : {QByteArray(R"({"markParameterLibrary": {"P1": {"markSpeed": 1}}})"), QByteArray("[1]")}) {
+    for (const QByteArray& file : {QByteArray(R"({"markParameterLibrary": {"P1": {"markSpeed": 1}}})"), QByteArray("[1]"),
+                                   QByteArray(R"({"markParameterLibrary": {"P2": 5}})")}) {
         writeLibrary(file);
         CapturedMessages log;
         params.importMarkParameter(QStringLiteral("P2"), 7);
@@ -367,4 +371,22 @@ TEST_F(ParamLibrary, EntryOfALayerOutsideTheRangeIsEmptyAndAppliesNothing)
     params.fromLibraryJson({{"markSpeed", 1}, {"fWorkSpeedX", 3}}, 64);
     EXPECT_EQ(params.toJson(), start);
     EXPECT_EQ(KWorkParamSettings::ins()->toJson(), work);
+}
+
+TEST_F(ParamLibrary, NamePromptDialogShowsTheProposedName)
+{
+    KPromptService::ins()->clearResponder();
+    QString shown, title;
+    QTimer::singleShot(50, [&] {
+        auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        shown = dialog->textValue();
+        title = dialog->windowTitle();
+        dialog->setTextValue(QStringLiteral("P7"));
+        dialog->accept();
+    });
+    params.exportMarkParameter(QStringLiteral("L3"), 3);
+    EXPECT_EQ(shown, "L3");
+    EXPECT_EQ(title, "另存为");
+    EXPECT_FALSE(entry("P7").isEmpty());
 }

@@ -1,0 +1,12 @@
+#pragma once
+// The JSON object of one entity: {"t": type id, "d": the type's data, "s": flags word,
+// process keys}. Groups nest their children's objects.
+
+#include "entity/kentity.h"
+
+#include <QJsonObject>
+
+QJsonObject entityToJson(const KEntityHandle& entity);
+// A new entity, or a null handle when the object gives none (unknown type, barcode,
+// empty spline, nesting deeper than 64).
+KEntityHandle entityFromJson(const QJsonObject& object);

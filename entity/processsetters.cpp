@@ -1,0 +1,179 @@
+// The process setters: the entity's process map filled from the user's cutting settings.
+
+#include "entity/kentity.h"
+#include "entity/processsetters.h"
+#include "settings/kusersetting.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double kDegree = M_PI / 180.0;
+
+ManualMicroJoint makeJoint(double len, double leadLen, double leadAng, int leadType, bool avoid)
+{
+    ManualMicroJoint j;
+    j.mjLen = len;
+    j.leadLen = leadLen;
+    j.leadAng = leadAng;
+    j.leadType = unsigned(leadType) & 3u;
+    j.hasAvoid = avoid;
+    j.leadInvalid = false;
+    return j;
+}
+
+// Joint leads take the straight length only for type 1, the radius otherwise.
+double jointLeadLength(const KUserSetting* u)
+{
+    return u->leadInType() == 1 ? u->leadInLength() : u->leadInRadius();
+}
+
+QVariantMap avoidMap(const KUserSetting* u)
+{
+    return QVariantMap{ { QStringLiteral("avoidAngle"), u->microJointAvoidAngle() },
+                        { QStringLiteral("avoidLen"), u->microJointAvoidLength() } };
+}
+
+} // namespace
+
+bool generateMicroJoints(ManualMicroJointMap& out, bool byCount, int count, double interval,
+                         double jointLength, double pathLength, double leadLength,
+                         double leadAngle, int leadType, bool hasAvoid)
+{
+    if (!(pathLength > 0) || !std::isfinite(pathLength))
+        return false;
+    if (byCount) {
+        if (count < 1)
+            return false;
+        interval = pathLength / count;
+    } else if (!(interval > 0)) {
+        return false;
+    }
+    if (!(jointLength <= interval))
+        return false;
+    const double step = interval / pathLength;
+    const double offset = jointLength / pathLength;
+    // Bounded: the loop below makes about 1/step + 1 entries.
+    if (!(1.0 / step < double(kMaxMicroJoints)))
+        return false;
+    ManualMicroJointMap made;
+    const ManualMicroJoint j = makeJoint(jointLength, leadLength, leadAngle, leadType, hasAvoid);
+    double s = 0;
+    do {
+        s += step;
+        made.insert(s - offset, j);
+    } while (s <= 1);
+    for (auto it = made.cbegin(); it != made.cend(); ++it)
+        out.insert(it.key(), it.value());
+    return true;
+}
+
+void KEntity::setLeads(bool on)
+{
+    if (type() == POINT)
+        return;
+    const KUserSetting* u = KUserSetting::ins();
+    if (on && u->leadInType() != 0) {
+        m_process.insert(QStringLiteral("li"),
+                         QVariantMap{ { QStringLiteral("t"), u->leadInType() },
+                                      { QStringLiteral("a"), u->leadInAngle() * kDegree },
+                                      { QStringLiteral("l"), u->leadInType() == 2 ? u->leadInRadius() : u->leadInLength() },
+                                      { QStringLiteral("n"), u->leadInNoLaser() } });
+    } else {
+        m_process.remove(QStringLiteral("li"));
+    }
+    if (on && u->leadOutType() != 0) {
+        QVariantMap lo{ { QStringLiteral("t"), u->leadOutType() },
+                        { QStringLiteral("a"), u->leadOutAngle() * kDegree },
+                        { QStringLiteral("l"), u->leadOutType() == 2 ? u->leadOutRadius() : u->leadOutLength() },
+                        { QStringLiteral("n"), u->leadOutNoLaser() } };
+        if (u->leadOutType() == 3)
+            lo.insert(QStringLiteral("rc"), true);
+        m_process.insert(QStringLiteral("lo"), lo);
+    } else {
+        m_process.remove(QStringLiteral("lo"));
+    }
+    if (u->startPointType() != 3)
+        m_process.insert(QStringLiteral("sp"), QVariantMap{ { QStringLiteral("r"), u->startPointRatio() },
+                                                            { QStringLiteral("t"), u->startPointType() } });
+    m_process.remove(QStringLiteral("invLead"));
+    setFlag(PathDirty, true);
+}
+
+void KEntity::setRingCut(bool on)
+{
+    if (type() != POLYLINE)
+        return;
+    const KUserSetting* u = KUserSetting::ins();
+    if (on)
+        m_process.insert(QStringLiteral("rc"), QVariantMap{ { QStringLiteral("n"), u->ringCutNoLaser() },
+                                                            { QStringLiteral("l"), u->ringCutLength() },
+                                                            { QStringLiteral("a"), u->ringCutMaxAngle() } });
+    else
+        m_process.remove(QStringLiteral("rc"));
+}
+
+void KEntity::setCompensation(bool on)
+{
+    if (type() == POINT)
+        return;
+    const KUserSetting* u = KUserSetting::ins();
+    const double v = u->expandOrReduce() ? u->compensateExpand() : -u->compensateReduce();
+    if (on && std::fabs(v) > 0.001)
+        m_process.insert(QStringLiteral("cs"), QVariantMap{ { QStringLiteral("t"), u->compensateType() },
+                                                            { QStringLiteral("v"), v } });
+    else
+        m_process.remove(QStringLiteral("cs"));
+}
+
+void KEntity::setOverCut(bool isGap, bool isAdd)
+{
+    if (type() == POINT)
+        return;
+    const double v = KUserSetting::ins()->overCutValue();
+    if (isAdd)
+        m_process.insert(QStringLiteral("oc"), isGap ? -v : v);
+    else
+        m_process.remove(QStringLiteral("oc"));
+}
+
+void KEntity::setMicroJoints(bool on)
+{
+    if (type() == POINT)
+        return;
+    const KUserSetting* u = KUserSetting::ins();
+    if (on) {
+        ManualMicroJointMap joints;
+        if (generateMicroJoints(joints, u->microJointByCountOrInterval(), u->microJointCount(),
+                                u->microJointInterval(), u->microJointLength(),
+                                cutPath(kPathTolerance).length(), jointLeadLength(u),
+                                u->leadInAngle() * kDegree, u->leadInType(), u->isMicroJointAvoid())) {
+            m_process.insert(QStringLiteral("mmj"), QVariant::fromValue(joints));
+            m_process.insert(QStringLiteral("mj"), avoidMap(u));
+        }
+    } else {
+        m_process.remove(QStringLiteral("mj"));
+        m_process.remove(QStringLiteral("mmj"));
+    }
+    m_process.remove(QStringLiteral("invLead"));
+}
+
+void KEntity::addManualMicroJoint(double position, double jointLength)
+{
+    if (type() == POINT)
+        return;
+    const KUserSetting* u = KUserSetting::ins();
+    m_process.insert(QStringLiteral("mj"), avoidMap(u));
+    ManualMicroJointMap joints = m_process.value(QStringLiteral("mmj")).value<ManualMicroJointMap>();
+    if (!joints.contains(position))
+        joints.insert(position, makeJoint(jointLength, jointLeadLength(u), u->leadInAngle() * kDegree,
+                                          u->leadInType(), false));
+    m_process.insert(QStringLiteral("mmj"), QVariant::fromValue(joints));
+    setFlag(PathDirty, true);
+}
+
+void KEntity::setStartPoint(double position)
+{
+    m_process.insert(QStringLiteral("sp"), QVariantMap{ { QStringLiteral("r"), position }, { QStringLiteral("t"), 2 } });
+    setFlag(PathDirty, true);
+}
