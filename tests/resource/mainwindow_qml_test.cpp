@@ -20,6 +20,7 @@
 #include "vision/kmarklocationmodel.h"
 #include "vision/kmarklocatoraction.h"
 
+#include <QFont>
 #include <QQmlProperty>
 #include <QSignalSpy>
 
@@ -64,6 +65,10 @@ TEST_F(MainWindowQml, OpensWithItsGeometryColourAndEveryDialogLoadedHidden)
             EXPECT_FALSE(item->property("visible").toBool()) << id;
         }
     }
+    // The resources' controls configuration: Fusion with its font.
+    const QFont font = find(QStringLiteral("applyMark"))->property("font").value<QFont>();
+    EXPECT_EQ(font.pointSize(), 10);
+    EXPECT_EQ(font.weight(), 99);
     for (const char* pane : {"statusBarLoader", "rightLoader"})
         EXPECT_EQ(find(QString::fromLatin1(pane))->property("status").toInt(), 1) << pane;
 }
