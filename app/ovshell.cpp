@@ -96,6 +96,13 @@ void registerConfigSections()
         [] { return KGalvoDrillMode::ins()->mode(); });
 }
 
+// The work settings reach the marking controller's hatch values through this, since
+// settings/ sits below it (the platform moves are installed with the card table).
+void wireWorkSettings()
+{
+    KWorkParamSettings::ins()->setHatchController([] { return static_cast<QObject*>(KMarkAction::ins()); });
+}
+
 // How long shutdown waits for one worker thread; each leaves its loop within one cycle.
 constexpr int kThreadJoinMs = 3000;
 
@@ -144,6 +151,7 @@ void OvShell::startUp()
     KDrawingDocument::ins()->init();
     ov::setCrashMember<KDrawingDocument, &KDrawingDocument::deInit>(ov::CrashStep::DocumentDeInit, KDrawingDocument::ins());
     registerConfigSections();
+    wireWorkSettings();
     record("KMarkDocument::init");
     KMarkDocument::ins()->init();
     KCurseManager::ins()->init();
@@ -390,6 +398,7 @@ int OvShell::shutDown(int exitCode)
     record("releaseHolders");
     KLogRecord::ins()->release();
     SQLiteList::ins()->release();
+    KWorkParamSettings::ins()->releaseInformation();
     KPromptService::ins()->setGuiEnded(true);
 
     record("destroyEngine");

@@ -3,6 +3,7 @@
 #include "settings/kusersetting.h"
 #include "settings/setupsections.h"
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
@@ -87,4 +88,43 @@ void KActionDispatch::setRelativeDocked(int type)
     // Least form until the entity store lands: records the call and keeps the anchor.
     KCallRecorder::ins()->record(QStringLiteral("KActionDispatch::setRelativeDocked(%1)").arg(type));
     KUserSetting::ins()->setDockedType(type);
+}
+
+QVariantList KActionDispatch::layerColor() const
+{
+    // A fixed palette: the drawing has no layer colours of its own yet.
+    static const char* const palette[] = {"#000000", "#0000ff", "#ff0000", "#00ff00", "#ff00ff", "#00ffff",
+                                          "#ffff00", "#808080", "#800000", "#008000", "#000080", "#808000",
+                                          "#800080", "#008080", "#c0c0c0", "#ff8000"};
+    QVariantList colors;
+    for (int i = 0; i < 64; ++i)
+        colors.append(QColor(QLatin1String(palette[i % 16])));
+    return colors;
+}
+
+void KActionDispatch::setWorldMousePosition(const QPointF& value)
+{
+    if (m_worldMousePosition == value)
+        return;
+    m_worldMousePosition = value;
+    emit worldMousePositionChanged();
+}
+
+void KActionDispatch::selectAll() { KCallRecorder::ins()->record(QStringLiteral("KActionDispatch::selectAll")); }
+
+void KActionDispatch::reset() { KCallRecorder::ins()->record(QStringLiteral("KActionDispatch::reset")); }
+
+void KActionDispatch::eraseSelected() { KCallRecorder::ins()->record(QStringLiteral("KActionDispatch::eraseSelected")); }
+
+void KActionDispatch::setLayerIndex(int value)
+{
+    KCallRecorder::ins()->record(QStringLiteral("KActionDispatch::setLayerIndex(%1)").arg(value));
+}
+
+QVariantList KActionDispatch::countByLayerIndex() const
+{
+    QVariantList counts;
+    for (int i = 0; i < 64; ++i)
+        counts.append(i < m_layerCounts.size() ? m_layerCounts.at(i) : 0);
+    return counts;
 }

@@ -1,4 +1,5 @@
 #include "document/keditingview.h"
+#include "document/kcallrecorder.h"
 
 KEditingView* KEditingView::ins()
 {
@@ -9,3 +10,12 @@ KEditingView* KEditingView::ins()
 KEditingView::KEditingView(QQuickItem* parent) : QQuickPaintedItem(parent) {}
 
 void KEditingView::paint(QPainter*) {}
+
+void KEditingView::copyEntity() { KCallRecorder::ins()->record(QStringLiteral("KEditingView::copyEntity")); }
+
+void KEditingView::cutEntity() { KCallRecorder::ins()->record(QStringLiteral("KEditingView::cutEntity")); }
+
+void KEditingView::pasteEntity(double pasteOffsetX, double pasteOffsetY)
+{
+    KCallRecorder::ins()->record(QStringLiteral("KEditingView::pasteEntity(%1,%2)").arg(pasteOffsetX).arg(pasteOffsetY));
+}

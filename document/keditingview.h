@@ -10,6 +10,10 @@ public:
 
     void paint(QPainter* painter) override;
 
+    Q_INVOKABLE void copyEntity();
+    Q_INVOKABLE void cutEntity();
+    Q_INVOKABLE void pasteEntity(double pasteOffsetX, double pasteOffsetY);
+
 private:
     explicit KEditingView(QQuickItem* parent = nullptr);
 };

@@ -1,4 +1,9 @@
 #include "line/plcpollingthread.h"
+#include "settings/extendedparameter.h"
+#include "settings/kpromptservice.h"
+
+#include <QDebug>
+#include <QMessageBox>
 
 PlcPollingThread* PlcPollingThread::ins()
 {
@@ -14,4 +19,19 @@ void PlcPollingThread::setUsePLCSignal(bool value)
         return;
     m_usePLCSignal = value;
     emit usePLCSignalChanged();
+}
+
+bool PlcPollingThread::usePLCSignalFun(bool check)
+{
+    const int answer = KPromptService::ins()->question(QString(), QStringLiteral("是否启用PLC自动化控制模式?注意操作安全!"),
+                                                       QMessageBox::Yes | QMessageBox::No);
+    if (answer != QMessageBox::Yes) {
+        qInfo().noquote() << QStringLiteral("仍不启用PLC");
+        ExtendedParameter::ins()->setUsePLCSignal(false);
+        return false;
+    }
+    ExtendedParameter::ins()->setUsePLCSignal(check);
+    setUsePLCSignal(check);
+    qInfo().noquote() << QStringLiteral("启用PLC:") << check;
+    return true;
 }

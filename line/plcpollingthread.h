@@ -11,6 +11,8 @@ public:
 
     bool usePLCSignal() const { return m_usePLCSignal; }
     void setUsePLCSignal(bool value);
+    // Asks before the PLC takes control; true when the operator agreed.
+    Q_INVOKABLE bool usePLCSignalFun(bool check);
 
 
 signals:

@@ -16,3 +16,9 @@ void KCutter::deInit()
     KCallRecorder::ins()->record(QStringLiteral("KCutter::deInit"));
     requestStop();
 }
+
+void KCutter::stop()
+{
+    KCallRecorder::ins()->record(QStringLiteral("KCutter::stop"));
+    requestStop();
+}

@@ -12,7 +12,9 @@ public:
 
     bool isRunning() const { return m_isRunning; }
     // True makes the next run a simulation without laser.
-    void setNullCut(bool flag) { m_nullCut = flag; }
+    Q_INVOKABLE void setNullCut(bool flag) { m_nullCut = flag; }
+    // Ends the running marking process.
+    Q_INVOKABLE void stop();
     bool nullCut() const { return m_nullCut; }
 
     // No card is connected in this build, so there are no buffers to close.

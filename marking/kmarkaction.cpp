@@ -36,3 +36,9 @@ void KMarkAction::onNotifyWarning(const QString&) {}
 void KMarkAction::saveSetup() { KMarkDocument::ins()->savePara(); }
 
 void KMarkAction::loadSetup() { KMarkDocument::ins()->loadPara(); }
+
+bool KMarkAction::jogGoHome()
+{
+    KCallRecorder::ins()->record(QStringLiteral("KMarkAction::jogGoHome"));
+    return false;
+}

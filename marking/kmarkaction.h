@@ -19,6 +19,8 @@ public slots:
     void onNotifyMessage(const QString& text);
     void onNotifyWarning(const QString& text);
     void saveSetup();
+    // Asks whether to home the axes; true when homing was started.
+    bool jogGoHome();
     void loadSetup();
 
 signals:

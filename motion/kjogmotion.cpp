@@ -61,3 +61,7 @@ void KJOGMotion::applyOperaterSpeedToBoardCard()
 void KJOGMotion::applyLimitParaToBoardCard() { KCallRecorder::ins()->record(QStringLiteral("KJOGMotion::applyLimitParaToBoardCard")); }
 
 void KJOGMotion::applyGoHomeParaToBoardCard() { KCallRecorder::ins()->record(QStringLiteral("KJOGMotion::applyGoHomeParaToBoardCard")); }
+
+void KJOGMotion::applyWorkParaToBoardCard() { KCallRecorder::ins()->record(QStringLiteral("KJOGMotion::applyWorkParaToBoardCard")); }
+
+QString KJOGMotion::setMarkingTime() { return QStringLiteral("00:00:00.000"); }

@@ -12,11 +12,15 @@ public:
     bool bStartTime() const { return m_bStartTime; }
     void setBStartTime(bool value);
 
-    void setWorkRange();
+    Q_INVOKABLE void setWorkRange();
     void applyCoordinateSubdivideParaToBoardCard();
     // Each connected card taking part (index <= cardNum) gets "I<n>24" with the manual speed
     // of its axes 1-4; replies are not examined. Any thread.
-    void applyOperaterSpeedToBoardCard();
+    Q_INVOKABLE void applyOperaterSpeedToBoardCard();
+    // Sends the work speeds to the connected cards.
+    Q_INVOKABLE void applyWorkParaToBoardCard();
+    // Time since the processing timer started, "hh:mm:ss.zzz".
+    Q_INVOKABLE QString setMarkingTime();
     void applyLimitParaToBoardCard();
     void applyGoHomeParaToBoardCard();
 

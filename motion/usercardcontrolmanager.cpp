@@ -253,3 +253,48 @@ void UserCardControlManager::shutdown()
     }
     emit cardConnectChanged();
 }
+
+namespace {
+QString num(double v) { return QString::number(v, 'g', 10); }
+}
+
+void UserCardControlManager::moveStep(int nXYZ, int nIndex, double step)
+{
+    KCallRecorder::ins()->record(QStringLiteral("UserCardControlManager::moveStep(%1,%2,%3)").arg(nXYZ).arg(nIndex).arg(num(step)));
+}
+
+void UserCardControlManager::moveToPositivelimit(int nXYZ, int nIndex)
+{
+    KCallRecorder::ins()->record(QStringLiteral("UserCardControlManager::moveToPositivelimit(%1,%2)").arg(nXYZ).arg(nIndex));
+}
+
+void UserCardControlManager::moveToNegativelimit(int nXYZ, int nIndex)
+{
+    KCallRecorder::ins()->record(QStringLiteral("UserCardControlManager::moveToNegativelimit(%1,%2)").arg(nXYZ).arg(nIndex));
+}
+
+void UserCardControlManager::stopCurSelAxis(int nXYZ, int nIndex)
+{
+    KCallRecorder::ins()->record(QStringLiteral("UserCardControlManager::stopCurSelAxis(%1,%2)").arg(nXYZ).arg(nIndex));
+}
+
+void UserCardControlManager::moveXY(const QPointF& xy, int plat)
+{
+    KCallRecorder::ins()->record(QStringLiteral("UserCardControlManager::moveXY(%1,%2,%3)").arg(num(xy.x()), num(xy.y())).arg(plat));
+}
+
+void UserCardControlManager::qmlMoveTo(int nXYZ, double pt, int index)
+{
+    KCallRecorder::ins()->record(QStringLiteral("UserCardControlManager::qmlMoveTo(%1,%2,%3)").arg(nXYZ).arg(num(pt)).arg(index));
+}
+
+bool UserCardControlManager::onBtnSetZero()
+{
+    KCallRecorder::ins()->record(QStringLiteral("UserCardControlManager::onBtnSetZero"));
+    return false;
+}
+
+void UserCardControlManager::moveToZero()
+{
+    KCallRecorder::ins()->record(QStringLiteral("UserCardControlManager::moveToZero"));
+}

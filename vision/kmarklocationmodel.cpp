@@ -24,3 +24,5 @@ void KMarkLocationModel::init()
     KCallRecorder::ins()->record(QStringLiteral("KMarkLocationModel::init"));
     KMarkLocatorAction::ins();
 }
+
+void KMarkLocationModel::onInit() { ++m_initCount; }

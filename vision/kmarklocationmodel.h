@@ -16,7 +16,12 @@ public:
 
     // Creates the mark locator.
     void init();
+    // Refills the table from the mark points of the camera operations.
+    Q_INVOKABLE void onInit();
+    // How often the table was refilled (the mark table asks once it is built).
+    int initCount() const { return m_initCount; }
 
 private:
     KMarkLocationModel();
+    int m_initCount = 0;
 };

@@ -19,6 +19,23 @@ public:
     QString testName() const { return m_testName; }
     void setTestName(const QString& value);
 
+    // Mark-point operations; the least form only records them.
+    Q_INVOKABLE void addMarkPoint();
+    Q_INVOKABLE void moveToFirstPoint();
+    Q_INVOKABLE void moveToPrevPoint();
+    Q_INVOKABLE void moveToNextPoint();
+    Q_INVOKABLE void moveToLastPoint();
+    Q_INVOKABLE void showTemplate();
+    Q_INVOKABLE void recongMark();
+    Q_INVOKABLE void resetMarkPoint();
+    Q_INVOKABLE void autoPosion();
+    Q_INVOKABLE void stopAutoPosion();
+    Q_INVOKABLE void applyResult(int plat, int galvoNum);
+    Q_INVOKABLE bool haveMark() const { return false; }
+    Q_INVOKABLE int getMarkCount() const { return 0; }
+    Q_INVOKABLE void setFormwork(int index, const QString& str);
+    Q_INVOKABLE void addTemplate(int index, const QString& name);
+
 
 signals:
     void nCurrentRowChanged();
@@ -29,5 +46,5 @@ private:
     KMarkLocatorAction();
     int m_nCurrentRow = 0;
     int m_nSelectRow = 0;
-    QString m_testName{};
+    QString m_testName = QStringLiteral("自动定位");
 };

@@ -1,0 +1,472 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Controls 1.4 as C1
+import QtQml.Models 2.15
+import "NumberText.js" as NumberText
+
+// Right panel: layer strip, manual motion, production start and stop, mark points.
+Item {
+    id: root
+
+    objectName: "mainRight"
+    width: 335
+
+    // A job runs: the start buttons must not touch its dry-run flag.
+    readonly property bool jobRunning: cutter.isRunning || cutThreadCtrl.isRunning
+
+    function axisNames(prefix, count) {
+        var names = []
+        for (var i = 1; i <= count; ++i)
+            names.push(prefix + i)
+        return names
+    }
+
+    // Jog of one axis kind (0 X, 1 Y, 2 Z) in the direction sign (+1 / -1).
+    function jogPress(kind, sign) {
+        jogMotion.applyOperaterSpeedToBoardCard()
+        var index = kind === 0 ? id_axisX.currentIndex : (kind === 1 ? id_axisY.currentIndex : id_axisZ.currentIndex)
+        index = Math.max(0, index)
+        if (id_continuous.checked) {
+            if (sign > 0)
+                userCardManager.moveToPositivelimit(kind, index)
+            else
+                userCardManager.moveToNegativelimit(kind, index)
+        } else {
+            var step = NumberText.real(id_step.editText)
+            if (step !== undefined)
+                userCardManager.moveStep(kind, index, sign * step)
+        }
+    }
+
+    function jogRelease(kind) {
+        if (!id_continuous.checked)
+            return
+        var index = kind === 0 ? id_axisX.currentIndex : (kind === 1 ? id_axisY.currentIndex : id_axisZ.currentIndex)
+        userCardManager.stopCurSelAxis(kind, Math.max(0, index))
+    }
+
+    function startJob(dryRun) {
+        if (root.jobRunning)
+            return
+        id_markingDialogOpen()
+        PlcThread.plcCutStop = false
+        cutter.setNullCut(dryRun)
+        if (dryRun)
+            cutThreadCtrl.startFourLaserHeadDrill(true, false)
+        else
+            cutThreadCtrl.startFourLaserHeadDrill(true, userCardManager.cardDoubleGalvo[0] === true)
+    }
+
+    // The marking dialog is opened here once it exists in the main window.
+    function id_markingDialogOpen() {
+        if (typeof id_markingDialog !== "undefined" && id_markingDialog.item)
+            id_markingDialog.item.visible = true
+    }
+
+    function stopJob() {
+        cutThreadCtrl.setStopFlag(true)
+        if (cutter.isRunning)
+            cutter.stop()
+    }
+
+    Connections {
+        target: markAction
+        function onCurLayerIndexChanged() { curseManager.layerIndex = markAction.curLayerIndex }
+    }
+
+    // Layer strip: layers 0-17 in the first column, 18-35 in the second.
+    Grid {
+        x: 0
+        y: 5
+        width: 50
+        columns: 2
+        rows: 18
+        flow: Grid.TopToBottom
+        spacing: 0
+
+        Repeater {
+            model: 36
+
+            ToolButton {
+                objectName: "layer" + index
+                width: 25
+                height: 25
+                flat: true
+                ToolTip.visible: hovered
+                ToolTip.text: qsTr("笔号") + index
+                onClicked: actionDispatch.setLayerIndex(index)
+
+                Rectangle {
+                    anchors.centerIn: parent
+                    width: 22
+                    height: 22
+                    color: actionDispatch.layerColor[index]
+                    border.color: "white"
+                }
+            }
+        }
+    }
+
+    TabBar {
+        id: id_tabs
+        x: 50
+        width: root.width - 50
+        TabButton { text: qsTr("运动控制") }
+    }
+
+    Flickable {
+        x: 50
+        anchors.top: id_tabs.bottom
+        anchors.bottom: parent.bottom
+        width: root.width - 50
+        contentHeight: 850
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        Item {
+            id: id_page
+
+            objectName: "motionPage"
+            width: parent.width
+            height: 850
+            enabled: adminLogin.users[0] === true || adminLogin.users[1] === true
+
+            Row {
+                x: 30
+                y: 10
+                spacing: 40
+                KComboBox {
+                    id: id_axisX
+                    objectName: "axisX"
+                    width: 55
+                    caption.text: "X:"
+                    visible: userCardManager.xAxisNum > 0
+                    model: root.axisNames("X", userCardManager.xAxisNum)
+                    onActivated: extendedParameter.curAxisX = index
+                }
+                KComboBox {
+                    id: id_axisY
+                    objectName: "axisY"
+                    width: 55
+                    caption.text: "Y:"
+                    visible: userCardManager.yAxisNum > 0
+                    model: root.axisNames("Y", userCardManager.yAxisNum)
+                    onActivated: extendedParameter.curAxisY = index
+                }
+                KComboBox {
+                    id: id_axisZ
+                    objectName: "axisZ"
+                    width: 55
+                    caption.text: "Z:"
+                    visible: userCardManager.zAxisNum > 0
+                    model: root.axisNames("Z", userCardManager.zAxisNum)
+                    onActivated: {
+                        PlcThread.currentGalvo = index
+                        console.info(qsTr("当前选择轴:") + index)
+                    }
+                }
+            }
+
+            // Jog pad: Y up/down, X left/right, stop between, and a Z column.
+            Item {
+                x: 20
+                y: 50
+                width: 240
+                height: 150
+
+                KButton { objectName: "jogYPlus"; x: 50; y: 0; width: 50; height: 40; text: "Y+"
+                    onPressed: root.jogPress(1, 1); onReleased: root.jogRelease(1) }
+                KButton { objectName: "jogXMinus"; x: 0; y: 50; width: 50; height: 40; text: "X-"
+                    onPressed: root.jogPress(0, -1); onReleased: root.jogRelease(0) }
+                KButton { objectName: "jogXYStop"; x: 50; y: 50; width: 50; height: 40; text: "■"
+                    onClicked: {
+                        userCardManager.stopCurSelAxis(0, Math.max(0, id_axisX.currentIndex))
+                        userCardManager.stopCurSelAxis(1, Math.max(0, id_axisY.currentIndex))
+                    } }
+                KButton { objectName: "jogXPlus"; x: 100; y: 50; width: 50; height: 40; text: "X+"
+                    onPressed: root.jogPress(0, 1); onReleased: root.jogRelease(0) }
+                KButton { objectName: "jogYMinus"; x: 50; y: 100; width: 50; height: 40; text: "Y-"
+                    onPressed: root.jogPress(1, -1); onReleased: root.jogRelease(1) }
+                KButton { objectName: "jogZPlus"; x: 180; y: 0; width: 50; height: 40; text: "Z+"
+                    onPressed: root.jogPress(2, 1); onReleased: root.jogRelease(2) }
+                KButton { objectName: "jogZStop"; x: 180; y: 50; width: 50; height: 40; text: "■"
+                    onClicked: userCardManager.stopCurSelAxis(2, Math.max(0, id_axisZ.currentIndex)) }
+                KButton { objectName: "jogZMinus"; x: 180; y: 100; width: 50; height: 40; text: "Z-"
+                    onPressed: root.jogPress(2, -1); onReleased: root.jogRelease(2) }
+            }
+
+            KCheckBox {
+                id: id_continuous
+                objectName: "continuousMove"
+                x: 10
+                y: 205
+                text: qsTr("连续移动")
+                checked: true
+            }
+            KTextEdit {
+                id: id_step
+                objectName: "jogStep"
+                x: 170
+                y: 210
+                width: 70
+                caption.text: qsTr("步长:")
+                unit.text: "mm"
+                displayText: "10"
+            }
+
+            // Production options, locked while the marking process runs.
+            Item {
+                objectName: "productionOptions"
+                x: 10
+                y: 245
+                width: 270
+                height: 90
+                enabled: !cutter.isRunning
+
+                KCheckBox {
+                    objectName: "onlyCutSelected"
+                    text: qsTr("选择加工")
+                    checked: userSetting.onlyCutSelected
+                    onToggled: userSetting.onlyCutSelected = checked
+                }
+                KCheckBox {
+                    objectName: "infiniteLoop"
+                    x: 130
+                    text: qsTr("连续加工")
+                    checked: markSetting.infiniteLoop
+                    onToggled: markSetting.infiniteLoop = checked
+                }
+                Label { x: 50; y: 35; text: qsTr("总数") }
+                Label { x: 170; y: 35; text: qsTr("时间") }
+                KTextInput {
+                    objectName: "loopCnt"
+                    x: 20
+                    y: 55
+                    width: 90
+                    displayText: String(markSetting.loopCnt)
+                    onEditTextChanged: {
+                        var v = NumberText.whole(editText)
+                        if (v !== undefined)
+                            markSetting.loopCnt = v
+                    }
+                }
+                KTextInput {
+                    objectName: "loopSpaceTime"
+                    x: 140
+                    y: 55
+                    width: 90
+                    unit.text: "ms"
+                    displayText: String(markSetting.loopSpaceTime)
+                    onEditTextChanged: {
+                        var v = NumberText.whole(editText)
+                        if (v !== undefined)
+                            markSetting.loopSpaceTime = v
+                    }
+                }
+            }
+
+            KCheckBox {
+                objectName: "usePLCSignal"
+                x: 10
+                y: 340
+                text: qsTr("启用PLC")
+                checked: extendedParameter.usePLCSignal
+                onToggled: {
+                    if (checked)
+                        checked = PlcPoll.usePLCSignalFun(true)
+                    else
+                        extendedParameter.usePLCSignal = false
+                    checked = Qt.binding(function() { return extendedParameter.usePLCSignal })
+                }
+            }
+            KCheckBox {
+                objectName: "bUseSeek"
+                x: 140
+                y: 340
+                text: qsTr("是否抓靶")
+                checked: extendedParameter.bUseSeek
+                onToggled: extendedParameter.bUseSeek = checked
+            }
+
+            Grid {
+                x: 10
+                y: 380
+                columns: 3
+                spacing: 8
+                KButton {
+                    objectName: "toMarkPoint"
+                    text: qsTr("到定位点")
+                    onClicked: {
+                        jogMotion.applyWorkParaToBoardCard()
+                        userCardManager.moveXY(Qt.point(extendedParameter.x1StartPoint, extendedParameter.y1StartPoint), 0)
+                    }
+                }
+                KButton {
+                    objectName: "setZero"
+                    text: qsTr("设置零点")
+                    onClicked: {
+                        if (userCardManager.onBtnSetZero())
+                            markDocument.savePara()
+                    }
+                }
+                KButton {
+                    objectName: "moveToZero"
+                    text: qsTr("移到零点")
+                    onClicked: userCardManager.moveToZero()
+                }
+                KButton {
+                    objectName: "goHome"
+                    text: qsTr("回零")
+                    onClicked: {
+                        if (markAction.jogGoHome() && typeof id_ZeroingDialog !== "undefined" && id_ZeroingDialog.item)
+                            id_ZeroingDialog.item.visible = true
+                    }
+                }
+                KButton {
+                    objectName: "redLight"
+                    text: galvoCali.bRedLight ? qsTr("关红光") : qsTr("开红光")
+                    onClicked: galvoCali.onClickedRedLight()
+                }
+                KButton {
+                    objectName: "camera"
+                    text: qsTr("相机")
+                    onClicked: {
+                        if (typeof id_cameraDialog !== "undefined" && id_cameraDialog.item)
+                            id_cameraDialog.item.openWindow()
+                    }
+                }
+                KButton {
+                    objectName: "simulate"
+                    text: qsTr("模拟切割")
+                    enabled: !root.jobRunning
+                    onClicked: root.startJob(true)
+                }
+            }
+
+            KButton {
+                objectName: "start"
+                x: 20
+                y: 480
+                width: 105
+                height: 50
+                font.pixelSize: 20
+                text: qsTr("开  始")
+                enabled: !PlcPoll.usePLCSignal && !root.jobRunning
+                onClicked: root.startJob(false)
+            }
+
+            // Mark points.
+            Rectangle {
+                x: 0
+                y: 545
+                width: 280
+                height: 300
+                color: "#EBEBEB"
+
+                C1.TableView {
+                    id: id_markTable
+                    objectName: "markTable"
+                    x: 10
+                    y: 5
+                    width: 260
+                    height: 180
+                    model: markLocatorModel
+                    currentRow: markLocator.nCurrentRow
+                    onCurrentRowChanged: {
+                        markLocator.nCurrentRow = currentRow
+                        markLocator.nSelectRow = currentRow
+                    }
+                    Component.onCompleted: markLocatorModel.onInit()
+                    rowDelegate: Rectangle {
+                        height: 25
+                        color: styleData.selected ? "lightblue" : "white"
+                    }
+                    onDoubleClicked: root.chooseTemplate(row)
+
+                    C1.TableViewColumn { role: "Index"; title: qsTr("序号"); width: 36 }
+                    C1.TableViewColumn { role: "Theory"; title: qsTr("理论坐标"); width: 85 }
+                    C1.TableViewColumn { role: "Actual"; title: qsTr("实际坐标"); width: 83 }
+                    C1.TableViewColumn { role: "formwork"; title: qsTr("模板"); width: 55 }
+                }
+
+                Connections {
+                    target: markLocator
+                    function onNSelectRowChanged() {
+                        if (id_markTable.currentRow !== markLocator.nSelectRow)
+                            id_markTable.currentRow = markLocator.nSelectRow
+                    }
+                }
+
+                Grid {
+                    x: 10
+                    y: 195
+                    columns: 3
+                    spacing: 6
+                    KButton { objectName: "addMark"; text: qsTr("添加"); onClicked: markLocator.addMarkPoint() }
+                    KButton { objectName: "firstMark"; text: qsTr("第一个")
+                        onClicked: { markLocator.moveToFirstPoint(); markLocator.showTemplate() } }
+                    KButton { objectName: "recongMark"; text: qsTr("识别"); onClicked: markLocator.recongMark() }
+                    KButton { objectName: "prevMark"; text: qsTr("前一个"); onClicked: markLocator.moveToPrevPoint() }
+                    KButton { objectName: "nextMark"; text: qsTr("后一个"); onClicked: markLocator.moveToNextPoint() }
+                    KButton { objectName: "resetMark"; text: qsTr("重置"); onClicked: markLocator.resetMarkPoint() }
+                    KButton { objectName: "lastMark"; text: qsTr("最后一个"); onClicked: markLocator.moveToLastPoint() }
+                    KButton {
+                        objectName: "autoPosition"
+                        text: markLocator.testName
+                        onClicked: {
+                            if (markLocator.testName === "自动定位") {
+                                markLocator.autoPosion()
+                                markLocator.testName = "停止"
+                                console.info("试刻...")
+                            } else {
+                                markLocator.testName = "自动定位"
+                                markLocator.stopAutoPosion()
+                                console.info("停止...")
+                            }
+                        }
+                    }
+                    KButton { objectName: "applyMark"; text: qsTr("应用"); onClicked: markLocator.applyResult(0, 0) }
+                }
+            }
+        }
+
+        // Stopping is never refused: outside the role-gated page.
+        KButton {
+            objectName: "stop"
+            x: 150
+            y: 480
+            width: 105
+            height: 50
+            font.pixelSize: 20
+            text: qsTr("停  止")
+            onClicked: root.stopJob()
+        }
+    }
+
+    // Template choice for a mark point's template cell.
+    property int templateRow: -1
+    function chooseTemplate(row) {
+        if (!markLocator.haveMark() || row >= markLocator.getMarkCount())
+            return
+        templateRow = row
+        id_templateMenu.popup()
+    }
+    function applyTemplate(name) {
+        markLocator.setFormwork(templateRow, name)
+        markLocator.addTemplate(templateRow, name)
+    }
+
+    Menu {
+        id: id_templateMenu
+        objectName: "templateMenu"
+    }
+    Instantiator {
+        model: contourView.contourNames
+        MenuItem {
+            text: modelData
+            onTriggered: root.applyTemplate(modelData)
+        }
+        onObjectAdded: id_templateMenu.insertItem(index, object)
+        onObjectRemoved: id_templateMenu.removeItem(object)
+    }
+}

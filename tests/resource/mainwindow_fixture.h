@@ -1,0 +1,156 @@
+#pragma once
+// The real main window, started by the program's own start-up in a temporary application
+// directory, with the call recorder switched on and every QML warning collected.
+
+#include "app/ovshell.h"
+#include "common/testsupport.h"
+#include "document/kcallrecorder.h"
+#include "settings/kmessagesink.h"
+#include "settings/kpromptservice.h"
+
+#include <QDir>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace mwtest {
+
+inline QStringList& qmlWarnings()
+{
+    static QStringList w;
+    return w;
+}
+
+inline QStringList& infoMessages()
+{
+    static QStringList m;
+    return m;
+}
+
+inline QObject* findObject(QObject* from, const QString& name)
+{
+    if (!from)
+        return nullptr;
+    if (from->objectName() == name)
+        return from;
+    if (auto* item = qobject_cast<QQuickItem*>(from)) {
+        for (QQuickItem* child : item->childItems()) {
+            if (QObject* hit = findObject(child, name))
+                return hit;
+        }
+    }
+    for (QObject* child : from->children()) {
+        if (QObject* hit = findObject(child, name))
+            return hit;
+    }
+    return nullptr;
+}
+
+// Calls recorded since the last mark.
+class CallMark {
+public:
+    CallMark() : m_start(KCallRecorder::ins()->calls().size()) {}
+    QStringList since() const { return KCallRecorder::ins()->calls().mid(m_start); }
+
+private:
+    int m_start;
+};
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+        qputenv("QT_QUICK_BACKEND", "software");
+        s_cwd = new QString(QDir::currentPath());
+        s_dir = new ovtest::TempAppDir;
+        s_dir->writeFile(QStringLiteral("data/users.init"),
+                         R"({"admin":"admin-pw","technician":"tech-pw","operator":"op-pw"})");
+        qmlWarnings().clear();
+        // The program's message handler forwards every message to the sink.
+        QObject::connect(KMessageSink::ins(), &KMessageSink::notifyWarning, [](const QString& text, int) {
+            if (text.contains(QLatin1String(".qml")) || text.contains(QLatin1String("QML")))
+                qmlWarnings() << text;
+        });
+        QObject::connect(KMessageSink::ins(), &KMessageSink::notifyMessage, [](const QString& text) { infoMessages() << text; });
+        KCallRecorder::ins()->clear();
+        KCallRecorder::ins()->setEnabled(true);
+        // An earlier shell's shutdown in this process ended the prompts.
+        KPromptService::ins()->setGuiEnded(false);
+        s_shell = new OvShell;
+        s_shell->startUp();
+    }
+
+    static void TearDownTestSuite()
+    {
+        s_shell->shutDown(0);
+        delete s_shell;
+        s_shell = nullptr;
+        KCallRecorder::ins()->setEnabled(false);
+        QDir::setCurrent(*s_cwd);
+        delete s_dir;
+        delete s_cwd;
+    }
+
+    void TearDown() override
+    {
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(QLatin1Char('\n')).toStdString();
+        qmlWarnings().clear();
+    }
+
+    static QQuickWindow* window()
+    {
+        const auto roots = s_shell->engine()->rootObjects();
+        return roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.first());
+    }
+
+    static QObject* find(const QString& name) { return findObject(window(), name); }
+
+    // The dialog a loader of the main window holds.
+    static QQuickItem* dialog(const char* loaderId)
+    {
+        QObject* loader = find(QString::fromLatin1(loaderId));
+        return loader ? loader->property("item").value<QQuickItem*>() : nullptr;
+    }
+
+    static void emitSignal(QObject* o, const char* signal)
+    {
+        ASSERT_TRUE(o);
+        ASSERT_TRUE(QMetaObject::invokeMethod(o, signal));
+        QCoreApplication::processEvents();
+    }
+
+    static void click(const QString& name)
+    {
+        QObject* o = find(name);
+        ASSERT_TRUE(o) << name.toStdString();
+        emitSignal(o, "clicked");
+    }
+
+    // A button inside one dialog (names like "save" repeat across dialogs).
+    static void clickIn(QQuickItem* dialog, const char* name)
+    {
+        QObject* o = findObject(dialog, QString::fromLatin1(name));
+        ASSERT_TRUE(o) << name;
+        emitSignal(o, "clicked");
+    }
+
+    static void typeInto(QObject* field, const QString& text)
+    {
+        ASSERT_TRUE(field);
+        field->setProperty("editText", text);
+        QCoreApplication::processEvents();
+    }
+
+    static inline OvShell* s_shell = nullptr;
+    static inline ovtest::TempAppDir* s_dir = nullptr;
+    static inline QString* s_cwd = nullptr;
+};
+
+} // namespace mwtest

@@ -1,0 +1,332 @@
+// The main window as the program starts it: geometry, dialog loaders, shortcuts, the right
+// panel's gates and sequences, the status bar and the About dialog.
+#include "mainwindow_fixture.h"
+
+#include "document/kactiondispatch.h"
+#include "drilling/cuttingthreadcontorls.h"
+#include "line/plccuttingthread.h"
+#include "line/plcpollingthread.h"
+#include "marking/kcursemanager.h"
+#include "marking/kcutter.h"
+#include "marking/kmarkaction.h"
+#include "motion/kjogmotion.h"
+#include "motion/usercardcontrolmanager.h"
+#include "settings/adminlogin.h"
+#include "settings/extendedparameter.h"
+#include "settings/kmarksetting.h"
+#include "settings/kpromptservice.h"
+#include "settings/kstylewindow.h"
+#include "settings/systemparameter.h"
+#include "vision/kmarklocationmodel.h"
+#include "vision/kmarklocatoraction.h"
+
+#include <QFont>
+#include <QQmlProperty>
+#include <QSignalSpy>
+
+using namespace mwtest;
+
+namespace {
+
+class MainWindowQml : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        AdminLogin::ins()->setUsers({true, false, false});
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(MainWindowQml, OpensWithItsGeometryColourAndEveryDialogLoadedHidden)
+{
+    QQuickWindow* w = window();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->minimumSize(), QSize(640, 480));
+    EXPECT_EQ(w->color(), QColor(KStyleWindow::ins()->strWindowStyleColor1()));
+    EXPECT_EQ(w->property("isMax").toBool(), w->visibility() == QWindow::Maximized);
+    QVariant rounded;
+    ASSERT_TRUE(QMetaObject::invokeMethod(w, "round", Q_RETURN_ARG(QVariant, rounded), Q_ARG(QVariant, 1.23456)));
+    EXPECT_DOUBLE_EQ(rounded.toDouble(), 1.235);
+    ASSERT_TRUE(ovtest::waitUntil([&] { return find(QStringLiteral("mainContent"))->property("opacity").toDouble() == 1.0; }, 3000));
+
+    const char* const loaders[] = {
+        "id_PowerFreqDialog", "id_WorkParamSettings", "id_LargeFaceCutParamSettings", "id_dockedDialog",
+        "id_cutRangeDialog", "id_aboutDialog", "id_markSettingDialog", "id_DatumSettingDialog",
+        "id_ParameterLibraryDialog", "id_OptimSettingDialog", "id_SystemParameterDialog", "id_PowerMappingDialog",
+        "id_adminDialog", "id_PDeviationSetting", "id_MachineSetting", "id_MultipleProcessing",
+        "id_ArrayProcessingDialog"};
+    for (const char* id : loaders) {
+        QObject* loader = find(QString::fromLatin1(id));
+        ASSERT_TRUE(loader) << id;
+        EXPECT_EQ(loader->property("status").toInt(), 1) << id;  // Loader.Ready
+        QObject* item = loader->property("item").value<QObject*>();
+        ASSERT_TRUE(item) << id;
+        if (QByteArray(id) != "id_adminDialog") {  // the login window opens itself at start-up
+            EXPECT_FALSE(item->property("visible").toBool()) << id;
+        }
+    }
+    // The resources' controls configuration: Fusion with its font.
+    const QFont font = find(QStringLiteral("applyMark"))->property("font").value<QFont>();
+    EXPECT_EQ(font.pointSize(), 10);
+    EXPECT_EQ(font.weight(), 99);
+    for (const char* pane : {"statusBarLoader", "rightLoader"})
+        EXPECT_EQ(find(QString::fromLatin1(pane))->property("status").toInt(), 1) << pane;
+}
+
+TEST_F(MainWindowQml, ShortcutsCallTheirSlots)
+{
+    SystemParameter::ins()->setPasteOffsetX(1.5);
+    SystemParameter::ins()->setPasteOffsetY(-2);
+    const struct {
+        const char* shortcut;
+        QStringList calls;
+    } cases[] = {
+        {"shortcutSelectAll", {"KActionDispatch::selectAll"}},
+        {"shortcutCancel", {"KActionDispatch::reset"}},
+        {"shortcutDelete", {"KActionDispatch::eraseSelected"}},
+        {"shortcutCopy", {"KEditingView::copyEntity"}},
+        {"shortcutCut", {"KEditingView::cutEntity"}},
+        {"shortcutPaste", {"KEditingView::pasteEntity(1.5,-2)"}},
+        {"shortcutUndo", {}},
+        {"shortcutRedo", {}},
+    };
+    for (const auto& c : cases) {
+        QSignalSpy updated(KMarkAction::ins(), &KMarkAction::updateList);
+        CallMark mark;
+        emitSignal(find(QString::fromLatin1(c.shortcut)), "activated");
+        EXPECT_EQ(mark.since(), c.calls) << c.shortcut;
+        const bool undoRedo = QByteArray(c.shortcut).startsWith("shortcutUndo") || QByteArray(c.shortcut).startsWith("shortcutRedo");
+        EXPECT_EQ(updated.count(), undoRedo ? 1 : 0) << c.shortcut;
+    }
+    infoMessages().clear();
+    emitSignal(find(QStringLiteral("shortcutF1")), "activated");
+    EXPECT_TRUE(infoMessages().contains(QStringLiteral("F1...")));
+}
+
+TEST_F(MainWindowQml, MotionPageFollowsTheRolesAndStopIsNeverLocked)
+{
+    QObject* page = find(QStringLiteral("motionPage"));
+    QObject* stop = find(QStringLiteral("stop"));
+    ASSERT_TRUE(page && stop);
+    const struct {
+        QList<bool> users;
+        bool enabled;
+    } cases[] = {{{false, false, false}, false}, {{false, false, true}, false},
+                 {{false, true, false}, true}, {{true, false, false}, true}};
+    for (const auto& c : cases) {
+        AdminLogin::ins()->setUsers(c.users);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(page->property("enabled").toBool(), c.enabled);
+        EXPECT_TRUE(stop->property("enabled").toBool());
+    }
+
+    CallMark mark;
+    click(QStringLiteral("stop"));
+    EXPECT_EQ(mark.since(), QStringList{"CuttingThreadContorls::setStopFlag(1)"});  // nothing runs: no cutter stop
+    CuttingThreadContorls::ins()->setStopFlag(false);
+}
+
+TEST_F(MainWindowQml, StartAndSimulateRunTheirSequencesAndLockDuringAJob)
+{
+    UserCardControlManager* cards = UserCardControlManager::ins();
+    QObject* start = find(QStringLiteral("start"));
+    QObject* simulate = find(QStringLiteral("simulate"));
+    ASSERT_TRUE(start && simulate);
+
+    PlcCuttingThread::ins()->setPlcCutStop(true);
+    cards->setProperty("cardDoubleGalvo", QVariantList{true, false});
+    CallMark both;
+    click(QStringLiteral("start"));
+    EXPECT_EQ(both.since(), QStringList{"CuttingThreadContorls::startFourLaserHeadDrill(1,1)"});
+    EXPECT_FALSE(KCutter::ins()->nullCut());
+    EXPECT_FALSE(PlcCuttingThread::ins()->plcCutStop());
+
+    cards->setProperty("cardDoubleGalvo", QVariantList{false, false});
+    CallMark one;
+    click(QStringLiteral("start"));
+    EXPECT_EQ(one.since(), QStringList{"CuttingThreadContorls::startFourLaserHeadDrill(1,0)"});
+
+    CallMark dry;
+    click(QStringLiteral("simulate"));
+    EXPECT_EQ(dry.since(), QStringList{"CuttingThreadContorls::startFourLaserHeadDrill(1,0)"});
+    EXPECT_TRUE(KCutter::ins()->nullCut());
+
+    // The PLC locks the start button only.
+    PlcPollingThread::ins()->setUsePLCSignal(true);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(start->property("enabled").toBool());
+    EXPECT_TRUE(simulate->property("enabled").toBool());
+    PlcPollingThread::ins()->setUsePLCSignal(false);
+
+    // A running job keeps its dry-run flag: both buttons locked, their handlers do nothing.
+    CuttingThreadContorls::ins()->setRunning(true);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(start->property("enabled").toBool());
+    EXPECT_FALSE(simulate->property("enabled").toBool());
+    CallMark locked;
+    click(QStringLiteral("start"));
+    EXPECT_TRUE(locked.since().isEmpty());
+    EXPECT_TRUE(KCutter::ins()->nullCut());
+    CuttingThreadContorls::ins()->setRunning(false);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(start->property("enabled").toBool());
+}
+
+TEST_F(MainWindowQml, JogPadMovesTheSelectedAxis)
+{
+    QObject* continuous = find(QStringLiteral("continuousMove"));
+    ASSERT_TRUE(continuous);
+    continuous->setProperty("checked", true);
+    const struct {
+        const char* button;
+        QStringList press;
+        QStringList release;
+    } held[] = {
+        {"jogXPlus", {"KJOGMotion::applyOperaterSpeedToBoardCard", "UserCardControlManager::moveToPositivelimit(0,0)"},
+         {"UserCardControlManager::stopCurSelAxis(0,0)"}},
+        {"jogYMinus", {"KJOGMotion::applyOperaterSpeedToBoardCard", "UserCardControlManager::moveToNegativelimit(1,0)"},
+         {"UserCardControlManager::stopCurSelAxis(1,0)"}},
+        {"jogZPlus", {"KJOGMotion::applyOperaterSpeedToBoardCard", "UserCardControlManager::moveToPositivelimit(2,0)"},
+         {"UserCardControlManager::stopCurSelAxis(2,0)"}},
+    };
+    for (const auto& c : held) {
+        CallMark press;
+        emitSignal(find(QString::fromLatin1(c.button)), "pressed");
+        EXPECT_EQ(press.since(), c.press) << c.button;
+        CallMark release;
+        emitSignal(find(QString::fromLatin1(c.button)), "released");
+        EXPECT_EQ(release.since(), c.release) << c.button;
+    }
+
+    continuous->setProperty("checked", false);
+    CallMark step;
+    emitSignal(find(QStringLiteral("jogXMinus")), "pressed");
+    emitSignal(find(QStringLiteral("jogXMinus")), "released");
+    EXPECT_EQ(step.since(), (QStringList{"KJOGMotion::applyOperaterSpeedToBoardCard", "UserCardControlManager::moveStep(0,0,-10)"}));
+    typeInto(find(QStringLiteral("jogStep")), QStringLiteral("2.5"));
+    CallMark custom;
+    emitSignal(find(QStringLiteral("jogZPlus")), "pressed");
+    EXPECT_EQ(custom.since().value(1), QStringLiteral("UserCardControlManager::moveStep(2,0,2.5)"));
+    continuous->setProperty("checked", true);
+    typeInto(find(QStringLiteral("jogStep")), QStringLiteral("10"));
+}
+
+TEST_F(MainWindowQml, AxisSelectorsLayerStripAndMachineButtons)
+{
+    UserCardControlManager::ins()->setProperty("zAxisNum", 3);
+    QCoreApplication::processEvents();
+    infoMessages().clear();
+    QObject* z = find(QStringLiteral("axisZ"));
+    ASSERT_TRUE(z);
+    ASSERT_TRUE(QMetaObject::invokeMethod(z, "activated", Q_ARG(int, 2)));
+    EXPECT_EQ(PlcCuttingThread::ins()->currentGalvo(), 2);
+    EXPECT_TRUE(infoMessages().contains(QStringLiteral("当前选择轴:2")));
+    ASSERT_TRUE(QMetaObject::invokeMethod(find(QStringLiteral("axisX")), "activated", Q_ARG(int, 0)));
+    EXPECT_EQ(ExtendedParameter::ins()->curAxisX(), 0);
+    UserCardControlManager::ins()->setProperty("zAxisNum", 1);
+
+    CallMark layer;
+    click(QStringLiteral("layer20"));
+    EXPECT_EQ(layer.since(), QStringList{"KActionDispatch::setLayerIndex(20)"});
+    KMarkAction::ins()->setCurLayerIndex(7);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(KCurseManager::ins()->layerIndex(), 7);
+    KMarkAction::ins()->setCurLayerIndex(0);
+
+    ExtendedParameter::ins()->setX1StartPoint(12.5);
+    ExtendedParameter::ins()->setY1StartPoint(-3);
+    CallMark toMark;
+    click(QStringLiteral("toMarkPoint"));
+    EXPECT_EQ(toMark.since(), (QStringList{"KJOGMotion::applyWorkParaToBoardCard", "UserCardControlManager::moveXY(12.5,-3,0)"}));
+}
+
+TEST_F(MainWindowQml, ProductionCountsTakeWholeNumbersAndThePlcSwitchAsks)
+{
+    QObject* loopCnt = find(QStringLiteral("loopCnt"));
+    typeInto(loopCnt, QStringLiteral("12"));
+    EXPECT_EQ(KMarkSetting::ins()->loopCnt(), 12);
+    for (const char* bad : {"1.5", "x", ""}) {
+        typeInto(loopCnt, QString::fromLatin1(bad));
+        EXPECT_EQ(KMarkSetting::ins()->loopCnt(), 12) << bad;
+    }
+    typeInto(loopCnt, QStringLiteral("1"));
+
+    QObject* plc = find(QStringLiteral("usePLCSignal"));
+    for (int answer : {int(QMessageBox::No), int(QMessageBox::Yes)}) {
+        KPromptService::ins()->setResponder([answer](const KPrompt&) {
+            KPromptAnswer a;
+            a.button = answer;
+            return a;
+        });
+        plc->setProperty("checked", true);
+        emitSignal(plc, "toggled");
+        EXPECT_EQ(plc->property("checked").toBool(), answer == QMessageBox::Yes);
+        EXPECT_EQ(ExtendedParameter::ins()->usePLCSignal(), answer == QMessageBox::Yes);
+    }
+    KPromptService::ins()->clearResponder();
+    plc->setProperty("checked", false);
+    emitSignal(plc, "toggled");
+    EXPECT_FALSE(ExtendedParameter::ins()->usePLCSignal());
+    PlcPollingThread::ins()->setUsePLCSignal(false);
+}
+
+TEST_F(MainWindowQml, MarkPointTableAndButtons)
+{
+    EXPECT_GE(KMarkLocationModel::ins()->initCount(), 1);
+    QObject* table = find(QStringLiteral("markTable"));
+    ASSERT_TRUE(table);
+    KMarkLocatorAction::ins()->setNSelectRow(3);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(table->property("currentRow").toInt(), 3);
+    table->setProperty("currentRow", 1);
+    EXPECT_EQ(KMarkLocatorAction::ins()->nCurrentRow(), 1);
+    EXPECT_EQ(KMarkLocatorAction::ins()->nSelectRow(), 1);
+    KMarkLocatorAction::ins()->setNSelectRow(0);
+
+    infoMessages().clear();
+    CallMark autoPos;
+    click(QStringLiteral("autoPosition"));
+    EXPECT_EQ(KMarkLocatorAction::ins()->testName(), QStringLiteral("停止"));
+    click(QStringLiteral("autoPosition"));
+    EXPECT_EQ(KMarkLocatorAction::ins()->testName(), QStringLiteral("自动定位"));
+    EXPECT_EQ(autoPos.since(), (QStringList{"KMarkLocatorAction::autoPosion", "KMarkLocatorAction::stopAutoPosion"}));
+    EXPECT_TRUE(infoMessages().contains(QStringLiteral("试刻...")));
+    EXPECT_TRUE(infoMessages().contains(QStringLiteral("停止...")));
+
+    CallMark apply;
+    click(QStringLiteral("applyMark"));
+    click(QStringLiteral("firstMark"));
+    EXPECT_EQ(apply.since(), (QStringList{"KMarkLocatorAction::applyResult(0,0)", "KMarkLocatorAction::moveToFirstPoint",
+                                          "KMarkLocatorAction::showTemplate"}));
+}
+
+TEST_F(MainWindowQml, StatusBarAndAboutShowTheLiveValues)
+{
+    KActionDispatch::ins()->setWorldMousePosition(QPointF(1.23456, -2));
+    SystemParameter::ins()->setPntType(0);
+    UserCardControlManager::ins()->setProperty("xPos", QVariantList{4.5, 0.0});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(find(QStringLiteral("cursorPosition"))->property("text").toString(), QStringLiteral("1.235 | -2"));
+    EXPECT_EQ(find(QStringLiteral("axisPositions"))->property("text").toString(), QStringLiteral("|X1:4.5|Y1:0"));
+    EXPECT_EQ(find(QStringLiteral("zPositions"))->property("text").toString(), QStringLiteral("|Z1:0"));
+    EXPECT_EQ(find(QStringLiteral("processCount"))->property("text").toString(), QStringLiteral("加工次数  0"));
+    SystemParameter::ins()->setPntType(2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(find(QStringLiteral("axisPositions"))->property("text").toString(), QString());
+    SystemParameter::ins()->setPntType(0);
+    UserCardControlManager::ins()->setProperty("xPos", QVariantList{0.0, 0.0});
+
+    emit KJOGMotion::ins()->refreshSignal(QStringLiteral("00:00:01.500"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(find(QStringLiteral("markingTime"))->property("text").toString(), QStringLiteral("加工耗时: 00:00:01.500 s"));
+
+    SystemParameter::ins()->setNCard1VisionType(QStringLiteral("V1"));
+    QCoreApplication::processEvents();
+    QQuickItem* about = dialog("id_aboutDialog");
+    ASSERT_TRUE(about);
+    EXPECT_EQ(about->property("title").toString(), QStringLiteral("关于"));
+    EXPECT_EQ(findObject(about, QStringLiteral("aboutCard1"))->property("text").toString(), QStringLiteral("卡一版本:V1"));
+    EXPECT_EQ(findObject(about, QStringLiteral("aboutVersion"))->property("text").toString(), KActionDispatch::ins()->appVer());
+}
+
+} // namespace
