@@ -190,6 +190,9 @@ bool UserCardControlManager::platformOpen(int plat) const
 
 bool UserCardControlManager::moveXY(const QPointF& xy, int plat)
 {
+    KCallRecorder::ins()->record(QStringLiteral("UserCardControlManager::moveXY(%1,%2,%3)")
+                                     .arg(QString::number(xy.x(), 'g', 10), QString::number(xy.y(), 'g', 10))
+                                     .arg(plat));
     if (plat != 0 && plat != 1)
         return false;
     Axis x, y;
@@ -276,11 +279,6 @@ void UserCardControlManager::moveToNegativelimit(int nXYZ, int nIndex)
 void UserCardControlManager::stopCurSelAxis(int nXYZ, int nIndex)
 {
     KCallRecorder::ins()->record(QStringLiteral("UserCardControlManager::stopCurSelAxis(%1,%2)").arg(nXYZ).arg(nIndex));
-}
-
-void UserCardControlManager::moveXY(const QPointF& xy, int plat)
-{
-    KCallRecorder::ins()->record(QStringLiteral("UserCardControlManager::moveXY(%1,%2,%3)").arg(num(xy.x()), num(xy.y())).arg(plat));
 }
 
 void UserCardControlManager::qmlMoveTo(int nXYZ, double pt, int index)

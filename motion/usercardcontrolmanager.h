@@ -56,7 +56,7 @@ public:
     // without waiting for arrival. Nothing is sent when the platform has no X or Y axis, its
     // channels are not open or a target does not fit in pulses; false then, and false when
     // a card did not take a line.
-    bool moveXY(const QPointF& xy, int plat = 0);
+    Q_INVOKABLE bool moveXY(const QPointF& xy, int plat = 0);
 
     // Two channels, card 1 and card 2; a card that does not connect stays in the list, not open.
     void initCards();
@@ -67,7 +67,6 @@ public:
     Q_INVOKABLE void moveToPositivelimit(int nXYZ, int nIndex);
     Q_INVOKABLE void moveToNegativelimit(int nXYZ, int nIndex);
     Q_INVOKABLE void stopCurSelAxis(int nXYZ, int nIndex);
-    Q_INVOKABLE void moveXY(const QPointF& xy, int plat);
     Q_INVOKABLE void qmlMoveTo(int nXYZ, double pt, int index);
     // No position is known without a card, so no zero can be set.
     Q_INVOKABLE bool onBtnSetZero();
