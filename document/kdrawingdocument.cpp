@@ -7,10 +7,10 @@
 #include "document/kdxffile.h"
 #include "entity/entityexplosion.h"
 #include "entity/kentitygroup.h"
+#include "geometry/cutpathconversions.h"
 #include "settings/kusersetting.h"
 
 #include <QCoreApplication>
-#include <QMutex>
 #include <QThread>
 #include <algorithm>
 #include <cmath>
@@ -70,26 +70,11 @@ ViewTransform viewTransform()
     return { f, env->offset() };
 }
 
-QMutex& providerMutex()
-{
-    static QMutex m;
-    return m;
-}
-
-std::function<QRectF(const KEntityHandle&)>& compensatedBoxProvider()
-{
-    static std::function<QRectF(const KEntityHandle&)> p;
-    return p;
-}
-
+// Box of the compensated cutting path, flattened as the lead check sees it.
 QRectF compensatedBox(const KEntityHandle& e)
 {
-    std::function<QRectF(const KEntityHandle&)> p;
-    {
-        QMutexLocker l(&providerMutex());
-        p = compensatedBoxProvider();
-    }
-    return p ? p(e) : e->boundingRect();
+    const KEntityHandle outline = cutPathToPolyline(e->compensatedCutPath(), 0.05);
+    return outline ? outline->boundingRect() : QRectF();
 }
 
 KIndexEntry entryFor(const QRectF& r, const KEntityHandle& e)
@@ -465,12 +450,6 @@ int KDrawingDocument::layerIndex(const QString& name)
         return 0;
     m_layerNames.insert(name, n);
     return n;
-}
-
-void KDrawingDocument::setCompensatedBoxProvider(std::function<QRectF(const KEntityHandle&)> provider)
-{
-    QMutexLocker l(&providerMutex());
-    compensatedBoxProvider() = std::move(provider);
 }
 
 void KDrawingDocument::buildCompensateCutPathTree()

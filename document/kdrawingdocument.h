@@ -15,7 +15,6 @@
 #include <QReadWriteLock>
 #include <QRectF>
 #include <QString>
-#include <functional>
 #include <vector>
 
 class KDrawingDocument {
@@ -58,9 +57,6 @@ public:
     void buildCompensateCutPathTree();
     KEntityIndex buildCompensatedPathIndex() const;
     const KEntityIndex& compensatedPathIndex() const { return m_compensatedPathIndex; }
-    // Box of an entity's compensated cutting path; the entity's own box until the
-    // entities provide the path.
-    static void setCompensatedBoxProvider(std::function<QRectF(const KEntityHandle&)> provider);
 
     void open(const QString& path);
     void save(const QString& path);

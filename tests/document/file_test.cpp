@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <csignal>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace doctest;
 
@@ -259,8 +260,18 @@ TEST_F(FileTest, FailedWriteReportsAndKeepsTheOldFile)
     std::signal(SIGXFSZ, previous);
     EXPECT_EQ(log.warnings(), QStringList({ "保存文件失败" }));
     EXPECT_TRUE(log.infos().isEmpty());
-    EXPECT_EQ(read("full.ovc"), old) << read("full.ovc").size();
+    EXPECT_EQ(read("full.ovc"), old);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({ "full.ovc" }));
+
+    // A read-only folder (root writes anyway, so only checked for other users).
+    if (geteuid() != 0) {
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        log.clear();
+        doc()->save(path("full.ovc"));
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        EXPECT_EQ(log.warnings(), QStringList({ "保存文件失败" }));
+        EXPECT_EQ(read("full.ovc"), old);
+    }
 }
 
 TEST_F(FileTest, OtherExtensionsAndDxfFailToSave)

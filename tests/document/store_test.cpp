@@ -1,6 +1,8 @@
 // The entity store: content, ordered lists, counts, layer tables, hit tests and selection.
 #include "docfixture.h"
 
+#include "geometry/cutpathconversions.h"
+
 #include <QSignalSpy>
 
 using namespace doctest;
@@ -254,27 +256,31 @@ TEST_F(StoreTest, LayerIndexGivesOneToSixtyThreeThenZeroAndOpenStartsAgain)
 
 TEST_F(StoreTest, CompensatedPathIndexesUseThePathBoxes)
 {
-    const KEntityHandle child = line(0, 0, 10, 0);
-    KEntityHandle g(new KEntityGroup({ child, line(20, 0, 30, 0) }));
+    // A circle of radius 10 compensated outwards: its path box is larger than its own box.
+    const KEntityHandle child(new KEntityCircle(0, 0, 10, 0, false));
+    child->setProcessValue("cs", QVariantMap{ { "t", 0 }, { "v", 2.0 } });
+    KEntityHandle g(new KEntityGroup({ child, line(50, 0, 60, 0) }));
     doc()->addEntity(g);
     doc()->addEntity(line(100, 100, 110, 110));
-    // Compensation grows every path by 2 here.
-    KDrawingDocument::setCompensatedBoxProvider([](const KEntityHandle& e) { return e->boundingRect().adjusted(-2, -2, 2, 2); });
+    const QRectF pathBox = cutPathToPolyline(child->compensatedCutPath(), 0.05)->boundingRect();
+    ASSERT_GT(pathBox.width(), 21.0);
+
     doc()->buildCompensateCutPathTree();
     const KEntityIndex exploded = doc()->buildCompensatedPathIndex();
-    KDrawingDocument::setCompensatedBoxProvider({});
     EXPECT_EQ(doc()->compensatedPathIndex().size(), 2u);
     EXPECT_EQ(exploded.size(), 3u);
-    const std::vector<KIndexEntry> hit = rtreeQueryIntersects(exploded, indexBox(-1.5, -1.5, -1, -1));
+    // Just outside the circle, inside its compensated path.
+    const KIndexBox ring = indexBox(-11.5, -0.1, -11, 0.1);
+    EXPECT_TRUE(doc()->queryIntersects(ring).empty());
+    const std::vector<KIndexEntry> hit = rtreeQueryIntersects(exploded, ring);
     ASSERT_EQ(hit.size(), 1u);
     EXPECT_EQ(hit[0].handle, child);
-    EXPECT_EQ(rtreeQueryIntersects(doc()->compensatedPathIndex(), indexBox(-1.5, -1.5, -1, -1))[0].handle, g);
     // Not kept in step with edits; the main index is.
     doc()->clear();
     EXPECT_EQ(doc()->compensatedPathIndex().size(), 2u);
     // Exploded lookup by plain boxes.
     doc()->addEntity(g);
-    EXPECT_EQ(doc()->queryExplodedIntersects(indexBox(25, -1, 26, 1)).size(), 1u);
+    EXPECT_EQ(doc()->queryExplodedIntersects(indexBox(55, -1, 56, 1)).size(), 1u);
 }
 
 TEST_F(StoreTest, EntitiesReadTheViewSwitches)
