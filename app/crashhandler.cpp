@@ -109,6 +109,16 @@ struct Civil {
     int year, month, day, hour, minute, second;
 };
 
+// "yyyy-MM-dd", as the log file names and stamps have it.
+void addDate(Buf& b, const Civil& c)
+{
+    b.num(c.year, 4);
+    b.add("-");
+    b.num(c.month, 2);
+    b.add("-");
+    b.num(c.day, 2);
+}
+
 // Local time from the offset taken at install (localtime is not async-signal-safe).
 Civil localNow()
 {
@@ -227,11 +237,7 @@ void notice(const char* dumpName, const Civil& c)
         Buf p{path, sizeof path};
         p.add(g_logDir);
         p.add("/");
-        p.num(c.year, 4);
-        p.add("-");
-        p.num(c.month, 2);
-        p.add("-");
-        p.num(c.day, 2);
+        addDate(p, c);
         p.add(".txt");
         ::mkdir(g_logDir, 0755);
         const int fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
@@ -239,11 +245,7 @@ void notice(const char* dumpName, const Civil& c)
             char line[1200];
             Buf l{line, sizeof line};
             l.add("[");
-            l.num(c.year, 4);
-            l.add("-");
-            l.num(c.month, 2);
-            l.add("-");
-            l.num(c.day, 2);
+            addDate(l, c);
             l.add(" ");
             l.num(c.hour, 2);
             l.add(":");

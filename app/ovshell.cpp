@@ -43,6 +43,7 @@
 #include "motion/kmotionmanager.h"
 #include "motion/usercardcontrolmanager.h"
 #include "motion/usermcccontrolmanager.h"
+#include "motion/workmotionport.h"
 #include "settings/adminlogin.h"
 #include "settings/configsections.h"
 #include "settings/extendedparameter.h"
@@ -135,6 +136,7 @@ void OvShell::startUp()
     ov::setCrashMember<UserMccControlManager, &UserMccControlManager::deinit>(ov::CrashStep::MccDeinit,
                                                                              UserMccControlManager::ins());
     UserCardControlManager::ins()->initCards();
+    installWorkMotionPort();
     KCutter::ins()->init();
     ov::setCrashMember<KCutter, &KCutter::deInit>(ov::CrashStep::CutterDeInit, KCutter::ins());
     KGalvoCali::ins()->init();

@@ -74,11 +74,10 @@ void BM_PlainJsonParseAndWrite(benchmark::State& state)
 }
 BENCHMARK(BM_PlainJsonParseAndWrite)->Unit(benchmark::kMillisecond);
 
-// 35 bindings on elements of the three-level speed list, as a parameter dialog has them.
-void BM_QmlSpeedBindingsRefresh(benchmark::State& state)
+// 35 bindings on elements of the three-level speed list, as a parameter dialog has them;
+// null (and the benchmark skipped) where the object does not build.
+std::unique_ptr<QObject> speedBindings(QQmlEngine& engine, benchmark::State& state)
 {
-    config();
-    QQmlEngine engine;
     engine.rootContext()->setContextProperty(QStringLiteral("extendedParameter"), ExtendedParameter::ins());
     QByteArray qml = "import QtQuick 2.15\nQtObject {\n";
     for (int i = 0; i < 35; ++i)
@@ -88,10 +87,19 @@ void BM_QmlSpeedBindingsRefresh(benchmark::State& state)
     QQmlComponent c(&engine);
     c.setData(qml, QUrl());
     std::unique_ptr<QObject> o(c.create());
-    if (!o) {
+    if (!o)
         state.SkipWithError(c.errorString().toUtf8().constData());
+    return o;
+}
+
+// Reloading the parameters, then the refresh.
+void BM_QmlSpeedBindingsRefresh(benchmark::State& state)
+{
+    config();
+    QQmlEngine engine;
+    const std::unique_ptr<QObject> o = speedBindings(engine, state);
+    if (!o)
         return;
-    }
     for (auto _ : state) {
         KMarkDocument::ins()->loadPara();
         emit ExtendedParameter::ins()->speedChanged(); // what a dialog refresh does
@@ -105,19 +113,9 @@ void BM_QmlSpeedBindingsOnly(benchmark::State& state)
 {
     config();
     QQmlEngine engine;
-    engine.rootContext()->setContextProperty(QStringLiteral("extendedParameter"), ExtendedParameter::ins());
-    QByteArray qml = "import QtQuick 2.15\nQtObject {\n";
-    for (int i = 0; i < 35; ++i)
-        qml += QByteArray("    property real v") + QByteArray::number(i) + ": extendedParameter.speed[" + QByteArray::number(i % 64)
-            + "][" + QByteArray::number(i % 4) + "][" + QByteArray::number(i % 5) + "]\n";
-    qml += "}\n";
-    QQmlComponent c(&engine);
-    c.setData(qml, QUrl());
-    std::unique_ptr<QObject> o(c.create());
-    if (!o) {
-        state.SkipWithError(c.errorString().toUtf8().constData());
+    const std::unique_ptr<QObject> o = speedBindings(engine, state);
+    if (!o)
         return;
-    }
     for (auto _ : state) {
         emit ExtendedParameter::ins()->speedChanged();
         benchmark::DoNotOptimize(o->property("v34").toDouble());

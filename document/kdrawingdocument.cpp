@@ -1,5 +1,138 @@
 #include "document/kdrawingdocument.h"
+
 #include "document/kcallrecorder.h"
+#include "document/kdocumentenvironment.h"
+#include "document/kdrawingfile.h"
+#include "document/kdrawingview.h"
+#include "document/kdxffile.h"
+#include "entity/entityexplosion.h"
+#include "entity/kentitygroup.h"
+#include "settings/kusersetting.h"
+
+#include <QCoreApplication>
+#include <QMutex>
+#include <QThread>
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+namespace bgi = boost::geometry::index;
+
+namespace {
+
+constexpr double kPickPixels = 5.0;
+
+bool onGuiThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+// Reads on the GUI thread need no lock: only that thread writes.
+class ReadGuard {
+public:
+    explicit ReadGuard(QReadWriteLock& lock) : m_lock(onGuiThread() ? nullptr : &lock)
+    {
+        if (m_lock)
+            m_lock->lockForRead();
+    }
+    ~ReadGuard()
+    {
+        if (m_lock)
+            m_lock->unlock();
+    }
+    ReadGuard(const ReadGuard&) = delete;
+    ReadGuard& operator=(const ReadGuard&) = delete;
+
+private:
+    QReadWriteLock* m_lock;
+};
+
+struct ViewTransform {
+    double factor;
+    QPointF offset;
+    QPointF toWorld(const QPointF& s) const
+    {
+        return QPointF((s.x() - offset.x()) / factor, (offset.y() - s.y()) / factor);
+    }
+    QPointF toScreen(const QPointF& w) const
+    {
+        return QPointF(w.x() * factor + offset.x(), offset.y() - w.y() * factor);
+    }
+};
+
+ViewTransform viewTransform()
+{
+    const KDocumentEnvironment* env = KDocumentEnvironment::ins();
+    double f = env->factor();
+    if (!(f > 0) || !std::isfinite(f))
+        f = 1;
+    return { f, env->offset() };
+}
+
+QMutex& providerMutex()
+{
+    static QMutex m;
+    return m;
+}
+
+std::function<QRectF(const KEntityHandle&)>& compensatedBoxProvider()
+{
+    static std::function<QRectF(const KEntityHandle&)> p;
+    return p;
+}
+
+QRectF compensatedBox(const KEntityHandle& e)
+{
+    std::function<QRectF(const KEntityHandle&)> p;
+    {
+        QMutexLocker l(&providerMutex());
+        p = compensatedBoxProvider();
+    }
+    return p ? p(e) : e->boundingRect();
+}
+
+KIndexEntry entryFor(const QRectF& r, const KEntityHandle& e)
+{
+    return KIndexEntry(r.left(), r.top(), r.right(), r.bottom(), e);
+}
+
+bool inside(const QPointF& p, double x0, double y0, double x1, double y1)
+{
+    return p.x() >= x0 && p.x() <= x1 && p.y() >= y0 && p.y() <= y1;
+}
+
+// Liang-Barsky: does the segment touch the closed box?
+bool segmentTouchesBox(const QPointF& a, const QPointF& b, double x0, double y0, double x1, double y1)
+{
+    double t0 = 0, t1 = 1;
+    const double dx = b.x() - a.x(), dy = b.y() - a.y();
+    const double p[4] = { -dx, dx, -dy, dy };
+    const double q[4] = { a.x() - x0, x1 - a.x(), a.y() - y0, y1 - a.y() };
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1)
+            return false;
+    }
+    return true;
+}
+
+float squaredDistance(const QPointF& a, const QPointF& b)
+{
+    const float dx = float(a.x() - b.x()), dy = float(a.y() - b.y());
+    return dx * dx + dy * dy;
+}
+
+} // namespace
 
 KDrawingDocument* KDrawingDocument::ins()
 {
@@ -7,8 +140,385 @@ KDrawingDocument* KDrawingDocument::ins()
     return &instance;
 }
 
-KDrawingDocument::KDrawingDocument() = default;
+KDrawingDocument::KDrawingDocument()
+{
+    KDocumentEnvironment::ins();
+}
 
 void KDrawingDocument::init() { KCallRecorder::ins()->record(QStringLiteral("KDrawingDocument::init")); }
 
 void KDrawingDocument::deInit() { KCallRecorder::ins()->record(QStringLiteral("KDrawingDocument::deInit")); }
+
+void KDrawingDocument::resetBreakPointFlags() const
+{
+    KUserSetting* u = KUserSetting::ins();
+    u->setIsAllowBreakPointCut(false);
+    u->setIsBreakPointLocating(false);
+}
+
+void KDrawingDocument::addEntity(const KEntityHandle& entity)
+{
+    resetBreakPointFlags();
+    if (!entity)
+        return;
+    QWriteLocker l(&m_lock);
+    m_entityIndex.insert(indexEntryOf(entity));
+}
+
+void KDrawingDocument::removeEntity(const KEntityHandle& entity)
+{
+    resetBreakPointFlags();
+    if (!entity)
+        return;
+    QWriteLocker l(&m_lock);
+    m_entityIndex.remove(indexEntryOf(entity));
+}
+
+void KDrawingDocument::clear()
+{
+    resetBreakPointFlags();
+    QWriteLocker l(&m_lock);
+    m_entityIndex.clear();
+}
+
+void KDrawingDocument::replaceEntities(const QList<KEntityHandle>& entities)
+{
+    resetBreakPointFlags();
+    std::vector<KIndexEntry> entries;
+    entries.reserve(size_t(entities.size()));
+    for (const KEntityHandle& e : entities) {
+        if (e)
+            entries.push_back(indexEntryOf(e));
+    }
+    // Packed construction: one pass instead of n inserts.
+    KEntityIndex index(entries.begin(), entries.end());
+    QWriteLocker l(&m_lock);
+    m_entityIndex.swap(index);
+}
+
+void KDrawingDocument::setEntityFlag(const KEntityHandle& entity, quint16 mask, bool on)
+{
+    if (!entity)
+        return;
+    QWriteLocker l(&m_lock);
+    entity->setFlag(mask, on);
+}
+
+int KDrawingDocument::count() const
+{
+    ReadGuard g(m_lock);
+    return int(m_entityIndex.size());
+}
+
+QList<KEntityHandle> KDrawingDocument::entities() const
+{
+    ReadGuard g(m_lock);
+    QList<KEntityHandle> out;
+    out.reserve(int(m_entityIndex.size()));
+    for (const KIndexEntry& e : m_entityIndex)
+        out << e.handle;
+    return out;
+}
+
+QList<KEntityHandle> KDrawingDocument::selectedEntities() const
+{
+    ReadGuard g(m_lock);
+    QList<KEntityHandle> out;
+    for (const KIndexEntry& e : m_entityIndex) {
+        if (e.handle->isSelected())
+            out << e.handle;
+    }
+    return out;
+}
+
+int KDrawingDocument::selectedCount() const
+{
+    ReadGuard g(m_lock);
+    int n = 0;
+    for (const KIndexEntry& e : m_entityIndex)
+        n += e.handle->isSelected() ? 1 : 0;
+    return n;
+}
+
+QList<KEntityHandle> KDrawingDocument::markerEntities() const
+{
+    QList<KEntityHandle> out;
+    {
+        ReadGuard g(m_lock);
+        for (const KIndexEntry& e : m_entityIndex) {
+            if (e.handle->isMarker())
+                out << e.handle;
+        }
+    }
+    std::sort(out.begin(), out.end(),
+              [](const KEntityHandle& a, const KEntityHandle& b) { return a->orderIndex() < b->orderIndex(); });
+    return out;
+}
+
+QList<KEntityHandle> KDrawingDocument::sortedByOrder() const
+{
+    std::vector<const KEntityHandle*> handles;
+    handles.reserve(m_entityIndex.size());
+    for (const KIndexEntry& e : m_entityIndex)
+        handles.push_back(&e.handle);
+    // Sort pointers with their key beside them: no refcount traffic while sorting.
+    std::vector<std::pair<int, const KEntityHandle*>> order;
+    order.reserve(handles.size());
+    for (const KEntityHandle* h : handles)
+        order.emplace_back((*h)->orderIndex(), h);
+    std::sort(order.begin(), order.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<KEntityHandle> out;
+    out.reserve(int(order.size()));
+    for (const auto& o : order)
+        out << *o.second;
+    return out;
+}
+
+QList<KEntityHandle> KDrawingDocument::orderedEntities()
+{
+    if (!onGuiThread()) {
+        QReadLocker l(&m_lock);
+        return sortedByOrder();
+    }
+    QWriteLocker l(&m_lock);
+    QList<KEntityHandle> out = sortedByOrder();
+    for (int i = 0; i < out.size(); ++i)
+        out[i]->setOrderIndex(i + 1);
+    return out;
+}
+
+QList<KEntityHandle> KDrawingDocument::selectedOrderedEntities()
+{
+    QList<KEntityHandle> out;
+    for (const KEntityHandle& e : orderedEntities()) {
+        if (e->isSelected())
+            out << e;
+    }
+    return out;
+}
+
+int KDrawingDocument::flattenCount() const
+{
+    ReadGuard g(m_lock);
+    int n = 0;
+    for (const KIndexEntry& e : m_entityIndex) {
+        if (e.handle->layer() == 0)
+            continue;
+        if (e.handle->type() == KEntity::GROUP)
+            n += static_cast<const KEntityGroup&>(*e.handle).children().size();
+        else
+            ++n;
+    }
+    return n;
+}
+
+std::vector<KIndexEntry> KDrawingDocument::queryIntersects(const KIndexBox& box) const
+{
+    ReadGuard g(m_lock);
+    return rtreeQueryIntersects(m_entityIndex, box);
+}
+
+std::vector<KIndexEntry> KDrawingDocument::queryExplodedIntersects(const KIndexBox& box) const
+{
+    std::vector<KIndexEntry> entries;
+    for (const KEntityHandle& e : explodeEntities(entities()))
+        entries.push_back(indexEntryOf(e));
+    KEntityIndex index(entries.begin(), entries.end());
+    return rtreeQueryIntersects(index, box);
+}
+
+QPointF KDrawingDocument::nearest(const QPointF& p, bool selectedOnly) const
+{
+    const ViewTransform t = viewTransform();
+    const QPointF w = t.toWorld(p);
+    const double e = kPickPixels / t.factor;
+    bool found = false;
+    QPointF best;
+    float bestD = 0;
+    for (const KIndexEntry& entry : queryIntersects(indexBox(w.x() - e, w.y() - e, w.x() + e, w.y() + e))) {
+        if (selectedOnly && !entry.handle->isSelected())
+            continue;
+        const QPointF c = entry.handle->nearestPoint(w);
+        const float d = squaredDistance(c, w);
+        if (!found || d < bestD) {
+            found = true;
+            best = c;
+            bestD = d;
+        }
+    }
+    if (found && std::sqrt(double(bestD)) * t.factor < kPickPixels)
+        return t.toScreen(best);
+    return p;
+}
+
+QPointF KDrawingDocument::snap(const QPointF& p, bool selectedOnly) const
+{
+    const ViewTransform t = viewTransform();
+    const QPointF w = t.toWorld(p);
+    const double e = kPickPixels / t.factor;
+    bool found = false;
+    QPointF best;
+    float bestD = 0;
+    auto consider = [&](const QPointF& c) {
+        const float d = squaredDistance(c, w);
+        if (!found || d < bestD) {
+            found = true;
+            best = c;
+            bestD = d;
+        }
+    };
+    for (const KIndexEntry& entry : queryIntersects(indexBox(w.x() - e, w.y() - e, w.x() + e, w.y() + e))) {
+        const KEntityHandle& h = entry.handle;
+        if (selectedOnly && !h->isSelected())
+            continue;
+        consider(h->startPoint());
+        if (!h->isClosed())
+            consider(h->endPoint());
+        consider(QPointF((entry.minX() + entry.maxX()) / 2, (entry.minY() + entry.maxY()) / 2));
+        for (const QPointF& q : h->innerPoints())
+            consider(q);
+    }
+    consider(KUserSetting::ins()->currentRelativeZero());
+    if (found && std::sqrt(double(bestD)) * t.factor < kPickPixels)
+        return t.toScreen(best);
+    return nearest(p, selectedOnly);
+}
+
+QPointF KDrawingDocument::getNearestPoint(const QPointF& p) const { return nearest(p, false); }
+QPointF KDrawingDocument::getNearestPointSelected(const QPointF& p) const { return nearest(p, true); }
+QPointF KDrawingDocument::getSnapPoint(const QPointF& p) const { return snap(p, false); }
+QPointF KDrawingDocument::getSnapPointSelected(const QPointF& p) const { return snap(p, true); }
+
+bool KDrawingDocument::crossing(const KEntityHandle& entity, double x0, double y0, double x1, double y1,
+                                double tol) const
+{
+    for (const KEntityHandle& member : explodeEntity(entity)) {
+        const std::vector<QPointF> pts = member->toPoints(tol);
+        if (pts.empty())
+            return true;
+        if (pts.size() == 1) {
+            if (inside(pts.front(), x0, y0, x1, y1))
+                return true;
+            continue;
+        }
+        for (size_t i = 1; i < pts.size(); ++i) {
+            if (segmentTouchesBox(pts[i - 1], pts[i], x0, y0, x1, y1))
+                return true;
+        }
+    }
+    return false;
+}
+
+void KDrawingDocument::select(const QPointF& p1, const QPointF& p2)
+{
+    const ViewTransform t = viewTransform();
+    const QPointF w1 = t.toWorld(p1), w2 = t.toWorld(p2);
+    const double e = kPickPixels / t.factor;
+    const double x0 = std::min(w1.x(), w2.x()) - e, y0 = std::min(w1.y(), w2.y()) - e;
+    const double x1 = std::max(w1.x(), w2.x()) + e, y1 = std::max(w1.y(), w2.y()) + e;
+    const bool clearOnMiss = KUserSetting::ins()->pressOutEntityUnChecked();
+    {
+        QWriteLocker l(&m_lock);
+        const std::vector<KIndexEntry> hits = rtreeQueryIntersects(m_entityIndex, indexBox(x0, y0, x1, y1));
+        if (p1 == p2) {
+            bool toggled = false;
+            for (const KIndexEntry& entry : hits) {
+                const QPointF c = entry.handle->nearestPoint(w1);
+                if (std::hypot(c.x() - w1.x(), c.y() - w1.y()) < e) {
+                    entry.handle->setFlag(KEntity::Selected, !entry.handle->isSelected());
+                    toggled = true;
+                    break;
+                }
+            }
+            if (!toggled && clearOnMiss) {
+                for (const KIndexEntry& entry : m_entityIndex) {
+                    entry.handle->setFlag(KEntity::Selected | KEntity::Cut, false);
+                    for (const KEntityHandle& m : explodeEntity(entry.handle))
+                        m->setFlag(KEntity::Selected | KEntity::Cut, false);
+                }
+            }
+        } else {
+            for (const KIndexEntry& entry : hits) {
+                if (entry.minX() >= x0 && entry.maxX() <= x1 && entry.minY() >= y0 && entry.maxY() <= y1)
+                    entry.handle->setFlag(KEntity::Selected, true);
+            }
+            if (!(p2.x() > p1.x())) {
+                const double tol = 1.0 / t.factor;
+                for (const KIndexEntry& entry : hits) {
+                    if (!(entry.handle->flags() & KEntity::Selected) && crossing(entry.handle, x0, y0, x1, y1, tol))
+                        entry.handle->setFlag(KEntity::Selected, true);
+                }
+            }
+        }
+    }
+    emit KDrawingView::ins()->notifyUpdate();
+}
+
+int KDrawingDocument::layerIndex(const QString& name)
+{
+    auto it = m_layerNames.constFind(name);
+    if (it != m_layerNames.constEnd())
+        return it.value();
+    const int n = m_layerNames.size() + 1;
+    if (n > 63)
+        return 0;
+    m_layerNames.insert(name, n);
+    return n;
+}
+
+void KDrawingDocument::setCompensatedBoxProvider(std::function<QRectF(const KEntityHandle&)> provider)
+{
+    QMutexLocker l(&providerMutex());
+    compensatedBoxProvider() = std::move(provider);
+}
+
+void KDrawingDocument::buildCompensateCutPathTree()
+{
+    std::vector<KIndexEntry> entries;
+    for (const KEntityHandle& e : entities())
+        entries.push_back(entryFor(compensatedBox(e), e));
+    KEntityIndex index(entries.begin(), entries.end());
+    QWriteLocker l(&m_lock);
+    m_compensatedPathIndex.swap(index);
+}
+
+KEntityIndex KDrawingDocument::buildCompensatedPathIndex() const
+{
+    std::vector<KIndexEntry> entries;
+    for (const KEntityHandle& e : explodeEntities(entities()))
+        entries.push_back(entryFor(compensatedBox(e), e));
+    return KEntityIndex(entries.begin(), entries.end());
+}
+
+void KDrawingDocument::open(const QString& path)
+{
+    qInfo().noquote() << QStringLiteral("打开文件") + path;
+    m_layerNames.clear();
+    bool ok = false;
+    if (path.endsWith(QLatin1String(".dxf"), Qt::CaseInsensitive))
+        ok = readDxfFile(path);
+    else if (path.endsWith(QLatin1String(".ovc"), Qt::CaseInsensitive))
+        ok = readDrawingFile(path);
+    if (!ok)
+        qWarning().noquote() << QStringLiteral("打开文件失败");
+}
+
+void KDrawingDocument::save(const QString& path)
+{
+    bool ok = false;
+    if (path.endsWith(QLatin1String(".ovc"), Qt::CaseInsensitive))
+        ok = writeDrawingFile(path);
+    else if (path.endsWith(QLatin1String(".dxf"), Qt::CaseInsensitive))
+        ok = writeDxfFile(path);
+    if (ok)
+        qInfo().noquote() << QStringLiteral("保存成功");
+    else
+        qWarning().noquote() << QStringLiteral("保存文件失败");
+}
+
+QList<QColor> KDrawingDocument::layerColor() { return KDocumentEnvironment::ins()->layerColor().toList(); }
+QList<bool> KDrawingDocument::layerFrozen() { return KDocumentEnvironment::ins()->layerFrozen().toList(); }
+QList<bool> KDrawingDocument::layerVisible() { return KDocumentEnvironment::ins()->layerVisible().toList(); }
+void KDrawingDocument::setLayerFrozen(int layer, bool frozen) { KDocumentEnvironment::ins()->setFrozen(layer, frozen); }
+void KDrawingDocument::setLayerVisible(int layer, bool visible) { KDocumentEnvironment::ins()->setVisible(layer, visible); }

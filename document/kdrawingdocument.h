@@ -1,16 +1,87 @@
 #pragma once
-// The entity store.
+// The one drawing of the workstation: every entity in a spatial index, the queries the
+// rest of the program asks, hit tests and selection in view pixels, layer names of
+// imported files and the dispatch of open and save by extension.
+//
+// Changes happen on the GUI thread and take the write lock; other threads read under the
+// read lock and never renumber.
 
-#include <QObject>
+#include "document/kentityindex.h"
 
-class KDrawingDocument : public QObject {
-    Q_OBJECT
+#include <QColor>
+#include <QList>
+#include <QMap>
+#include <QPointF>
+#include <QReadWriteLock>
+#include <QRectF>
+#include <QString>
+#include <functional>
+#include <vector>
+
+class KDrawingDocument {
 public:
     static KDrawingDocument* ins();
 
     void init();
     void deInit();
 
+    void addEntity(const KEntityHandle& entity);
+    void removeEntity(const KEntityHandle& entity);
+    void clear();
+    int count() const;
+    // Replaces the whole content in one step (document reading).
+    void replaceEntities(const QList<KEntityHandle>& entities);
+
+    // A flag change of a stored entity or one of its parts, under the write lock.
+    void setEntityFlag(const KEntityHandle& entity, quint16 mask, bool on);
+
+    QList<KEntityHandle> entities() const;
+    QList<KEntityHandle> selectedEntities() const;
+    int selectedCount() const;
+    QList<KEntityHandle> markerEntities() const;
+    // By ascending order index; on the GUI thread the entities are then numbered 1..n.
+    QList<KEntityHandle> orderedEntities();
+    QList<KEntityHandle> selectedOrderedEntities();
+    int flattenCount() const;
+    std::vector<KIndexEntry> queryIntersects(const KIndexBox& box) const;
+    std::vector<KIndexEntry> queryExplodedIntersects(const KIndexBox& box) const;
+
+    // Screen points in, screen points out.
+    QPointF getNearestPoint(const QPointF& p) const;
+    QPointF getNearestPointSelected(const QPointF& p) const;
+    QPointF getSnapPoint(const QPointF& p) const;
+    QPointF getSnapPointSelected(const QPointF& p) const;
+    void select(const QPointF& p1, const QPointF& p2);
+
+    int layerIndex(const QString& name);
+
+    void buildCompensateCutPathTree();
+    KEntityIndex buildCompensatedPathIndex() const;
+    const KEntityIndex& compensatedPathIndex() const { return m_compensatedPathIndex; }
+    // Box of an entity's compensated cutting path; the entity's own box until the
+    // entities provide the path.
+    static void setCompensatedBoxProvider(std::function<QRectF(const KEntityHandle&)> provider);
+
+    void open(const QString& path);
+    void save(const QString& path);
+
+    // The process-wide layer tables (64 entries each).
+    static QList<QColor> layerColor();
+    static QList<bool> layerFrozen();
+    static QList<bool> layerVisible();
+    static void setLayerFrozen(int layer, bool frozen);
+    static void setLayerVisible(int layer, bool visible);
+
 private:
     KDrawingDocument();
+    void resetBreakPointFlags() const;
+    QList<KEntityHandle> sortedByOrder() const;
+    QPointF nearest(const QPointF& p, bool selectedOnly) const;
+    QPointF snap(const QPointF& p, bool selectedOnly) const;
+    bool crossing(const KEntityHandle& entity, double x0, double y0, double x1, double y1, double tol) const;
+
+    mutable QReadWriteLock m_lock;
+    QMap<QString, int> m_layerNames;
+    KEntityIndex m_entityIndex;
+    KEntityIndex m_compensatedPathIndex;
 };

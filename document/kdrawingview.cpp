@@ -1,5 +1,41 @@
 #include "document/kdrawingview.h"
+
+#include "document/kdocumentenvironment.h"
+#include "document/kdrawingdocument.h"
+#include "entity/entityexplosion.h"
+#include "settings/kdeviceconfig.h"
 #include "settings/kmessagesink.h"
+#include "settings/kusersetting.h"
+
+#include <QCoreApplication>
+#include <QPainter>
+#include <QStaticText>
+#include <QThread>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kMaxDetailed = 100000;
+
+double clampScale(double v, double lo, double hi)
+{
+    return std::min(std::max(v, lo), hi);
+}
+
+double screenSize(const KEntity& e, double factor)
+{
+    return factor * std::max(e.maxX() - e.minX(), e.maxY() - e.minY());
+}
+
+QPen cosmetic(const QColor& color, Qt::PenStyle style = Qt::SolidLine)
+{
+    QPen pen(color, 0, style);
+    pen.setCosmetic(true);
+    return pen;
+}
+
+} // namespace
 
 KDrawingView* KDrawingView::ins()
 {
@@ -12,48 +48,273 @@ KDrawingView::KDrawingView(QQuickItem* parent) : QQuickPaintedItem(parent)
     // Direct: the handler may run on any thread; receivers of these signals queue themselves.
     connect(KMessageSink::ins(), &KMessageSink::notifyMessage, this, &KDrawingView::notifyMessage, Qt::DirectConnection);
     connect(KMessageSink::ins(), &KMessageSink::notifyWarning, this, &KDrawingView::notifyWarning, Qt::DirectConnection);
+    changed();
 }
 
-void KDrawingView::setFactor(double value)
+void KDrawingView::changed()
 {
-    if (m_factor == value)
-        return;
-    m_factor = value;
-    emit factorChanged();
+    KDocumentEnvironment* env = KDocumentEnvironment::ins();
+    env->setView(m_factor, m_offset);
+    env->setSwitches(m_arrowVisible, m_notClosedRectVisible, m_notClosedRedVisible);
 }
 
-void KDrawingView::setOffset(const QPointF& value)
+bool KDrawingView::queuedToGui(std::function<void()> call)
 {
-    if (m_offset == value)
-        return;
-    m_offset = value;
-    emit offsetChanged();
+    if (QThread::currentThread() == thread())
+        return false;
+    QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+    return true;
 }
 
-void KDrawingView::setStartPointVisible(bool value)
+QPointF KDrawingView::worldToScreen(QPointF pt) const
 {
-    if (m_startPointVisible == value)
-        return;
-    m_startPointVisible = value;
-    emit startPointVisibleChanged();
+    return QPointF(m_factor * pt.x() + m_offset.x(), m_offset.y() - m_factor * pt.y());
 }
 
-void KDrawingView::setArrowVisible(bool value)
+QPointF KDrawingView::screenToWorld(QPointF pt) const
 {
-    if (m_arrowVisible == value)
-        return;
-    m_arrowVisible = value;
-    emit arrowVisibleChanged();
+    return QPointF((pt.x() - m_offset.x()) / m_factor, (m_offset.y() - pt.y()) / m_factor);
 }
 
-void KDrawingView::setCutRangeColor(const QColor& value)
+void KDrawingView::fitRect(QRectF rect)
 {
-    if (m_cutRangeColor == value)
+    if (queuedToGui([this, rect] { fitRect(rect); }))
         return;
-    m_cutRangeColor = value;
-    emit cutRangeColorChanged();
+    const double w = width(), h = height();
+    // An item without a size yet has nothing to fit into.
+    if (!(w > 0) || !(h > 0))
+        return;
+    const double s = clampScale(std::max(rect.width() / w, rect.height() / h) * 1.1, 0.01, 10000);
+    setFactor(1.0 / s);
+    const QPointF c = rect.center();
+    setOffset(QPointF(w / 2 - c.x() * m_factor, c.y() * m_factor + h / 2));
+    emit notifyUpdate();
 }
 
-void KDrawingView::paint(QPainter*) {}
+void KDrawingView::fitAll()
+{
+    if (queuedToGui([this] { fitAll(); }))
+        return;
+    const QList<KEntityHandle> all = KDrawingDocument::ins()->entities();
+    if (!all.isEmpty())
+        fitRect(entitiesBoundingRect(all));
+}
 
-void KDrawingView::fitCutRange() { update(); }
+void KDrawingView::fitSelected()
+{
+    if (queuedToGui([this] { fitSelected(); }))
+        return;
+    const QList<KEntityHandle> sel = KDrawingDocument::ins()->selectedEntities();
+    if (!sel.isEmpty())
+        fitRect(entitiesBoundingRect(sel));
+}
+
+void KDrawingView::fitCutRange()
+{
+    if (queuedToGui([this] { fitCutRange(); }))
+        return;
+    const KDeviceConfig* d = KDeviceConfig::ins();
+    fitRect(QRectF(QPointF(d->cutRangeLeft(), d->cutRangeBottom()), QPointF(d->cutRangeRight(), d->cutRangeTop()))
+                .normalized());
+}
+
+void KDrawingView::zoom(const QPointF& ref, double step)
+{
+    const double old = m_factor > 0 ? m_factor : 1.0;
+    const double f = clampScale(old * step, 0.01, 10000);
+    setOffset(ref + (m_offset - ref) * (f / old));
+    setFactor(f);
+    emit notifyUpdate();
+}
+
+void KDrawingView::zoomIn(QPointF ref)
+{
+    if (queuedToGui([this, ref] { zoomIn(ref); }))
+        return;
+    zoom(ref, 1.0 / 0.7);
+}
+
+void KDrawingView::zoomOut(QPointF ref)
+{
+    if (queuedToGui([this, ref] { zoomOut(ref); }))
+        return;
+    zoom(ref, 0.7);
+}
+
+void KDrawingView::move(QPointF delta)
+{
+    if (queuedToGui([this, delta] { move(delta); }))
+        return;
+    setOffset(m_offset + delta);
+    emit notifyUpdate();
+}
+
+void KDrawingView::paint(QPainter* painter)
+{
+    if (!painter)
+        return;
+    KDrawingDocument* doc = KDrawingDocument::ins();
+    setEntitiesCount(doc->count());
+    setSelectedCount(doc->selectedCount());
+    setFlattenCount(doc->flattenCount());
+
+    const double f = m_factor;
+    const double w = width(), h = height();
+    const std::vector<KIndexEntry> visible = doc->queryIntersects(
+        indexBox(-m_offset.x() / f, (m_offset.y() - h) / f, (w - m_offset.x()) / f, m_offset.y() / f));
+
+    painter->save();
+    const QTransform world(f, 0, 0, -f, m_offset.x(), m_offset.y());
+    painter->setWorldTransform(world);
+    const bool dragging = std::abs(m_dragX) > 0.001 || std::abs(m_dragY) > 0.001;
+
+    if (visible.size() <= size_t(kMaxDetailed)) {
+        for (const KIndexEntry& entry : visible) {
+            const KEntityHandle& e = entry.handle;
+            if (!e->isLayerVisible())
+                continue;
+            const bool selected = e->isSelected();
+            for (const KEntityHandle& part : explodeEntity(e)) {
+                if (bool(part->flags() & KEntity::Selected) != selected)
+                    doc->setEntityFlag(part, KEntity::Selected, selected);
+                part->draw(painter);
+            }
+        }
+        if (dragging) {
+            for (const KIndexEntry& entry : visible) {
+                const KEntityHandle& e = entry.handle;
+                if (!e->isLayerVisible() || !e->isSelected())
+                    continue;
+                for (const KEntityHandle& part : explodeEntity(e)) {
+                    const KEntityHandle copy = part->translated(m_dragX, m_dragY);
+                    copy->setFlag(KEntity::Selected, false);
+                    copy->draw(painter);
+                }
+            }
+        }
+        if (m_orderVisible) {
+            doc->orderedEntities();
+            painter->save();
+            painter->resetTransform();
+            painter->setPen(QPen(Qt::white));
+            for (const KIndexEntry& entry : visible) {
+                const KEntityHandle& e = entry.handle;
+                if (e->layer() == 0 || (e->type() != KEntity::POINT && screenSize(*e, f) < 10))
+                    continue;
+                painter->drawStaticText(world.map(e->startPoint()) + QPointF(5, 0),
+                                        QStaticText(QString::number(e->orderIndex())));
+            }
+            painter->restore();
+        }
+        if (m_startPointVisible) {
+            painter->save();
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(QBrush(Qt::white, Qt::SolidPattern));
+            const double r = 3.0 / f;
+            for (const KIndexEntry& entry : visible) {
+                const KEntityHandle& e = entry.handle;
+                if (!e->isLayerVisible() || e->layer() == 0 || e->type() == KEntity::POINT || screenSize(*e, f) < 20)
+                    continue;
+                painter->drawEllipse(e->startPoint(), r, r);
+            }
+            painter->restore();
+        }
+        if (m_jumplineVisible) {
+            doc->orderedEntities();
+            std::vector<KEntityHandle> order;
+            for (const KIndexEntry& entry : visible) {
+                if (entry.handle->layer() != 0)
+                    order.push_back(entry.handle);
+            }
+            std::sort(order.begin(), order.end(),
+                      [](const KEntityHandle& a, const KEntityHandle& b) { return a->orderIndex() < b->orderIndex(); });
+            painter->save();
+            QPen pen = cosmetic(Qt::yellow, Qt::DashLine);
+            pen.setCapStyle(Qt::SquareCap);
+            pen.setJoinStyle(Qt::BevelJoin);
+            painter->setPen(pen);
+            painter->setBrush(Qt::NoBrush);
+            const double head = 10.0 / f;
+            // Drawn when longer than 30 px, with an arrow head at its middle.
+            auto jump = [&](const QPointF& from, const QPointF& to) {
+                const QLineF line(from, to);
+                if (line.length() * f <= 30)
+                    return false;
+                painter->drawLine(line);
+                const QPointF mid = line.center();
+                for (double turn : { 30.0, -30.0 }) {
+                    QLineF back = QLineF::fromPolar(head, line.angle() + 180 + turn);
+                    back.translate(mid);
+                    painter->drawLine(back);
+                }
+                return true;
+            };
+            std::function<void(const KEntityHandle&)> inner = [&](const KEntityHandle& e) {
+                const QList<KEntityHandle> parts = explodeEntity(e);
+                if (parts.size() <= 1)
+                    return;
+                inner(parts[0]);
+                for (int i = 1; i < parts.size(); ++i) {
+                    if (jump(parts[i - 1]->endPoint(), parts[i]->startPoint()))
+                        inner(parts[i]);
+                }
+            };
+            if (!order.empty())
+                inner(order.front());
+            for (size_t i = 1; i < order.size(); ++i) {
+                if (order[i]->orderIndex() != order[i - 1]->orderIndex() + 1)
+                    continue;
+                if (jump(order[i - 1]->endPoint(), order[i]->startPoint()))
+                    inner(order[i]);
+            }
+            painter->restore();
+        }
+    } else {
+        const size_t stride = visible.size() / size_t(kMaxDetailed);
+        for (size_t i = 0; i < visible.size(); i += stride) {
+            const KEntityHandle& e = visible[i].handle;
+            if (!e->isLayerVisible())
+                continue;
+            const QPointF corner(e->minX(), e->minY());
+            painter->setPen(cosmetic(e->color()));
+            painter->drawPoint(corner);
+            if (dragging && e->isSelected()) {
+                const KEntityHandle copy = e->clone();
+                copy->setFlag(KEntity::Selected, false);
+                painter->setPen(cosmetic(copy->color()));
+                painter->drawPoint(corner + QPointF(m_dragX, m_dragY));
+            }
+        }
+    }
+
+    // Overlays.
+    const KDeviceConfig* dc = KDeviceConfig::ins();
+    painter->setPen(cosmetic(m_cutRangeColor));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(QRectF(QPointF(dc->cutRangeLeft(), dc->cutRangeBottom()), QPointF(dc->cutRangeRight(), dc->cutRangeTop())));
+
+    const KUserSetting* us = KUserSetting::ins();
+    const QPointF zero = us->currentRelativeZero();
+    const double arm = 20.0 / f;
+    painter->setPen(cosmetic(Qt::red));
+    painter->drawLine(QLineF(zero.x() - arm, zero.y(), zero.x() + arm, zero.y()));
+    painter->drawLine(QLineF(zero.x(), zero.y() - arm, zero.x(), zero.y() + arm));
+
+    const int tag = us->tagType();
+    const QList<double> tx = us->tagPointX(), ty = us->tagPointY();
+    if (tag >= 0 && tag < tx.size() && tag < ty.size()) {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(QBrush(Qt::red, Qt::SolidPattern));
+        painter->drawEllipse(QPointF(tx[tag], ty[tag]), 3.0 / f, 3.0 / f);
+    }
+
+    painter->resetTransform();
+    painter->setPen(QPen(Qt::red));
+    painter->setBrush(Qt::NoBrush);
+    int n = 0;
+    for (const KEntityHandle& m : doc->markerEntities()) {
+        const QPointF c((m->minX() + m->maxX()) / 2, (m->minY() + m->maxY()) / 2);
+        painter->drawStaticText(world.map(c), QStaticText(QString::number(++n)));
+    }
+    painter->restore();
+}

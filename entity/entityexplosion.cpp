@@ -1,6 +1,9 @@
 #include "entity/entityexplosion.h"
 
+#include "entity/kentitybarcode.h"
 #include "entity/kentitygroup.h"
+#include "entity/kentityhatch.h"
+#include "entity/kentitytext.h"
 
 namespace {
 
@@ -15,6 +18,21 @@ void explodeInto(const KEntityHandle& e, QList<KEntityHandle>& out, int depth)
         if (depth >= kMaxDepth)
             return;
         for (const KEntityHandle& c : static_cast<const KEntityGroup&>(*e).children())
+            explodeInto(c, out, depth + 1);
+        return;
+    }
+    // Hatches, texts and barcodes are marked as what they generate.
+    if (e->type() == KEntity::HATCH || e->type() == KEntity::TEXT || e->type() == KEntity::BARCODE) {
+        if (depth >= kMaxDepth)
+            return;
+        QList<KEntityHandle> parts;
+        if (e->type() == KEntity::HATCH)
+            parts = static_cast<KEntityHatch&>(*e).toEntities();
+        else if (e->type() == KEntity::TEXT)
+            parts = static_cast<KEntityText&>(*e).toEntities();
+        else
+            parts = static_cast<KEntityBarcode&>(*e).toEntities();
+        for (const KEntityHandle& c : parts)
             explodeInto(c, out, depth + 1);
         return;
     }

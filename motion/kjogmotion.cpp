@@ -1,6 +1,8 @@
 #include "motion/kjogmotion.h"
 #include "document/kcallrecorder.h"
 #include "document/kdrawingview.h"
+#include "motion/usercardcontrolmanager.h"
+#include "motion/variablecommand.h"
 #include "settings/kdeviceconfig.h"
 #include "settings/kworkparamsettings.h"
 
@@ -41,7 +43,20 @@ void KJOGMotion::isGoHomeMessage() {}
 
 void KJOGMotion::applyCoordinateSubdivideParaToBoardCard() { KCallRecorder::ins()->record(QStringLiteral("KJOGMotion::applyCoordinateSubdivideParaToBoardCard")); }
 
-void KJOGMotion::applyOperaterSpeedToBoardCard() { KCallRecorder::ins()->record(QStringLiteral("KJOGMotion::applyOperaterSpeedToBoardCard")); }
+void KJOGMotion::applyOperaterSpeedToBoardCard()
+{
+    KCallRecorder::ins()->record(QStringLiteral("KJOGMotion::applyOperaterSpeedToBoardCard"));
+    const UserCardControlManager* table = UserCardControlManager::ins();
+    const int cardNum = table->cardNum();
+    const QList<QList<double>> speeds = table->cardAxisOperatSpeed();
+    for (int i = 0; i < UserCardControlManager::kCards && i <= cardNum; ++i) {
+        const MccHandle c = table->channel(i);
+        if (!c || !c->isOpen())
+            continue;
+        for (int n = 1; n <= UserCardControlManager::kAxes; ++n)
+            c->sendCardCommand(VariableCommand::speed(n, speeds.at(i).at(n - 1)));
+    }
+}
 
 void KJOGMotion::applyLimitParaToBoardCard() { KCallRecorder::ins()->record(QStringLiteral("KJOGMotion::applyLimitParaToBoardCard")); }
 

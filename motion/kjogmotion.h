@@ -14,6 +14,8 @@ public:
 
     void setWorkRange();
     void applyCoordinateSubdivideParaToBoardCard();
+    // Each connected card taking part (index <= cardNum) gets "I<n>24" with the manual speed
+    // of its axes 1-4; replies are not examined. Any thread.
     void applyOperaterSpeedToBoardCard();
     void applyLimitParaToBoardCard();
     void applyGoHomeParaToBoardCard();

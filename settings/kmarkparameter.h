@@ -108,6 +108,20 @@ public slots:
     // uses the default parameters.
     void setDefaultParameters(int layerIndex);
 
+    // The parameter library "VTRMarkingConfig.json" (kmarkparameterlibrary.cpp). `name` is the
+    // name proposed in the prompt; "Default" stands for layer 0 and never names an entry.
+    void exportMarkParameter(QString name, int layerIndex);
+    void importMarkParameter(QString name, int layerIndex);
+    void deleteMarkParameter(QString name);
+
+public:
+    // A library entry: the work settings plus this layer's values, one JSON value per list
+    // (empty for a layer outside 0-63).
+    QJsonObject toLibraryJson(int layerIndex) const;
+    // Applies an entry to the layer and the work settings it carries (not the sheet's zero,
+    // the document name or the pause flag). Nothing for a layer outside 0-63.
+    void fromLibraryJson(const QJsonObject& entry, int layerIndex);
+
 private:
     template <class L>
     void copyEntry(L (KMarkParameter::*get)() const, void (KMarkParameter::*set)(const L&), int from, int to);

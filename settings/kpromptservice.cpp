@@ -147,6 +147,7 @@ KPromptAnswer KPromptService::answerOnGui(const KPrompt& prompt)
         dialog.setLabelText(prompt.text);
         dialog.setInputMode(QInputDialog::TextInput);
         dialog.setTextEchoMode(prompt.masked ? QLineEdit::Password : QLineEdit::Normal);
+        dialog.setTextValue(prompt.initialText);
         a.accepted = dialog.exec() == QDialog::Accepted;
         if (a.accepted)
             a.text = dialog.textValue();
@@ -186,6 +187,24 @@ QMessageBox* KPromptService::makeMessageBox(const KPrompt& prompt)
     return box;
 }
 
+namespace {
+
+// The chosen file, empty when cancelled.
+QString askFile(KPromptService& service, KPrompt::Kind kind, const QString& caption, const QString& directory,
+                const QString& filter)
+{
+    KPrompt p;
+    p.kind = kind;
+    p.icon = KPrompt::NoIcon;
+    p.title = caption;
+    p.directory = directory;
+    p.filter = filter;
+    const KPromptAnswer a = service.ask(p);
+    return a.accepted ? a.text : QString();
+}
+
+} // namespace
+
 int KPromptService::box(KPrompt::Icon icon, const QString& title, const QString& text, int buttons, int defaultButton)
 {
     KPrompt p;
@@ -218,6 +237,8 @@ bool KPromptService::getText(const QString& title, const QString& label, QString
     p.title = title;
     p.text = label;
     p.masked = masked;
+    if (text)
+        p.initialText = *text;
     const KPromptAnswer a = ask(p);
     if (!a.accepted)
         return false;
@@ -228,26 +249,12 @@ bool KPromptService::getText(const QString& title, const QString& label, QString
 
 QString KPromptService::getSaveFileName(const QString& caption, const QString& directory, const QString& filter)
 {
-    KPrompt p;
-    p.kind = KPrompt::SaveFile;
-    p.icon = KPrompt::NoIcon;
-    p.title = caption;
-    p.directory = directory;
-    p.filter = filter;
-    const KPromptAnswer a = ask(p);
-    return a.accepted ? a.text : QString();
+    return askFile(*this, KPrompt::SaveFile, caption, directory, filter);
 }
 
 QString KPromptService::getOpenFileName(const QString& caption, const QString& directory, const QString& filter)
 {
-    KPrompt p;
-    p.kind = KPrompt::OpenFile;
-    p.icon = KPrompt::NoIcon;
-    p.title = caption;
-    p.directory = directory;
-    p.filter = filter;
-    const KPromptAnswer a = ask(p);
-    return a.accepted ? a.text : QString();
+    return askFile(*this, KPrompt::OpenFile, caption, directory, filter);
 }
 
 QColor KPromptService::getColor(const QColor& initial, const QString& title)

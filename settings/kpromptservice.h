@@ -20,6 +20,7 @@ struct KPrompt {
     Icon icon = Information;
     QString title;
     QString text;        // box text, or the label of a text input
+    QString initialText; // text input: the text it starts with
     int buttons = QMessageBox::Ok;
     int defaultButton = QMessageBox::NoButton;
     bool masked = false; // text input shows no characters
@@ -51,7 +52,7 @@ public:
     int question(const QString& title, const QString& text,
                  int buttons = QMessageBox::Yes | QMessageBox::No,
                  int defaultButton = QMessageBox::NoButton);
-    // False when cancelled; *text holds the typed text otherwise.
+    // False when cancelled; *text holds the typed text otherwise. The input starts with *text.
     bool getText(const QString& title, const QString& label, QString* text, bool masked = false);
     // Empty when cancelled.
     QString getSaveFileName(const QString& caption, const QString& directory, const QString& filter);

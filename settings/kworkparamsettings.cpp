@@ -228,7 +228,10 @@ bool KWorkParamSettings::moveFirstPlatform(const QPointF& target, const QString&
         return false;
     }
     port.applyOperaterSpeed();
-    port.moveXY(target, 0);
+    if (!port.moveXY(target, 0)) {
+        qWarning().noquote() << QStringLiteral("平台1未能移动到") + place;
+        return false;
+    }
     qInfo().noquote() << moving;
     return true;
 }

@@ -24,8 +24,9 @@ struct WorkMotionPort {
     std::function<bool(int plat)> platformOpen;
     // Every connected card's axes get their manual speed from the card table.
     std::function<void()> applyOperaterSpeed;
-    // Absolute moves of the platform's X and Y axes to the point (mm); returns at once.
-    std::function<void(const QPointF& mm, int plat)> moveXY;
+    // Absolute moves of the platform's X and Y axes to the point (mm); returns at once, false
+    // when a line was not sent or the card did not take it.
+    std::function<bool(const QPointF& mm, int plat)> moveXY;
 };
 
 class KWorkParamSettings : public KSettingsObject {

@@ -261,44 +261,36 @@ void SQLiteList::showLog(const QString& tableName)
     showQuery(q);
 }
 
+void SQLiteList::showSelect(const QString& condition, const QStringList& values)
+{
+    flush();
+    QSqlQuery q(database());
+    q.prepare(QStringLiteral("select %1 from OVScanLog where %2").arg(QLatin1String(kColumns), condition));
+    for (const QString& v : values)
+        q.addBindValue(v);
+    q.exec();
+    showQuery(q);
+}
+
 void SQLiteList::queryAll(const QString& start, const QString& stop, const QString& tableName)
 {
     if (tableName != kLogTable)
         return;
-    flush();
-    QSqlQuery q(database());
-    q.prepare(QStringLiteral("select %1 from OVScanLog where dateTime >= ? and dateTime <= ?").arg(QLatin1String(kColumns)));
-    q.addBindValue(start);
-    q.addBindValue(stop);
-    q.exec();
-    showQuery(q);
+    showSelect(QStringLiteral("dateTime >= ? and dateTime <= ?"), {start, stop});
 }
 
 void SQLiteList::byMsgTypeQuery(const QString& start, const QString& stop, const QString& level, const QString& tableName)
 {
     if (tableName != kLogTable)
         return;
-    flush();
-    QSqlQuery q(database());
-    q.prepare(QStringLiteral("select %1 from OVScanLog where dateTime >= ? and dateTime <= ? and level = ?")
-                  .arg(QLatin1String(kColumns)));
-    q.addBindValue(start);
-    q.addBindValue(stop);
-    q.addBindValue(level);
-    q.exec();
-    showQuery(q);
+    showSelect(QStringLiteral("dateTime >= ? and dateTime <= ? and level = ?"), {start, stop, level});
 }
 
 void SQLiteList::byCategoryQuery(const QString& category, const QString& tableName)
 {
     if (tableName != kLogTable)
         return;
-    flush();
-    QSqlQuery q(database());
-    q.prepare(QStringLiteral("select %1 from OVScanLog where category = ?").arg(QLatin1String(kColumns)));
-    q.addBindValue(category);
-    q.exec();
-    showQuery(q);
+    showSelect(QStringLiteral("category = ?"), {category});
 }
 
 void SQLiteList::clear(const QString& tableName)

@@ -76,6 +76,8 @@ private:
     SQLiteList();
     ~SQLiteList() override;
     void showQuery(QSqlQuery& query);
+    // The log rows meeting `condition` (fixed text), its ? places bound to `values` in order.
+    void showSelect(const QString& condition, const QStringList& values);
     void setCount(int count);
     void createUserTable();
     bool initialPasswords(QStringList* passwords);

@@ -14,6 +14,16 @@
 
 namespace {
 
+// Whether the window tree of the display in `xe` holds `text` (window names stand quoted).
+bool windowListed(const QProcessEnvironment& xe, const char* text)
+{
+    QProcess info;
+    info.setProcessEnvironment(xe);
+    info.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+    info.waitForFinished(5000);
+    return info.readAllStandardOutput().contains(text);
+}
+
 class ProgramRun : public ::testing::Test {
 protected:
     void SetUp() override
@@ -121,26 +131,14 @@ TEST_F(ProgramRun, ShowsItsWindowUnderXvfbAndEndsCleanly)
     QProcessEnvironment xe = QProcessEnvironment::systemEnvironment();
     xe.insert(QStringLiteral("DISPLAY"), display);
     const bool shown = ovtest::waitUntil(
-        [&] {
-            QProcess info;
-            info.setProcessEnvironment(xe);
-            info.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
-            info.waitForFinished(5000);
-            return info.readAllStandardOutput().contains("\"VTRMarking V20250527-Standard - ");
-        },
+        [&] { return windowListed(xe, "\"VTRMarking V20250527-Standard - "); },
         30000);
     ASSERT_TRUE(shown) << program->readAllStandardError().toStdString();
 
     // A second start on this display shows the duplicate-start box and leaves the first alone.
     QProcess* second = start(e);
     const bool boxShown = ovtest::waitUntil(
-        [&] {
-            QProcess info;
-            info.setProcessEnvironment(xe);
-            info.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
-            info.waitForFinished(5000);
-            return info.readAllStandardOutput().contains("\"ERROE\"");
-        },
+        [&] { return windowListed(xe, "\"ERROE\""); },
         30000);
     EXPECT_TRUE(boxShown);
     second->kill();

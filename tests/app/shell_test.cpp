@@ -68,6 +68,7 @@
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlContext>
+#include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -185,6 +186,8 @@ TEST_F(ShellQml, StartUpAndShutdownRunInTheirFixedOrder)
     EXPECT_FALSE(IOListen::ins()->isRunning());
     EXPECT_FALSE(KLogThread::ins()->isRunning());
     EXPECT_EQ(shell.engine(), nullptr);
+    // No database connection outlives the shutdown (the application object goes next).
+    EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty()) << QSqlDatabase::connectionNames().join(' ').toStdString();
 }
 
 TEST_F(ShellQml, PreparesTheDataDirectoryAndSetupFile)
@@ -219,6 +222,26 @@ TEST_F(ShellQml, StoredSettingsNameTheSetupFileAndReachTheServices)
     EXPECT_EQ(KVisionProxy::ins()->getVisionType(), 1);
     shell.shutDown(0);
     EXPECT_TRUE(m_dir.readFile(QStringLiteral("data/GlassLine.json")).contains("\"userSetting\""));
+    SystemParameter::ins()->setSoftwareName(QStringLiteral("OVMark"));
+    KVisionProxy::ins()->setVisionType(0);
+    KGalvoDrillMode::ins()->setMode(0);
+}
+
+TEST_F(ShellQml, LanguageIndexSetsTheInterfaceLanguageAtStart)
+{
+    const std::pair<int, const char*> cases[] = {{1, "Login"}, {2, "登錄"}, {0, "登录"}, {3, "登录"}};
+    for (const auto& [index, login] : cases) {
+        SCOPED_TRACE(index);
+        ASSERT_TRUE(m_dir.writeFile(QStringLiteral("data/OVMarkConfig.json"),
+                                    QStringLiteral(R"({"systemParameter": {"languageIndex": %1}})").arg(index).toUtf8()));
+        OvShell shell;
+        shell.startUp();
+        EXPECT_EQ(QCoreApplication::translate("AdminDoalog", "登录"), QString::fromUtf8(login));
+        shell.shutDown(0);
+        // Translators go with the shell.
+        EXPECT_EQ(QCoreApplication::translate("AdminDoalog", "登录"), QStringLiteral("登录"));
+    }
+    SystemParameter::ins()->setLanguageIndex(0);
 }
 
 TEST_F(ShellQml, EveryServiceObjectIsReachableByItsName)

@@ -1,5 +1,6 @@
 // The generic QML controls, loaded from the resources and driven with real mouse and key events.
 #include "common/testsupport.h"
+#include "qmltestsupport.h"
 
 #include <QFile>
 #include <QImage>
@@ -17,17 +18,6 @@
 
 namespace {
 
-QStringList g_qmlWarnings;
-QtMessageHandler g_previousHandler = nullptr;
-
-void collectQmlWarnings(QtMsgType type, const QMessageLogContext& ctx, const QString& msg)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg && msg.contains(QLatin1String(".qml")))
-        g_qmlWarnings << msg;
-    if (g_previousHandler)
-        g_previousHandler(type, ctx, msg);
-}
-
 // A main window, as the real one names itself, around the given content.
 QByteArray host(const QByteArray& content, const QByteArray& import = "import \"src/resource\"\n")
 {
@@ -35,18 +25,7 @@ QByteArray host(const QByteArray& content, const QByteArray& import = "import \"
         + "Window { id: id_mainWindow; width: 640; height: 480; visible: true\n" + content + "\n}\n";
 }
 
-QQuickItem* findItem(QQuickItem* from, const std::function<bool(QQuickItem*)>& pred)
-{
-    if (!from)
-        return nullptr;
-    if (pred(from))
-        return from;
-    for (QQuickItem* child : from->childItems()) {
-        if (QQuickItem* hit = findItem(child, pred))
-            return hit;
-    }
-    return nullptr;
-}
+using qmltest::findItem;
 
 QQuickItem* findButton(QQuickItem* from, const QString& text)
 {
@@ -73,15 +52,14 @@ protected:
 
     void SetUp() override
     {
-        g_qmlWarnings.clear();
-        g_previousHandler = qInstallMessageHandler(collectQmlWarnings);
+        qmltest::startCollectingWarnings();
     }
 
     void TearDown() override
     {
         m_root.reset();
-        qInstallMessageHandler(g_previousHandler);
-        EXPECT_TRUE(g_qmlWarnings.isEmpty()) << g_qmlWarnings.join(QLatin1Char('\n')).toStdString();
+        qmltest::stopCollectingWarnings();
+        EXPECT_TRUE(qmltest::warnings().isEmpty()) << qmltest::warnings().join(QLatin1Char('\n')).toStdString();
     }
 
     QObject* load(const QByteArray& qml, const QString& url = QStringLiteral("qrc:/ovtest_host.qml"))

@@ -1,6 +1,7 @@
 // The optimisation and docking dialogs, loaded from the resources over the real settings
 // objects, the editing hub (recording its docking call) and the drawing view.
 #include "common/testsupport.h"
+#include "qmltestsupport.h"
 #include "settings/usersetting_fixture.h"
 
 #include "document/kactiondispatch.h"
@@ -23,47 +24,7 @@
 
 namespace {
 
-QStringList g_qmlWarnings;
-QtMessageHandler g_previousHandler = nullptr;
-
-void collectQmlWarnings(QtMsgType type, const QMessageLogContext& ctx, const QString& msg)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg && msg.contains(QLatin1String(".qml")))
-        g_qmlWarnings << msg;
-    if (g_previousHandler)
-        g_previousHandler(type, ctx, msg);
-}
-
-// Until the marking parameters declare the data conversion precision, a stand-in names it.
-class TMarkParameter : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(double fLargeFaceAcceleration3 MEMBER m_value NOTIFY changed)
-public:
-    double m_value = 0.01;
-signals:
-    void changed();
-};
-
-QObject* markParameter()
-{
-    static TMarkParameter standIn;
-    if (KMarkParameter::ins()->metaObject()->indexOfProperty("fLargeFaceAcceleration3") >= 0)
-        return KMarkParameter::ins();
-    return &standIn;
-}
-
-QQuickItem* findItem(QQuickItem* from, const std::function<bool(QQuickItem*)>& pred)
-{
-    if (!from)
-        return nullptr;
-    if (pred(from))
-        return from;
-    for (QQuickItem* child : from->childItems()) {
-        if (QQuickItem* hit = findItem(child, pred))
-            return hit;
-    }
-    return nullptr;
-}
+using qmltest::findItem;
 
 void collect(QQuickItem* from, const std::function<bool(QQuickItem*)>& pred, QList<QQuickItem*>& out)
 {
@@ -93,17 +54,16 @@ protected:
     {
         DataDirFixture::SetUp();
         ovtest::resetLike(KUserSetting::ins(), KUserSetting());
-        markParameter()->setProperty("fLargeFaceAcceleration3", 0.01);
+        KMarkParameter::ins()->setFLargeFaceAcceleration3(0.01);
         KCallRecorder::ins()->clear();
         KCallRecorder::ins()->setEnabled(true);
-        g_qmlWarnings.clear();
-        g_previousHandler = qInstallMessageHandler(collectQmlWarnings);
+        qmltest::startCollectingWarnings();
         m_engine = std::make_unique<QQmlEngine>();
         QQmlContext* ctx = m_engine->rootContext();
         ctx->setContextProperty(QStringLiteral("userSetting"), KUserSetting::ins());
         ctx->setContextProperty(QStringLiteral("actionDispatch"), KActionDispatch::ins());
         ctx->setContextProperty(QStringLiteral("drawingView"), KDrawingView::ins());
-        ctx->setContextProperty(QStringLiteral("markParameter"), markParameter());
+        ctx->setContextProperty(QStringLiteral("markParameter"), KMarkParameter::ins());
     }
 
     void TearDown() override
@@ -112,8 +72,8 @@ protected:
         m_engine.reset();
         KCallRecorder::ins()->setEnabled(false);
         KCallRecorder::ins()->clear();
-        qInstallMessageHandler(g_previousHandler);
-        EXPECT_TRUE(g_qmlWarnings.isEmpty()) << g_qmlWarnings.join(QLatin1Char('\n')).toStdString();
+        qmltest::stopCollectingWarnings();
+        EXPECT_TRUE(qmltest::warnings().isEmpty()) << qmltest::warnings().join(QLatin1Char('\n')).toStdString();
         DataDirFixture::TearDown();
     }
 
@@ -205,7 +165,7 @@ TEST_F(UserSettingDialogsQml, OptimisationDialogBindsItsTwelveControls)
         {"图形选中虚线显示", nullptr, us, "selectEntityDashShow"},
         {"点击图形外取消全部", nullptr, us, "pressOutEntityUnChecked"},
         {"倒圆/释放角精度：", "", us, "releaseOrReverseTol"},
-        {"数据转换精度：", "", markParameter(), "fLargeFaceAcceleration3"},
+        {"数据转换精度：", "", KMarkParameter::ins(), "fLargeFaceAcceleration3"},
     };
     double typed = 0.25;
     for (const Control& c : controls) {
@@ -335,4 +295,3 @@ TEST_F(UserSettingDialogsQml, DockingDialogShowsTheCurrentAnchorWhenOpened)
     EXPECT_TRUE(KCallRecorder::ins()->calls().isEmpty());
 }
 
-#include "usersetting_dialogs_test.moc"

@@ -1,5 +1,6 @@
 // Per-layer marking parameters: shape and defaults, list writes, the section and the default row.
 #include "capturedmessages.h"
+#include "objectproperties.h"
 #include "settings/kmarkparameter.h"
 
 #include <QJsonArray>
@@ -17,15 +18,6 @@
 namespace {
 
 QJsonObject parse(const QByteArray& text) { return QJsonDocument::fromJson(text).object(); }
-
-QStringList propertyNames(const QObject& o)
-{
-    QStringList out;
-    const QMetaObject* mo = o.metaObject();
-    for (int i = QObject::staticMetaObject.propertyCount(); i < mo->propertyCount(); ++i)
-        out << QString::fromLatin1(mo->property(i).name());
-    return out;
-}
 
 // Fresh defaults, by property: per-layer lists give their entry, scalars their value.
 const std::map<QString, QJsonValue> kDefaults = {

@@ -1,5 +1,6 @@
 // The extended process parameters: defaults and shapes, the configuration section, slots.
 #include "capturedmessages.h"
+#include "objectproperties.h"
 #include "settings/extendedparameter.h"
 #include "settings/kworkparamsettings.h"
 
@@ -17,28 +18,6 @@ namespace {
 using L3 = QList<QList<QList<double>>>;
 
 QJsonObject parse(const QByteArray& text) { return QJsonDocument::fromJson(text).object(); }
-
-// One spy per notify signal of the object, keyed by property name.
-struct AllSpies {
-    explicit AllSpies(QObject* o)
-    {
-        const QMetaObject* mo = o->metaObject();
-        for (int i = QObject::staticMetaObject.propertyCount(); i < mo->propertyCount(); ++i) {
-            const QMetaProperty p = mo->property(i);
-            spies[p.name()] = std::make_unique<QSignalSpy>(o, QByteArray("2") + p.notifySignal().methodSignature());
-        }
-    }
-    int count(const char* name) const { return spies.at(name)->count(); }
-    QStringList fired() const
-    {
-        QStringList out;
-        for (const auto& s : spies)
-            if (s.second->count())
-                out << QString::fromLatin1(s.first);
-        return out;
-    }
-    std::map<QByteArray, std::unique_ptr<QSignalSpy>> spies;
-};
 
 QVector<int> shapeOf(const QJsonValue& v)
 {

@@ -53,6 +53,7 @@ struct TMotionRecorder {
             calls << QStringLiteral("move %1 %2 %3").arg(mm.x()).arg(mm.y()).arg(plat);
             if (onMove)
                 onMove();
+            return moved;
         };
         return p;
     }
@@ -65,5 +66,6 @@ struct TMotionRecorder {
     QMutex lock;
     QStringList calls;
     bool open = true;
+    bool moved = true;
     std::function<void()> onMove;
 };

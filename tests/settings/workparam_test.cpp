@@ -1,5 +1,6 @@
 // Work settings: defaults and section, reader rules, hatch copies, slots, moves, pause flag.
 #include "capturedmessages.h"
+#include "objectproperties.h"
 #include "common/testsupport.h"
 #include "settings/extendedparameter.h"
 #include "workparam_fixtures.h"
@@ -168,37 +169,6 @@ QJsonObject changedSection()
     }
     return out;
 }
-
-QStringList propertyNames(const QObject& o)
-{
-    QStringList out;
-    const QMetaObject* mo = o.metaObject();
-    for (int i = QObject::staticMetaObject.propertyCount(); i < mo->propertyCount(); ++i)
-        out << QString::fromLatin1(mo->property(i).name());
-    return out;
-}
-
-// One spy per notify signal of the object, keyed by property name.
-struct AllSpies {
-    explicit AllSpies(QObject* o)
-    {
-        const QMetaObject* mo = o->metaObject();
-        for (int i = QObject::staticMetaObject.propertyCount(); i < mo->propertyCount(); ++i) {
-            const QMetaProperty p = mo->property(i);
-            spies[p.name()] = std::make_unique<QSignalSpy>(o, QByteArray("2") + p.notifySignal().methodSignature());
-        }
-    }
-    int count(const char* name) const { return spies.at(name)->count(); }
-    QStringList fired() const
-    {
-        QStringList out;
-        for (const auto& s : spies)
-            if (s.second->count())
-                out << QString::fromLatin1(s.first);
-        return out;
-    }
-    std::map<QByteArray, std::unique_ptr<QSignalSpy>> spies;
-};
 
 } // namespace
 

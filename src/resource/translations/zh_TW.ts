@@ -1,4 +1,63 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_TW" sourcelanguage="zh_CN">
+<context>
+    <name>AdminDoalog</name>
+    <message>
+        <source>登录</source>
+        <translation>登錄</translation>
+    </message>
+    <message>
+        <source>密码输入错误！</source>
+        <translation>密碼輸入錯誤！</translation>
+    </message>
+    <message>
+        <source>用户密码修改成功，请重新登录！</source>
+        <translation>用戶密碼修改成功，請重新登錄！</translation>
+    </message>
+    <message>
+        <source>不能修改用户密码！</source>
+        <translation>不能修改用戶密碼！</translation>
+    </message>
+    <message>
+        <source>用户名:</source>
+        <translation>用戶名:</translation>
+    </message>
+    <message>
+        <source>管理员</source>
+        <translation>管理員</translation>
+    </message>
+    <message>
+        <source>技术员</source>
+        <translation>技術員</translation>
+    </message>
+    <message>
+        <source>操作员</source>
+        <translation>操作員</translation>
+    </message>
+    <message>
+        <source>密码:</source>
+        <translation>密碼:</translation>
+    </message>
+    <message>
+        <source>请输入密码</source>
+        <translation>請輸入密碼</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>新密码:</source>
+        <translation>新密碼:</translation>
+    </message>
+    <message>
+        <source>修改密码</source>
+        <translation>修改密碼</translation>
+    </message>
+    <message>
+        <source>确认新密码:</source>
+        <translation>確認新密碼:</translation>
+    </message>
+</context>
 </TS>

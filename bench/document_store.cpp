@@ -1,0 +1,241 @@
+// The entity store and the ".ovc" file at drawing sizes of 1e5 and 1e6 entities: open and
+// save (the streaming reader and writer against the JSON-object route of the same bytes),
+// index construction, the ordered list, selection and a fit-all paint.
+#include "document/kcurvestore.h"
+#include "document/kdrawingdocument.h"
+#include "document/kdrawingfile.h"
+#include "document/kdrawingview.h"
+#include "entity/entityjson.h"
+#include "entity/kentityarc.h"
+#include "entity/kentityline.h"
+#include "settings/kprocessparameter.h"
+
+#include <QCborMap>
+#include <QCborStreamReader>
+#include <QCborStreamWriter>
+#include <QCborValue>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <algorithm>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+// A drilling-sheet-like drawing: small circles and short lines on a grid, shuffled order.
+QList<KEntityHandle> makeDrawing(int n)
+{
+    QList<KEntityHandle> out;
+    out.reserve(n);
+    QRandomGenerator rng(42);
+    const int side = int(std::sqrt(double(n))) + 1;
+    for (int i = 0; i < n; ++i) {
+        const double x = (i % side) * 2.0, y = (i / side) * 2.0;
+        KEntityHandle e = (i % 2) ? KEntityHandle(new KEntityCircle(x, y, 0.4, 0, false))
+                                  : KEntityHandle(new KEntityLine(x, y, x + 1, y + 0.5));
+        e->setLayer(1 + i % 8);
+        e->setOrderIndex(int(rng.bounded(n)));
+        out << e;
+    }
+    return out;
+}
+
+void load(int n)
+{
+    static int loaded = -1;
+    if (loaded == n)
+        return;
+    KDrawingDocument::ins()->clear();
+    KDrawingDocument::ins()->replaceEntities(makeDrawing(n));
+    loaded = n;
+}
+
+QTemporaryDir& dir()
+{
+    static QTemporaryDir d;
+    return d;
+}
+
+QString file(int n)
+{
+    return dir().filePath(QStringLiteral("bench%1.ovc").arg(n));
+}
+
+// The whole document as one JSON object, then converted: the writer streams the same bytes.
+QByteArray jsonRoute(const QList<KEntityHandle>& ordered)
+{
+    QJsonArray ents;
+    for (const KEntityHandle& e : ordered)
+        ents.append(entityToJson(e));
+    QJsonArray curves;
+    if (KCurveStore* c = KCurveStore::current())
+        c->encode(curves);
+    QJsonObject root;
+    root.insert(QStringLiteral("cursePoints"), curves);
+    root.insert(QStringLiteral("ents"), ents);
+    root.insert(QStringLiteral("processParameter"), KProcessParameter::ins()->toJson());
+    return QCborValue::fromJsonValue(root).toCbor();
+}
+
+void BM_OvcSave(benchmark::State& state)
+{
+    load(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(writeDrawingFile(file(int(state.range(0)))));
+}
+BENCHMARK(BM_OvcSave)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_OvcSaveJsonRoute(benchmark::State& state)
+{
+    load(int(state.range(0)));
+    const QList<KEntityHandle> ordered = KDrawingDocument::ins()->orderedEntities();
+    writeDrawingFile(file(int(state.range(0))));
+    QFile f(file(int(state.range(0))));
+    f.open(QIODevice::ReadOnly);
+    if (jsonRoute(ordered) != f.readAll()) {
+        state.SkipWithError("the writer's bytes differ from the JSON route");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(jsonRoute(ordered).size());
+}
+BENCHMARK(BM_OvcSaveJsonRoute)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_OvcOpen(benchmark::State& state)
+{
+    load(int(state.range(0)));
+    writeDrawingFile(file(int(state.range(0))));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readDrawingFile(file(int(state.range(0)))));
+    state.counters["entities"] = KDrawingDocument::ins()->count();
+}
+BENCHMARK(BM_OvcOpen)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The whole file as one JSON object, then the entities from its array; the reader streams.
+void BM_OvcOpenJsonRoute(benchmark::State& state)
+{
+    load(int(state.range(0)));
+    writeDrawingFile(file(int(state.range(0))));
+    QFile f(file(int(state.range(0))));
+    f.open(QIODevice::ReadOnly);
+    const QByteArray bytes = f.readAll();
+    for (auto _ : state) {
+        const QJsonObject root = QCborValue::fromCbor(bytes).toMap().toJsonObject();
+        QList<KEntityHandle> ents;
+        for (const QJsonValue& v : root.value(QStringLiteral("ents")).toArray()) {
+            if (KEntityHandle e = entityFromJson(v.toObject()))
+                ents << e;
+        }
+        KDrawingDocument::ins()->replaceEntities(ents);
+        benchmark::DoNotOptimize(ents.size());
+    }
+}
+BENCHMARK(BM_OvcOpenJsonRoute)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_IndexRStarInserts(benchmark::State& state)
+{
+    const QList<KEntityHandle> all = makeDrawing(int(state.range(0)));
+    for (auto _ : state) {
+        KEntityIndex index;
+        for (const KEntityHandle& e : all)
+            index.insert(indexEntryOf(e));
+        benchmark::DoNotOptimize(index.size());
+    }
+}
+BENCHMARK(BM_IndexRStarInserts)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_IndexPacked(benchmark::State& state)
+{
+    const QList<KEntityHandle> all = makeDrawing(int(state.range(0)));
+    for (auto _ : state) {
+        std::vector<KIndexEntry> entries;
+        entries.reserve(size_t(all.size()));
+        for (const KEntityHandle& e : all)
+            entries.push_back(indexEntryOf(e));
+        KEntityIndex index(entries.begin(), entries.end());
+        benchmark::DoNotOptimize(index.size());
+    }
+}
+BENCHMARK(BM_IndexPacked)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_OrderedEntities(benchmark::State& state)
+{
+    load(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(KDrawingDocument::ins()->orderedEntities().size());
+}
+BENCHMARK(BM_OrderedEntities)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_PlainSort(benchmark::State& state)
+{
+    load(int(state.range(0)));
+    for (auto _ : state) {
+        QList<KEntityHandle> all = KDrawingDocument::ins()->entities();
+        std::sort(all.begin(), all.end(),
+                  [](const KEntityHandle& a, const KEntityHandle& b) { return a->orderIndex() < b->orderIndex(); });
+        benchmark::DoNotOptimize(all.size());
+    }
+}
+BENCHMARK(BM_PlainSort)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void fitView(int w, int h)
+{
+    KDrawingView* v = KDrawingView::ins();
+    v->setWidth(w);
+    v->setHeight(h);
+    v->fitAll();
+}
+
+void BM_SelectClick(benchmark::State& state)
+{
+    load(int(state.range(0)));
+    fitView(1920, 1080);
+    const QPointF p = KDrawingView::ins()->worldToScreen(QPointF(20, 20.25));
+    for (auto _ : state)
+        KDrawingDocument::ins()->select(p, p);
+}
+BENCHMARK(BM_SelectClick)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+void BM_SelectWindow(benchmark::State& state)
+{
+    load(int(state.range(0)));
+    fitView(1920, 1080);
+    // Right to left across a tenth of the drawing: window and crossing.
+    const QPointF a = KDrawingView::ins()->worldToScreen(QPointF(100, 100));
+    const QPointF b = KDrawingView::ins()->worldToScreen(QPointF(0, 0));
+    for (auto _ : state)
+        KDrawingDocument::ins()->select(a, b);
+}
+BENCHMARK(BM_SelectWindow)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_PaintFitAll(benchmark::State& state)
+{
+    load(int(state.range(0)));
+    fitView(1920, 1080);
+    QImage img(1920, 1080, QImage::Format_RGB32);
+    for (auto _ : state) {
+        img.fill(Qt::black);
+        QPainter p(&img);
+        KDrawingView::ins()->paint(&p);
+    }
+}
+BENCHMARK(BM_PaintFitAll)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(&quiet);
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

@@ -1,0 +1,130 @@
+#include "document/kdrawingfile.h"
+
+#include "document/kcurvestore.h"
+#include "document/kdrawingdocument.h"
+#include "entity/entityjson.h"
+#include "settings/kprocessparameter.h"
+
+#include <QCborMap>
+#include <QCborStreamReader>
+#include <QCborStreamWriter>
+#include <QCborValue>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSaveFile>
+
+namespace {
+
+const QString kCurses = QStringLiteral("cursePoints");
+const QString kEnts = QStringLiteral("ents");
+const QString kProcess = QStringLiteral("processParameter");
+
+} // namespace
+
+bool readDrawingFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    file.close();
+
+    // Read the whole map first; the entities are built element by element as they are
+    // decoded, so the drawing never exists as one JSON array.
+    QList<KEntityHandle> entities;
+    QJsonObject process;
+    QJsonArray curses;
+    bool hasProcess = false, hasCurses = false;
+    if (!bytes.isEmpty()) {
+        QCborStreamReader reader(bytes);
+        if (!reader.isMap())
+            return false;
+        reader.enterContainer();
+        while (reader.lastError() == QCborError::NoError && reader.hasNext()) {
+            const QCborValue key = QCborValue::fromCbor(reader);
+            const QString name = key.isString() ? key.toString() : QString();
+            if (name == kEnts && reader.isArray()) {
+                // A repeated key counts as it would in a JSON object: the last one.
+                entities.clear();
+                reader.enterContainer();
+                while (reader.lastError() == QCborError::NoError && reader.hasNext()) {
+                    const QCborValue element = QCborValue::fromCbor(reader);
+                    if (KEntityHandle e = entityFromJson(element.toJsonValue().toObject()))
+                        entities << e;
+                }
+                reader.leaveContainer();
+            } else {
+                const QCborValue value = QCborValue::fromCbor(reader);
+                if (name == kEnts) {
+                    entities.clear();
+                } else if (name == kProcess) {
+                    process = value.toJsonValue().toObject();
+                    hasProcess = true;
+                } else if (name == kCurses) {
+                    curses = value.toJsonValue().toArray();
+                    hasCurses = true;
+                }
+            }
+        }
+        if (reader.lastError() != QCborError::NoError)
+            return false;
+        reader.leaveContainer();
+        // Exactly one map and nothing after it.
+        if (reader.lastError() != QCborError::NoError || reader.currentOffset() != bytes.size())
+            return false;
+    }
+    for (int i = 0; i < entities.size(); ++i)
+        entities[i]->setOrderIndex(i + 1);
+
+    // Everything is parsed: now the content changes. A missing "ents" is an empty drawing.
+    KDrawingDocument::ins()->replaceEntities(entities);
+    if (hasProcess)
+        KProcessParameter::ins()->fromJson(process);
+    if (hasCurses) {
+        if (KCurveStore* curves = KCurveStore::current())
+            curves->decode(curses);
+    }
+    return true;
+}
+
+bool writeDrawingFile(const QString& path)
+{
+    QSaveFile file(path);
+    // Unbuffered: a short write (full disk, size limit) shows in write()'s count; buffered,
+    // the flush in commit() can lose it and rename a truncated file into place.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return false;
+
+    // orderedEntities sorts by order index and numbers the drawing 1..n.
+    const QList<KEntityHandle> ordered = KDrawingDocument::ins()->orderedEntities();
+    QJsonArray curses;
+    if (KCurveStore* curves = KCurveStore::current())
+        curves->encode(curses);
+
+    // The bytes of QCborValue::fromJsonValue(root).toCbor() for root = {"cursePoints",
+    // "ents", "processParameter"} (keys in that order), written entity by entity so the
+    // whole drawing never exists as one JSON array.
+    QByteArray bytes;
+    {
+        QCborStreamWriter w(&bytes);
+        w.startMap(3);
+        w.append(QLatin1String("cursePoints"));
+        QCborValue::fromJsonValue(curses).toCbor(w);
+        w.append(QLatin1String("ents"));
+        w.startArray(quint64(ordered.size()));
+        for (const KEntityHandle& e : ordered)
+            QCborValue::fromJsonValue(entityToJson(e)).toCbor(w);
+        w.endArray();
+        w.append(QLatin1String("processParameter"));
+        QCborValue::fromJsonValue(KProcessParameter::ins()->toJson()).toCbor(w);
+        w.endMap();
+    }
+    if (file.write(bytes) != bytes.size() || file.size() != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}

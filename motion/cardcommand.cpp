@@ -1,0 +1,135 @@
+// The texts of the card command language. QString::asprintf formats numbers in the C
+// locale, so a user locale with a decimal comma never reaches a card.
+#include "motion/cardcommand.h"
+#include "motion/iocommand.h"
+#include "motion/motorcommand.h"
+#include "motion/variablecommand.h"
+
+namespace {
+inline QString f(const char* format) { return QString::fromLatin1(format); }
+} // namespace
+
+// ---- card level ----
+QString CardCommand::activate() { return f("a"); }
+QString CardCommand::save() { return f("save"); }
+QString CardCommand::version() { return f("ver"); }
+QString CardCommand::versionLong() { return f("version"); }
+QString CardCommand::debugClear() { return f("dbg clear"); }
+QString CardCommand::reset() { return f("reset"); }
+QString CardCommand::motionBufferCount() { return f("PR"); }
+QString CardCommand::openBuffer(int buffer) { return buffer == 2 ? f("open buffer2") : f("open buffer"); }
+QString CardCommand::closeBuffer(int buffer) { return buffer == 2 ? f("close buffer2") : f("close buffer"); }
+QString CardCommand::galvoBufferState(int buffer) { return QString::asprintf("@G%d<PR", buffer); }
+QString CardCommand::motionBufferState(int buffer) { return QString::asprintf("@M%d<PR", buffer); }
+QString CardCommand::coordinateSystem(int n) { return QString::asprintf("&%d", n); }
+
+// ---- motors ----
+QString MotorCommand::moveTo(int motor, int pulses) { return QString::asprintf("#%dj=%d", motor, pulses); }
+QString MotorCommand::moveBy(int motor, int pulses) { return QString::asprintf("#%dj:%d", motor, pulses); }
+QString MotorCommand::move(int motor, Move mode, int pulses)
+{
+    return QString::asprintf("#%dj%c%d", motor, char(mode), pulses);
+}
+QString MotorCommand::move(int motor, Move mode, int pulses, double speed)
+{
+    return QString::asprintf("#%dj%c%dA%.3f", motor, char(mode), pulses, speed);
+}
+QString MotorCommand::moveReal(int motor, Move mode, double pulses)
+{
+    return mode == Absolute ? QString::asprintf("#%dj=%.4f", motor, pulses)
+                            : QString::asprintf("#%dj:%.4f", motor, pulses);
+}
+QString MotorCommand::moveToFixed(int motor, double pulses) { return QString::asprintf("#%dJ=%.3f", motor, pulses); }
+QString MotorCommand::moveToUpper(int motor, int pulses) { return QString::asprintf("#%dJ=%d", motor, pulses); }
+QString MotorCommand::jog(int motor, bool positive)
+{
+    return positive ? QString::asprintf("#%dj+", motor) : QString::asprintf("#%dj-", motor);
+}
+QString MotorCommand::jogCode(int motor, bool positive)
+{
+    return QString::asprintf("#%dj%c", motor, positive ? '+' : '-');
+}
+QString MotorCommand::stop(int motor, Case c)
+{
+    return c == Upper ? QString::asprintf("#%dJ/", motor) : QString::asprintf("#%dj/", motor);
+}
+QString MotorCommand::stopJS(int motor) { return QStringLiteral("#%1JS").arg(motor); }
+QString MotorCommand::kill(int motor, Case c)
+{
+    return c == Upper ? QString::asprintf("#%dK", motor) : QString::asprintf("#%dk", motor);
+}
+QString MotorCommand::home(int motor) { return QString::asprintf("#%dHM", motor); }
+QString MotorCommand::zeroHere(int motor, Case c)
+{
+    return c == Upper ? QStringLiteral("#%1HMZ").arg(motor) : QString::asprintf("#%dhmz", motor);
+}
+QString MotorCommand::position(int motor) { return QString::asprintf("#%dP", motor); }
+QString MotorCommand::motorInfo(int motor) { return QString::asprintf("#%dMI", motor); }
+QString MotorCommand::jogSpeed(int motor, int speed) { return QString::asprintf("#%dF=%d", motor, speed); }
+QString MotorCommand::analogOut(int motor, double value) { return QString::asprintf("#%dD%.4f", motor, value); }
+QString MotorCommand::analogOutLower(int motor, double value) { return QString::asprintf("#%dd%lf", motor, value); }
+QString MotorCommand::analogOff(int motor) { return QString::asprintf("#%dd0", motor); }
+QString MotorCommand::axisQuery(int motor) { return QString::asprintf("#%d->", motor); }
+QString MotorCommand::axisDefine(int motor, int scale, const char* letter)
+{
+    return QString::asprintf("#%d->%d%s", motor, scale, letter);
+}
+QString MotorCommand::axisDefineJ(int motor, int scale) { return QStringLiteral("#%1->%2J").arg(motor).arg(scale); }
+QString MotorCommand::axisScale(int motor, double scale) { return QString::asprintf("#%d->%.3f", motor, scale); }
+
+// ---- variables ----
+QString VariableCommand::motorParam(int motor, int param) { return QString::asprintf("I%d%02d", motor, param); }
+QString VariableCommand::setMotorParam(int motor, int param, int value)
+{
+    return QString::asprintf("I%d%02d=%d", motor, param, value);
+}
+QString VariableCommand::setMotorParamSpaced(int motor, int param, int value)
+{
+    return QString::asprintf("I%d%02d = %d", motor, param, value);
+}
+QString VariableCommand::setMotorParam3(int motor, int param, double value)
+{
+    return QString::asprintf("I%d%02d=%.3f", motor, param, value);
+}
+QString VariableCommand::setMotorParamLf(int motor, int param, double value)
+{
+    return QString::asprintf("I%d%02d=%lf", motor, param, value);
+}
+QString VariableCommand::setMotorParamLower(int motor, int param, double value)
+{
+    return QString::asprintf("i%d%02d=%f", motor, param, value);
+}
+QString VariableCommand::setMotorParamLower9(int motor, int param, double value)
+{
+    return QString::asprintf("i%d%02d=%.9f", motor, param, value);
+}
+QString VariableCommand::setMotorParamLowerInt(int motor, int param, int value)
+{
+    return QString::asprintf("i%d%02d=%d", motor, param, value);
+}
+QString VariableCommand::speed(int motor, double unitsPerSecond) { return setMotorParam3(motor, 24, unitsPerSecond); }
+QString VariableCommand::speedInt(int motor, int value) { return setMotorParam(motor, 24, value); }
+QString VariableCommand::jogSpeed(int motor, double value) { return setMotorParamLower(motor, 24, value); }
+QString VariableCommand::speedChangeTime(int motor, int param, double ms) { return setMotorParam3(motor, param, ms); }
+QString VariableCommand::homingSpeed(int motor, double value) { return setMotorParam3(motor, 25, value); }
+QString VariableCommand::softLimitPositive(int motor, double pulses) { return setMotorParamLf(motor, 13, pulses); }
+QString VariableCommand::softLimitNegative(int motor, double pulses) { return setMotorParamLf(motor, 14, pulses); }
+QString VariableCommand::cardParam(int n) { return QString::asprintf("I%d", n); }
+QString VariableCommand::setCardParam(int n, int value) { return QString::asprintf("I%d=%d", n, value); }
+QString VariableCommand::pVar(int n) { return QString::asprintf("P%d", n); }
+QString VariableCommand::setPVar(int n, double value) { return QString::asprintf("P%d=%.4f", n, value); }
+QString VariableCommand::setPVarLower(int n, double value) { return QString::asprintf("p%d=%.3f", n, value); }
+QString VariableCommand::motorFlag(int motor, int flag) { return QString::asprintf("M%d%02d", motor, flag); }
+QString VariableCommand::mVar(int n) { return QString::asprintf("M%d", n); }
+QString VariableCommand::setMVar(int n, int value) { return QString::asprintf("M%d=%d", n, value); }
+
+// ---- IO words ----
+QString IoCommand::gpin(int n) { return QString::asprintf("*GPRIN%d", n); }
+QString IoCommand::gpout(int n) { return QString::asprintf("*GPOUT%d", n); }
+QString IoCommand::setGpout(int value, int n) { return QString::asprintf("*GPOUT%d=%d", n, value); }
+QString IoCommand::l32exin(int n) { return QString::asprintf("*L32EXRIN%d", n); }
+QString IoCommand::l32exout(int n) { return QString::asprintf("*L32EXOUT%d", n); }
+QString IoCommand::setL32exout(int value, int n) { return QString::asprintf("*L32EXOUT%d=%d", n, value); }
+QString IoCommand::h24exin(int n) { return QString::asprintf("*H24EXRIN%d", n); }
+QString IoCommand::h24exout(int n) { return QString::asprintf("*H24EXOUT%d", n); }
+QString IoCommand::setH24exout(int value, int n) { return QString::asprintf("*H24EXOUT%d=%d", n, value); }

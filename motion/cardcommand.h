@@ -1,0 +1,22 @@
+#pragma once
+// Card-level commands of the card command language. Every card command text of the program
+// is formed by one of the builders (CardCommand, MotorCommand, VariableCommand, IoCommand),
+// with C-locale number formatting whatever the user's locale.
+
+#include <QString>
+
+struct CardCommand {
+    static QString activate();           // "a": enables every motor
+    static QString save();               // "save"
+    static QString version();            // "ver"
+    static QString versionLong();        // "version"
+    static QString debugClear();         // "dbg clear"
+    static QString reset();              // "reset"
+    static QString motionBufferCount();  // "PR"
+    // Motion buffers 1 and 2: "open buffer" / "open buffer2" and the close twins.
+    static QString openBuffer(int buffer);
+    static QString closeBuffer(int buffer);
+    static QString galvoBufferState(int buffer);  // "@G%d<PR"
+    static QString motionBufferState(int buffer); // "@M%d<PR"
+    static QString coordinateSystem(int n);       // "&%d"
+};

@@ -1,0 +1,134 @@
+#include "motion/cardlinkapi.h"
+#include "settings/kpromptservice.h"
+#include "settings/ovpaths.h"
+
+#include <QFile>
+#include <QLibrary>
+#include <QMessageBox>
+#include <mutex>
+
+namespace {
+
+struct Binding {
+    std::mutex mutex;
+    QLibrary* library = nullptr; // set while loaded and bound
+    bool told = false;           // the missing library was reported since the last good load
+};
+
+Binding& binding()
+{
+    static Binding b;
+    return b;
+}
+
+template <class F>
+bool resolve(QLibrary& lib, const char* name, F& entry)
+{
+    entry = reinterpret_cast<F>(lib.resolve(name));
+    return entry != nullptr;
+}
+
+// Resolves every entry in table order; stops at the first name that is missing.
+bool resolveAll(QLibrary& lib, CardLinkApi& t)
+{
+    return resolve(lib, "mcc_config", t.mcc_config) && resolve(lib, "mcc_open", t.mcc_open)
+        && resolve(lib, "mcc_close", t.mcc_close) && resolve(lib, "mcc_get_response", t.mcc_get_response)
+        && resolve(lib, "mcc_send_line", t.mcc_send_line) && resolve(lib, "mcc_data_download", t.mcc_data_download)
+        && resolve(lib, "mcc_data_upload", t.mcc_data_upload) && resolve(lib, "mcc_get_version", t.mcc_get_version)
+        && resolve(lib, "mcc_buffer_open", t.mcc_buffer_open) && resolve(lib, "mcc_buffer_close", t.mcc_buffer_close)
+        && resolve(lib, "mcc_buffer_getcmdcnt", t.mcc_buffer_getcmdcnt)
+        && resolve(lib, "mcc_gpin_read", t.mcc_gpin_read) && resolve(lib, "mcc_gpout_read", t.mcc_gpout_read)
+        && resolve(lib, "mcc_gpout_write", t.mcc_gpout_write)
+        && resolve(lib, "mcc_l32exin_read", t.mcc_l32exin_read)
+        && resolve(lib, "mcc_l32exout_read", t.mcc_l32exout_read)
+        && resolve(lib, "mcc_l32exout_write", t.mcc_l32exout_write)
+        && resolve(lib, "mcc_h24exin_read", t.mcc_h24exin_read)
+        && resolve(lib, "mcc_h24exout_read", t.mcc_h24exout_read)
+        && resolve(lib, "mcc_h24exout_write", t.mcc_h24exout_write)
+        && resolve(lib, "mcc_file_download", t.mcc_file_download)
+        && resolve(lib, "mcc_file_upload", t.mcc_file_upload) && resolve(lib, "mcc_do_cpwm", t.mcc_do_cpwm)
+        && resolve(lib, "mcc_gm_load_corfile", t.mcc_gm_load_corfile)
+        && resolve(lib, "mcc_data_free", t.mcc_data_free);
+}
+
+} // namespace
+
+CardLinkApi& CardLinkApi::ins()
+{
+    static CardLinkApi table;
+    return table;
+}
+
+bool CardLinkApi::bound() const
+{
+    const void* const entries[] = {
+        reinterpret_cast<const void*>(mcc_config),          reinterpret_cast<const void*>(mcc_open),
+        reinterpret_cast<const void*>(mcc_close),           reinterpret_cast<const void*>(mcc_get_response),
+        reinterpret_cast<const void*>(mcc_send_line),       reinterpret_cast<const void*>(mcc_data_download),
+        reinterpret_cast<const void*>(mcc_data_upload),     reinterpret_cast<const void*>(mcc_get_version),
+        reinterpret_cast<const void*>(mcc_buffer_open),     reinterpret_cast<const void*>(mcc_buffer_close),
+        reinterpret_cast<const void*>(mcc_buffer_getcmdcnt), reinterpret_cast<const void*>(mcc_gpin_read),
+        reinterpret_cast<const void*>(mcc_gpout_read),      reinterpret_cast<const void*>(mcc_gpout_write),
+        reinterpret_cast<const void*>(mcc_l32exin_read),    reinterpret_cast<const void*>(mcc_l32exout_read),
+        reinterpret_cast<const void*>(mcc_l32exout_write),  reinterpret_cast<const void*>(mcc_h24exin_read),
+        reinterpret_cast<const void*>(mcc_h24exout_read),   reinterpret_cast<const void*>(mcc_h24exout_write),
+        reinterpret_cast<const void*>(mcc_file_download),   reinterpret_cast<const void*>(mcc_file_upload),
+        reinterpret_cast<const void*>(mcc_do_cpwm),         reinterpret_cast<const void*>(mcc_gm_load_corfile),
+        reinterpret_cast<const void*>(mcc_data_free)};
+    static_assert(sizeof entries / sizeof entries[0] == kEntries, "one check per entry");
+    for (const void* e : entries)
+        if (!e)
+            return false;
+    return true;
+}
+
+int loadCardLinkLibrary()
+{
+    Binding& b = binding();
+    bool tell = false;
+    {
+        std::lock_guard<std::mutex> lock(b.mutex);
+        if (b.library)
+            return -2;
+        const QString path = ov::appFile(QStringLiteral("libcardlink.so"));
+        auto* lib = new QLibrary(path);
+        if (QFile::exists(path) && lib->load()) {
+            CardLinkApi table;
+            if (resolveAll(*lib, table)) {
+                CardLinkApi::ins() = table;
+                b.library = lib;
+                b.told = false;
+                return 0;
+            }
+            // A half-bound library is never used: release it, leave the table empty.
+            qWarning("cardlink: %s lacks an export", qUtf8Printable(lib->fileName()));
+            lib->unload();
+            delete lib;
+            CardLinkApi::ins() = CardLinkApi();
+            return -1;
+        }
+        qWarning("cardlink: %s", QFile::exists(path) ? qUtf8Printable(lib->errorString())
+                                                     : qUtf8Printable(path + QStringLiteral(" not found")));
+        delete lib;
+        tell = !b.told;
+        b.told = true;
+    }
+    // Outside the lock: the box waits for the GUI thread, which may itself be binding.
+    if (tell)
+        KPromptService::ins()->box(KPrompt::Warning, QString(), QStringLiteral("cardlink.dll加载失败 "),
+                                   QMessageBox::Ok);
+    return -1;
+}
+
+void unloadCardLinkLibrary()
+{
+    Binding& b = binding();
+    std::lock_guard<std::mutex> lock(b.mutex);
+    if (!b.library)
+        return;
+    // No entry may point into a released library.
+    CardLinkApi::ins() = CardLinkApi();
+    b.library->unload();
+    delete b.library;
+    b.library = nullptr;
+}

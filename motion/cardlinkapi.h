@@ -1,0 +1,48 @@
+#pragma once
+// The program's binding of libcardlink.so: the library is loaded at run time from the
+// application directory and its exports are resolved into one process-wide table.
+
+#include "cardlink/cardlink.h"
+
+// Entries in the order they are resolved; all null while the library is not bound.
+struct CardLinkApi {
+    decltype(&::mcc_config) mcc_config = nullptr;
+    decltype(&::mcc_open) mcc_open = nullptr;
+    decltype(&::mcc_close) mcc_close = nullptr;
+    decltype(&::mcc_get_response) mcc_get_response = nullptr;
+    decltype(&::mcc_send_line) mcc_send_line = nullptr;
+    decltype(&::mcc_data_download) mcc_data_download = nullptr;
+    decltype(&::mcc_data_upload) mcc_data_upload = nullptr;
+    decltype(&::mcc_get_version) mcc_get_version = nullptr;
+    decltype(&::mcc_buffer_open) mcc_buffer_open = nullptr;
+    decltype(&::mcc_buffer_close) mcc_buffer_close = nullptr;
+    decltype(&::mcc_buffer_getcmdcnt) mcc_buffer_getcmdcnt = nullptr;
+    decltype(&::mcc_gpin_read) mcc_gpin_read = nullptr;
+    decltype(&::mcc_gpout_read) mcc_gpout_read = nullptr;
+    decltype(&::mcc_gpout_write) mcc_gpout_write = nullptr;
+    decltype(&::mcc_l32exin_read) mcc_l32exin_read = nullptr;
+    decltype(&::mcc_l32exout_read) mcc_l32exout_read = nullptr;
+    decltype(&::mcc_l32exout_write) mcc_l32exout_write = nullptr;
+    decltype(&::mcc_h24exin_read) mcc_h24exin_read = nullptr;
+    decltype(&::mcc_h24exout_read) mcc_h24exout_read = nullptr;
+    decltype(&::mcc_h24exout_write) mcc_h24exout_write = nullptr;
+    decltype(&::mcc_file_download) mcc_file_download = nullptr;
+    decltype(&::mcc_file_upload) mcc_file_upload = nullptr;
+    decltype(&::mcc_do_cpwm) mcc_do_cpwm = nullptr;
+    decltype(&::mcc_gm_load_corfile) mcc_gm_load_corfile = nullptr;
+    // Hands back the blocks that mcc_data_upload allocated inside the library.
+    decltype(&::mcc_data_free) mcc_data_free = nullptr;
+
+    // The process-wide table. Written only while binding; read-only afterwards.
+    static CardLinkApi& ins();
+    static constexpr int kEntries = 25;
+    // True once every entry is set.
+    bool bound() const;
+};
+
+// 0 bound now, -2 bound already (callers treat it as success), -1 failure. A missing
+// library is told once through the prompt service; a library without one of the exports
+// is released again and leaves the table empty, so the next call starts afresh.
+int loadCardLinkLibrary();
+// Releases the library when it is loaded and empties the table.
+void unloadCardLinkLibrary();

@@ -1,0 +1,16 @@
+#pragma once
+// The card's IO words (n = port, 1 in every use of the program).
+
+#include <QString>
+
+struct IoCommand {
+    static QString gpin(int n = 1);                       // "*GPRIN%d"
+    static QString gpout(int n = 1);                      // "*GPOUT%d"
+    static QString setGpout(int value, int n = 1);        // "*GPOUT%d=%d"
+    static QString l32exin(int n = 1);                    // "*L32EXRIN%d"
+    static QString l32exout(int n = 1);                   // "*L32EXOUT%d"
+    static QString setL32exout(int value, int n = 1);     // "*L32EXOUT%d=%d"
+    static QString h24exin(int n = 1);                    // "*H24EXRIN%d"
+    static QString h24exout(int n = 1);                   // "*H24EXOUT%d"
+    static QString setH24exout(int value, int n = 1);     // "*H24EXOUT%d=%d"
+};

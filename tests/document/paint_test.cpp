@@ -1,0 +1,178 @@
+// Painting into an image: counts, renumbering, what is drawn where, and the overlays.
+#include "docfixture.h"
+
+#include <QImage>
+#include <QPainter>
+
+using namespace doctest;
+
+namespace {
+
+const QColor kBlack(0, 0, 0);
+const QColor kGreen(0, 255, 0); // layer 1
+const QColor kRed(255, 0, 0);
+const QColor kWhite(255, 255, 255);
+const QColor kYellow(255, 255, 0);
+
+class PaintTest : public StoreTest {
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        // 200 x 200 pixels, world origin at the bottom-left corner: screen = (x, 200 - y).
+        view()->setWidth(200);
+        view()->setHeight(200);
+        view()->setOffset(QPointF(0, 200));
+        view()->setStartPointVisible(false);
+        KDeviceConfig* d = KDeviceConfig::ins();
+        d->setCutRangeLeft(-1000);
+        d->setCutRangeRight(-900);
+        d->setCutRangeBottom(-1000);
+        d->setCutRangeTop(-900);
+    }
+    QImage paint()
+    {
+        QImage img(200, 200, QImage::Format_RGB32);
+        img.fill(kBlack);
+        QPainter p(&img);
+        view()->paint(&p);
+        return img;
+    }
+    // Any pixel of the colour in the rectangle (screen pixels, inclusive).
+    static bool any(const QImage& img, int x0, int y0, int x1, int y1, const QColor& c)
+    {
+        for (int y = std::max(y0, 0); y <= std::min(y1, img.height() - 1); ++y)
+            for (int x = std::max(x0, 0); x <= std::min(x1, img.width() - 1); ++x)
+                if (img.pixelColor(x, y) == c)
+                    return true;
+        return false;
+    }
+    static bool near(const QImage& img, int x, int y, const QColor& c) { return any(img, x - 1, y - 1, x + 1, y + 1, c); }
+};
+
+QList<int> orders(const QList<KEntityHandle>& list)
+{
+    QList<int> out;
+    for (const KEntityHandle& e : list)
+        out << e->orderIndex();
+    return out;
+}
+
+} // namespace
+
+TEST_F(PaintTest, RefreshesCountsAndRenumbersWhenShowingOrder)
+{
+    const KEntityHandle a = line(10, 10, 50, 10, 1, 7), b = line(10, 50, 50, 50, 1, 1), c = line(10, 90, 50, 90, 0, 3);
+    KEntityHandle g(new KEntityGroup({ line(100, 100, 120, 100), line(100, 110, 120, 110) }));
+    g->setLayer(2);
+    g->setOrderIndex(9);
+    b->setFlag(KEntity::Selected, true);
+    for (const KEntityHandle& e : { a, b, c, g })
+        doc()->addEntity(e);
+    paint();
+    EXPECT_EQ(view()->entitiesCount(), 4);
+    EXPECT_EQ(view()->selectedCount(), 1);
+    EXPECT_EQ(view()->flattenCount(), 4);
+    EXPECT_EQ(a->orderIndex(), 7); // no renumbering without order numbers
+
+    view()->setOrderVisible(true);
+    paint();
+    EXPECT_EQ(orders({ b, c, a, g }), QList<int>({ 1, 2, 3, 4 }));
+}
+
+TEST_F(PaintTest, DrawsVisibleLayersAndNumbersHiddenOnes)
+{
+    const KEntityHandle shown = line(20, 100, 100, 100, 1, 1); // screen row 100
+    const KEntityHandle hidden = line(20, 50, 100, 50, 5, 2);  // screen row 150
+    doc()->addEntity(shown);
+    doc()->addEntity(hidden);
+    KDrawingDocument::setLayerVisible(5, false);
+    view()->setStartPointVisible(true);
+    view()->setOrderVisible(true);
+    const QImage img = paint();
+    EXPECT_TRUE(near(img, 60, 100, kGreen));
+    EXPECT_FALSE(any(img, 30, 140, 199, 160, KDrawingDocument::layerColor()[5]));
+    // Start point: white dot of radius 3 at the shown line's start, none on the hidden one.
+    EXPECT_TRUE(near(img, 20, 100, kWhite));
+    EXPECT_FALSE(any(img, 17, 147, 23, 153, kWhite));
+    // Order number: white text right of each start point, hidden layer included.
+    EXPECT_TRUE(any(img, 25, 150, 45, 170, kWhite));
+}
+
+TEST_F(PaintTest, JumpLinesOnlyBetweenConsecutiveNumbers)
+{
+    const KEntityHandle first = line(10, 100, 40, 100, 1, 2);   // ends at screen (40, 100)
+    const KEntityHandle last = line(150, 100, 190, 100, 1, 4);  // starts at screen (150, 100)
+    const KEntityHandle away = line(900, 900, 950, 900, 1, 3);  // outside the view
+    for (const KEntityHandle& e : { first, last, away })
+        doc()->addEntity(e);
+    view()->setJumplineVisible(true);
+    EXPECT_FALSE(any(paint(), 50, 95, 140, 105, kYellow));
+
+    doc()->removeEntity(away);
+    EXPECT_TRUE(any(paint(), 50, 99, 140, 101, kYellow));
+}
+
+TEST_F(PaintTest, DragPreviewNeedsMoreThanAThousandth)
+{
+    const KEntityHandle e = line(20, 100, 60, 100, 1, 1);
+    e->setFlag(KEntity::Selected, true);
+    doc()->addEntity(e);
+    view()->setDragX(0.0005);
+    view()->setDragY(0.0005);
+    const QImage still = paint();
+    EXPECT_FALSE(any(still, 0, 0, 199, 199, kGreen)); // only the selected colour
+
+    view()->setDragX(0);
+    view()->setDragY(-50); // preview 50 units lower: screen row 150, unselected colour
+    EXPECT_TRUE(near(paint(), 40, 150, kGreen));
+}
+
+TEST_F(PaintTest, AboveOneHundredThousandOnlySampledPoints)
+{
+    for (int i = 0; i < 100001; ++i)
+        doc()->addEntity(line(20, 100, 120, 100, 1, i + 1));
+    view()->setStartPointVisible(true);
+    const QImage img = paint();
+    EXPECT_EQ(img.pixelColor(20, 100), kGreen); // the box's lower-left corner
+    EXPECT_FALSE(any(img, 30, 97, 120, 103, kGreen));
+    EXPECT_FALSE(any(img, 0, 0, 199, 199, kWhite)); // no start points
+}
+
+TEST_F(PaintTest, Overlays)
+{
+    KDeviceConfig* d = KDeviceConfig::ins();
+    d->setCutRangeLeft(20);
+    d->setCutRangeRight(180);
+    d->setCutRangeBottom(20);
+    d->setCutRangeTop(180);
+    const QColor blue(0, 0, 255);
+    view()->setCutRangeColor(blue);
+    KUserSetting* u = KUserSetting::ins();
+    u->setCurrentRelativeZero(QPointF(60, 60)); // screen (60, 140)
+    QList<double> tx = u->tagPointX(), ty = u->tagPointY();
+    tx[2] = 140;
+    ty[2] = 60; // screen (140, 140)
+    u->setTagPointX(tx);
+    u->setTagPointY(ty);
+    u->setTagType(2);
+    const KEntityHandle m1 = point(100, 160, 0, 5), m2 = point(100, 100, 0, 9); // marker 1 at screen (100, 40)
+    m1->setFlag(KEntity::Marker, true);
+    m2->setFlag(KEntity::Marker, true);
+    doc()->addEntity(m2);
+    doc()->addEntity(m1);
+
+    QImage img = paint();
+    EXPECT_TRUE(near(img, 100, 20, blue));
+    EXPECT_TRUE(near(img, 20, 100, blue));
+    EXPECT_TRUE(near(img, 78, 140, kRed));   // cross arm, 18 px right
+    EXPECT_TRUE(near(img, 60, 122, kRed));   // 18 px up
+    EXPECT_FALSE(any(img, 83, 137, 90, 143, kRed)); // ends at 20 px
+    EXPECT_EQ(img.pixelColor(140, 140), kRed);      // tag dot
+    EXPECT_TRUE(any(img, 101, 41, 115, 58, kRed));  // marker number text
+    EXPECT_TRUE(any(img, 101, 101, 115, 118, kRed));
+
+    u->setTagType(20); // outside the lists: no dot
+    img = paint();
+    EXPECT_NE(img.pixelColor(140, 140), kRed);
+}

@@ -1,0 +1,489 @@
+#include "tests/peers/cardstage.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace ovpeer {
+
+namespace {
+
+std::string upper(std::string s)
+{
+    for (char& c : s)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string trim(const std::string& s)
+{
+    size_t a = 0, b = s.size();
+    while (a < b && s[a] == ' ')
+        ++a;
+    while (b > a && s[b - 1] == ' ')
+        --b;
+    return s.substr(a, b - a);
+}
+
+// A whole decimal number (sign, digits, optional fraction/exponent).
+bool real(const std::string& s, double& v)
+{
+    const std::string t = trim(s);
+    if (t.empty())
+        return false;
+    char* e = nullptr;
+    v = std::strtod(t.c_str(), &e);
+    return e == t.c_str() + t.size() && std::isfinite(v);
+}
+
+std::string num(double v)
+{
+    char b[64];
+    if (v == std::floor(v) && std::fabs(v) < 1e15)
+        std::snprintf(b, sizeof b, "%lld", (long long)v);
+    else
+        std::snprintf(b, sizeof b, "%.6f", v);
+    return b;
+}
+
+const char* const kCnc = "[CNC]";
+
+} // namespace
+
+CardStage::CardStage(CardPeer& peer) : CardStage(peer, Options{}) {}
+
+CardStage::CardStage(CardPeer& peer, Options options) : m_peer(peer), m_opt(options)
+{
+    m_lastMs = realMs();
+    m_peer.setHandler([this](const CardRequest& r) { return answer(r.text); });
+}
+
+CardStage::~CardStage() { m_peer.setHandler({}); }
+
+long long CardStage::realMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::optional<std::string> CardStage::answer(const std::string& text)
+{
+    const std::string t = text;
+    // IO words and link-level requests stay the peer's own.
+    if (!t.empty() && t[0] == '*')
+        return std::nullopt;
+    std::lock_guard<std::mutex> g(m_mx);
+    if (!m_opt.driven)
+        stepTo(realMs());
+
+    if (t == "a") {
+        for (int m = 1; m <= kMotors; ++m)
+            m_motors[m].enabled = true;
+        return std::string(kCnc);
+    }
+    if (t == "save") {
+        ++m_saves;
+        return std::string(kCnc);
+    }
+    if (t == "reset" || t == "dbg clear" || t == "open buffer" || t == "close buffer" || t == "open buffer2"
+        || t == "close buffer2")
+        return std::string(kCnc);
+    if (t.size() == 2 && t[0] == '&' && t[1] >= '1' && t[1] <= '3') {
+        m_cs = t[1] - '0';
+        return std::string(kCnc);
+    }
+    if (t == "ver" || t == "version") {
+        char b[160];
+        std::snprintf(b, sizeof b, "OVSIM MCC:%08d-SIM FPGA:%f[%x]", m_fwDate, m_fpga, m_features);
+        return std::string(b);
+    }
+    if (t == "PR")
+        return std::to_string(m_motionCount);
+    if (t.size() == 6 && t[0] == '@' && (t[1] == 'G' || t[1] == 'M') && (t[2] == '1' || t[2] == '2')
+        && t.compare(3, 3, "<PR") == 0) {
+        const int b = t[2] - '0';
+        return t[1] == 'G' ? bufferState(m_galvo[b], m_galvoBusy[b]) : bufferState(m_motion[b], m_motionBusy[b]);
+    }
+    if (!t.empty() && t[0] == '#') {
+        if (auto r = motorCommand(t))
+            return r;
+        return unknownCommand(t);
+    }
+    if (auto r = variableCommand(t))
+        return r;
+    return unknownCommand(t);
+}
+
+std::string CardStage::unknownCommand(const std::string& t)
+{
+    m_unknown.push_back(t);
+    return m_opt.strict ? "[ERR]" : kCnc;
+}
+
+std::string CardStage::bufferState(int count, bool busy) const
+{
+    return std::to_string(count) + ",0" + (busy ? ",B" : "");
+}
+
+// ---- variables: I<motor><nn>, I<n>, P<n>, M<n>, either case, spaces around "=" ----
+std::optional<std::string> CardStage::variableCommand(const std::string& t)
+{
+    if (t.empty())
+        return std::nullopt;
+    const char letter = char(std::toupper(static_cast<unsigned char>(t[0])));
+    if (letter != 'I' && letter != 'P' && letter != 'M')
+        return std::nullopt;
+    size_t i = 1;
+    while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])))
+        ++i;
+    if (i == 1)
+        return std::nullopt;
+    const std::string key = std::string(1, letter) + t.substr(1, i - 1);
+    const std::string rest = trim(t.substr(i));
+    if (rest.empty()) {
+        return num(readVar(key));
+    }
+    if (rest[0] != '=')
+        return std::nullopt;
+    double v = 0;
+    if (!real(rest.substr(1), v))
+        return std::string("[ERR]");
+    m_vars[key] = v;
+    return std::string(kCnc);
+}
+
+double CardStage::readVar(const std::string& key) const
+{
+    if (key[0] == 'M' && key.size() >= 4) {
+        const int flag = std::atoi(key.c_str() + key.size() - 2);
+        const int m = std::atoi(key.substr(1, key.size() - 3).c_str());
+        if (m >= 1 && m <= kMotors && (flag == 2 || flag == 3 || flag == 5 || flag == 7)) {
+            const Motor& mo = m_motors[m];
+            switch (flag) {
+            case 2:
+                return mo.pos <= mo.neg ? 1 : 0;
+            case 3:
+                return mo.homed ? 1 : 0;
+            case 5:
+                return mo.run == Run::Idle && std::fabs(mo.pos - mo.target) < 0.5 ? 1 : 0;
+            default:
+                return mo.run == Run::Idle ? 1 : 0;
+            }
+        }
+    }
+    const auto it = m_vars.find(key);
+    return it == m_vars.end() ? 0.0 : it->second;
+}
+
+// ---- motors ----
+std::optional<std::string> CardStage::motorCommand(const std::string& t)
+{
+    size_t i = 1;
+    while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])))
+        ++i;
+    if (i == 1)
+        return std::nullopt;
+    const int m = std::atoi(t.c_str() + 1);
+    const std::string rest = t.substr(i);
+    if (rest.compare(0, 2, "->") == 0) {
+        if (m < 0 || m > kMotors)
+            return std::nullopt;
+        const std::string def = rest.substr(2);
+        Motor& mo = m_motors[m];
+        if (def.empty())
+            return num(mo.scale) + mo.letter;
+        size_t j = 0;
+        while (j < def.size() && (std::isdigit(static_cast<unsigned char>(def[j])) || def[j] == '.' || def[j] == '-'))
+            ++j;
+        double scale = 0;
+        if (j == 0 || !real(def.substr(0, j), scale))
+            return std::nullopt;
+        const std::string letter = def.substr(j);
+        static const char* const letters[] = {"", "X", "Y", "Z", "J", "W", "X2", "Y2"};
+        if (std::find_if(std::begin(letters), std::end(letters), [&](const char* l) { return letter == l; })
+            == std::end(letters))
+            return std::nullopt;
+        if (letter.empty() && def.find('.') == std::string::npos)
+            return std::nullopt; // a bare integer is no definition
+        mo.scale = scale;
+        if (!letter.empty())
+            mo.letter = letter;
+        return std::string(kCnc);
+    }
+    if (m < 1 || m > kMotors)
+        return std::nullopt;
+    Motor& mo = m_motors[m];
+    const std::string u = upper(rest);
+    if (u == "J+" || u == "J-") {
+        if (mo.enabled)
+            mo.run = u == "J+" ? Run::JogPlus : Run::JogMinus;
+        return std::string(kCnc);
+    }
+    if (u == "J/" || u == "JS") {
+        mo.run = Run::Idle;
+        mo.target = mo.pos;
+        return std::string(kCnc);
+    }
+    if (u == "K") {
+        mo.enabled = false;
+        mo.run = Run::Idle;
+        mo.target = mo.pos;
+        return std::string(kCnc);
+    }
+    if (u == "HM") {
+        if (mo.enabled) {
+            mo.homed = false;
+            mo.run = Run::Home;
+            mo.target = mo.home;
+        }
+        return std::string(kCnc);
+    }
+    if (u == "HMZ") {
+        mo.pos = 0;
+        mo.target = 0;
+        mo.run = Run::Idle;
+        return std::string(kCnc);
+    }
+    if (u == "P")
+        return num(mo.pos);
+    if (u == "MI") {
+        char b[200];
+        const double v = mo.run == Run::Idle ? 0.0 : velocity(m) * 1000.0;
+        std::snprintf(b, sizeof b, "MSTS:%d PCMD:%d PACT:%d VCMD:%lf VACT:%lf", statusOf(mo), int(mo.target),
+                      int(mo.pos), v, v);
+        return std::string(b);
+    }
+    if (u.compare(0, 2, "F=") == 0) {
+        double v = 0;
+        if (!real(rest.substr(2), v))
+            return std::string("[ERR]");
+        mo.jogSpeed = int(v);
+        return std::string(kCnc);
+    }
+    if (u[0] == 'D') {
+        double v = 0;
+        if (!real(rest.substr(1), v))
+            return std::string("[ERR]");
+        mo.analog = v;
+        return std::string(kCnc);
+    }
+    if (u.size() >= 3 && u[0] == 'J' && (u[1] == '=' || u[1] == ':')) {
+        std::string value = rest.substr(2);
+        const size_t a = upper(value).find('A');
+        if (a != std::string::npos) {
+            double speed = 0;
+            if (!real(value.substr(a + 1), speed))
+                return std::string("[ERR]");
+            mo.speedA = speed;
+            value = value.substr(0, a);
+        }
+        double p = 0;
+        if (!real(value, p))
+            return std::string("[ERR]");
+        if (mo.enabled) {
+            mo.target = std::clamp(u[1] == '=' ? p : mo.target + p, mo.neg, mo.posLimit);
+            mo.run = Run::Move;
+        }
+        return std::string(kCnc);
+    }
+    return std::nullopt;
+}
+
+int CardStage::statusOf(const Motor& mo) const
+{
+    int s = 0;
+    if (mo.pos >= mo.posLimit)
+        s |= 1 << 0;
+    if (mo.pos <= mo.neg)
+        s |= 1 << 1;
+    if (mo.enabled)
+        s |= 1 << 5;
+    if (mo.following)
+        s |= 1 << 8;
+    if (mo.alarm)
+        s |= 1 << 10;
+    return s;
+}
+
+// I<m>24 (units per second) times the motor's scale; 0 moves at once.
+double CardStage::velocity(int m) const
+{
+    return readVar("I" + std::to_string(m) + "24") * m_motors[m].scale / 1000.0;
+}
+
+void CardStage::stepTo(long long nowMs)
+{
+    if (nowMs > m_lastMs)
+        step(double(nowMs - m_lastMs));
+    m_lastMs = nowMs;
+}
+
+void CardStage::step(double ms)
+{
+    for (int m = 1; m <= kMotors; ++m) {
+        Motor& mo = m_motors[m];
+        if (mo.run == Run::Idle)
+            continue;
+        double goal = mo.target;
+        if (mo.run == Run::JogPlus)
+            goal = mo.posLimit;
+        else if (mo.run == Run::JogMinus)
+            goal = mo.neg;
+        const double v = velocity(m);
+        const double d = v <= 0 ? std::fabs(goal - mo.pos) : v * ms;
+        if (std::fabs(goal - mo.pos) <= d) {
+            mo.pos = goal;
+            mo.target = goal;
+            if (mo.run == Run::Home)
+                mo.homed = true;
+            mo.run = Run::Idle;
+        } else {
+            mo.pos += goal > mo.pos ? d : -d;
+        }
+    }
+}
+
+void CardStage::advance(int ms)
+{
+    std::lock_guard<std::mutex> g(m_mx);
+    step(double(ms));
+}
+
+void CardStage::setVersion(int firmwareDate, double fpga, unsigned features)
+{
+    std::lock_guard<std::mutex> g(m_mx);
+    m_fwDate = firmwareDate;
+    m_fpga = fpga;
+    m_features = features;
+}
+
+void CardStage::setMotionBufferCount(int count)
+{
+    std::lock_guard<std::mutex> g(m_mx);
+    m_motionCount = count;
+}
+
+void CardStage::setGalvoLevel(int buffer, int count, bool busy)
+{
+    std::lock_guard<std::mutex> g(m_mx);
+    if (buffer == 1 || buffer == 2) {
+        m_galvo[buffer] = count;
+        m_galvoBusy[buffer] = busy;
+    }
+}
+
+void CardStage::setMotionLevel(int buffer, int count, bool busy)
+{
+    std::lock_guard<std::mutex> g(m_mx);
+    if (buffer == 1 || buffer == 2) {
+        m_motion[buffer] = count;
+        m_motionBusy[buffer] = busy;
+    }
+}
+
+void CardStage::setTravel(int motor, double negativePulses, double positivePulses)
+{
+    std::lock_guard<std::mutex> g(m_mx);
+    m_motors[motor].neg = negativePulses;
+    m_motors[motor].posLimit = positivePulses;
+}
+
+void CardStage::setHome(int motor, double pulses)
+{
+    std::lock_guard<std::mutex> g(m_mx);
+    m_motors[motor].home = pulses;
+}
+
+void CardStage::setFollowingError(int motor, bool on)
+{
+    std::lock_guard<std::mutex> g(m_mx);
+    m_motors[motor].following = on;
+}
+
+void CardStage::setDriveAlarm(int motor, bool on)
+{
+    std::lock_guard<std::mutex> g(m_mx);
+    m_motors[motor].alarm = on;
+}
+
+void CardStage::setPosition(int motor, double pulses)
+{
+    std::lock_guard<std::mutex> g(m_mx);
+    m_motors[motor].pos = pulses;
+    m_motors[motor].target = pulses;
+}
+
+int CardStage::saveCount() const
+{
+    std::lock_guard<std::mutex> g(m_mx);
+    return m_saves;
+}
+
+std::vector<std::string> CardStage::unknown() const
+{
+    std::lock_guard<std::mutex> g(m_mx);
+    return m_unknown;
+}
+
+double CardStage::position(int motor) const
+{
+    std::lock_guard<std::mutex> g(m_mx);
+    return m_motors[motor].pos;
+}
+
+double CardStage::target(int motor) const
+{
+    std::lock_guard<std::mutex> g(m_mx);
+    return m_motors[motor].target;
+}
+
+int CardStage::status(int motor) const
+{
+    std::lock_guard<std::mutex> g(m_mx);
+    return statusOf(m_motors[motor]);
+}
+
+bool CardStage::moving(int motor) const
+{
+    std::lock_guard<std::mutex> g(m_mx);
+    return m_motors[motor].run != Run::Idle;
+}
+
+bool CardStage::homed(int motor) const
+{
+    std::lock_guard<std::mutex> g(m_mx);
+    return m_motors[motor].homed;
+}
+
+double CardStage::scale(int motor) const
+{
+    std::lock_guard<std::mutex> g(m_mx);
+    return m_motors[motor].scale;
+}
+
+double CardStage::lastSpeed(int motor) const
+{
+    std::lock_guard<std::mutex> g(m_mx);
+    return m_motors[motor].speedA;
+}
+
+std::string CardStage::variable(const std::string& name) const
+{
+    std::lock_guard<std::mutex> g(m_mx);
+    std::string key = name;
+    if (!key.empty())
+        key[0] = char(std::toupper(static_cast<unsigned char>(key[0])));
+    return num(readVar(key));
+}
+
+int CardStage::coordinateSystem() const
+{
+    std::lock_guard<std::mutex> g(m_mx);
+    return m_cs;
+}
+
+} // namespace ovpeer

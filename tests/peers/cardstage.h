@@ -1,0 +1,110 @@
+#pragma once
+// The card command language on top of CardPeer: card-level commands, I/P/M variables,
+// buffer levels, a version text and a simple stage of motors 1-12. Installed as the
+// peer's request handler, so scripted replies and IO words stay the peer's.
+
+#include "tests/peers/cardpeer.h"
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ovpeer {
+
+class CardStage {
+public:
+    struct Options {
+        bool strict = false;    // unknown commands get "[ERR]" instead of "[CNC]"
+        bool driven = false;    // the stage clock moves only by advance()
+    };
+    static constexpr int kMotors = 12;
+
+    explicit CardStage(CardPeer& peer);
+    CardStage(CardPeer& peer, Options options);
+    ~CardStage(); // removes the handler
+    CardStage(const CardStage&) = delete;
+    CardStage& operator=(const CardStage&) = delete;
+
+    // The answer to one request text; nullopt leaves it to the peer (IO words, default).
+    std::optional<std::string> answer(const std::string& text);
+
+    // Clock
+    void advance(int ms);
+
+    // Card state set by the test
+    void setVersion(int firmwareDate, double fpga, unsigned features);
+    void setMotionBufferCount(int count);                 // "PR"
+    void setGalvoLevel(int buffer, int count, bool busy = false);
+    void setMotionLevel(int buffer, int count, bool busy = false);
+    void setTravel(int motor, double negativePulses, double positivePulses);
+    void setHome(int motor, double pulses);
+    void setFollowingError(int motor, bool on);
+    void setDriveAlarm(int motor, bool on);
+    void setPosition(int motor, double pulses);
+
+    // What the card saw
+    int saveCount() const;
+    std::vector<std::string> unknown() const;
+    double position(int motor) const;
+    double target(int motor) const;
+    int status(int motor) const;
+    bool moving(int motor) const;
+    bool homed(int motor) const;
+    double scale(int motor) const;
+    double lastSpeed(int motor) const; // the "A" value of the last move, -1 when none
+    std::string variable(const std::string& name) const; // "I124", "P110", "M40"; "0" when unset
+    int coordinateSystem() const;
+
+private:
+    enum class Run { Idle, Move, JogPlus, JogMinus, Home };
+    struct Motor {
+        double pos = 0;
+        double target = 0;
+        Run run = Run::Idle;
+        bool enabled = false;
+        bool homed = false;
+        bool following = false;
+        bool alarm = false;
+        double neg = -1e9;
+        double posLimit = 1e9;
+        double home = 0;
+        double scale = 1000;
+        double speedA = -1;
+        int jogSpeed = 0;
+        double analog = 0;
+        std::string letter;
+    };
+
+    std::optional<std::string> motorCommand(const std::string& t);
+    std::optional<std::string> variableCommand(const std::string& t);
+    std::string bufferState(int count, bool busy) const;
+    double velocity(int m) const; // pulses per ms
+    void stepTo(long long nowMs);
+    void step(double ms);
+    double readVar(const std::string& key) const;
+    int statusOf(const Motor& mo) const;
+    std::string unknownCommand(const std::string& t);
+    static long long realMs();
+
+    CardPeer& m_peer;
+    Options m_opt;
+    mutable std::mutex m_mx;
+    Motor m_motors[kMotors + 1];
+    std::map<std::string, double> m_vars; // upper-case names
+    long long m_lastMs = 0;
+    int m_saves = 0;
+    std::vector<std::string> m_unknown;
+    int m_fwDate = 20230101;
+    double m_fpga = 1.0;
+    unsigned m_features = 0x60;
+    int m_motionCount = 0;
+    int m_galvo[3] = {0, 0, 0};
+    bool m_galvoBusy[3] = {false, false, false};
+    int m_motion[3] = {0, 0, 0};
+    bool m_motionBusy[3] = {false, false, false};
+    int m_cs = 1;
+};
+
+} // namespace ovpeer

@@ -1,0 +1,48 @@
+// ov-card-stage --port 0|N [--npv 1|2] [--strict]: a motion card that speaks the card command
+// language with a simulated stage in real time, for manual runs and other processes' tests.
+// Prints the port and serves until SIGINT/SIGTERM.
+#include "tests/peers/cardpeer.h"
+#include "tests/peers/cardstage.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+int main(int argc, char** argv)
+{
+    ovpeer::CardPeer::Options opt;
+    ovpeer::CardStage::Options stageOpt;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--port") && i + 1 < argc)
+            opt.port = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--npv") && i + 1 < argc)
+            opt.npv = std::atoi(argv[++i]) == 1 ? 1 : 2;
+        else if (!std::strcmp(argv[i], "--strict"))
+            stageOpt.strict = true;
+        else {
+            std::fprintf(stderr, "usage: %s --port 0|N [--npv 1|2] [--strict]\n", argv[0]);
+            return 2;
+        }
+    }
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr); // the peer's threads inherit the mask
+    ovpeer::CardPeer peer(opt);
+    if (!peer.start()) {
+        std::fprintf(stderr, "cannot start the card peer\n");
+        return 1;
+    }
+    peer.setRecording(false);
+    {
+        ovpeer::CardStage stage(peer, stageOpt);
+        std::printf("%d\n", peer.port());
+        std::fflush(stdout);
+        int sig = 0;
+        sigwait(&set, &sig);
+        peer.stop();
+    }
+    return 0;
+}

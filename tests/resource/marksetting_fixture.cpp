@@ -1,0 +1,122 @@
+#include "marksetting_fixture.h"
+
+namespace {
+
+QMutex g_lock;
+QStringList g_warnings;
+QStringList g_infos;
+QtMessageHandler g_previous = nullptr;
+
+void collect(QtMsgType type, const QMessageLogContext&, const QString& msg)
+{
+    QMutexLocker l(&g_lock);
+    if (type == QtInfoMsg)
+        g_infos << msg;
+    else if (type != QtDebugMsg && msg.contains(QLatin1String(".qml")))
+        g_warnings << msg;
+}
+
+QPoint centreOf(QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
+
+// Delegates of repeaters and views are not QObject children of the window: walk the items.
+QQuickItem* findItem(QQuickItem* from, const QString& name)
+{
+    if (!from)
+        return nullptr;
+    if (from->objectName() == name)
+        return from;
+    for (QQuickItem* child : from->childItems()) {
+        if (QQuickItem* hit = findItem(child, name))
+            return hit;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+
+void MarkSysDialogQml::SetUp()
+{
+    {
+        QMutexLocker l(&g_lock);
+        g_warnings.clear();
+        g_infos.clear();
+    }
+    g_previous = qInstallMessageHandler(collect);
+    expose("markAction", &markAction);
+}
+
+void MarkSysDialogQml::TearDown()
+{
+    m_root.reset();
+    qInstallMessageHandler(g_previous);
+    QMutexLocker l(&g_lock);
+    EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join('\n').toStdString();
+}
+
+QQuickItem* MarkSysDialogQml::load(const char* type)
+{
+    QQmlComponent component(&m_engine);
+    component.setData(QByteArray("import QtQuick 2.15\nimport QtQuick.Window 2.15\nimport \"src/resource\"\n"
+                                 "Window { id: id_mainWindow; width: 1024; height: 768; visible: true\n")
+                          + type + " { objectName: \"dialog\" }\n}\n",
+                      QUrl("qrc:/ovtest_marksys.qml"));
+    m_root.reset(component.create());
+    if (!m_root) {
+        ADD_FAILURE() << component.errorString().toStdString();
+        return nullptr;
+    }
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window()));
+    return named(QStringLiteral("dialog"));
+}
+
+void MarkSysDialogQml::show(QQuickItem* dialog)
+{
+    ASSERT_NE(dialog, nullptr);
+    dialog->setVisible(true);
+    EXPECT_TRUE(ovtest::waitUntil([dialog] { return dialog->scale() == 1.0; }, 2000));
+}
+
+bool MarkSysDialogQml::closes(QQuickItem* dialog) const
+{
+    return ovtest::waitUntil([dialog] { return !dialog->isVisible(); }, 2000);
+}
+
+
+QQuickItem* MarkSysDialogQml::named(const QString& name) const
+{
+    QQuickItem* o = m_root ? m_root->findChild<QQuickItem*>(name) : nullptr;
+    if (!o && window())
+        o = findItem(window()->contentItem(), name);
+    EXPECT_NE(o, nullptr) << name.toStdString();
+    return o;
+}
+
+void MarkSysDialogQml::click(const QString& name)
+{
+    QQuickItem* item = named(name);
+    ASSERT_NE(item, nullptr);
+    QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centreOf(item));
+}
+
+void MarkSysDialogQml::doubleClick(const QString& name)
+{
+    QQuickItem* item = named(name);
+    ASSERT_NE(item, nullptr);
+    QTest::mouseDClick(window(), Qt::LeftButton, Qt::NoModifier, centreOf(item));
+}
+
+void MarkSysDialogQml::type(const QString& field, const char* text)
+{
+    click(field);
+    QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(window(), Qt::Key_Backspace);
+    for (const char* c = text; *c; ++c)
+        QTest::keyClick(window(), *c);
+}
+
+QStringList MarkSysDialogQml::infos() const
+{
+    QMutexLocker l(&g_lock);
+    return g_infos;
+}
