@@ -49,6 +49,15 @@ struct KEntity::DrawPass {
     QList<QPointF> loop;
     double drawAcc = 0;
     double arrowAcc = 0;
+    const QPen* current = nullptr;
+    // Pen changes cost more than the tiny segments they paint: set only on change.
+    void use(const QPen& pen)
+    {
+        if (current != &pen) {
+            painter->setPen(pen);
+            current = &pen;
+        }
+    }
 };
 
 void KEntity::draw(QPainter* painter)
@@ -114,16 +123,16 @@ void KEntity::drawSegment(DrawPass& pass, const KCutSegment& s) const
         QPainterPath tear(c);
         tear.cubicTo(pass.loop[0], pass.loop[1], c);
         pass.loop.clear();
-        painter->setPen(s.isLaserOff() ? pens().grayLoop : pens().whiteSolid);
+        pass.use(s.isLaserOff() ? pens().grayLoop : pens().whiteSolid);
         painter->drawPath(tear);
         return;
     }
     if (s.isLead()) {
         if (screen < 3)
             return;
-        painter->setPen(s.isLaserOff() ? pens().grayDashed : pens().whiteSolid);
+        pass.use(s.isLaserOff() ? pens().grayDashed : pens().whiteSolid);
         if (s.isInvalidLead()) {
-            painter->setPen(pens().red);
+            pass.use(pens().red);
             const KEntityHandle e = segmentToEntity(s);
             if (e)
                 outlineRect(painter, e->boundingRect());
@@ -131,7 +140,7 @@ void KEntity::drawSegment(DrawPass& pass, const KCutSegment& s) const
     } else {
         if (s.isLaserOff())
             return;
-        painter->setPen(s.isCompensated() ? pens().whiteSolid : pass.entityPen);
+        pass.use(s.isCompensated() ? pens().whiteSolid : pass.entityPen);
     }
 
     pass.drawAcc += screen;

@@ -443,3 +443,25 @@ TEST(ProcessOrder, EveryDecorationInItsPlace)
     }, 1e-9));
     EXPECT_EQ(e->processValue("mmj").value<ManualMicroJointMap>().size(), 1);
 }
+
+TEST(StartPoint, TypeZeroStraightensAStraightLeadIn)
+{
+    // Start on a line: the straight lead-in runs on in the edge's direction.
+    struct Case {
+        int spType;
+        int leadType;
+        QPointF leadStart;
+    };
+    for (const Case& c : std::vector<Case>{ { 0, 1, { -2, 0 } }, { 2, 1, { 0, -2 } } }) {
+        KCutPath p = square();
+        QVariantMap m = mapOf({ { "sp", mapOf({ { "t", c.spType }, { "r", 0.0 } }) },
+                                { "li", mapOf({ { "t", c.leadType }, { "a", M_PI_2 }, { "l", 2.0 } }) } });
+        p.applyProcessMap(m, 0.05);
+        EXPECT_TRUE(pointNear(p.segments.front().startPoint(), c.leadStart, 1e-12)) << c.spType;
+    }
+    // An arc lead keeps its angle.
+    KCutPath p = square();
+    QVariantMap m = mapOf({ { "sp", mapOf({ { "t", 0 } }) }, { "li", mapOf({ { "t", 2 }, { "a", M_PI_2 }, { "l", 2.0 } }) } });
+    p.applyProcessMap(m, 0.05);
+    EXPECT_NEAR(std::fabs(p.segments.front().sweep()), M_PI_2, 1e-12);
+}
