@@ -1,15 +1,20 @@
-// ov-card-peer --port 0|N --npv 1|2 [--pty]: a motion card for manual runs and other
-// processes' tests. Prints the port (or the pty path) and serves until SIGINT/SIGTERM.
+// ov-card-peer --port 0|N [--npv 1|2] [--pty] [--stage [--strict]]: a motion card for manual runs
+// and other processes' tests. With --stage it speaks the card command language with a simulated
+// stage in real time. Prints the port (or the pty path) and serves until SIGINT/SIGTERM.
 #include "tests/peers/cardpeer.h"
+#include "tests/peers/cardstage.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 int main(int argc, char** argv)
 {
     ovpeer::CardPeer::Options opt;
+    ovpeer::CardStage::Options stageOpt;
+    bool withStage = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--port") && i + 1 < argc)
             opt.port = std::atoi(argv[++i]);
@@ -17,8 +22,12 @@ int main(int argc, char** argv)
             opt.npv = std::atoi(argv[++i]) == 1 ? 1 : 2;
         else if (!std::strcmp(argv[i], "--pty"))
             opt.pty = true;
+        else if (!std::strcmp(argv[i], "--stage"))
+            withStage = true;
+        else if (!std::strcmp(argv[i], "--strict"))
+            stageOpt.strict = true;
         else {
-            std::fprintf(stderr, "usage: %s --port 0|N --npv 1|2 [--pty]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s --port 0|N [--npv 1|2] [--pty] [--stage [--strict]]\n", argv[0]);
             return 2;
         }
     }
@@ -33,6 +42,9 @@ int main(int argc, char** argv)
         return 1;
     }
     peer.setRecording(false);
+    std::unique_ptr<ovpeer::CardStage> stage;
+    if (withStage)
+        stage = std::make_unique<ovpeer::CardStage>(peer, stageOpt);
     if (opt.pty)
         std::printf("%s\n", peer.ptyPath().c_str());
     else
@@ -41,5 +53,6 @@ int main(int argc, char** argv)
     int sig = 0;
     sigwait(&set, &sig);
     peer.stop();
+    stage.reset();
     return 0;
 }
