@@ -2,6 +2,7 @@
 
 #include "entity/kentityarc.h"
 #include "entity/kentitygroup.h"
+#include "entity/kentityhatch.h"
 #include "entity/kentityimage.h"
 #include "entity/kentityline.h"
 #include "entity/kentitypoint.h"
@@ -257,6 +258,31 @@ TEST(FieldSplitter, GroupsThatFitNoCellAreExploded)
     EXPECT_TRUE(pointsNear(points(g.cells[0]->entities[0]), {{2, 2}, {8, 2}}));
     EXPECT_TRUE(pointsNear(points(g.cells[0]->entities[1]), {{10, 10}, {20, 10}, {20.02, 10}}));
     ASSERT_EQ(g.cells[1]->entities.size(), 1);
+}
+
+// A hatch has no outline of its own (its toPoints is empty): flattened whole, it would be lost.
+TEST(FieldSplitter, HatchesThatFitNoCellAreExploded)
+{
+    const KEntityHandle h(new KEntityHatch({outline(0, 0, 40, 20)}));
+    auto& hatch = static_cast<KEntityHatch&>(*h);
+    KHatchParam lines;
+    lines.enable = true;
+    lines.distance = 5;
+    lines.penNo = 2; // the fills' layer
+    ASSERT_TRUE(hatch.setHatchParam(0, lines));
+    const QList<KEntityHandle> parts = hatch.toEntities();
+    ASSERT_GT(parts.size(), 2); // the outline and its fill lines
+
+    const KScanFieldSplitter s = splitter();
+    const KScanFieldGrid g = run(s, {h});
+    ASSERT_EQ(g.cells.size(), 2);
+    for (const auto& cell : g.cells) {
+        EXPECT_GE(cell->entities.size(), parts.size()) << cell->col; // each fill line crosses both
+        for (const KEntityHandle& e : cell->entities)
+            EXPECT_EQ(e->type(), KEntity::POLYLINE);
+    }
+    for (const KEntityHandle& part : parts)
+        EXPECT_TRUE(coversAndFits(g, part, s));
 }
 
 TEST(FieldSplitter, RefusedSizesLeaveTheResult)

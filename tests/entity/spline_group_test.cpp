@@ -224,3 +224,18 @@ TEST(Explosion, FlatListOfExistingHandles)
     EXPECT_EQ(explodeEntities({ outer, line }), (QList<KEntityHandle>{ line, arc, line }));
     EXPECT_TRUE(explodeEntities({}).isEmpty());
 }
+
+TEST(Explosion, NestingFromADamagedFileIsCut)
+{
+    // Depth 64 is still exploded; one level more gives nothing instead of a deep recursion.
+    auto nested = [](int depth, const KEntityHandle& leaf) {
+        KEntityHandle e = leaf;
+        for (int i = 0; i < depth; ++i)
+            e = KEntityHandle(new KEntityGroup({ e }));
+        return e;
+    };
+    const KEntityHandle line(new KEntityLine(0, 0, 1, 1));
+    EXPECT_EQ(explodeEntity(nested(64, line)), QList<KEntityHandle>{ line });
+    EXPECT_TRUE(explodeEntity(nested(65, line)).isEmpty());
+    EXPECT_EQ(explodeEntities({ nested(65, line), line }), QList<KEntityHandle>{ line });
+}
