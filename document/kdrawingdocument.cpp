@@ -273,6 +273,14 @@ QList<KEntityHandle> KDrawingDocument::orderedEntities()
     return out;
 }
 
+void KDrawingDocument::renumberOrder()
+{
+    QWriteLocker l(&m_lock);
+    const QList<KEntityHandle> out = sortedByOrder();
+    for (int i = 0; i < out.size(); ++i)
+        out[i]->setOrderIndex(i + 1);
+}
+
 QList<KEntityHandle> KDrawingDocument::selectedOrderedEntities()
 {
     QList<KEntityHandle> out;

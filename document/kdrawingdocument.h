@@ -41,6 +41,9 @@ public:
     // By ascending order index; on the GUI thread the entities are then numbered 1..n.
     QList<KEntityHandle> orderedEntities();
     QList<KEntityHandle> selectedOrderedEntities();
+    // Numbers the entities 1..n by ascending order index on any thread. For the view's paint:
+    // the scene graph may call it on its render thread while the GUI thread waits.
+    void renumberOrder();
     int flattenCount() const;
     std::vector<KIndexEntry> queryIntersects(const KIndexBox& box) const;
     std::vector<KIndexEntry> queryExplodedIntersects(const KIndexBox& box) const;

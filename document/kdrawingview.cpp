@@ -193,7 +193,7 @@ void KDrawingView::paint(QPainter* painter)
             }
         }
         if (m_orderVisible) {
-            doc->orderedEntities();
+            doc->renumberOrder();
             painter->save();
             painter->resetTransform();
             painter->setPen(QPen(Qt::white));
@@ -220,7 +220,7 @@ void KDrawingView::paint(QPainter* painter)
             painter->restore();
         }
         if (m_jumplineVisible) {
-            doc->orderedEntities();
+            doc->renumberOrder();
             std::vector<KEntityHandle> order;
             for (const KIndexEntry& entry : visible) {
                 if (entry.handle->layer() != 0)

@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <thread>
 
 using namespace doctest;
 
@@ -78,6 +79,18 @@ TEST_F(PaintTest, RefreshesCountsAndRenumbersWhenShowingOrder)
     view()->setOrderVisible(true);
     paint();
     EXPECT_EQ(orders({ b, c, a, g }), QList<int>({ 1, 2, 3, 4 }));
+}
+
+TEST_F(PaintTest, RenumbersWhenPaintedOnTheRenderThread)
+{
+    // A threaded scene graph calls paint on its render thread while the GUI thread waits.
+    const KEntityHandle a = line(10, 10, 50, 10, 1, 1), b = line(10, 50, 50, 50, 1, 3), c = line(10, 90, 50, 90, 1, 7);
+    for (const KEntityHandle& e : { c, a, b })
+        doc()->addEntity(e);
+    view()->setOrderVisible(true);
+    std::thread render([this] { paint(); });
+    render.join();
+    EXPECT_EQ(orders({ a, b, c }), QList<int>({ 1, 2, 3 }));
 }
 
 TEST_F(PaintTest, DrawsVisibleLayersAndNumbersHiddenOnes)
