@@ -94,6 +94,12 @@ void registerConfigSections()
     s.addInt(
         QStringLiteral("galvoDrillMode"), [](int m) { KGalvoDrillMode::ins()->setMode(m); },
         [] { return KGalvoDrillMode::ins()->mode(); });
+    s.addObject(
+        QStringLiteral("codeReader"), [](const QJsonObject& o) { codeReader::ins()->fromJson(o); },
+        [] { return codeReader::ins()->toJson(); });
+    s.setInitHook([] { KCameraOperat::ins()->loadOffset8(); });
+    // Template indexes of the extended parameters follow the locator's model list.
+    ExtendedParameter::ins()->setTemplateNameSource([] { return KContourView::ins()->contourNames(); });
 }
 
 // The work settings reach the marking controller's hatch values through this, since

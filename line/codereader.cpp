@@ -7,3 +7,7 @@ codeReader* codeReader::ins()
 }
 
 codeReader::codeReader() = default;
+
+void codeReader::fromJson(const QJsonObject& o) { ov::readSection(this, o, &QThread::staticMetaObject); }
+
+QJsonObject codeReader::toJson() const { return ov::writeSection(this, &QThread::staticMetaObject); }

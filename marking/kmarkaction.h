@@ -1,16 +1,52 @@
 #pragma once
 // Marking-side controller of the document.
 
+#include <QList>
 #include <QUndoStack>
 
 class KMarkAction : public QUndoStack {
     Q_OBJECT
     Q_PROPERTY(int curLayerIndex READ curLayerIndex WRITE setCurLayerIndex NOTIFY curLayerIndexChanged)
+    // The live hatch settings; the work settings keep the saved copy under the same names.
+    Q_PROPERTY(bool hatchEnableContour READ hatchEnableContour WRITE setHatchEnableContour NOTIFY hatchEnableContourChanged)
+    Q_PROPERTY(bool hatchContourFirst READ hatchContourFirst WRITE setHatchContourFirst NOTIFY hatchContourFirstChanged)
+    Q_PROPERTY(QList<bool> hatchEnable READ hatchEnable WRITE setHatchEnable NOTIFY hatchEnableChanged)
+    Q_PROPERTY(QList<int> hatchPenNo READ hatchPenNo WRITE setHatchPenNo NOTIFY hatchPenNoChanged)
+    Q_PROPERTY(QList<int> hatchType READ hatchType WRITE setHatchType NOTIFY hatchTypeChanged)
+    Q_PROPERTY(QList<double> hatchLineDistance READ hatchLineDistance WRITE setHatchLineDistance NOTIFY hatchLineDistanceChanged)
+    Q_PROPERTY(QList<double> hatchLineAngle READ hatchLineAngle WRITE setHatchLineAngle NOTIFY hatchLineAngleChanged)
+    Q_PROPERTY(bool hatchEach READ hatchEach WRITE setHatchEach NOTIFY hatchEachChanged)
+    Q_PROPERTY(bool hatchAllow READ hatchAllow WRITE setHatchAllow NOTIFY hatchAllowChanged)
+    Q_PROPERTY(bool independentHatch READ independentHatch WRITE setIndependentHatch NOTIFY independentHatchChanged)
 public:
+    static constexpr int HatchSets = 8;
+
     static KMarkAction* ins();
 
     int curLayerIndex() const { return m_curLayerIndex; }
     void setCurLayerIndex(int value);
+
+    bool hatchEnableContour() const { return m_hatchEnableContour; }
+    void setHatchEnableContour(bool value);
+    bool hatchContourFirst() const { return m_hatchContourFirst; }
+    void setHatchContourFirst(bool value);
+    // The lists keep eight entries: a shorter list is filled with the default, a longer cut.
+    QList<bool> hatchEnable() const { return m_hatchEnable; }
+    void setHatchEnable(const QList<bool>& value);
+    QList<int> hatchPenNo() const { return m_hatchPenNo; }
+    void setHatchPenNo(const QList<int>& value);
+    QList<int> hatchType() const { return m_hatchType; }
+    void setHatchType(const QList<int>& value);
+    QList<double> hatchLineDistance() const { return m_hatchLineDistance; }
+    void setHatchLineDistance(const QList<double>& value);
+    QList<double> hatchLineAngle() const { return m_hatchLineAngle; }
+    void setHatchLineAngle(const QList<double>& value);
+    bool hatchEach() const { return m_hatchEach; }
+    void setHatchEach(bool value);
+    bool hatchAllow() const { return m_hatchAllow; }
+    void setHatchAllow(bool value);
+    bool independentHatch() const { return m_independentHatch; }
+    void setIndependentHatch(bool value);
 
     // Card 1 is never connected in this build, so nothing is sent.
     void CoorDefinition();
@@ -25,9 +61,30 @@ public slots:
 
 signals:
     void curLayerIndexChanged();
+    void hatchEnableContourChanged();
+    void hatchContourFirstChanged();
+    void hatchEnableChanged();
+    void hatchPenNoChanged();
+    void hatchTypeChanged();
+    void hatchLineDistanceChanged();
+    void hatchLineAngleChanged();
+    void hatchEachChanged();
+    void hatchAllowChanged();
+    void independentHatchChanged();
     void updateList();
 
 private:
     KMarkAction();
     int m_curLayerIndex = 0;
+    bool m_hatchEnableContour = false;
+    bool m_hatchContourFirst = false;
+    QList<bool> m_hatchEnable;
+    QList<int> m_hatchPenNo;
+    QList<int> m_hatchType;
+    QList<double> m_hatchLineDistance;
+    QList<double> m_hatchLineAngle;
+    // As in the work settings' defaults, so a first save keeps them.
+    bool m_hatchEach = true;
+    bool m_hatchAllow = false;
+    bool m_independentHatch = false;
 };

@@ -13,3 +13,5 @@ void KCameraOperat::setPowerLight(int type, int value)
 {
     KCallRecorder::ins()->record(QStringLiteral("KCameraOperat::setPowerLight(%1,%2)").arg(type).arg(value));
 }
+
+void KCameraOperat::loadOffset8() { KCallRecorder::ins()->record(QStringLiteral("KCameraOperat::loadOffset8")); }

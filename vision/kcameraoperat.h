@@ -11,6 +11,10 @@ public:
     // Light output of galvo head `type`; card 1 is not connected in this build, so nothing is sent.
     Q_INVOKABLE void setPowerLight(int type, int value);
 
+    // Station offsets of "workOffset.ini" into the extended parameters; the offset file is
+    // not read in this build, the call is only recorded.
+    void loadOffset8();
+
 private:
     KCameraOperat();
 };

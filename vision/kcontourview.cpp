@@ -9,11 +9,20 @@ KContourView* KContourView::ins()
 
 KContourView::KContourView(QQuickItem* parent) : QQuickPaintedItem(parent) {}
 
+QStringList KContourView::contourNames() const
+{
+    QMutexLocker l(&m_namesLock);
+    return m_contourNames;
+}
+
 void KContourView::setContourNames(const QStringList& value)
 {
-    if (m_contourNames == value)
-        return;
-    m_contourNames = value;
+    {
+        QMutexLocker l(&m_namesLock);
+        if (m_contourNames == value)
+            return;
+        m_contourNames = value;
+    }
     emit contourNamesChanged();
 }
 

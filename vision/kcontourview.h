@@ -1,6 +1,7 @@
 #pragma once
 // List of saved locator models.
 
+#include <QMutex>
 #include <QQuickPaintedItem>
 #include <QStringList>
 
@@ -10,7 +11,8 @@ class KContourView : public QQuickPaintedItem {
 public:
     static KContourView* ins();
 
-    QStringList contourNames() const { return m_contourNames; }
+    // A copy taken under the list's lock: worker threads look names up during a job.
+    QStringList contourNames() const;
     void setContourNames(const QStringList& value);
 
     void paint(QPainter* painter) override;
@@ -21,5 +23,6 @@ signals:
 
 private:
     explicit KContourView(QQuickItem* parent = nullptr);
+    mutable QMutex m_namesLock;
     QStringList m_contourNames{};
 };

@@ -65,6 +65,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -107,6 +109,7 @@ const QStringList kStartUpOrder = {
     "KGalvoCali::init",
     "KDrawingDocument::init",
     "KMarkDocument::init",
+    "KCameraOperat::loadOffset8",
     "KCurseManager::init",
     "KCurseDataModel::init",
     "KCurseView::init",
@@ -209,6 +212,7 @@ TEST_F(ShellQml, StoredSettingsNameTheSetupFileAndReachTheServices)
     ASSERT_TRUE(m_dir.writeFile(QStringLiteral("data/OVMarkConfig.json"), R"({
         "systemParameter": {"softwareName": "GlassLine"},
         "visionProxy": {"visionType": 1},
+        "codeReader": {"address": "10.0.0.7", "port": 9004, "traceCheck": true, "codeLight": 40.5},
         "galvoDrillMode": 1
     })"));
     ASSERT_TRUE(m_dir.writeFile(QStringLiteral("data/GlassLine.json"), R"({"userSetting": {"sortByLayer": true}})"));
@@ -220,8 +224,23 @@ TEST_F(ShellQml, StoredSettingsNameTheSetupFileAndReachTheServices)
     EXPECT_FALSE(KUserSetting::ins()->sortByLayer());
     EXPECT_EQ(KGalvoDrillMode::ins()->mode(), 1);
     EXPECT_EQ(KVisionProxy::ins()->getVisionType(), 1);
+    EXPECT_EQ(codeReader::ins()->address(), QStringLiteral("10.0.0.7"));
+    EXPECT_EQ(codeReader::ins()->port(), 9004);
+    EXPECT_TRUE(codeReader::ins()->traceCheck());
+    EXPECT_EQ(codeReader::ins()->codeLight(), 40.5);
+    // Template names are looked up in the locator's model list.
+    KContourView::ins()->setContourNames({QStringLiteral("a"), QStringLiteral("b")});
+    bool found = false;
+    EXPECT_EQ(ExtendedParameter::ins()->getVisionModelIndex(QStringLiteral("b"), &found), 1);
+    EXPECT_TRUE(found);
+    KContourView::ins()->setContourNames({});
+    codeReader::ins()->setPort(9005);
     shell.shutDown(0);
     EXPECT_TRUE(m_dir.readFile(QStringLiteral("data/GlassLine.json")).contains("\"userSetting\""));
+    const QJsonObject saved = QJsonDocument::fromJson(m_dir.readFile(QStringLiteral("data/OVMarkConfig.json"))).object();
+    EXPECT_EQ(saved.value(QStringLiteral("codeReader")).toObject(),
+              (QJsonObject{{"address", "10.0.0.7"}, {"port", 9005}, {"traceCheck", true}, {"codeLight", 40.5}}));
+    codeReader::ins()->fromJson(QJsonObject{{"address", "127.0.0.1"}, {"port", 2002}, {"traceCheck", false}, {"codeLight", 0}});
     SystemParameter::ins()->setSoftwareName(QStringLiteral("OVMark"));
     KVisionProxy::ins()->setVisionType(0);
     KGalvoDrillMode::ins()->setMode(0);
