@@ -110,8 +110,10 @@ TEST_F(ProgramRun, SecondStartIsRefusedAndTheFirstEndsNormallyOnSigterm)
 
 TEST_F(ProgramRun, ShowsItsWindowUnderXvfbAndEndsCleanly)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() || QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty())
-        GTEST_SKIP() << "Xvfb or import missing";
+    for (const char* tool : {"Xvfb", "import", "xwininfo"}) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            GTEST_SKIP() << tool << " missing";
+    }
 
     // Xvfb picks a free display itself and reports it on standard output.
     QProcess xvfb;
