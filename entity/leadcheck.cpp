@@ -7,7 +7,9 @@
 #include <boost/geometry/geometries/point_xy.hpp>
 
 #include <QLineF>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace bg = boost::geometry;
 using BPoint = bg::model::d2::point_xy<double>;
@@ -331,6 +333,14 @@ QList<KLeadSegment> repair(KEntity& e, bool changePosition, bool changeSize,
     if (hasJoints)
         e.setProcessValue(mmjKey, QVariant::fromValue(joints));
     e.setFlag(KEntity::PathDirty, true);
+    // Listing order whatever the caller's order: "invLead" is read that way (-1 first, -2 last).
+    const auto rank = [](int index) {
+        return index == -1 ? std::numeric_limits<int>::min()
+                           : index == -2 ? std::numeric_limits<int>::max() : index;
+    };
+    std::stable_sort(remaining.begin(), remaining.end(), [&](const KLeadSegment& a, const KLeadSegment& b) {
+        return rank(a.index) < rank(b.index);
+    });
     return remaining;
 }
 

@@ -228,6 +228,23 @@ TEST_F(LeadCheck, RestartLeadThatStaysBlockedMarksItsJoint)
     EXPECT_DOUBLE_EQ(after.value(0.125).leadLen, 2);
 }
 
+TEST_F(LeadCheck, LeadsLeftBlockedComeBackInListingOrder)
+{
+    // Lines 2e-5 off the corner (0, 0) cut the lead-in (0, -2) -> (0, 0) and the lead-out
+    // (0, 0) -> (-2, 0) at every size; the caller hands them over lead-out first.
+    KEntityHandle sq = squareEntity();
+    sq->setProcessValue("li", straight(2));
+    sq->setProcessValue("lo", straight(2));
+    KLeadNeighbourList tree;
+    tree.addEntity(sq);
+    tree.addEntity(line(-1, -0.00002, 1, -0.00002));
+    tree.addEntity(line(-0.00002, -1, -0.00002, 1));
+    const QList<KLeadSegment> invalid = sq->findInvalidLeadIns(tree);
+    ASSERT_EQ(indexes(invalid), (std::vector<int>{ -1, -2 }));
+    const QList<KLeadSegment> reversed{ invalid[1], invalid[0] };
+    EXPECT_EQ(indexes(sq->repairLeadIns(false, true, reversed, tree)), (std::vector<int>{ -1, -2 }));
+}
+
 TEST(LeadHalving, KeepsTheJoiningPoint)
 {
     const KCutSegment l = KCutSegment::line(0, -2, 0, 0, KCutSegment::Lead);
