@@ -9,6 +9,12 @@ KCutter* KCutter::ins()
 
 KCutter::KCutter() = default;
 
+void KCutter::setRunning(bool running)
+{
+    if (m_isRunning.exchange(running) != running)
+        emit isRunningChanged();
+}
+
 void KCutter::init() { KCallRecorder::ins()->record(QStringLiteral("KCutter::init")); }
 
 void KCutter::deInit()

@@ -11,6 +11,8 @@ public:
     static KCutter* ins();
 
     bool isRunning() const { return m_isRunning; }
+    // Set by the marking run itself.
+    void setRunning(bool running);
     // True makes the next run a simulation without laser.
     Q_INVOKABLE void setNullCut(bool flag) { m_nullCut = flag; }
     // Ends the running marking process.
@@ -29,7 +31,7 @@ signals:
 
 private:
     KCutter();
-    bool m_isRunning = false;
+    std::atomic<bool> m_isRunning{false};
     std::atomic<bool> m_nullCut{false};
     std::atomic<bool> m_stop{false};
 };

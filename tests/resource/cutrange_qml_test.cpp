@@ -105,6 +105,19 @@ TEST_F(CutRangeQml, SaveStoresACompleteRangeOnlyAndReportsTheSetupSave)
     EXPECT_DOUBLE_EQ(KDeviceConfig::ins()->cutRangeLeft(), -20);
     EXPECT_EQ(infoMessages().count(QStringLiteral("保存成功!")), 1);
     EXPECT_FALSE(infoMessages().contains(QStringLiteral("保存失败!")));
+
+    // A setup file that cannot be written: the range is applied, the save reported failed.
+    const QString setupPath = s_dir->dataDir() + QLatin1Char('/') + QCoreApplication::applicationName() + QStringLiteral(".json");
+    ASSERT_TRUE(QFile::remove(setupPath));
+    ASSERT_TRUE(QDir().mkdir(setupPath));
+    d->setVisible(true);
+    typeInto(in(d, "fPlatRightRange"), QStringLiteral("500"));
+    infoMessages().clear();
+    clickIn(d, "save");
+    EXPECT_DOUBLE_EQ(w->fPlatRightRange(), 500);
+    EXPECT_TRUE(infoMessages().contains(QStringLiteral("保存失败!")));
+    EXPECT_FALSE(infoMessages().contains(QStringLiteral("保存成功!")));
+    ASSERT_TRUE(QDir().rmdir(setupPath));
 }
 
 TEST_F(CutRangeQml, RangeAndPowerFrequencyAreForTheAdministratorOnly)

@@ -23,6 +23,9 @@
 #include <QFont>
 #include <QQmlProperty>
 #include <QSignalSpy>
+#include <QUrl>
+
+#include <iterator>
 
 using namespace mwtest;
 
@@ -42,6 +45,10 @@ TEST_F(MainWindowQml, OpensWithItsGeometryColourAndEveryDialogLoadedHidden)
     QQuickWindow* w = window();
     ASSERT_TRUE(w);
     EXPECT_EQ(w->minimumSize(), QSize(640, 480));
+    KActionDispatch::ins()->setProperty("currentfileName", QStringLiteral("/tmp/a.ovc"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->title(), QStringLiteral("/tmp/a.ovc"));
+    EXPECT_EQ(find(QStringLiteral("caption"))->property("text").toString(), QStringLiteral("/tmp/a.ovc"));
     EXPECT_EQ(w->color(), QColor(KStyleWindow::ins()->strWindowStyleColor1()));
     EXPECT_EQ(w->property("isMax").toBool(), w->visibility() == QWindow::Maximized);
     QVariant rounded;
@@ -49,28 +56,94 @@ TEST_F(MainWindowQml, OpensWithItsGeometryColourAndEveryDialogLoadedHidden)
     EXPECT_DOUBLE_EQ(rounded.toDouble(), 1.235);
     ASSERT_TRUE(ovtest::waitUntil([&] { return find(QStringLiteral("mainContent"))->property("opacity").toDouble() == 1.0; }, 3000));
 
-    const char* const loaders[] = {
-        "id_PowerFreqDialog", "id_WorkParamSettings", "id_LargeFaceCutParamSettings", "id_dockedDialog",
-        "id_cutRangeDialog", "id_aboutDialog", "id_markSettingDialog", "id_DatumSettingDialog",
-        "id_ParameterLibraryDialog", "id_OptimSettingDialog", "id_SystemParameterDialog", "id_PowerMappingDialog",
-        "id_adminDialog", "id_PDeviationSetting", "id_MachineSetting", "id_MultipleProcessing",
-        "id_ArrayProcessingDialog"};
-    for (const char* id : loaders) {
-        QObject* loader = find(QString::fromLatin1(id));
-        ASSERT_TRUE(loader) << id;
-        EXPECT_EQ(loader->property("status").toInt(), 1) << id;  // Loader.Ready
+    // Every dialog of the window, in the window's order; the other subsystems' dialogs stand in
+    // as hidden windows titled with their file name.
+    const struct {
+        const char* loader;
+        const char* file;
+        bool placeholder;
+    } loaders[] = {
+        {"connectorLoader", "Connector", true},
+        {"id_EditCCurseCharDialog", "EditCurseChart", true},
+        {"id_cardConfig", "CardConfigDialog", true},
+        {"id_PowerFreqDialog", "PowerFreqDialog", false},
+        {"id_JOGMotion", "JOGMotionDialog", true},
+        {"id_galvoSplitBlock", "GalvoSplitBlock", true},
+        {"id_WorkParamSettings", "WorkParamSetting", false},
+        {"id_cameraDialog", "VisionViewDialog", true},
+        {"id_LargeFaceCutParamSettings", "LargeFaceCutParamSettings", false},
+        {"id_MotorParaSettings", "MotorParaSettings", true},
+        {"id_RadiouRectangle", "RadiouRectangle", true},
+        {"id_regularArray", "EditRegularArray", true},
+        {"id_scaleDialog", "EditScaleDialog", true},
+        {"id_rotationDialog", "EditRotationDialog", true},
+        {"id_translateDialog", "EditTranslateDialog", true},
+        {"id_mirrorDialog", "EditMirrorDialog", true},
+        {"id_shearDialog", "EditShearDialog", true},
+        {"id_dockedDialog", "CraftDockedDialog", false},
+        {"id_statusIODialog", "StatusIODialog", true},
+        {"id_statusIOCard1Dialog", "StatusIOCard1Dialog", true},
+        {"id_statusIOCardSet", "StatusIOCardSetDialog", true},
+        {"id_cutRangeDialog", "CutRangeDialog", false},
+        {"id_aboutDialog", "AboutDialog", false},
+        {"id_galvoCaliDialog", "GalvoCaliDialog", true},
+        {"id_galvoCali2Dialog", "GalvoCali2Dialog", true},
+        {"id_drawTextDialog", "DrawTextDialog", true},
+        {"id_drawCodeDialog", "DrawCodeDialog", true},
+        {"id_drawHatchDialog", "DrawHatchDialog", true},
+        {"id_imageSettingDialog", "ImageSettingDialog", true},
+        {"id_imageSettingDialog2", "ImageSettingDialog2", true},
+        {"id_markSettingDialog", "MarkSettingDialog", false},
+        {"id_markConfigDialog", "MarkConfigDialog", true},
+        {"id_markingDialog", "MarkingDialog", true},
+        {"id_DatumSettingDialog", "DatumSettingDialog", false},
+        {"id_ParameterLibraryDialog", "ParameterLibraryDialog", false},
+        {"id_OptimSettingDialog", "OptimSettingDialog", false},
+        {"id_SystemParameterDialog", "SystemParameterDialog", false},
+        {"id_PowerMappingDialog", "PowerMappingDialog", false},
+        {"id_ZeroingDialog", "ZeroingDialog", true},
+        {"id_AutoGalvoCaliDialog", "AutoGalvoCaliDialog", true},
+        {"id_ZCaliDialog", "ZCalibrationDialog", true},
+        {"id_adminDialog", "AdminDoalog", false},
+        {"id_flyCutPara", "FlyCutParaDialog", true},
+        {"id_fly2DCut", "Fly2DCutDialog", true},
+        {"id_drillProcessParameter", "DrillParameter", true},
+        {"id_moreCardWindow", "MoreCardWindow", true},
+        {"id_jOGMotionMultiDialog", "JOGMotionMultiDialog", true},
+        {"id_PLCConnectDialog", "PLCConnectDialog", true},
+        {"id_feedingDialog", "feedingDialog", true},
+        {"id_seekErrorDialog", "SeekErrorDialog", true},
+        {"id_MEROMESSystem", "MEROMESSystemDialog", true},
+        {"id_PDeviationSetting", "DeviationSetting", false},
+        {"id_MachineSetting", "MachineSettingDialog", false},
+        {"id_MultipleProcessing", "MultipleProcessingDialog", false},
+        {"id_locatorAttributeDialog", "LocatorAttributeDialog", true},
+        {"id_ArrayProcessingDialog", "ArrayProcessingDialog", false},
+    };
+    ASSERT_EQ(std::size(loaders), 56u);
+    for (const auto& l : loaders) {
+        QObject* loader = find(QString::fromLatin1(l.loader));
+        ASSERT_TRUE(loader) << l.loader;
+        EXPECT_EQ(loader->property("status").toInt(), 1) << l.loader;  // Loader.Ready
+        EXPECT_EQ(loader->property("source").toUrl(), QUrl(QStringLiteral("qrc:/src/resource/%1.qml").arg(QLatin1String(l.file))));
         QObject* item = loader->property("item").value<QObject*>();
-        ASSERT_TRUE(item) << id;
-        if (QByteArray(id) != "id_adminDialog") {  // the login window opens itself at start-up
-            EXPECT_FALSE(item->property("visible").toBool()) << id;
+        ASSERT_TRUE(item) << l.loader;
+        if (QByteArray(l.loader) != "id_adminDialog") {  // the login window opens itself at start-up
+            EXPECT_FALSE(item->property("visible").toBool()) << l.loader;
+        }
+        if (l.placeholder) {
+            EXPECT_EQ(item->property("title").toString(), QStringLiteral("%1.qml").arg(QLatin1String(l.file)));
         }
     }
+    for (const char* windowed : {"id_cameraDialog", "id_locatorAttributeDialog"})
+        EXPECT_TRUE(qobject_cast<QWindow*>(find(QString::fromLatin1(windowed))->property("item").value<QObject*>())) << windowed;
+    for (const char* pane : {"topLoader", "statusBarLoader", "leftLoader", "rightLoader", "bottomLoader", "viewLoader"})
+        EXPECT_EQ(find(QString::fromLatin1(pane))->property("status").toInt(), 1) << pane;
+
     // The resources' controls configuration: Fusion with its font.
     const QFont font = find(QStringLiteral("applyMark"))->property("font").value<QFont>();
     EXPECT_EQ(font.pointSize(), 10);
     EXPECT_EQ(font.weight(), 99);
-    for (const char* pane : {"statusBarLoader", "rightLoader"})
-        EXPECT_EQ(find(QString::fromLatin1(pane))->property("status").toInt(), 1) << pane;
 }
 
 TEST_F(MainWindowQml, ShortcutsCallTheirSlots)
@@ -124,6 +197,16 @@ TEST_F(MainWindowQml, MotionPageFollowsTheRolesAndStopIsNeverLocked)
     click(QStringLiteral("stop"));
     EXPECT_EQ(mark.since(), QStringList{"CuttingThreadContorls::setStopFlag(1)"});  // nothing runs: no cutter stop
     CuttingThreadContorls::ins()->setStopFlag(false);
+
+    // A marking run: stop reaches the drilling flag first, then the cutter.
+    KCutter::ins()->setRunning(true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(stop->property("enabled").toBool());
+    CallMark running;
+    click(QStringLiteral("stop"));
+    EXPECT_EQ(running.since(), (QStringList{"CuttingThreadContorls::setStopFlag(1)", "KCutter::stop"}));
+    KCutter::ins()->setRunning(false);
+    CuttingThreadContorls::ins()->setStopFlag(false);
 }
 
 TEST_F(MainWindowQml, StartAndSimulateRunTheirSequencesAndLockDuringAJob)
@@ -170,6 +253,22 @@ TEST_F(MainWindowQml, StartAndSimulateRunTheirSequencesAndLockDuringAJob)
     CuttingThreadContorls::ins()->setRunning(false);
     QCoreApplication::processEvents();
     EXPECT_TRUE(start->property("enabled").toBool());
+
+    // A marking run locks them too, with the production options.
+    QObject* options = find(QStringLiteral("productionOptions"));
+    ASSERT_TRUE(options);
+    KCutter::ins()->setRunning(true);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(start->property("enabled").toBool());
+    EXPECT_FALSE(simulate->property("enabled").toBool());
+    EXPECT_FALSE(options->property("enabled").toBool());
+    CallMark marking;
+    click(QStringLiteral("simulate"));
+    EXPECT_TRUE(marking.since().isEmpty());
+    KCutter::ins()->setRunning(false);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(simulate->property("enabled").toBool());
+    EXPECT_TRUE(options->property("enabled").toBool());
 }
 
 TEST_F(MainWindowQml, JogPadMovesTheSelectedAxis)

@@ -1,0 +1,8 @@
+import QtQuick 2.15
+
+// Stands in until its subsystem builds this dialog.
+KWindow {
+    title: "ZCalibrationDialog.qml"
+    width: 300
+    height: 200
+}
