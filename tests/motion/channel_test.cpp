@@ -342,9 +342,9 @@ TEST_F(ChannelPeer, SavedXYAndData)
     m_stage->setPosition(1, 12345);
     m_stage->setPosition(2, -500);
     EXPECT_TRUE(c->saveCurrentXY(&x, &y));
-    EXPECT_DOUBLE_EQ(x, 12.35);
+    EXPECT_DOUBLE_EQ(x, 12.345) << "the reference is not rounded like the displayed position";
     EXPECT_DOUBLE_EQ(y, -0.5);
-    EXPECT_EQ(sent(), (Strings{"P110=1.5000", "P210=-2.2500", "#1P", "#2P", "p110=12.350", "p210=-0.500"}));
+    EXPECT_EQ(sent(), (Strings{"P110=1.5000", "P210=-2.2500", "#1P", "#2P", "p110=12.345", "p210=-0.500"}));
 
     // One failed read: nothing stored, nothing sent.
     clearSent();
@@ -355,7 +355,7 @@ TEST_F(ChannelPeer, SavedXYAndData)
     EXPECT_EQ(ox, 42);
     EXPECT_EQ(oy, 43);
     c->getSavedXY(&x, &y);
-    EXPECT_DOUBLE_EQ(x, 12.35);
+    EXPECT_DOUBLE_EQ(x, 12.345);
     EXPECT_DOUBLE_EQ(y, -0.5);
     EXPECT_EQ(sent(), (Strings{"#1P", "#2P"}));
 
