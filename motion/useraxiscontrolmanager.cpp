@@ -65,9 +65,9 @@ bool UserAxisControlManager::replyAccepted(const QString& reply) const
     return !reply.startsWith(QLatin1String("[ERR]"));
 }
 
-bool UserAxisControlManager::getAxisPosition(int axis, double* position)
+bool UserAxisControlManager::readPosition(int axis, double* units)
 {
-    if (!isOpen() || !position)
+    if (!isOpen())
         return false;
     const double factor = getAxisSubdivide(axis);
     if (factor == 0 || !std::isfinite(factor))
@@ -79,7 +79,16 @@ bool UserAxisControlManager::getAxisPosition(int axis, double* position)
     const double pulses = CardReply::real(reply, &ok);
     if (!ok)
         return false;
-    *position = QString::number(pulses / factor, 'f', 2).toDouble();
+    *units = pulses / factor;
+    return true;
+}
+
+bool UserAxisControlManager::getAxisPosition(int axis, double* position)
+{
+    double units = 0;
+    if (!position || !readPosition(axis, &units))
+        return false;
+    *position = QString::number(units, 'f', 2).toDouble();
     return true;
 }
 
@@ -118,7 +127,8 @@ bool UserAxisControlManager::saveCurrentXY(double* x, double* y)
         return false;
     double px = 0, py = 0;
     // Storing a stale or made-up value would move the reference: both reads must succeed.
-    if (!getAxisPosition(1, &px) || !getAxisPosition(2, &py)) {
+    // The reference keeps the card's resolution; only the displayed position is rounded.
+    if (!readPosition(1, &px) || !readPosition(2, &py)) {
         qWarning("板卡%d读取当前位置失败, 未保存", m_nCardNo);
         return false;
     }

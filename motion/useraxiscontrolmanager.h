@@ -54,6 +54,8 @@ public:
     void close();
 
 private:
+    // The axis position in machine units, unrounded; false when it could not be read.
+    bool readPosition(int axis, double* units);
     // Pulses of a distance on an axis; false when the factor or the result is unusable.
     bool toPulses(int axis, double units, int* pulses);
     bool setBit(bool extension, int pin, bool on);

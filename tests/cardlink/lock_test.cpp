@@ -1,6 +1,7 @@
 // One card never sees two requests at once: threads and processes share one lock.
 #include "linktest.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <spawn.h>
@@ -113,4 +114,48 @@ TEST_F(CardLinkLockPeer, ThreadsOnTwoSlotsNeverOverlap)
     EXPECT_EQ(f1, 0);
     EXPECT_EQ(f2, 0);
     EXPECT_EQ(peer.overlaps(), 0);
+}
+
+TEST_F(CardLinkLockPeer, TransfersAreNeverInterleaved)
+{
+    // A download and a CPWM table hold the lock for their whole run, nested exchanges included.
+    ASSERT_EQ(openTcp(1, peer), 0);
+    ASSERT_EQ(openTcp(2, peer), 0);
+    std::atomic<bool> done{false};
+    int failures = 0;
+    std::thread other([&] {
+        char buf[32];
+        while (!done)
+            failures += mcc_get_response(2, "#2P", buf, sizeof buf) != 0;
+    });
+    const std::string data(8188, 'd');
+    const double first[] = {0.1, 0.2, 0.3}, second[] = {1, 2, 3};
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(mcc_data_download(1, data.data(), int(data.size()), nullptr, nullptr), 0);
+        EXPECT_EQ(mcc_do_cpwm(1, 1.0, 3, first, second, nullptr), 0);
+    }
+    done = true;
+    other.join();
+    EXPECT_EQ(failures, 0);
+
+    int pendingPackets = -1; // packets still due in the running transfer, -1 outside one
+    int interleaved = 0, otherInside = 0, otherTotal = 0;
+    bool started = false;
+    for (const auto& q : peer.requests()) {
+        if (q.connection != 1) {
+            ++otherTotal;
+            interleaved += pendingPackets >= 0;
+            otherInside += started;
+            continue;
+        }
+        if (q.text == "CPWM1")
+            pendingPackets = 1; // its table goes as one packet
+        else if (q.text == "!D8188-4093")
+            pendingPackets = 3, started = true;
+        else if (q.text == "!R" && pendingPackets > 0 && --pendingPackets == 0)
+            pendingPackets = -1;
+    }
+    EXPECT_EQ(interleaved, 0);
+    EXPECT_GT(otherInside, 0) << "the other slot was busy while the transfers ran";
+    EXPECT_GT(otherTotal, 0);
 }

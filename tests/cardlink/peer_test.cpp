@@ -163,6 +163,12 @@ TEST(CardPeerWirePeer, UploadServesChunksInPieces)
     EXPECT_EQ(c.readFor(50), ""); // raw data, no NUL added
     c.send(framed(5, z("!U9-4093")));
     EXPECT_EQ(c.readToNul(), z(framed(5, "[!U]0")));
+    // Framed: the chunk's first piece carries the digit, then at most one 4093-byte packet of data.
+    c.send(framed(6, z("!U4-4093")));
+    EXPECT_EQ(c.readToNul(), z(framed(6, "[!U]10000")));
+    c.send(framed(7, z("!S4093")));
+    EXPECT_EQ(c.readExactly(3 + 4093), framed(7, block.substr(4093, 4093)));
+    EXPECT_EQ(c.readFor(50), "");
 }
 
 TEST(CardPeerWirePeer, CpwmAnswers)

@@ -2,6 +2,7 @@
 #include "linktest.h"
 
 #include <chrono>
+#include <thread>
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -87,6 +88,44 @@ TEST_F(CardLinkSerialPeer, ReadTimeOutIsNoReply)
     EXPECT_LT(waited, std::chrono::milliseconds(m_timeoutMs * 3));
     EXPECT_EQ(mcc_get_response(2, "#2P", buf, 32), 0); // the next exchange is clean
     EXPECT_STREQ(buf, "[CNC]");
+}
+
+TEST_F(CardLinkSerialPeer, LateReplyIsNotTakenForTheNextOne)
+{
+    CardScript late;
+    late.match = "#1P";
+    late.reply = "LATE";
+    late.delayMs = m_timeoutMs + 100;
+    peer.addScript(late);
+    char buf[32];
+    EXPECT_EQ(mcc_get_response(2, "#1P", buf, 32), -4);
+    std::this_thread::sleep_for(std::chrono::milliseconds(m_timeoutMs)); // the late reply is waiting by then
+    peer.setIoWord("GPOUT", 1, 9);
+    short v = 0;
+    EXPECT_EQ(mcc_gpout_read(2, 1, &v), 0);
+    EXPECT_EQ(v, 9);
+    EXPECT_EQ(peer.requests().back().text, "*GPOUT1") << "the request itself was not flushed away";
+}
+
+TEST_F(CardLinkSerialPeer, TwoThreadsOnOneSlotEachGetTheirOwnReplies)
+{
+    peer.setIoWord("GPRIN", 1, 11);
+    peer.setIoWord("GPRIN", 2, 22);
+    int wrong[2] = {0, 0};
+    auto run = [&](int port, int expect, int* bad) {
+        for (int i = 0; i < 150; ++i) {
+            short v = 0;
+            if (mcc_gpin_read(2, port, &v) != 0 || v != expect)
+                ++*bad;
+        }
+    };
+    std::thread a(run, 1, 11, &wrong[0]);
+    std::thread b(run, 2, 22, &wrong[1]);
+    a.join();
+    b.join();
+    EXPECT_EQ(wrong[0], 0);
+    EXPECT_EQ(wrong[1], 0);
+    EXPECT_EQ(peer.overlaps(), 0);
 }
 
 TEST_F(CardLinkSerialPeer, MissingDeviceFailsToOpen)
