@@ -13,7 +13,7 @@ ApplicationWindow {
     minimumWidth: 640
     minimumHeight: 480
     // The open drawing's name; the display version until a drawing is named.
-    title: actionDispatch.currentfileName !== "" ? actionDispatch.currentfileName : actionDispatch.appVer
+    title: actionDispatch.currentfileName
     color: styleWindow.strWindowStyleColor1
 
     property bool isMax: false

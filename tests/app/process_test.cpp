@@ -129,11 +129,12 @@ TEST_F(ProgramRun, ShowsItsWindowUnderXvfbAndEndsCleanly)
     e.insert(QStringLiteral("DISPLAY"), display);
     QProcess* program = start(e);
 
-    // Wait for the main window, titled with the display version.
+    // Wait for the main window: no drawing is named yet, so its title is empty and the window
+    // goes by the program's name (the splash goes by the display name).
     QProcessEnvironment xe = QProcessEnvironment::systemEnvironment();
     xe.insert(QStringLiteral("DISPLAY"), display);
     const bool shown = ovtest::waitUntil(
-        [&] { return windowListed(xe, "\"VTRMarking V20250527-Standard - "); },
+        [&] { return windowListed(xe, "\"OVMark\": (\"OVMark\""); },
         30000);
     ASSERT_TRUE(shown) << program->readAllStandardError().toStdString();
 

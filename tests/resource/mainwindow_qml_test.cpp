@@ -45,6 +45,7 @@ TEST_F(MainWindowQml, OpensWithItsGeometryColourAndEveryDialogLoadedHidden)
     QQuickWindow* w = window();
     ASSERT_TRUE(w);
     EXPECT_EQ(w->minimumSize(), QSize(640, 480));
+    EXPECT_EQ(w->title(), QString()) << "no drawing is named right after start-up";
     KActionDispatch::ins()->setProperty("currentfileName", QStringLiteral("/tmp/a.ovc"));
     QCoreApplication::processEvents();
     EXPECT_EQ(w->title(), QStringLiteral("/tmp/a.ovc"));
