@@ -46,7 +46,7 @@ bool generateMicroJoints(ManualMicroJointMap& out, bool byCount, int count, doub
         if (count < 1)
             return false;
         interval = pathLength / count;
-    } else if (!(interval > 0)) {
+    } else if (!(interval > 0) || !std::isfinite(interval)) {
         return false;
     }
     if (!(jointLength <= interval))

@@ -197,6 +197,7 @@ TEST_F(ProcessSetters, GeneratedJoints)
     for (const Refused& r : std::vector<Refused>{ { "joint over interval", false, 0, 30, 31, 100 },
                                                   { "count 0", true, 0, 0, 1, 100 },
                                                   { "interval 0", false, 0, 0, 0, 100 },
+                                                  { "interval infinite", false, 0, HUGE_VAL, 1, 100 },
                                                   { "no path", true, 4, 0, 0.5, 0 },
                                                   { "path NaN", true, 4, 0, 0.5, std::nan("") },
                                                   { "too many", false, 0, 0.001, 0.0005, 100 } }) {
