@@ -594,12 +594,13 @@ KBulgePolyline engineInput(const KBulgePolyline& polyline)
     for (std::size_t i = 0; i < n; ++i) {
         const KPolylineVertex& a = merged.vertices[i];
         const bool hasNext = i + 1 < n || merged.closed;
-        if (!hasNext || std::fabs(a.bulge) <= 1) {
+        const KPolylineVertex& b = merged.vertices[nextIndex(i, merged)];
+        // A closed single vertex has no chord to split: it stays a polyline without segments.
+        if (!hasNext || std::fabs(a.bulge) <= 1 || fuzzyEqual(pos(a), pos(b), kPosEps)) {
             out.vertices.push_back(a);
             continue;
         }
         // Over half a turn: two halves meeting at the arc's midpoint.
-        const KPolylineVertex& b = merged.vertices[nextIndex(i, merged)];
         const double half = std::tan(std::atan(a.bulge) / 2);
         // The sagitta b*d/2 to the right of the chord, for any sweep.
         const KPoint2D mid{ (a.x + b.x) / 2 + a.bulge / 2 * (b.y - a.y), (a.y + b.y) / 2 - a.bulge / 2 * (b.x - a.x) };

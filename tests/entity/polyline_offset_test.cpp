@@ -151,4 +151,12 @@ TEST(PolylineOffset, InputCleaning)
     ASSERT_EQ(same.size(), 1u);
     EXPECT_EQ(same[0].vertices, rect42().vertices);
     EXPECT_TRUE(offsetPolyline({ false, { { 1, 1 } } }, 1, false).empty());
+    // a closed single vertex (also one left by merging) is no arc to halve: nothing, not NaN loops
+    for (const KBulgePolyline& dot : { KBulgePolyline{ true, { { 1, 0, 2 } } },
+                                       KBulgePolyline{ true, { { 1, 0, 3 }, { 1.000001, 0, 2 } } } }) {
+        EXPECT_EQ(engineInput(dot).vertices.size(), 1u);
+        for (double d : { 0.1, 5e-5 })
+            for (bool crossing : { false, true })
+                EXPECT_TRUE(offsetPolyline(dot, d, crossing).empty()) << d << crossing;
+    }
 }
