@@ -133,8 +133,7 @@ QPolygonF arcToPolygon(double cx, double cy, double radius, double startAngle, d
     const double sweep = endAngle - startAngle;
     const double alpha = std::acos(1.0 - tolerance / radius);
     int n = flatteningCount(sweep, alpha);
-    if (n < 2)
-        n = 2;
+    n = std::clamp(n, 2, kMaxFlatteningSteps);
     const double step = sweep / n;
     QPolygonF poly;
     poly.reserve(n + 1);
@@ -155,8 +154,7 @@ QPolygonF ellipseToPolygon(double cx, double cy, double mx, double my, double ra
     const double rho = std::atan2(my, mx);
     const double alpha = std::acos(1.0 - tolerance / std::max(a, b));
     int n = flatteningCount(endAngle - startAngle, alpha);
-    if (n < 6)
-        n = 6;
+    n = std::clamp(n, 6, kMaxFlatteningSteps);
     const double step = (endAngle - startAngle) / n;
     const double c = std::cos(rho), s = std::sin(rho);
     auto at = [&](double t) {

@@ -30,6 +30,9 @@ bool isNoPoint(const QPointF& p);
 KArcParams bulgeToArc(double x1, double y1, double x2, double y2, double bulge);
 QRectF arcBoundingRect(double cx, double cy, double radius, double startAngle, double endAngle);
 QRectF segmentBoundingRect(double x1, double y1, double x2, double y2);
+// Flattenings stop at kMaxFlatteningSteps segments: an arc or ellipse read from a file can ask
+// for billions of points (huge sweep or radius), which would exhaust memory.
+constexpr int kMaxFlatteningSteps = 1 << 22;
 QPolygonF arcToPolygon(double cx, double cy, double radius, double startAngle, double endAngle,
                        double tolerance);
 QPolygonF ellipseToPolygon(double cx, double cy, double mx, double my, double ratio,

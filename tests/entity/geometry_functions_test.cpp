@@ -90,6 +90,15 @@ TEST(GeometryFunctions, FlatteningCountNeverCastsOutOfRange)
     EXPECT_EQ(flatteningCount(1073741823.0, 1), 2147483646);
 }
 
+TEST(GeometryFunctions, FlatteningsAreBoundedForHugeSweeps)
+{
+    // 1e7 radians at 0.001 on r 10 would ask for about 1.4e9 segments.
+    const QPolygonF arc = arcToPolygon(0, 0, 10, 0, 1e7, 0.001);
+    EXPECT_EQ(arc.size(), kMaxFlatteningSteps + 1);
+    EXPECT_EQ(arc.last(), QPointF(10 * std::cos(1e7), 10 * std::sin(1e7)));
+    EXPECT_EQ(ellipseToPolygon(0, 0, 10, 0, 0.5, 0, -1e7, 0.001).size(), kMaxFlatteningSteps + 1);
+}
+
 TEST(GeometryFunctions, EllipseToPolygon)
 {
     // full ellipse a = 10, b = 5 at 0.01: n = |4 pi / acos(0.999)| = 280
