@@ -181,7 +181,9 @@ QPointF KEntityHatch::endPoint()
 void KEntityHatch::fromJson(const QJsonObject& object)
 {
     // Only the hatch's own bits: setLayer would also move the boundaries and the sets.
-    const qint64 s = qint64(object.value(QStringLiteral("s")).toDouble());
+    // A value no integer holds (from a damaged file) reads as 0, as the base does.
+    const double v = object.value(QStringLiteral("s")).toDouble();
+    const qint64 s = std::isfinite(v) && std::fabs(v) < 9.2e18 ? qint64(v) : 0;
     setFlag(LayerMask | Negative | Marker, false);
     setFlag(quint16(s & (LayerMask | Negative | Marker)), true);
     readProcessJson(object);

@@ -196,8 +196,11 @@ QImage KEntityImage::processedImage() const
 {
     if (m_image.isNull())
         return QImage();
-    const double w = std::trunc(m_param.width * m_image.logicalDpiX() / 25.4);
-    const double h = std::trunc(m_param.height * m_image.logicalDpiY() / 25.4);
+    // Truncated, but not below a whole count that round-off missed: at the size taken from
+    // the file the bitmap keeps its own pixel count.
+    auto pixels = [](double v) { return std::trunc(v + 1e-9 * std::max(1.0, std::fabs(v))); };
+    const double w = pixels(m_param.width * m_image.logicalDpiX() / 25.4);
+    const double h = pixels(m_param.height * m_image.logicalDpiY() / 25.4);
     if (!std::isfinite(w) || !std::isfinite(h) || w < 1 || h < 1 || w * h > double(kMaxPixels))
         return QImage();
     const QSize target(static_cast<int>(w), static_cast<int>(h));

@@ -152,6 +152,9 @@ TEST(HatchEntity, LayerAndJsonFlags)
     EXPECT_TRUE(j->isNegative());
     EXPECT_EQ(H(j).hatchParams()[0].penNo, 3);
     EXPECT_EQ(H(j).bounds()[0]->layer(), 1);
+    j->fromJson(QJsonObject{ { "s", 1e300 } });
+    EXPECT_EQ(j->layer(), 0);
+    EXPECT_FALSE(j->isNegative());
 }
 
 TEST(HatchEntity, TransformsAdjustTheSets)

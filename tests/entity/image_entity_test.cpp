@@ -227,6 +227,13 @@ TEST(ImageEntity, ProcessedImage)
 
     // A target above 100 megapixels is refused.
     EXPECT_TRUE(KEntityImage(param(f, 0, 0, 3000, 3000)).processedImage().isNull());
+
+    // At the size taken from the file the bitmap keeps every pixel (no rounding loss).
+    for (const int px : { 3, 23, 53, 1201 }) {
+        const QImage native = KEntityImage(param(files.write("n.png", px, px, 72), 0, 0, 0, 0)).processedImage();
+        EXPECT_EQ(native.width(), px);
+        EXPECT_EQ(native.height(), px);
+    }
 }
 
 TEST(ImageEntity, DrawsUprightInTheBox)
