@@ -30,8 +30,10 @@ bool PlcPollingThread::usePLCSignalFun(bool check)
         ExtendedParameter::ins()->setUsePLCSignal(false);
         return false;
     }
+    // The automation switch is the extended parameters' flag. This object's own flag only
+    // gates its dispatcher; setting it here would lock the start button after the switch
+    // is turned off again.
     ExtendedParameter::ins()->setUsePLCSignal(check);
-    setUsePLCSignal(check);
     qInfo().noquote() << QStringLiteral("启用PLC:") << check;
     return true;
 }

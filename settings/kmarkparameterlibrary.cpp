@@ -101,10 +101,17 @@ const std::vector<LayerKey>& layerKeys()
 
 bool validLayer(int layer) { return layer >= 0 && layer < ov::kLayerCount; }
 
+// The operator reads "确定" and "取消", not Qt's untranslated "OK" and "Cancel".
 bool confirmed(const QString& text)
 {
-    return KPromptService::ins()->question(QString(), text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok)
-        == QMessageBox::Ok;
+    KPrompt p;
+    p.kind = KPrompt::Question;
+    p.icon = KPrompt::Ask;
+    p.text = text;
+    p.buttons = QMessageBox::Ok | QMessageBox::Cancel;
+    p.defaultButton = QMessageBox::Ok;
+    p.buttonTexts = {{QMessageBox::Ok, QStringLiteral("确定")}, {QMessageBox::Cancel, QStringLiteral("取消")}};
+    return KPromptService::ins()->ask(p).button == QMessageBox::Ok;
 }
 
 QJsonObject asObject(const QJsonValue& v) { return v.isObject() ? v.toObject() : QJsonObject(); }

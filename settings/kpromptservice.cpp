@@ -1,5 +1,6 @@
 #include "settings/kpromptservice.h"
 
+#include <QAbstractButton>
 #include <QColorDialog>
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -182,6 +183,10 @@ QMessageBox* KPromptService::makeMessageBox(const KPrompt& prompt)
     auto* box = new QMessageBox(icon, prompt.title, prompt.text,
                                 QMessageBox::StandardButtons(prompt.buttons ? prompt.buttons : int(QMessageBox::Ok)));
     box->setTextFormat(Qt::PlainText);
+    for (auto it = prompt.buttonTexts.constBegin(); it != prompt.buttonTexts.constEnd(); ++it) {
+        if (QAbstractButton* button = box->button(QMessageBox::StandardButton(it.key())))
+            button->setText(it.value());
+    }
     if (prompt.defaultButton != QMessageBox::NoButton)
         box->setDefaultButton(QMessageBox::StandardButton(prompt.defaultButton));
     return box;

@@ -4,6 +4,7 @@
 // by the responder a test installs. Callers on other threads wait for the answer.
 
 #include <QColor>
+#include <QHash>
 #include <QMessageBox>
 #include <QObject>
 #include <QString>
@@ -23,6 +24,8 @@ struct KPrompt {
     QString initialText; // text input: the text it starts with
     int buttons = QMessageBox::Ok;
     int defaultButton = QMessageBox::NoButton;
+    // Boxes and questions: own texts for standard buttons, where the box must not show Qt's.
+    QHash<int, QString> buttonTexts;
     bool masked = false; // text input shows no characters
     QString directory;   // file dialogs
     QString filter;      // file dialogs

@@ -12,7 +12,7 @@ ApplicationWindow {
     height: 720
     minimumWidth: 640
     minimumHeight: 480
-    // The open drawing's name; the display version until a drawing is named.
+    // The open drawing's name (empty until one is open).
     title: actionDispatch.currentfileName
     color: styleWindow.strWindowStyleColor1
 

@@ -367,6 +367,8 @@ TEST_F(MainWindowQml, ProductionCountsTakeWholeNumbersAndThePlcSwitchAsks)
     plc->setProperty("checked", false);
     emitSignal(plc, "toggled");
     EXPECT_FALSE(ExtendedParameter::ins()->usePLCSignal());
+    // Turning the switch on and off again leaves the start button free.
+    EXPECT_FALSE(PlcPollingThread::ins()->usePLCSignal());
     PlcPollingThread::ins()->setUsePLCSignal(false);
 }
 

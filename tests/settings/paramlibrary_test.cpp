@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QInputDialog>
+#include <QPushButton>
 #include <QTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <memory>
 
 namespace {
 
@@ -333,6 +335,16 @@ TEST_F(ParamLibrary, DeleteAsksThenRemovesTheEntryOnly)
     params.deleteMarkParameter(QStringLiteral("P1"));
     ASSERT_EQ(prompts.size(), 1u);
     EXPECT_EQ(prompts[0].text, "您确定要删除当前参数吗?");
+    EXPECT_TRUE(prompts[0].title.isEmpty());
+    {
+        // The box the operator sees: "确定" (the default) and "取消".
+        std::unique_ptr<QMessageBox> box(KPromptService::makeMessageBox(prompts[0]));
+        ASSERT_NE(box->button(QMessageBox::Ok), nullptr);
+        ASSERT_NE(box->button(QMessageBox::Cancel), nullptr);
+        EXPECT_EQ(box->button(QMessageBox::Ok)->text(), "确定");
+        EXPECT_EQ(box->button(QMessageBox::Cancel)->text(), "取消");
+        EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Ok));
+    }
     EXPECT_EQ(app.readFile("data/VTRMarkingConfig.json"), text);
 
     ok();
