@@ -311,14 +311,16 @@ QList<KLeadSegment> repair(KEntity& e, bool changePosition, bool changeSize,
     const QString mmjKey = QStringLiteral("mmj");
     const bool hasJoints = e.hasProcessValue(mmjKey);
     ManualMicroJointMap joints = e.processValue(mmjKey).value<ManualMicroJointMap>();
-    // Each element once, by its index; a restart lead by the key of the joint that made it.
+    // Each element once, by its index; a restart lead by the key of the joint that made it,
+    // also when it opens the path and so is listed as -1.
     for (const KLeadSegment& l : invalid) {
         bool freed = false;
-        if (l.index == -1) {
+        const bool restart = !std::isnan(l.jointKey);
+        if (!restart && l.index == -1) {
             freed = shortenMapLead(e, QStringLiteral("li"), l.segment, true, tree, cache, byOutline);
-        } else if (l.index == -2) {
+        } else if (!restart && l.index == -2) {
             freed = shortenMapLead(e, QStringLiteral("lo"), l.segment, false, tree, cache, byOutline);
-        } else if (!std::isnan(l.jointKey) && joints.contains(l.jointKey)) {
+        } else if (restart && joints.contains(l.jointKey)) {
             ManualMicroJoint& j = joints[l.jointKey];
             KCutSegment seg = l.segment;
             const double n = shortenLeadUntilFree(seg, true, &e, tree, cache, byOutline);

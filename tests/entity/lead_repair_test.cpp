@@ -209,6 +209,31 @@ TEST_F(LeadCheck, RepairOfRestartLeadsFindsTheirJoint)
     EXPECT_TRUE(sq->isPathDirty());
 }
 
+TEST_F(LeadCheck, RestartLeadThatOpensThePathIsRepairedByItsJoint)
+{
+    // The joint covers 9..11 over the corner (10, 0) and the start lies inside it, so the
+    // path opens with the restart lead (12, 1) -> (10, 1), listed as -1; a line at x = 11.5
+    // crosses its outer half. Without "li" it is still the joint's lead that gets shorter.
+    KEntityHandle sq = squareEntity();
+    ManualMicroJointMap joints;
+    joints.insert(0.225, joint(2, 1, 2, M_PI_2));
+    sq->setProcessValue("mmj", QVariant::fromValue(joints));
+    sq->setProcessValue("mj", QVariantMap{});
+    sq->setProcessValue("sp", QVariantMap{ { "t", 2 }, { "r", 0.2375 } });
+    KLeadNeighbourList tree;
+    tree.addEntity(sq);
+    tree.addEntity(line(11.5, 0.5, 11.5, 1.5));
+    const QList<KLeadSegment> invalid = sq->findInvalidLeadIns(tree);
+    ASSERT_EQ(indexes(invalid), (std::vector<int>{ -1 }));
+    EXPECT_NEAR(invalid[0].segment.startPoint().x(), 12, 1e-9);
+    EXPECT_NEAR(invalid[0].segment.startPoint().y(), 1, 1e-9);
+    EXPECT_TRUE(sq->repairLeadIns(false, true, invalid, tree).isEmpty());
+    const ManualMicroJointMap after = sq->processValue("mmj").value<ManualMicroJointMap>();
+    EXPECT_DOUBLE_EQ(after.value(0.225).leadLen, 1);
+    EXPECT_FALSE(after.value(0.225).leadInvalid);
+    EXPECT_FALSE(sq->hasProcessValue("li"));
+}
+
 TEST_F(LeadCheck, RestartLeadThatStaysBlockedMarksItsJoint)
 {
     // Restart at (6, 0) with a lead from (6, -2); a line 2e-5 below the edge always cuts it.
