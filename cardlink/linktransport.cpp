@@ -383,6 +383,8 @@ int netRecvV2(int s, char* out, int size, ReadMode mode)
         }
         if (frame[1] - '0' == sl.seqNo) {
             pfLog(Warning, "pf_net_recv_v2", "Data frame SEQNO is match:CurSeqNo:[%d]\n", sl.seqNo);
+            if (logOn(Warning))
+                pfLog(Warning, "pf_net_recv_v2", "Data rerecv ok:[%d]-[%s]\n", n, printable(frame, n).c_str());
             checked = true;
         } else {
             pfLog(Warning, "pf_net_recv_v2", "Data frame SEQNO is mismatch!Last:[%d] Cur:[%d]\n", frame[1] - '0',
@@ -398,6 +400,8 @@ int netRecvV2(int s, char* out, int size, ReadMode mode)
             n = recvFrame(s, frame, mode);
             if (n <= 0)
                 return -1;
+            if (logOn(Warning))
+                pfLog(Warning, "pf_net_recv_v2", "Data rerecv ok:[%d]-[%s]\n", n, printable(frame, n).c_str());
         }
     }
     // Every frame's header is checked; a few stale answers are dropped.

@@ -63,6 +63,7 @@ TEST_F(CardLinkRepairPeer, LostRequestIsResentByteForByte)
         EXPECT_NE(r[3].connection, r[0].connection);
     }
     EXPECT_EQ(countInLog("Resend cur cmd:["), 3);
+    EXPECT_EQ(countInLog("[Warning][pf_net_recv_v2]Data rerecv ok:[6]-[%"), 3);
 }
 
 TEST_F(CardLinkRepairPeer, AnsweredRequestIsTakenFromTheLastResponse)
@@ -82,6 +83,7 @@ TEST_F(CardLinkRepairPeer, AnsweredRequestIsTakenFromTheLastResponse)
         EXPECT_EQ(peer.ioWord("GPOUT", 7), 5);
     }
     EXPECT_EQ(countInLog("Data frame SEQNO is match:CurSeqNo:["), 2);
+    EXPECT_EQ(countInLog("[Warning][pf_net_recv_v2]Data rerecv ok:[9]-[%"), 2);
 }
 
 TEST_F(CardLinkRepairPeer, StaleAndBrokenFrames)
