@@ -137,11 +137,13 @@ int mcc_get_response(int s, const char* command, char* reply, int replySize)
         pfLog(Critical, "mcc_get_response", "[-2]empty command!\n");
         return -2;
     }
+    // Checked under the lock, so a close on another thread cannot slip in between and the
+    // exchange would reopen a closed slot.
+    ExchangeLock lock(s);
     if (!slot(s).opened) {
         pfLog(Critical, "mcc_get_response", "[-1]the link of slot [%d] is not open!\n", s);
         return -1;
     }
-    ExchangeLock lock(s);
     if (linkWrite(s, command, int(len)) < 0) {
         pfLog(Critical, "mcc_get_response", "[-1]send data to mcc failed!\n");
         return -1;
