@@ -411,6 +411,13 @@ int OvShell::shutDown(int exitCode)
     m_engine.reset();
     QCoreApplication::removeTranslator(&m_interfaceTranslator);
     QCoreApplication::removeTranslator(&m_visionTranslator);
+
+    // Everything is saved and stopped; the service objects are destroyed after main
+    // returns, so a crash from here on must not call into them.
+    using ov::CrashStep;
+    for (CrashStep s : {CrashStep::CutterDeInit, CrashStep::GalvoCaliRequestStop, CrashStep::DrillStop,
+                        CrashStep::MccDeinit, CrashStep::ActionDispatchDeInit, CrashStep::DocumentDeInit})
+        ov::setCrashStep(s, nullptr, nullptr);
     return exitCode;
 }
 

@@ -1,4 +1,5 @@
 #include "app/ovshell.h"
+#include "app/crashhandler.h"
 #include "common/testsupport.h"
 
 #include "calibration/kautogalvocali.h"
@@ -180,9 +181,14 @@ TEST_F(ShellQml, StartUpAndShutdownRunInTheirFixedOrder)
     EXPECT_FALSE(shell.mainWindowFailed());
     ASSERT_EQ(shell.engine()->rootObjects().size(), 1);
     EXPECT_TRUE(IOListen::ins()->isRunning());
+    EXPECT_TRUE(ov::crashStepSet(ov::CrashStep::ActionDispatchDeInit));
+    EXPECT_TRUE(ov::crashStepSet(ov::CrashStep::DrillStop));
 
     KCallRecorder::ins()->clear();
     EXPECT_EQ(shell.shutDown(0), 0);
+    // The objects end with the process: a crash after shutdown calls none of them.
+    for (int s = 0; s < int(ov::CrashStep::LogRecordClose); ++s)
+        EXPECT_FALSE(ov::crashStepSet(ov::CrashStep(s))) << s;
     EXPECT_EQ(KCallRecorder::ins()->calls(), kShutDownOrder);
     EXPECT_TRUE(KCutter::ins()->stopRequested());
     EXPECT_TRUE(CuttingThreadContorls::ins()->stopFlag());
