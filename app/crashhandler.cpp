@@ -366,6 +366,12 @@ void setCrashStep(CrashStep step, void* object, CrashCall call)
     g_calls[i].store(object ? call : nullptr);
 }
 
+bool crashStepSet(CrashStep step)
+{
+    const int i = int(step);
+    return i >= 0 && i < int(CrashStep::Count) && g_calls[i].load() && g_objects[i].load();
+}
+
 void installCrashHandler()
 {
     if (g_installed.exchange(true))

@@ -27,6 +27,7 @@ using CrashCall = void (*)(void* object);
 void installCrashHandler();
 // Sets (or with nullptrs clears) one emergency call: call(object) on a crash. Any thread.
 void setCrashStep(CrashStep step, void* object, CrashCall call);
+bool crashStepSet(CrashStep step);
 
 // For a member function without arguments:
 //   ov::setCrashMember<KCutter, &KCutter::deInit>(ov::CrashStep::CutterDeInit, KCutter::ins());

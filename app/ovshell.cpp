@@ -131,9 +131,6 @@ void OvShell::startUp()
 
     record("appVer");
     KActionDispatch::ins()->setAppVer(ovapp::displayVersion());
-    // The crash path only calls objects that already exist.
-    ov::setCrashStep(ov::CrashStep::ActionDispatchDeInit, KActionDispatch::ins(),
-                     [](void* o) { static_cast<KActionDispatch*>(o)->deInit(); });
 
     record("KWorkParamSettings::initFontTypeList");
     KWorkParamSettings::ins()->initFontTypeList();
@@ -183,6 +180,10 @@ void OvShell::startUp()
     record("KLogRecord::open");
     KLogRecord::ins()->open();
     KActionDispatch::ins()->init();
+    // Only now may a crash write the setup file: before, it would replace the stored one
+    // with values never loaded.
+    ov::setCrashStep(ov::CrashStep::ActionDispatchDeInit, KActionDispatch::ins(),
+                     [](void* o) { static_cast<KActionDispatch*>(o)->deInit(); });
     KVisionView::ins()->startVision();
     KContourView::ins()->initDatabase();
     KGalvoCaliDataModel::ins()->connectAutoGalvoCali();
@@ -411,6 +412,13 @@ int OvShell::shutDown(int exitCode)
     m_engine.reset();
     QCoreApplication::removeTranslator(&m_interfaceTranslator);
     QCoreApplication::removeTranslator(&m_visionTranslator);
+
+    // Everything is saved and stopped; the service objects are destroyed after main
+    // returns, so a crash from here on must not call into them.
+    using ov::CrashStep;
+    for (CrashStep s : {CrashStep::CutterDeInit, CrashStep::GalvoCaliRequestStop, CrashStep::DrillStop,
+                        CrashStep::MccDeinit, CrashStep::ActionDispatchDeInit, CrashStep::DocumentDeInit})
+        ov::setCrashStep(s, nullptr, nullptr);
     return exitCode;
 }
 

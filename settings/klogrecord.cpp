@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QThread>
 #include <QVariant>
 #include <cstdio>
 
@@ -20,6 +21,22 @@ const char* const kCreateTable =
 // Set while this thread is inside the handler: a message raised by a receiver then goes
 // to the file only, so the handler never re-enters the interface or blocks on itself.
 thread_local bool t_inHandler = false;
+
+void insertRows(QSqlDatabase& db, const QList<KCutLogRow>& rows)
+{
+    db.transaction();
+    QSqlQuery q(db);
+    if (q.prepare(QStringLiteral("insert into OVCutLog (dateTime, level, category, message) values (?, ?, ?, ?)"))) {
+        for (const KCutLogRow& r : rows) {
+            q.addBindValue(r.dateTime);
+            q.addBindValue(r.level);
+            q.addBindValue(r.category);
+            q.addBindValue(r.message);
+            q.exec();  // a failing row is skipped
+        }
+    }
+    db.commit();
+}
 }
 
 std::atomic<KLogRecord*> KLogRecord::s_existing{nullptr};
@@ -80,6 +97,7 @@ void KLogRecord::open()
         ? QSqlDatabase::database(kConnection, false)
         : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection);
     db.setDatabaseName(kDbFile);
+    m_dbThread.store(QThread::currentThread());
     m_dbOpen = db.open();
     if (!m_dbOpen) {
         KPromptService::ins()->box(KPrompt::Warning, QString(),
@@ -118,21 +136,22 @@ void KLogRecord::flush()
     }
     if (rows.isEmpty() || !m_dbOpen || !QSqlDatabase::contains(kConnection))
         return;
-    QSqlDatabase db = QSqlDatabase::database(kConnection, false);
-    if (!db.isOpen())
+    if (QThread::currentThread() == m_dbThread.load()) {
+        QSqlDatabase db = QSqlDatabase::database(kConnection, false);
+        if (db.isOpen())
+            insertRows(db, rows);
         return;
-    db.transaction();
-    QSqlQuery q(db);
-    if (q.prepare(QStringLiteral("insert into OVCutLog (dateTime, level, category, message) values (?, ?, ?, ?)"))) {
-        for (const KCutLogRow& r : rows) {
-            q.addBindValue(r.dateTime);
-            q.addBindValue(r.level);
-            q.addBindValue(r.category);
-            q.addBindValue(r.message);
-            q.exec();  // a failing row is skipped
-        }
     }
-    db.commit();
+    // A connection serves only the thread that opened it: another thread (a worker that
+    // filled the list, or the crash path) writes through a copy of its own.
+    const QString name = kConnection + QStringLiteral("-%1").arg(quintptr(QThread::currentThreadId()));
+    {
+        QSqlDatabase db = QSqlDatabase::cloneDatabase(kConnection, name);
+        if (db.open())
+            insertRows(db, rows);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
 }
 
 void KLogRecord::close()
@@ -140,7 +159,8 @@ void KLogRecord::close()
     if (!m_opened)
         return;
     flush();
-    if (QSqlDatabase::contains(kConnection))
+    // Another thread (the crash path) cannot close the connection; the process ends anyway.
+    if (QThread::currentThread() == m_dbThread.load() && QSqlDatabase::contains(kConnection))
         QSqlDatabase::database(kConnection, false).close();
     m_dbOpen = false;
 }

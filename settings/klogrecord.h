@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QString>
 #include <QtGlobal>
+
+class QThread;
 #include <atomic>
 #include <mutex>
 
@@ -49,6 +51,7 @@ private:
 
     bool m_opened = false;
     bool m_dbOpen = false;
+    std::atomic<QThread*> m_dbThread{nullptr};  // the thread the connection belongs to
     mutable std::mutex m_pendingMutex;
     QList<KCutLogRow> m_pending;
     static std::atomic<KLogRecord*> s_existing;

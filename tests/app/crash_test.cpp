@@ -121,18 +121,23 @@ TEST_F(CrashTest, EachKindOfCrashLeavesADumpAndMakesTheEmergencyCalls)
 
 TEST_F(CrashTest, CuttingLogPendingRowsAreWrittenOnTheWayDown)
 {
-    run("segv", app.dataDir());
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("crashcheck"));
-        db.setDatabaseName(app.dataDir() + QStringLiteral("/OVLogRecord.db"));
-        ASSERT_TRUE(db.open());
-        QSqlQuery q(db);
-        ASSERT_TRUE(q.exec(QStringLiteral("select message from OVCutLog")));
-        ASSERT_TRUE(q.next());
-        EXPECT_EQ(q.value(0).toString(), QStringLiteral("pending at crash"));
-        db.close();
+    // Also when a worker crashes: the connection belongs to the thread that opened it.
+    for (const char* mode : {"segv", "thread"}) {
+        SCOPED_TRACE(mode);
+        QDir(app.dataDir()).removeRecursively();
+        run(mode, app.dataDir());
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("crashcheck"));
+            db.setDatabaseName(app.dataDir() + QStringLiteral("/OVLogRecord.db"));
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec(QStringLiteral("select message from OVCutLog")));
+            ASSERT_TRUE(q.next());
+            EXPECT_EQ(q.value(0).toString(), QStringLiteral("pending at crash"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("crashcheck"));
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("crashcheck"));
 }
 
 TEST_F(CrashTest, EarlyCrashDumpsIntoTheStartDirectory)

@@ -1,4 +1,5 @@
 #include "app/ovshell.h"
+#include "app/crashhandler.h"
 #include "common/testsupport.h"
 
 #include "calibration/kautogalvocali.h"
@@ -49,6 +50,7 @@
 #include "settings/kmarkdocument.h"
 #include "settings/kmarkparameter.h"
 #include "settings/kmarksetting.h"
+#include "settings/kpromptservice.h"
 #include "settings/kprocessparameter.h"
 #include "settings/kstylewindow.h"
 #include "settings/kusersetting.h"
@@ -180,9 +182,14 @@ TEST_F(ShellQml, StartUpAndShutdownRunInTheirFixedOrder)
     EXPECT_FALSE(shell.mainWindowFailed());
     ASSERT_EQ(shell.engine()->rootObjects().size(), 1);
     EXPECT_TRUE(IOListen::ins()->isRunning());
+    EXPECT_TRUE(ov::crashStepSet(ov::CrashStep::ActionDispatchDeInit));
+    EXPECT_TRUE(ov::crashStepSet(ov::CrashStep::DrillStop));
 
     KCallRecorder::ins()->clear();
     EXPECT_EQ(shell.shutDown(0), 0);
+    // The objects end with the process: a crash after shutdown calls none of them.
+    for (int s = 0; s < int(ov::CrashStep::LogRecordClose); ++s)
+        EXPECT_FALSE(ov::crashStepSet(ov::CrashStep(s))) << s;
     EXPECT_EQ(KCallRecorder::ins()->calls(), kShutDownOrder);
     EXPECT_TRUE(KCutter::ins()->stopRequested());
     EXPECT_TRUE(CuttingThreadContorls::ins()->stopFlag());
@@ -191,6 +198,31 @@ TEST_F(ShellQml, StartUpAndShutdownRunInTheirFixedOrder)
     EXPECT_EQ(shell.engine(), nullptr);
     // No database connection outlives the shutdown (the application object goes next).
     EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty()) << QSqlDatabase::connectionNames().join(' ').toStdString();
+}
+
+TEST_F(ShellQml, CrashBeforeTheSetupFileIsLoadedDoesNotWriteIt)
+{
+    // Without first users, opening the user table asks for them: a moment between the
+    // application name and the setup file's load.
+    ASSERT_TRUE(QFile::remove(m_dir.file(QStringLiteral("data/users.init"))));
+    ov::setCrashStep(ov::CrashStep::ActionDispatchDeInit, nullptr, nullptr);
+    KPromptService::ins()->setGuiEnded(false);  // an earlier shutdown in this process ended it
+    bool setupWriteArmed = true;
+    KPromptService::ins()->setResponder([&](const KPrompt& p) {
+        KPromptAnswer a;
+        if (p.kind == KPrompt::Text) {
+            setupWriteArmed = ov::crashStepSet(ov::CrashStep::ActionDispatchDeInit);
+            a.accepted = true;
+            a.text = QStringLiteral("pw");
+        }
+        return a;
+    });
+    OvShell shell;
+    shell.startUp();
+    KPromptService::ins()->clearResponder();
+    EXPECT_FALSE(setupWriteArmed);
+    EXPECT_TRUE(ov::crashStepSet(ov::CrashStep::ActionDispatchDeInit));
+    shell.shutDown(0);
 }
 
 TEST_F(ShellQml, PreparesTheDataDirectoryAndSetupFile)
