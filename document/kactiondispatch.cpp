@@ -1,4 +1,5 @@
 #include "document/kactiondispatch.h"
+#include "settings/ovfiles.h"
 #include "document/kcallrecorder.h"
 #include "settings/kusersetting.h"
 #include "settings/setupsections.h"
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 KActionDispatch* KActionDispatch::ins()
 {
@@ -64,9 +64,7 @@ bool KActionDispatch::loadSetup()
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError && !bytes.trimmed().isEmpty()) {
         // Keep what the user had before the next save replaces it.
-        const QString bad = setupFileName() + QStringLiteral(".bad");
-        QFile::remove(bad);
-        QFile::copy(setupFileName(), bad);
+        const QString bad = ov::keepAsBad(setupFileName());
         qWarning().noquote() << QStringLiteral("设置文件损坏，已另存为 ") + bad;
     }
     ov::SetupSections::ins().read(doc.object());
@@ -75,12 +73,9 @@ bool KActionDispatch::loadSetup()
 
 bool KActionDispatch::saveSetup()
 {
-    QSaveFile file(setupFileName());
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QJsonObject root = ov::SetupSections::ins().write();
-    file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
-    return file.commit();
+    return ov::saveWholeFrom(setupFileName(), [] {
+        return QJsonDocument(ov::SetupSections::ins().write()).toJson(QJsonDocument::Indented);
+    });
 }
 
 void KActionDispatch::setRelativeDocked(int type)

@@ -1,4 +1,5 @@
 #include "settings/kmarkdocument.h"
+#include "settings/ovfiles.h"
 
 #include "settings/configsections.h"
 #include "settings/extendedparameter.h"
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 namespace {
 
@@ -53,24 +53,18 @@ void keepDamaged(const QString& path)
         return;
     if (!readTop(path).damaged)
         return;
-    const QString bad = path + QStringLiteral(".bad");
-    QFile::remove(bad);
-    if (QFile::copy(path, bad))
+    const QString bad = ov::keepAsBad(path);
+    if (!bad.isEmpty())
         qWarning().noquote() << QStringLiteral("配置文件已损坏，原文件已保存为 ") + bad;
     else
-        qWarning().noquote() << QStringLiteral("配置文件已损坏，无法保存副本 ") + bad;
+        qWarning().noquote() << QStringLiteral("配置文件已损坏，无法保存副本 ") + path + QStringLiteral(".bad");
 }
 
 bool writeWhole(const QString& path, const QJsonObject& top)
 {
     keepDamaged(path);
-    QSaveFile f(path);
-    if (f.open(QIODevice::WriteOnly)) {
-        const QByteArray text = QJsonDocument(top).toJson(QJsonDocument::Indented);
-        if (f.write(text) == text.size() && f.commit())
-            return true;
-        f.cancelWriting();
-    }
+    if (ov::saveWhole(path, QJsonDocument(top).toJson(QJsonDocument::Indented)))
+        return true;
     qWarning().noquote() << QStringLiteral("参数保存失败: ") + path;
     return false;
 }

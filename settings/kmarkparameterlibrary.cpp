@@ -5,13 +5,13 @@
 #include "settings/kmarkparameter.h"
 #include "settings/kpromptservice.h"
 #include "settings/kworkparamsettings.h"
+#include "settings/ovfiles.h"
 #include "settings/ovpaths.h"
 
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 #include <functional>
 #include <vector>
@@ -151,13 +151,8 @@ bool writeLibrary(const QString& path, const QJsonObject& old, const QJsonObject
     for (const QLatin1String& key : kCarried)
         top.insert(key, asObject(old.value(key)));
     top.insert(kLibrary, entries);
-    QSaveFile f(path);
-    if (f.open(QIODevice::WriteOnly)) {
-        const QByteArray text = QJsonDocument(top).toJson(QJsonDocument::Indented);
-        if (f.write(text) == text.size() && f.commit())
-            return true;
-        f.cancelWriting();
-    }
+    if (ov::saveWhole(path, QJsonDocument(top).toJson(QJsonDocument::Indented)))
+        return true;
     qWarning().noquote() << QStringLiteral("参数库保存失败: ") + path;
     return false;
 }
@@ -165,10 +160,9 @@ bool writeLibrary(const QString& path, const QJsonObject& old, const QJsonObject
 // A damaged library is kept as "<name>.bad" before it is replaced.
 bool keepDamaged(const QString& path)
 {
-    const QString bad = path + QStringLiteral(".bad");
-    QFile::remove(bad);
-    if (!QFile::copy(path, bad)) {
-        qWarning().noquote() << QStringLiteral("参数库文件已损坏，无法保存副本 ") + bad;
+    const QString bad = ov::keepAsBad(path);
+    if (bad.isEmpty()) {
+        qWarning().noquote() << QStringLiteral("参数库文件已损坏，无法保存副本 ") + path + QStringLiteral(".bad");
         return false;
     }
     qWarning().noquote() << QStringLiteral("参数库文件已损坏，原文件已保存为 ") + bad;

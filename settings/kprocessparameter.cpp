@@ -1,4 +1,5 @@
 #include "settings/kprocessparameter.h"
+#include "settings/ovfiles.h"
 
 #include "settings/kpromptservice.h"
 
@@ -7,7 +8,6 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QMetaProperty>
-#include <QSaveFile>
 #include <cmath>
 #include <limits>
 
@@ -127,9 +127,9 @@ void KProcessParameter::exportProcessParameter(int layerIndex)
     if (name.isEmpty())
         return;
     const QByteArray bytes = QJsonDocument(layerToJson(layerIndex)).toJson(QJsonDocument::Indented);
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        const QString text = tr("工艺参数导出失败: %1 (%2)").arg(name, file.errorString());
+    QString error;
+    if (!ov::saveWhole(name, bytes, &error)) {
+        const QString text = tr("工艺参数导出失败: %1 (%2)").arg(name, error);
         qWarning().noquote() << text;
         KPromptService::ins()->box(KPrompt::Warning, QString(), text);
     }

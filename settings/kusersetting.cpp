@@ -1,11 +1,11 @@
 #include "settings/kusersetting.h"
+#include "settings/ovfiles.h"
 
 #include "settings/ovpaths.h"
 
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cmath>
 #include <limits>
 
@@ -59,11 +59,9 @@ QJsonObject KUserSetting::toJson() const
 
     // Written whole: a failure in the middle must not empty the list on disk. It may happen
     // at shutdown, so it goes to the log only.
-    QSaveFile file(recentFilesPath());
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(recentFile().join(kSeparator).toUtf8()) >= 0
-        && file.commit();
-    if (!written)
-        qWarning().noquote() << QStringLiteral("最近文件列表无法写入: %1 (%2)").arg(file.fileName(), file.errorString());
+    QString error;
+    if (!ov::saveWhole(recentFilesPath(), recentFile().join(kSeparator).toUtf8(), &error))
+        qWarning().noquote() << QStringLiteral("最近文件列表无法写入: %1 (%2)").arg(recentFilesPath(), error);
     return out;
 }
 

@@ -1,4 +1,5 @@
 #include "settings/sqlitelist.h"
+#include "settings/ovfiles.h"
 
 #include "settings/kpromptservice.h"
 #include "settings/ovpassword.h"
@@ -9,7 +10,6 @@
 #include <QHeaderView>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
@@ -352,9 +352,7 @@ void SQLiteList::expotr(const QString& tableName)
         out += '\n';
     }
 
-    QSaveFile file(target);
-    const bool ok = file.open(QIODevice::WriteOnly) && file.write(out) == out.size() && file.commit();
-    if (!ok)
+    if (!ov::saveWhole(target, out))
         KPromptService::ins()->box(KPrompt::Warning, QStringLiteral("OVScan"), tr("数据库文件导出失败！"));
 }
 
