@@ -1,6 +1,7 @@
 #include "document/kactiondispatch.h"
 #include "settings/ovfiles.h"
 #include "document/kcallrecorder.h"
+#include "document/kdrawingdocument.h"
 #include "settings/kusersetting.h"
 #include "settings/setupsections.h"
 
@@ -87,13 +88,10 @@ void KActionDispatch::setRelativeDocked(int type)
 
 QVariantList KActionDispatch::layerColor() const
 {
-    // A fixed palette: the drawing has no layer colours of its own yet.
-    static const char* const palette[] = {"#000000", "#0000ff", "#ff0000", "#00ff00", "#ff00ff", "#00ffff",
-                                          "#ffff00", "#808080", "#800000", "#008000", "#000080", "#808000",
-                                          "#800080", "#008080", "#c0c0c0", "#ff8000"};
+    // The drawing's own layer colours, so the pen buttons match what the view paints.
     QVariantList colors;
-    for (int i = 0; i < 64; ++i)
-        colors.append(QColor(QLatin1String(palette[i % 16])));
+    for (const QColor& c : KDrawingDocument::layerColor())
+        colors.append(c);
     return colors;
 }
 

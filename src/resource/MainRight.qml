@@ -97,6 +97,7 @@ Item {
                 onClicked: actionDispatch.setLayerIndex(index)
 
                 Rectangle {
+                    objectName: "layerSwatch" + index
                     anchors.centerIn: parent
                     width: 22
                     height: 22

@@ -3,6 +3,7 @@
 #include "mainwindow_fixture.h"
 
 #include "document/kactiondispatch.h"
+#include "document/kdrawingdocument.h"
 #include "drilling/cuttingthreadcontorls.h"
 #include "line/plccuttingthread.h"
 #include "line/plcpollingthread.h"
@@ -324,6 +325,11 @@ TEST_F(MainWindowQml, AxisSelectorsLayerStripAndMachineButtons)
     ASSERT_TRUE(QMetaObject::invokeMethod(find(QStringLiteral("axisX")), "activated", Q_ARG(int, 0)));
     EXPECT_EQ(ExtendedParameter::ins()->curAxisX(), 0);
     UserCardControlManager::ins()->setProperty("zAxisNum", 1);
+
+    // The pens show the drawing's own layer colours.
+    for (int pen : {0, 5, 35})
+        EXPECT_EQ(find(QStringLiteral("layerSwatch%1").arg(pen))->property("color").value<QColor>(),
+                  KDrawingDocument::layerColor()[pen]) << pen;
 
     CallMark layer;
     click(QStringLiteral("layer20"));
