@@ -97,12 +97,13 @@ int mcc_open(int s)
     if (!validSlot(s))
         return -2;
     Slot& sl = slot(s);
+    // The version query is a request like any other: it waits for the card's other exchanges.
+    // The configuration is read under the same lock that mcc_config writes it under.
+    ExchangeLock lock(s);
     if (!sl.configured) {
         pfLog(Error, "mcc_open", "The slot [%d] is not configured!\n", s);
         return -1;
     }
-    // The version query is a request like any other: it waits for the card's other exchanges.
-    ExchangeLock lock(s);
     sl.opened = true; // a failed open still lets the send repair reconnect later
     if (sl.linkType == 1) {
         comClose(s);

@@ -50,7 +50,7 @@ private:
     ~KLogRecord() override;
 
     bool m_opened = false;
-    bool m_dbOpen = false;
+    std::atomic<bool> m_dbOpen{false}; // closed on the GUI thread, read by flushing threads
     std::atomic<QThread*> m_dbThread{nullptr};  // the thread the connection belongs to
     mutable std::mutex m_pendingMutex;
     QList<KCutLogRow> m_pending;
