@@ -347,12 +347,14 @@ int mcc_file_upload(int s, const char* path, int mask, mcc_progress_cb progress,
     const size_t written = want ? std::fwrite(block, 1, want, f) : 0;
     mcc_data_free(block);
     const bool closed = std::fclose(f) == 0;
-    std::snprintf(text, sizeof text, "File saved,%d bytes.\n", int(written));
-    msg(message, text, 0);
+    // "saved" only once the file is in place.
     if (written != want || !closed || std::rename(tmp.c_str(), path) != 0) {
         std::remove(tmp.c_str());
+        msg(message, "Write file error!", 2);
         return -1;
     }
+    std::snprintf(text, sizeof text, "File saved,%d bytes.\n", int(written));
+    msg(message, text, 0);
     return 0;
 }
 

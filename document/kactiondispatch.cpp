@@ -63,10 +63,13 @@ bool KActionDispatch::loadSetup()
     file.close();
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError && !bytes.trimmed().isEmpty()) {
+    if ((error.error != QJsonParseError::NoError || !doc.isObject()) && !bytes.trimmed().isEmpty()) {
         // Keep what the user had before the next save replaces it.
         const QString bad = ov::keepAsBad(setupFileName());
-        qWarning().noquote() << QStringLiteral("设置文件损坏，已另存为 ") + bad;
+        if (!bad.isEmpty())
+            qWarning().noquote() << QStringLiteral("设置文件损坏，已另存为 ") + bad;
+        else
+            qWarning().noquote() << QStringLiteral("设置文件损坏，无法另存为 ") + setupFileName() + QStringLiteral(".bad");
     }
     ov::SetupSections::ins().read(doc.object());
     return true;
@@ -74,9 +77,13 @@ bool KActionDispatch::loadSetup()
 
 bool KActionDispatch::saveSetup()
 {
-    return ov::saveWholeFrom(setupFileName(), [] {
-        return QJsonDocument(ov::SetupSections::ins().write()).toJson(QJsonDocument::Indented);
-    });
+    QString error;
+    if (ov::saveWholeFrom(setupFileName(), [] {
+            return QJsonDocument(ov::SetupSections::ins().write()).toJson(QJsonDocument::Indented);
+        }, &error))
+        return true;
+    qWarning().noquote() << QStringLiteral("设置文件无法写入: %1 (%2)").arg(setupFileName(), error);
+    return false;
 }
 
 void KActionDispatch::setRelativeDocked(int type)

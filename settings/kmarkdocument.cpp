@@ -144,7 +144,7 @@ void KMarkDocument::loadPara()
     setLibraryName(names);
 }
 
-void KMarkDocument::savePara()
+bool KMarkDocument::savePara()
 {
     const ov::ConfigSections& sections = ov::ConfigSections::ins();
     const QString mainPath = ov::dataFile(kMainFile);
@@ -161,16 +161,20 @@ void KMarkDocument::savePara()
     }
     const QString mode = QStringLiteral("galvoDrillMode");
     top.insert(mode, sections.write(mode, QJsonValue(ov::jsonInt(old.value(mode)))));
-    if (writeWhole(mainPath, top))
+    const bool mainSaved = writeWhole(mainPath, top);
+    if (mainSaved)
         qInfo().noquote() << QStringLiteral("参数保存成功");
 
     const QString splitPath = ov::dataFile(kSplitFile);
     const QJsonValue splitOld = asObject(readTop(splitPath).top.value(kSplitMember));
-    if (writeWhole(splitPath, QJsonObject{{kSplitMember, sections.write(kSplitMember, splitOld)}}))
+    const bool splitSaved = writeWhole(splitPath, QJsonObject{{kSplitMember, sections.write(kSplitMember, splitOld)}});
+    if (splitSaved)
         qInfo().noquote() << QStringLiteral("参数保存成功");
 
     const QString caliPath = ov::dataFile(kAutoCaliFile);
     const QJsonValue caliOld = asObject(readTop(caliPath).top.value(kAutoCaliMember));
-    if (writeWhole(caliPath, QJsonObject{{kAutoCaliMember, sections.write(kAutoCaliMember, caliOld)}}))
+    const bool caliSaved = writeWhole(caliPath, QJsonObject{{kAutoCaliMember, sections.write(kAutoCaliMember, caliOld)}});
+    if (caliSaved)
         qInfo().noquote() << QStringLiteral("自动振镜校正参数保存成功");
+    return mainSaved && splitSaved && caliSaved;
 }

@@ -21,7 +21,8 @@ public:
 
 public slots:
     void loadPara();
-    void savePara();
+    // True when all three files were written.
+    bool savePara();
 
 private:
     KMarkDocument();

@@ -29,8 +29,10 @@ KWindow {
         workParamSettings.arrayOffsetY = oy
         workParamSettings.arrayXNum = nx
         workParamSettings.arrayYNum = ny
-        markDocument.savePara()
-        console.info("阵列加工参数保存完成")
+        if (markDocument.savePara())
+            console.info("阵列加工参数保存完成")
+        else
+            workParamSettings.saveFailed()
     }
 
     Column {

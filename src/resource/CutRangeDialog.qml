@@ -41,9 +41,9 @@ KWindow {
         }
         for (var j = 0; j < fields.length; ++j)
             workParamSettings[fields[j][1]] = values[j]
-        markDocument.savePara()
+        var saved = markDocument.savePara()
         drawingView.fitCutRange()
-        var saved = actionDispatch.saveSetup()
+        saved = actionDispatch.saveSetup() && saved
         jogMotion.setWorkRange()
         if (saved)
             workParamSettings.saveSuccessed()

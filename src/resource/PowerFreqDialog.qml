@@ -15,8 +15,10 @@ KWindow {
             workParamSettings.myInformation("启用频率必须同时启用功率!")
             return
         }
-        markDocument.savePara()
-        workParamSettings.saveSuccessed()
+        if (markDocument.savePara())
+            workParamSettings.saveSuccessed()
+        else
+            workParamSettings.saveFailed()
         root.closeWindow()
     }
 

@@ -234,6 +234,14 @@ TEST_F(CardLinkBulkPeer, FileDownloadAndUpload)
     EXPECT_NE(stat((target + ".tmp").c_str(), &sb), 0);
     EXPECT_EQ(mcc_file_upload(1, m_dir.file("no/such/dir/x").c_str(), 4, nullptr, Calls::onMessage), -1);
     EXPECT_TRUE(calls.hasMessage("Open file error!", 2));
+
+    // A folder in the way: the data arrives but the file cannot take its place.
+    ASSERT_EQ(mkdir(m_dir.file("busy").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(m_dir.file("busy/inside").c_str(), 0755), 0);
+    calls.clear();
+    EXPECT_EQ(mcc_file_upload(1, m_dir.file("busy").c_str(), 4, nullptr, Calls::onMessage), -1);
+    EXPECT_FALSE(calls.hasMessage("File saved,13 bytes.\n", 0));
+    EXPECT_TRUE(calls.hasMessage("Write file error!", 2));
 }
 
 namespace {

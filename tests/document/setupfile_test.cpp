@@ -1,4 +1,5 @@
 #include "common/testsupport.h"
+#include "docfixture.h"
 #include "document/kactiondispatch.h"
 #include "settings/kusersetting.h"
 
@@ -62,18 +63,33 @@ TEST_F(SetupFile, SectionsPresentReachTheirOwnersAndMissingOnesChangeNothing)
 
 TEST_F(SetupFile, DamagedFileIsKeptBeforeItIsReplaced)
 {
-    const QByteArray damaged = "{\"userSetting\": {\"sortByLayer\": tr";
-    ASSERT_TRUE(m_dir.writeFile(QStringLiteral("data/Station7.json"), damaged));
+    // Text that does not parse, and JSON that is not an object.
+    for (const QByteArray& damaged : {QByteArray("{\"userSetting\": {\"sortByLayer\": tr"), QByteArray("[1, 2]")}) {
+        ASSERT_TRUE(m_dir.writeFile(QStringLiteral("data/Station7.json"), damaged));
+        EXPECT_TRUE(KActionDispatch::ins()->loadSetup());
+        EXPECT_EQ(m_dir.readFile(QStringLiteral("data/Station7.json.bad")), damaged);
+        EXPECT_TRUE(KActionDispatch::ins()->deInit());
+        EXPECT_TRUE(saved().contains(QStringLiteral("userSetting")));
+    }
+}
+
+TEST_F(SetupFile, CopyThatCannotBeMadeIsNotReportedAsMade)
+{
+    // A non-empty folder holds the name of the copy.
+    ASSERT_TRUE(QDir().mkpath(m_dir.file(QStringLiteral("data/Station7.json.bad/inside"))));
+    ASSERT_TRUE(m_dir.writeFile(QStringLiteral("data/Station7.json"), "{\"userSetting\": "));
+    doctest::Messages messages;
     EXPECT_TRUE(KActionDispatch::ins()->loadSetup());
-    EXPECT_EQ(m_dir.readFile(QStringLiteral("data/Station7.json.bad")), damaged);
-    EXPECT_TRUE(KActionDispatch::ins()->deInit());
-    EXPECT_TRUE(saved().contains(QStringLiteral("userSetting")));
+    ASSERT_EQ(messages.warnings().size(), 1);
+    EXPECT_FALSE(messages.warnings().front().contains(QStringLiteral("已另存为"))) << qPrintable(messages.warnings().front());
 }
 
 TEST_F(SetupFile, UnwritableFileReportsFailure)
 {
     // A folder where the file should be: it cannot be opened for writing.
     ASSERT_TRUE(QDir().mkpath(m_dir.file(QStringLiteral("data/Station7.json"))));
+    doctest::Messages messages;
     EXPECT_FALSE(KActionDispatch::ins()->saveSetup());
+    EXPECT_EQ(messages.warnings().size(), 1);
     EXPECT_FALSE(KActionDispatch::ins()->loadSetup());
 }

@@ -198,4 +198,40 @@ TEST_F(CutRangeQml, ArraySaveChecksTheCountsAndSavesFirst)
     }
 }
 
+TEST_F(CutRangeQml, AConfigurationThatCannotBeWrittenIsNotReportedSaved)
+{
+    // A folder where the main configuration should be: it cannot be written.
+    const QString mainPath = s_dir->dataDir() + QStringLiteral("/OVMarkConfig.json");
+    QFile::remove(mainPath);
+    ASSERT_TRUE(QDir().mkdir(mainPath));
+    KWorkParamSettings::ins()->setBEnablePower(true);
+
+    QQuickItem* range = dialog("id_cutRangeDialog");
+    for (const char* name : {"fPlatTopRange", "fPlatBottomRange", "fPlatLeftRange", "fPlatRightRange", "fUpMaterialPosX",
+                             "fUpMaterialPosY", "fDownMaterialPosX", "fDownMaterialPosY", "fmarkPosX", "fmarkPosY"})
+        typeInto(in(range, name), QStringLiteral("1"));
+    QQuickItem* array = dialog("id_ArrayProcessingDialog");
+    typeInto(in(array, "arrayOffsetX"), QStringLiteral("5"));
+    typeInto(in(array, "arrayXNum"), QStringLiteral("4"));
+    typeInto(in(array, "arrayYNum"), QStringLiteral("3"));
+
+    const struct {
+        const char* dialog;
+        const char* button;
+        const char* success;
+    } cases[] = {{"id_cutRangeDialog", "save", "保存成功!"},
+                 {"id_PowerFreqDialog", "ok", "保存成功!"},
+                 {"id_ArrayProcessingDialog", "save", "阵列加工参数保存完成"}};
+    for (const auto& c : cases) {
+        QQuickItem* d = dialog(c.dialog);
+        d->setVisible(true);
+        infoMessages().clear();
+        clickIn(d, c.button);
+        EXPECT_FALSE(infoMessages().contains(QString::fromUtf8(c.success))) << c.dialog;
+        EXPECT_TRUE(infoMessages().contains(QStringLiteral("保存失败!"))) << c.dialog;
+        d->setVisible(false);
+    }
+    ASSERT_TRUE(QDir().rmdir(mainPath));
+}
+
 } // namespace
