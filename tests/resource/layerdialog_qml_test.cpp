@@ -2,11 +2,11 @@
 // and to stand-ins of their neighbours, driven with mouse and key events.
 #include "common/testsupport.h"
 #include "layerdialog_fixtures.h"
+#include "qmltestsupport.h"
 #include "settings/kmarkparameter.h"
 #include "settings/kworkparamsettings.h"
 
 #include <QMessageBox>
-#include <QMutex>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -20,38 +20,13 @@
 
 namespace {
 
-QMutex g_lock;
-QStringList g_qmlWarnings;
-QStringList g_infos;
-QtMessageHandler g_previous = nullptr;
-
-void collect(QtMsgType type, const QMessageLogContext&, const QString& msg)
-{
-    QMutexLocker l(&g_lock);
-    if (type == QtInfoMsg)
-        g_infos << msg;
-    else if (type != QtDebugMsg && msg.contains(QLatin1String(".qml")))
-        g_qmlWarnings << msg;
-}
-
-QStringList infos()
-{
-    QMutexLocker l(&g_lock);
-    return g_infos;
-}
-
 QPoint centreOf(QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
 
 class LayerDialogQml : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        {
-            QMutexLocker l(&g_lock);
-            g_qmlWarnings.clear();
-            g_infos.clear();
-        }
-        g_previous = qInstallMessageHandler(collect);
+        m_messages = std::make_unique<qmltest::MessageCollector>();
         QQmlContext* ctx = m_engine.rootContext();
         ctx->setContextProperty("markParameter", &markParameter);
         ctx->setContextProperty("workParamSettings", &work);
@@ -66,10 +41,12 @@ protected:
     {
         m_root.reset();
         work.releaseInformation();
-        qInstallMessageHandler(g_previous);
-        QMutexLocker l(&g_lock);
-        EXPECT_TRUE(g_qmlWarnings.isEmpty()) << g_qmlWarnings.join('\n').toStdString();
+        const QStringList warnings = m_messages->qmlWarnings();
+        m_messages.reset();
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
     }
+
+    QStringList infos() const { return m_messages->infos(); }
 
     // Loads the dialog, open, inside a main window as the real one names itself.
     QQuickItem* open(const char* type)
@@ -130,6 +107,7 @@ protected:
     TCurseModel curse;
     TMotionManager motion;
     QQmlEngine m_engine;
+    std::unique_ptr<qmltest::MessageCollector> m_messages;
     std::unique_ptr<QObject> m_root;
 };
 

@@ -2,20 +2,6 @@
 
 namespace {
 
-QMutex g_lock;
-QStringList g_warnings;
-QStringList g_infos;
-QtMessageHandler g_previous = nullptr;
-
-void collect(QtMsgType type, const QMessageLogContext&, const QString& msg)
-{
-    QMutexLocker l(&g_lock);
-    if (type == QtInfoMsg)
-        g_infos << msg;
-    else if (type != QtDebugMsg && msg.contains(QLatin1String(".qml")))
-        g_warnings << msg;
-}
-
 QPoint centreOf(QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
 
 // Delegates of repeaters and views are not QObject children of the window: walk the items.
@@ -37,21 +23,16 @@ QQuickItem* findItem(QQuickItem* from, const QString& name)
 
 void MarkSysDialogQml::SetUp()
 {
-    {
-        QMutexLocker l(&g_lock);
-        g_warnings.clear();
-        g_infos.clear();
-    }
-    g_previous = qInstallMessageHandler(collect);
+    m_messages = std::make_unique<qmltest::MessageCollector>();
     expose("markAction", &markAction);
 }
 
 void MarkSysDialogQml::TearDown()
 {
     m_root.reset();
-    qInstallMessageHandler(g_previous);
-    QMutexLocker l(&g_lock);
-    EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join('\n').toStdString();
+    const QStringList warnings = m_messages->qmlWarnings();
+    m_messages.reset();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }
 
 QQuickItem* MarkSysDialogQml::load(const char* type)
@@ -117,6 +98,5 @@ void MarkSysDialogQml::type(const QString& field, const char* text)
 
 QStringList MarkSysDialogQml::infos() const
 {
-    QMutexLocker l(&g_lock);
-    return g_infos;
+    return m_messages->infos();
 }

@@ -4,8 +4,8 @@
 // helpers. QML warnings fail the test.
 
 #include "common/testsupport.h"
+#include "qmltestsupport.h"
 
-#include <QMutex>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -133,5 +133,6 @@ protected:
 
 private:
     QQmlEngine m_engine;
+    std::unique_ptr<qmltest::MessageCollector> m_messages;
     std::unique_ptr<QObject> m_root;
 };

@@ -2,6 +2,7 @@
 // What the QML dialog tests share: the warnings raised from a QML file while a test runs,
 // and finding an item below another.
 
+#include <QMutex>
 #include <QQuickItem>
 #include <QStringList>
 #include <QtGlobal>
@@ -9,6 +10,58 @@
 #include <functional>
 
 namespace qmltest {
+
+// While it lives: keeps the info messages and the warnings raised from QML files, from any
+// thread, instead of printing them.
+class MessageCollector {
+public:
+    MessageCollector()
+    {
+        current() = this;
+        m_previous = qInstallMessageHandler(handle);
+    }
+    ~MessageCollector()
+    {
+        qInstallMessageHandler(m_previous);
+        current() = nullptr;
+    }
+    MessageCollector(const MessageCollector&) = delete;
+    MessageCollector& operator=(const MessageCollector&) = delete;
+
+    QStringList infos() const
+    {
+        QMutexLocker l(&m_lock);
+        return m_infos;
+    }
+    QStringList qmlWarnings() const
+    {
+        QMutexLocker l(&m_lock);
+        return m_warnings;
+    }
+
+private:
+    static MessageCollector*& current()
+    {
+        static MessageCollector* instance = nullptr;
+        return instance;
+    }
+    static void handle(QtMsgType type, const QMessageLogContext&, const QString& msg)
+    {
+        MessageCollector* c = current();
+        if (!c)
+            return;
+        QMutexLocker l(&c->m_lock);
+        if (type == QtInfoMsg)
+            c->m_infos << msg;
+        else if (type != QtDebugMsg && msg.contains(QLatin1String(".qml")))
+            c->m_warnings << msg;
+    }
+
+    mutable QMutex m_lock;
+    QStringList m_infos;
+    QStringList m_warnings;
+    QtMessageHandler m_previous = nullptr;
+};
 
 inline QStringList& warnings()
 {

@@ -2,6 +2,7 @@
 // jog controller.
 #include "db_fixture.h"
 
+#include "resource/qmltestsupport.h"
 #include "settings/kmessagesink.h"
 
 #include <QFileInfo>
@@ -24,16 +25,6 @@ public slots:
     void isGoHomeMessage() { ++goHomeCalls; }
 };
 
-QStringList g_qmlWarnings;
-QtMessageHandler g_next = nullptr;
-void collect(QtMsgType type, const QMessageLogContext& ctx, const QString& msg)
-{
-    if (type == QtWarningMsg && msg.contains(QLatin1String(".qml")))
-        g_qmlWarnings << msg;
-    if (g_next)
-        g_next(type, ctx, msg);
-}
-
 class AdminDialogQml : public DataDirTest {
 protected:
     // No OpenGL offscreen: the software scene graph renders the window.
@@ -45,8 +36,7 @@ protected:
         writeUsersInit();
         SQLiteList::ins()->open();
         KLogRecord::ins()->open();  // "密码错误" travels the real handler
-        g_qmlWarnings.clear();
-        g_next = qInstallMessageHandler(collect);
+        qmltest::startCollectingWarnings(); // passes every message on: the log handler must see them
 
         engine = std::make_unique<QQmlEngine>();
         engine->rootContext()->setContextProperty(QStringLiteral("adminLogin"), AdminLogin::ins());
@@ -63,7 +53,7 @@ protected:
     {
         window.reset();
         engine.reset();
-        qInstallMessageHandler(g_next);
+        qmltest::stopCollectingWarnings();
         DataDirTest::TearDown();
     }
 
@@ -115,7 +105,7 @@ TEST_F(AdminDialogQml, OpensOnLoginAndEmptiesItsFieldsWhenShownOrHidden)
     click("cancelButton");
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(AdminLogin::ins()->users(), (QList<bool>{false, false, false}));
-    EXPECT_TRUE(g_qmlWarnings.isEmpty()) << g_qmlWarnings.join('\n').toStdString();
+    EXPECT_TRUE(qmltest::warnings().isEmpty()) << qmltest::warnings().join('\n').toStdString();
 }
 
 TEST_F(AdminDialogQml, SuccessfulLoginClosesAndAsksAboutHoming)
