@@ -1,11 +1,11 @@
 #include "settings/kmarkdocument.h"
-#include "settings/ovfiles.h"
 
 #include "settings/configsections.h"
 #include "settings/extendedparameter.h"
 #include "settings/kmarkparameter.h"
 #include "settings/kmarksetting.h"
 #include "settings/kworkparamsettings.h"
+#include "settings/ovfiles.h"
 #include "settings/ovpaths.h"
 #include "settings/systemparameter.h"
 

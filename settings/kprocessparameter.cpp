@@ -1,7 +1,7 @@
 #include "settings/kprocessparameter.h"
-#include "settings/ovfiles.h"
 
 #include "settings/kpromptservice.h"
+#include "settings/ovfiles.h"
 
 #include <QFile>
 #include <QJsonArray>

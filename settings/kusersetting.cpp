@@ -1,6 +1,6 @@
 #include "settings/kusersetting.h"
-#include "settings/ovfiles.h"
 
+#include "settings/ovfiles.h"
 #include "settings/ovpaths.h"
 
 #include <QDebug>

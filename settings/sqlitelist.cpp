@@ -1,7 +1,7 @@
 #include "settings/sqlitelist.h"
-#include "settings/ovfiles.h"
 
 #include "settings/kpromptservice.h"
+#include "settings/ovfiles.h"
 #include "settings/ovpassword.h"
 #include "settings/tableviewmodel.h"
 
