@@ -1,5 +1,5 @@
 #include "app/appidentity.h"
-#include "settings/ovpaths.h"
+#include "base/ovpaths.h"
 
 #include <QFileInfo>
 

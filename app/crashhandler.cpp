@@ -1,7 +1,7 @@
 #include "app/crashhandler.h"
 
-#include "settings/klogrecord.h"
-#include "settings/ovpaths.h"
+#include "app/klogrecord.h"
+#include "base/ovpaths.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "app/ovshell.h"
 #include "app/quitonsignal.h"
 #include "app/singleinstance.h"
-#include "settings/kpromptservice.h"
+#include "base/kpromptservice.h"
 
 #include <QApplication>
 

@@ -4,7 +4,7 @@
 #include "entity/kentitypolyline.h"
 #include "entity/kleadneighbourindex.h"
 #include "entity/leadcheck.h"
-#include "geometry/cutpathconversions.h"
+#include "entity/cutpathconversions.h"
 #include "geometry/kpackedrtree.h"
 
 #include <benchmark/benchmark.h>

@@ -2,7 +2,7 @@
 
 #include "entity/kentityarc.h"
 #include "entity/kentitypolyline.h"
-#include "geometry/contournesting.h"
+#include "entity/contournesting.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // Daily log: the handler's cost per message from four threads, the writer's throughput
 // draining 100 000 queued lines, against a plain buffered QFile append; and one password check.
-#include "settings/klogrecord.h"
-#include "settings/klogthread.h"
-#include "settings/ovpassword.h"
+#include "app/klogrecord.h"
+#include "base/klogthread.h"
+#include "base/ovpassword.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 // the cost of QML bindings on nested list elements refreshing after a load.
 #include "settings/extendedparameter.h"
 #include "settings/kmarkdocument.h"
-#include "settings/ovpaths.h"
+#include "base/ovpaths.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "calibration/kgalvocali.h"
-#include "document/kcallrecorder.h"
+#include "base/kcallrecorder.h"
 
 KGalvoCali* KGalvoCali::ins()
 {

@@ -1,5 +1,5 @@
 #include "calibration/kgalvocalidatamodel.h"
-#include "document/kcallrecorder.h"
+#include "base/kcallrecorder.h"
 
 KGalvoCaliDataModel* KGalvoCaliDataModel::ins()
 {

@@ -1,5 +1,5 @@
 #include "calibration/kgalvocalilistdatamodel.h"
-#include "document/kcallrecorder.h"
+#include "base/kcallrecorder.h"
 
 KGalvoCaliListDataModel* KGalvoCaliListDataModel::ins()
 {

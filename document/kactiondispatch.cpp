@@ -1,8 +1,8 @@
 #include "document/kactiondispatch.h"
-#include "document/kcallrecorder.h"
+#include "base/kcallrecorder.h"
 #include "document/kdrawingdocument.h"
 #include "settings/kusersetting.h"
-#include "settings/ovfiles.h"
+#include "base/ovfiles.h"
 #include "settings/setupsections.h"
 
 #include <QColor>

@@ -1,13 +1,13 @@
 #include "document/kdrawingdocument.h"
 
-#include "document/kcallrecorder.h"
+#include "base/kcallrecorder.h"
 #include "document/kdocumentenvironment.h"
 #include "document/kdrawingfile.h"
 #include "document/kdrawingview.h"
 #include "document/kdxffile.h"
 #include "entity/entityexplosion.h"
 #include "entity/kentitygroup.h"
-#include "geometry/cutpathconversions.h"
+#include "entity/cutpathconversions.h"
 #include "settings/kusersetting.h"
 
 #include <QCoreApplication>

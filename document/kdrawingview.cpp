@@ -4,7 +4,7 @@
 #include "document/kdrawingdocument.h"
 #include "entity/entityexplosion.h"
 #include "settings/kdeviceconfig.h"
-#include "settings/kmessagesink.h"
+#include "base/kmessagesink.h"
 #include "settings/kusersetting.h"
 
 #include <QCoreApplication>

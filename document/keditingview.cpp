@@ -1,5 +1,5 @@
 #include "document/keditingview.h"
-#include "document/kcallrecorder.h"
+#include "base/kcallrecorder.h"
 
 KEditingView* KEditingView::ins()
 {

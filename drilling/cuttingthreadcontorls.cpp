@@ -1,5 +1,5 @@
 #include "drilling/cuttingthreadcontorls.h"
-#include "document/kcallrecorder.h"
+#include "base/kcallrecorder.h"
 
 CuttingThreadContorls* CuttingThreadContorls::ins()
 {

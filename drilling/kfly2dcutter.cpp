@@ -1,5 +1,5 @@
 #include "drilling/kfly2dcutter.h"
-#include "document/kcallrecorder.h"
+#include "base/kcallrecorder.h"
 
 KFly2DCutter* KFly2DCutter::ins()
 {

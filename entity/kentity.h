@@ -3,7 +3,7 @@
 // cached cutting path. Entities are shared through KEntityHandle; transforms return
 // new entities and leave the source as it was.
 
-#include "entity/manualmicrojoint.h"
+#include "geometry/manualmicrojoint.h"
 #include "geometry/kcutpath.h"
 
 #include <QColor>

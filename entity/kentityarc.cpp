@@ -1,6 +1,6 @@
 #include "entity/kentityarc.h"
 
-#include "entity/geometryfunctions.h"
+#include "geometry/geometryfunctions.h"
 #include "entity/kentityellipse.h"
 #include "entity/kentityspline.h"
 

@@ -2,7 +2,7 @@
 
 #include "entity/kentityhatch.h"
 #include "entity/kentityspline.h"
-#include "geometry/khatchgenerator.h"
+#include "entity/khatchgenerator.h"
 
 #include <QTransform>
 #include <limits>

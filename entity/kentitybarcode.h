@@ -3,7 +3,7 @@
 // coordinates), with fills of its own over them.
 
 #include "entity/kentity.h"
-#include "geometry/khatchparam.h"
+#include "entity/khatchparam.h"
 
 #include <QPainterPath>
 #include <QString>

@@ -1,10 +1,10 @@
 // The base drawing of an entity: its decorated cutting path as the machine cuts it,
 // with the uncompensated outline of a compensated entity beside it.
 
-#include "entity/geometryfunctions.h"
+#include "geometry/geometryfunctions.h"
 #include "entity/kentity.h"
 #include "entity/kentityenvironment.h"
-#include "geometry/cutpathconversions.h"
+#include "entity/cutpathconversions.h"
 #include "settings/kusersetting.h"
 
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "entity/kentitygroup.h"
 
-#include "entity/geometryfunctions.h"
+#include "geometry/geometryfunctions.h"
 
 #include <limits>
 

@@ -1,6 +1,6 @@
 #include "entity/kentityhatch.h"
 
-#include "geometry/khatchgenerator.h"
+#include "entity/khatchgenerator.h"
 
 #include <QJsonValue>
 #include <cmath>

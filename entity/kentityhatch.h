@@ -3,7 +3,7 @@
 // the dirty bit, rebuilt as a whole by regenerate().
 
 #include "entity/kentity.h"
-#include "geometry/khatchparam.h"
+#include "entity/khatchparam.h"
 
 class KEntityHatch : public KEntity {
 public:

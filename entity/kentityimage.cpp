@@ -1,6 +1,6 @@
 #include "entity/kentityimage.h"
 
-#include "entity/geometryfunctions.h"
+#include "geometry/geometryfunctions.h"
 
 #include <QImageReader>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "entity/kentityline.h"
 
-#include "entity/geometryfunctions.h"
+#include "geometry/geometryfunctions.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "entity/kentitypoint.h"
 
-#include "entity/geometryfunctions.h"
+#include "geometry/geometryfunctions.h"
 #include "entity/kentityenvironment.h"
 
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "entity/kentitypolyline.h"
 
-#include "entity/geometryfunctions.h"
+#include "geometry/geometryfunctions.h"
 #include "entity/kentityarc.h"
 #include "entity/kentityline.h"
 #include "entity/kentityspline.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "entity/kentity.h"
-#include "entity/kpolylinevertex.h"
+#include "geometry/kpolylinevertex.h"
 
 #include <QPainterPath>
 

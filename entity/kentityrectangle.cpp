@@ -1,6 +1,6 @@
 #include "entity/kentityrectangle.h"
 
-#include "entity/geometryfunctions.h"
+#include "geometry/geometryfunctions.h"
 #include "entity/kentitypolyline.h"
 
 #include <algorithm>

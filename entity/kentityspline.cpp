@@ -1,6 +1,6 @@
 #include "entity/kentityspline.h"
 
-#include "entity/geometryfunctions.h"
+#include "geometry/geometryfunctions.h"
 
 #include <cmath>
 #include <limits>

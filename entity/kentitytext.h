@@ -3,7 +3,7 @@
 // placed at an anchor, mirrored and rotated, with fills of its own over the outlines.
 
 #include "entity/kentity.h"
-#include "geometry/khatchparam.h"
+#include "entity/khatchparam.h"
 
 #include <QString>
 

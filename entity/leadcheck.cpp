@@ -1,6 +1,6 @@
 #include "entity/leadcheck.h"
 
-#include "geometry/cutpathconversions.h"
+#include "entity/cutpathconversions.h"
 
 #include <boost/geometry.hpp>
 #include <boost/geometry/geometries/linestring.hpp>

@@ -1,6 +1,6 @@
 #include "entity/overlapmerging.h"
 
-#include "entity/geometryfunctions.h"
+#include "geometry/geometryfunctions.h"
 
 #include <QLineF>
 #include <QPointF>

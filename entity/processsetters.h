@@ -1,7 +1,7 @@
 #pragma once
 // Automatic micro-joints laid out along a path (the setters themselves are KEntity's).
 
-#include "entity/manualmicrojoint.h"
+#include "geometry/manualmicrojoint.h"
 
 // More entries than this are refused: an interval far below the path length is a mistake.
 constexpr int kMaxMicroJoints = 10000;

@@ -2,7 +2,7 @@
 // The offset engine's polyline form and the segment primitives its stages share.
 // Plain C++ (no Qt) so the engine and its tests stay light.
 
-#include "entity/kpolylinevertex.h"
+#include "geometry/kpolylinevertex.h"
 
 #include <cmath>
 #include <cstddef>

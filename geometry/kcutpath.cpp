@@ -1,6 +1,6 @@
 #include "geometry/kcutpath.h"
 
-#include "entity/geometryfunctions.h"
+#include "geometry/geometryfunctions.h"
 
 #include <algorithm>
 #include <cmath>

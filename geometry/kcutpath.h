@@ -4,7 +4,7 @@
 #include "geometry/kbulgepolyline.h"
 #include "geometry/kcutsegment.h"
 
-#include "entity/manualmicrojoint.h"
+#include "geometry/manualmicrojoint.h"
 
 #include <QList>
 #include <QPointF>

@@ -3,7 +3,7 @@
 
 #include "geometry/kcutpath.h"
 
-#include "entity/geometryfunctions.h"
+#include "geometry/geometryfunctions.h"
 #include "geometry/polylineoffset.h"
 
 #include <QDebug>

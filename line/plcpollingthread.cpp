@@ -1,6 +1,6 @@
 #include "line/plcpollingthread.h"
 #include "settings/extendedparameter.h"
-#include "settings/kpromptservice.h"
+#include "base/kpromptservice.h"
 
 #include <QDebug>
 #include <QMessageBox>

@@ -1,5 +1,5 @@
 #include "marking/kcursedatamodel.h"
-#include "document/kcallrecorder.h"
+#include "base/kcallrecorder.h"
 
 KCurseDataModel* KCurseDataModel::ins()
 {

@@ -1,5 +1,5 @@
 #include "marking/kcursemanager.h"
-#include "document/kcallrecorder.h"
+#include "base/kcallrecorder.h"
 
 #include <QJsonArray>
 

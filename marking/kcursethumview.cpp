@@ -1,5 +1,5 @@
 #include "marking/kcursethumview.h"
-#include "document/kcallrecorder.h"
+#include "base/kcallrecorder.h"
 
 KCurseThumView* KCurseThumView::ins()
 {

@@ -1,5 +1,5 @@
 #include "marking/kcurseview.h"
-#include "document/kcallrecorder.h"
+#include "base/kcallrecorder.h"
 
 KCurseView* KCurseView::ins()
 {

@@ -1,5 +1,5 @@
 #include "marking/kcutter.h"
-#include "document/kcallrecorder.h"
+#include "base/kcallrecorder.h"
 
 KCutter* KCutter::ins()
 {

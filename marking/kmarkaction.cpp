@@ -1,7 +1,7 @@
 #include "marking/kmarkaction.h"
-#include "document/kcallrecorder.h"
+#include "base/kcallrecorder.h"
 #include "document/kdrawingview.h"
-#include "settings/klogthread.h"
+#include "base/klogthread.h"
 #include "settings/kmarkdocument.h"
 
 namespace {

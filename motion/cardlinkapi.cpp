@@ -1,6 +1,6 @@
 #include "motion/cardlinkapi.h"
-#include "settings/kpromptservice.h"
-#include "settings/ovpaths.h"
+#include "base/kpromptservice.h"
+#include "base/ovpaths.h"
 
 #include <QFile>
 #include <QLibrary>

@@ -1,5 +1,5 @@
 #include "motion/iolisten.h"
-#include "settings/ovclock.h"
+#include "base/ovclock.h"
 
 IOListen* IOListen::ins()
 {

@@ -1,5 +1,5 @@
 #include "motion/kjogmotion.h"
-#include "document/kcallrecorder.h"
+#include "base/kcallrecorder.h"
 #include "document/kdrawingview.h"
 #include "motion/usercardcontrolmanager.h"
 #include "motion/variablecommand.h"

@@ -3,7 +3,7 @@
 #include "motion/cardlinkapi.h"
 #include "motion/cardreply.h"
 #include "motion/motorcommand.h"
-#include "settings/ovclock.h"
+#include "base/ovclock.h"
 
 #include <QByteArray>
 #include <QMutexLocker>

@@ -1,5 +1,5 @@
 #include "motion/usercardcontrolmanager.h"
-#include "document/kcallrecorder.h"
+#include "base/kcallrecorder.h"
 #include "motion/cardcommand.h"
 #include "motion/motorcommand.h"
 #include "settings/systemparameter.h"

@@ -1,5 +1,5 @@
 #include "motion/usermcccontrolmanager.h"
-#include "document/kcallrecorder.h"
+#include "base/kcallrecorder.h"
 #include "settings/kmarksetting.h"
 
 UserMccControlManager* UserMccControlManager::ins()

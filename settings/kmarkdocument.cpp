@@ -5,8 +5,8 @@
 #include "settings/kmarkparameter.h"
 #include "settings/kmarksetting.h"
 #include "settings/kworkparamsettings.h"
-#include "settings/ovfiles.h"
-#include "settings/ovpaths.h"
+#include "base/ovfiles.h"
+#include "base/ovpaths.h"
 #include "settings/systemparameter.h"
 
 #include <QDebug>

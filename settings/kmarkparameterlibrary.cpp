@@ -3,10 +3,10 @@
 
 #include "settings/kmarkdocument.h"
 #include "settings/kmarkparameter.h"
-#include "settings/kpromptservice.h"
+#include "base/kpromptservice.h"
 #include "settings/kworkparamsettings.h"
-#include "settings/ovfiles.h"
-#include "settings/ovpaths.h"
+#include "base/ovfiles.h"
+#include "base/ovpaths.h"
 
 #include <QDebug>
 #include <QFile>

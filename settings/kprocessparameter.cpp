@@ -1,7 +1,7 @@
 #include "settings/kprocessparameter.h"
 
-#include "settings/kpromptservice.h"
-#include "settings/ovfiles.h"
+#include "base/kpromptservice.h"
+#include "base/ovfiles.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 #include "settings/kusersetting.h"
 
-#include "settings/ovfiles.h"
-#include "settings/ovpaths.h"
+#include "base/ovfiles.h"
+#include "base/ovpaths.h"
 
 #include <QDebug>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "settings/kworkparamsettings.h"
 
 #include "settings/extendedparameter.h"
-#include "settings/ovpaths.h"
+#include "base/ovpaths.h"
 
 #include <QApplication>
 #include <QDebug>

@@ -1,5 +1,5 @@
 #include "vision/kcameraoperat.h"
-#include "document/kcallrecorder.h"
+#include "base/kcallrecorder.h"
 
 KCameraOperat* KCameraOperat::ins()
 {

@@ -1,5 +1,5 @@
 #include "vision/kcontourview.h"
-#include "document/kcallrecorder.h"
+#include "base/kcallrecorder.h"
 
 KContourView* KContourView::ins()
 {

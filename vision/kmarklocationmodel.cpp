@@ -1,5 +1,5 @@
 #include "vision/kmarklocationmodel.h"
-#include "document/kcallrecorder.h"
+#include "base/kcallrecorder.h"
 #include "vision/kmarklocatoraction.h"
 
 KMarkLocationModel* KMarkLocationModel::ins()

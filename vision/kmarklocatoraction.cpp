@@ -1,5 +1,5 @@
 #include "vision/kmarklocatoraction.h"
-#include "document/kcallrecorder.h"
+#include "base/kcallrecorder.h"
 
 KMarkLocatorAction* KMarkLocatorAction::ins()
 {

@@ -1,5 +1,5 @@
 #include "vision/kvisionproxy.h"
-#include "document/kcallrecorder.h"
+#include "base/kcallrecorder.h"
 #include "settings/jsoncodec.h"
 
 KVisionProxy* KVisionProxy::ins()

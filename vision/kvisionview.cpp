@@ -1,5 +1,5 @@
 #include "vision/kvisionview.h"
-#include "document/kcallrecorder.h"
+#include "base/kcallrecorder.h"
 
 KVisionView* KVisionView::ins()
 {

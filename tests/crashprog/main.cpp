@@ -6,7 +6,7 @@
 // runs inside a signal handler.
 
 #include "app/crashhandler.h"
-#include "settings/klogrecord.h"
+#include "app/klogrecord.h"
 
 #include <QCoreApplication>
 #include <QDir>

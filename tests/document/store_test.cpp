@@ -1,7 +1,7 @@
 // The entity store: content, ordered lists, counts, layer tables, hit tests and selection.
 #include "docfixture.h"
 
-#include "geometry/cutpathconversions.h"
+#include "entity/cutpathconversions.h"
 
 #include <QSignalSpy>
 

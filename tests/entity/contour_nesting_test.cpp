@@ -1,4 +1,4 @@
-#include "geometry/contournesting.h"
+#include "entity/contournesting.h"
 
 #include "entity/kentityarc.h"
 #include "entity/kentitygroup.h"

@@ -1,8 +1,8 @@
 #include "entityfixtures.h"
-#include "entity/geometryfunctions.h"
+#include "geometry/geometryfunctions.h"
 #include "entity/kentityarc.h"
 #include "entity/kentitypolyline.h"
-#include "geometry/cutpathconversions.h"
+#include "entity/cutpathconversions.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "entity/kentityline.h"
 #include "entity/kentitypoint.h"
 #include "entity/kentityrectangle.h"
-#include "geometry/cutpathconversions.h"
+#include "entity/cutpathconversions.h"
 
 #include <QVariantMap>
 #include <cmath>

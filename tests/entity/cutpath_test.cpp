@@ -1,5 +1,5 @@
 #include "entityfixtures.h"
-#include "entity/geometryfunctions.h"
+#include "geometry/geometryfunctions.h"
 #include "geometry/kcutpath.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "geometry/kscanfieldsplitter.h"
+#include "entity/kscanfieldsplitter.h"
 
 #include "entity/kentityarc.h"
 #include "entity/kentitygroup.h"

@@ -1,4 +1,4 @@
-#include "entity/geometryfunctions.h"
+#include "geometry/geometryfunctions.h"
 #include "entityfixtures.h"
 
 #include <gtest/gtest.h>

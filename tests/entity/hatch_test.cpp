@@ -5,7 +5,7 @@
 #include "entity/kentitypolyline.h"
 #include "entity/kentityrectangle.h"
 #include "entity/kentitytext.h"
-#include "geometry/khatchgenerator.h"
+#include "entity/khatchgenerator.h"
 #include "tests/entity/entityfixtures.h"
 
 #include <QJsonObject>

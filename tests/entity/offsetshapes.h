@@ -1,7 +1,7 @@
 #pragma once
 // Closed test contours for the offset engine, shared by its tests and benchmarks.
 
-#include "entity/geometryfunctions.h"
+#include "geometry/geometryfunctions.h"
 #include "entity/kentitypolyline.h"
 #include "geometry/kbulgepolyline.h"
 

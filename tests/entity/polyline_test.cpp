@@ -1,5 +1,5 @@
 #include "entityfixtures.h"
-#include "entity/geometryfunctions.h"
+#include "geometry/geometryfunctions.h"
 #include "entity/kentityarc.h"
 #include "entity/kentityline.h"
 #include "entity/kentitypolyline.h"

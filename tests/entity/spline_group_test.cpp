@@ -1,6 +1,6 @@
 #include "entityfixtures.h"
 #include "entity/entityexplosion.h"
-#include "entity/geometryfunctions.h"
+#include "geometry/geometryfunctions.h"
 #include "entity/kentityarc.h"
 #include "entity/kentitygroup.h"
 #include "entity/kentityline.h"

@@ -3,7 +3,7 @@
 
 #include "motion/cardlinkapi.h"
 #include "settings/kdeviceconfig.h"
-#include "settings/ovclock.h"
+#include "base/ovclock.h"
 
 #include <QVector>
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "motion/cardlinkapi.h"
 #include "settings/kdeviceconfig.h"
-#include "settings/ovclock.h"
+#include "base/ovclock.h"
 
 #include <QFile>
 #include <QMutex>

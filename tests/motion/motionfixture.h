@@ -5,7 +5,7 @@
 
 #include "common/testsupport.h"
 #include "motion/useraxiscontrolmanager.h"
-#include "settings/kpromptservice.h"
+#include "base/kpromptservice.h"
 #include "tests/peers/cardpeer.h"
 #include "tests/peers/cardstage.h"
 

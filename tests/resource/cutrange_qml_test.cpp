@@ -2,7 +2,7 @@
 #include "mainwindow_fixture.h"
 
 #include "motion/usercardcontrolmanager.h"
-#include "settings/adminlogin.h"
+#include "app/adminlogin.h"
 #include "settings/kdeviceconfig.h"
 #include "settings/kworkparamsettings.h"
 

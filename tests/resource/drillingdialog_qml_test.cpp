@@ -3,7 +3,7 @@
 
 #include "document/kactiondispatch.h"
 #include "motion/usercardcontrolmanager.h"
-#include "settings/adminlogin.h"
+#include "app/adminlogin.h"
 #include "settings/extendedparameter.h"
 #include "settings/kmarkparameter.h"
 

@@ -4,9 +4,9 @@
 
 #include "app/ovshell.h"
 #include "common/testsupport.h"
-#include "document/kcallrecorder.h"
-#include "settings/kmessagesink.h"
-#include "settings/kpromptservice.h"
+#include "base/kcallrecorder.h"
+#include "base/kmessagesink.h"
+#include "base/kpromptservice.h"
 
 #include <QDir>
 #include <QQmlApplicationEngine>

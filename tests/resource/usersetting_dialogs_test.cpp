@@ -5,7 +5,7 @@
 #include "settings/usersetting_fixture.h"
 
 #include "document/kactiondispatch.h"
-#include "document/kcallrecorder.h"
+#include "base/kcallrecorder.h"
 #include "document/kdrawingview.h"
 #include "settings/kmarkparameter.h"
 #include "settings/kusersetting.h"

@@ -2,7 +2,7 @@
 // library file in a temporary data directory, with scripted answers to the prompts.
 #include "settings/kmarkdocument.h"
 #include "settings/kmarkparameter.h"
-#include "settings/kpromptservice.h"
+#include "base/kpromptservice.h"
 #include "settings/kworkparamsettings.h"
 
 #include "capturedmessages.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Scripted prompts and captured messages for the process-parameter, font and colour tests.
 
-#include "settings/kpromptservice.h"
+#include "base/kpromptservice.h"
 
 #include <QColor>
 #include <QList>

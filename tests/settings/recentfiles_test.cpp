@@ -2,7 +2,7 @@
 #include "capturedmessages.h"
 #include "usersetting_fixture.h"
 
-#include "settings/kpromptservice.h"
+#include "base/kpromptservice.h"
 #include "settings/kusersetting.h"
 
 #include <QFile>

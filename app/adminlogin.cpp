@@ -1,0 +1,100 @@
+#include "app/adminlogin.h"
+
+#include "base/ovpassword.h"
+#include "app/sqlitelist.h"
+
+namespace {
+const char* const kUserNames[] = {"admin", "technician", "operator"};
+}
+
+AdminLogin* AdminLogin::ins()
+{
+    static AdminLogin login;
+    return &login;
+}
+
+AdminLogin::AdminLogin() = default;
+
+void AdminLogin::setPassword(const QString& v)
+{
+    if (m_password == v)
+        return;
+    m_password = v;
+    emit passwordChanged();
+}
+
+void AdminLogin::setNewPassword(const QString& v)
+{
+    if (m_newPassword == v)
+        return;
+    m_newPassword = v;
+    emit newPasswordChanged();
+}
+
+void AdminLogin::setAdminType(const QString& v)
+{
+    if (m_adminType == v)
+        return;
+    m_adminType = v;
+    emit adminTypeChanged();
+}
+
+void AdminLogin::setUsers(const QList<bool>& v)
+{
+    if (m_users == v)
+        return;
+    m_users = v;
+    emit usersChanged();
+}
+
+int AdminLogin::roleOf(const QString& userName)
+{
+    for (int i = 0; i < 3; ++i)
+        if (userName == QLatin1String(kUserNames[i]))
+            return i;
+    return -1;
+}
+
+void AdminLogin::reset()
+{
+    m_loggedIn.clear();
+    setUsers({false, false, false});
+    setPassword(QString());
+    setNewPassword(QString());
+    setAdminType(QString());
+}
+
+bool AdminLogin::userLogin(int num)
+{
+    // The role is the role of the user whose password is checked.
+    const int role = roleOf(m_adminType);
+    if (role < 0 || role != num)
+        return false;
+    bool found = false;
+    const QString stored = SQLiteList::ins()->queryUserPassword(m_adminType, &found);
+    if (!found || !ov::checkPassword(m_password, stored))
+        return false;
+    if (!ov::isHashedPassword(stored))
+        SQLiteList::ins()->rehashUser(m_adminType, stored, ov::hashPassword(m_password));
+
+    m_loggedIn = m_adminType;
+    QList<bool> flags;
+    for (int i = 0; i < m_users.size(); ++i)
+        flags << (i == num);
+    m_users = flags;
+    emit usersChanged();
+    setPassword(QString());
+    return true;
+}
+
+bool AdminLogin::modifyPassword(int id, QString userName, QString password)
+{
+    // Only the user who logged in during this run, on their own row, under the same name.
+    if (password.isEmpty() || m_loggedIn.isEmpty() || userName != m_loggedIn)
+        return false;
+    if (id != roleOf(userName) + 1)
+        return false;
+    return SQLiteList::ins()->updateUser(id, userName, ov::hashPassword(password));
+}
+
+void AdminLogin::loginInit() { emit login(); }

@@ -1,0 +1,274 @@
+#include "base/kpromptservice.h"
+
+#include <QAbstractButton>
+#include <QColorDialog>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QThread>
+#include <condition_variable>
+
+struct KPromptService::Pending {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool done = false;
+    KPromptAnswer answer;
+
+    void finish(const KPromptAnswer& a)
+    {
+        {
+            std::lock_guard<std::mutex> l(mutex);
+            if (done)
+                return;
+            answer = a;
+            done = true;
+        }
+        cv.notify_all();
+    }
+};
+
+KPromptService* KPromptService::ins()
+{
+    static KPromptService* service = new KPromptService;  // lives to the end of the process
+    return service;
+}
+
+KPromptService::KPromptService()
+{
+    // Watch for the end of the GUI loop from the start, not only from the first prompt.
+    watchApplication();
+}
+
+void KPromptService::watchApplication()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    {
+        std::lock_guard<std::mutex> l(m_mutex);
+        if (m_watching || !app)
+            return;
+        m_watching = true;
+    }
+    if (thread() != app->thread())
+        moveToThread(app->thread());
+    connect(app, &QCoreApplication::aboutToQuit, this, [this] { setGuiEnded(true); }, Qt::DirectConnection);
+}
+
+void KPromptService::setResponder(Responder responder)
+{
+    std::lock_guard<std::mutex> l(m_mutex);
+    m_responder = std::move(responder);
+}
+
+void KPromptService::clearResponder() { setResponder(Responder()); }
+
+void KPromptService::setGuiEnded(bool ended)
+{
+    std::vector<std::weak_ptr<Pending>> waiting;
+    {
+        std::lock_guard<std::mutex> l(m_mutex);
+        m_guiEnded = ended;
+        if (ended)
+            waiting.swap(m_pending);
+    }
+    // Nobody will answer these any more: release their callers with no answer.
+    for (auto& w : waiting)
+        if (auto p = w.lock())
+            p->finish(KPromptAnswer());
+}
+
+bool KPromptService::guiEnded() const
+{
+    std::lock_guard<std::mutex> l(m_mutex);
+    return m_guiEnded;
+}
+
+KPromptAnswer KPromptService::ask(const KPrompt& prompt)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QCoreApplication::closingDown() || guiEnded()) {
+        qWarning("提示框无法显示: %s", qUtf8Printable(prompt.title));
+        return KPromptAnswer();
+    }
+    watchApplication();
+    if (QThread::currentThread() == app->thread())
+        return answerOnGui(prompt);  // a modal dialog nests its own loop: no deadlock
+
+    auto pending = std::make_shared<Pending>();
+    {
+        std::lock_guard<std::mutex> l(m_mutex);
+        if (m_guiEnded)
+            return KPromptAnswer();
+        // Forget callers that have been answered.
+        std::vector<std::weak_ptr<Pending>> live;
+        for (auto& w : m_pending)
+            if (!w.expired())
+                live.push_back(w);
+        live.push_back(pending);
+        m_pending.swap(live);
+    }
+    QMetaObject::invokeMethod(this, [this, prompt, pending] {
+        // A caller released by the end of the GUI loop gets no late box.
+        {
+            std::lock_guard<std::mutex> l(pending->mutex);
+            if (pending->done)
+                return;
+        }
+        pending->finish(answerOnGui(prompt));
+    }, Qt::QueuedConnection);
+
+    std::unique_lock<std::mutex> l(pending->mutex);
+    pending->cv.wait(l, [&] { return pending->done; });
+    return pending->answer;
+}
+
+KPromptAnswer KPromptService::answerOnGui(const KPrompt& prompt)
+{
+    Responder responder;
+    {
+        std::lock_guard<std::mutex> l(m_mutex);
+        responder = m_responder;
+    }
+    if (responder)
+        return responder(prompt);
+
+    KPromptAnswer a;
+    switch (prompt.kind) {
+    case KPrompt::Box:
+    case KPrompt::Question: {
+        QMessageBox* box = makeMessageBox(prompt);
+        a.button = box->exec();
+        a.accepted = a.button != QMessageBox::NoButton;
+        delete box;
+        break;
+    }
+    case KPrompt::Text: {
+        QInputDialog dialog;
+        dialog.setWindowTitle(prompt.title);
+        dialog.setLabelText(prompt.text);
+        dialog.setInputMode(QInputDialog::TextInput);
+        dialog.setTextEchoMode(prompt.masked ? QLineEdit::Password : QLineEdit::Normal);
+        dialog.setTextValue(prompt.initialText);
+        a.accepted = dialog.exec() == QDialog::Accepted;
+        if (a.accepted)
+            a.text = dialog.textValue();
+        break;
+    }
+    case KPrompt::SaveFile:
+        a.text = QFileDialog::getSaveFileName(nullptr, prompt.title, prompt.directory, prompt.filter);
+        a.accepted = !a.text.isEmpty();
+        break;
+    case KPrompt::OpenFile:
+        a.text = QFileDialog::getOpenFileName(nullptr, prompt.title, prompt.directory, prompt.filter);
+        a.accepted = !a.text.isEmpty();
+        break;
+    case KPrompt::Color:
+        a.color = QColorDialog::getColor(prompt.color, nullptr, prompt.title);
+        a.accepted = a.color.isValid();
+        break;
+    }
+    return a;
+}
+
+QMessageBox* KPromptService::makeMessageBox(const KPrompt& prompt)
+{
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (prompt.icon) {
+    case KPrompt::NoIcon: icon = QMessageBox::NoIcon; break;
+    case KPrompt::Information: icon = QMessageBox::Information; break;
+    case KPrompt::Warning: icon = QMessageBox::Warning; break;
+    case KPrompt::Critical: icon = QMessageBox::Critical; break;
+    case KPrompt::Ask: icon = QMessageBox::Question; break;
+    }
+    auto* box = new QMessageBox(icon, prompt.title, prompt.text,
+                                QMessageBox::StandardButtons(prompt.buttons ? prompt.buttons : int(QMessageBox::Ok)));
+    box->setTextFormat(Qt::PlainText);
+    for (auto it = prompt.buttonTexts.constBegin(); it != prompt.buttonTexts.constEnd(); ++it) {
+        if (QAbstractButton* button = box->button(QMessageBox::StandardButton(it.key())))
+            button->setText(it.value());
+    }
+    if (prompt.defaultButton != QMessageBox::NoButton)
+        box->setDefaultButton(QMessageBox::StandardButton(prompt.defaultButton));
+    return box;
+}
+
+namespace {
+
+// The chosen file, empty when cancelled.
+QString askFile(KPromptService& service, KPrompt::Kind kind, const QString& caption, const QString& directory,
+                const QString& filter)
+{
+    KPrompt p;
+    p.kind = kind;
+    p.icon = KPrompt::NoIcon;
+    p.title = caption;
+    p.directory = directory;
+    p.filter = filter;
+    const KPromptAnswer a = service.ask(p);
+    return a.accepted ? a.text : QString();
+}
+
+} // namespace
+
+int KPromptService::box(KPrompt::Icon icon, const QString& title, const QString& text, int buttons, int defaultButton)
+{
+    KPrompt p;
+    p.kind = KPrompt::Box;
+    p.icon = icon;
+    p.title = title;
+    p.text = text;
+    p.buttons = buttons;
+    p.defaultButton = defaultButton;
+    return ask(p).button;
+}
+
+int KPromptService::question(const QString& title, const QString& text, int buttons, int defaultButton)
+{
+    KPrompt p;
+    p.kind = KPrompt::Question;
+    p.icon = KPrompt::Ask;
+    p.title = title;
+    p.text = text;
+    p.buttons = buttons;
+    p.defaultButton = defaultButton;
+    return ask(p).button;
+}
+
+bool KPromptService::getText(const QString& title, const QString& label, QString* text, bool masked)
+{
+    KPrompt p;
+    p.kind = KPrompt::Text;
+    p.icon = KPrompt::NoIcon;
+    p.title = title;
+    p.text = label;
+    p.masked = masked;
+    if (text)
+        p.initialText = *text;
+    const KPromptAnswer a = ask(p);
+    if (!a.accepted)
+        return false;
+    if (text)
+        *text = a.text;
+    return true;
+}
+
+QString KPromptService::getSaveFileName(const QString& caption, const QString& directory, const QString& filter)
+{
+    return askFile(*this, KPrompt::SaveFile, caption, directory, filter);
+}
+
+QString KPromptService::getOpenFileName(const QString& caption, const QString& directory, const QString& filter)
+{
+    return askFile(*this, KPrompt::OpenFile, caption, directory, filter);
+}
+
+QColor KPromptService::getColor(const QColor& initial, const QString& title)
+{
+    KPrompt p;
+    p.kind = KPrompt::Color;
+    p.icon = KPrompt::NoIcon;
+    p.title = title;
+    p.color = initial;
+    const KPromptAnswer a = ask(p);
+    return a.accepted ? a.color : QColor();
+}

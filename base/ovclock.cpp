@@ -1,0 +1,142 @@
+#include "base/ovclock.h"
+
+#include <chrono>
+#include <thread>
+
+namespace ov {
+
+Clock& Clock::ins()
+{
+    static Clock clock;
+    return clock;
+}
+
+Clock::Clock()
+{
+    m_realBase = realSteadyMs();
+    m_logicalBase = 0;
+    m_wallBase = QDateTime::currentDateTime();
+}
+
+qint64 Clock::realSteadyMs() const
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+qint64 Clock::steadyMs() const
+{
+    std::lock_guard<std::mutex> l(m_mutex);
+    switch (m_mode) {
+    case Mode::Real:
+        return m_logicalBase + (realSteadyMs() - m_realBase);
+    case Mode::Scaled:
+        return m_logicalBase + qint64((realSteadyMs() - m_realBase) * m_factor);
+    case Mode::Driven:
+        return m_logicalBase;
+    }
+    return 0;
+}
+
+QDateTime Clock::now() const
+{
+    std::lock_guard<std::mutex> l(m_mutex);
+    switch (m_mode) {
+    case Mode::Real:
+        return QDateTime::currentDateTime();
+    case Mode::Scaled:
+        return m_wallBase.addMSecs(qint64((realSteadyMs() - m_realBase) * m_factor));
+    case Mode::Driven:
+        return m_wallBase;
+    }
+    return QDateTime::currentDateTime();
+}
+
+void Clock::sleepMs(qint64 ms)
+{
+    if (ms < 0)
+        ms = 0;
+    Mode mode;
+    double factor;
+    {
+        std::lock_guard<std::mutex> l(m_mutex);
+        mode = m_mode;
+        factor = m_factor;
+        if (mode == Mode::Driven) {
+            m_logicalBase += ms;
+            m_wallBase = m_wallBase.addMSecs(ms);
+        }
+    }
+    if (mode == Mode::Driven) {
+        // Let other threads see the new time; never spin.
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+        return;
+    }
+    const double real = mode == Mode::Scaled ? double(ms) / factor : double(ms);
+    std::this_thread::sleep_for(std::chrono::microseconds(qint64(real * 1000.0)));
+}
+
+qint64 Clock::realMs(qint64 logicalMs) const
+{
+    std::lock_guard<std::mutex> l(m_mutex);
+    if (m_mode == Mode::Scaled && m_factor > 0) {
+        const qint64 r = qint64(double(logicalMs) / m_factor);
+        return logicalMs > 0 && r == 0 ? 1 : r;
+    }
+    return logicalMs;
+}
+
+void Clock::setReal()
+{
+    const qint64 logical = steadyMs();
+    std::lock_guard<std::mutex> l(m_mutex);
+    m_mode = Mode::Real;
+    m_factor = 1.0;
+    m_realBase = realSteadyMs();
+    m_logicalBase = logical;
+}
+
+void Clock::setScaled(double factor)
+{
+    const qint64 logical = steadyMs();
+    const QDateTime wall = now();
+    std::lock_guard<std::mutex> l(m_mutex);
+    m_mode = Mode::Scaled;
+    m_factor = factor > 0 ? factor : 1.0;
+    m_realBase = realSteadyMs();
+    m_logicalBase = logical;
+    m_wallBase = wall;
+}
+
+void Clock::setDriven(const QDateTime& start)
+{
+    const qint64 logical = steadyMs();
+    std::lock_guard<std::mutex> l(m_mutex);
+    m_mode = Mode::Driven;
+    m_logicalBase = logical;
+    m_wallBase = start;
+}
+
+void Clock::advance(qint64 ms)
+{
+    std::lock_guard<std::mutex> l(m_mutex);
+    if (m_mode != Mode::Driven || ms <= 0)
+        return;
+    m_logicalBase += ms;
+    m_wallBase = m_wallBase.addMSecs(ms);
+}
+
+void Clock::setNow(const QDateTime& t)
+{
+    std::lock_guard<std::mutex> l(m_mutex);
+    if (m_mode == Mode::Driven)
+        m_wallBase = t;
+}
+
+Clock::Mode Clock::mode() const
+{
+    std::lock_guard<std::mutex> l(m_mutex);
+    return m_mode;
+}
+
+} // namespace ov

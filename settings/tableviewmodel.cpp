@@ -1,7 +1,0 @@
-#include "settings/tableviewmodel.h"
-
-TableViewModel* TableViewModel::ins()
-{
-    static TableViewModel* model = new TableViewModel;  // released with the viewer's data
-    return model;
-}

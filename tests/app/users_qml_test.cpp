@@ -1,0 +1,170 @@
+// The login window, loaded for real (offscreen) over the real AdminLogin and a recording
+// jog controller.
+#include "db_fixture.h"
+
+#include "resource/qmltestsupport.h"
+#include "base/kmessagesink.h"
+
+#include <QFileInfo>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlExpression>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <memory>
+
+namespace {
+
+class RecordingJog : public QObject {
+    Q_OBJECT
+public:
+    int goHomeCalls = 0;
+public slots:
+    void isGoHomeMessage() { ++goHomeCalls; }
+};
+
+class AdminDialogQml : public DataDirTest {
+protected:
+    // No OpenGL offscreen: the software scene graph renders the window.
+    static void SetUpTestSuite() { QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software); }
+
+    void SetUp() override
+    {
+        DataDirTest::SetUp();
+        writeUsersInit();
+        SQLiteList::ins()->open();
+        KLogRecord::ins()->open();  // "密码错误" travels the real handler
+        qmltest::startCollectingWarnings(); // passes every message on: the log handler must see them
+
+        engine = std::make_unique<QQmlEngine>();
+        engine->rootContext()->setContextProperty(QStringLiteral("adminLogin"), AdminLogin::ins());
+        engine->rootContext()->setContextProperty(QStringLiteral("jogMotion"), &jog);
+        QString source = ovtest::sourceDir();
+        if (source.isEmpty())  // run outside ctest: the tree this file sits in
+            source = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../..");
+        QQmlComponent c(engine.get(), QUrl::fromLocalFile(source + QStringLiteral("/src/resource/AdminDoalog.qml")));
+        window.reset(qobject_cast<QQuickWindow*>(c.create()));
+        ASSERT_TRUE(window) << c.errorString().toStdString();
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        engine.reset();
+        qmltest::stopCollectingWarnings();
+        DataDirTest::TearDown();
+    }
+
+    QObject* part(const char* name)
+    {
+        QObject* o = window->findChild<QObject*>(QLatin1String(name));
+        EXPECT_NE(o, nullptr) << name;
+        return o;
+    }
+
+    void type(const char* field, const QString& text)
+    {
+        QObject* f = part(field);
+        f->setProperty("text", text);
+        QMetaObject::invokeMethod(f, "editingFinished");
+    }
+
+    void click(const char* button) { QMetaObject::invokeMethod(part(button), "clicked"); }
+
+    QString message() { return part("messageDialog")->property("text").toString(); }
+
+    RecordingJog jog;
+    std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<QQuickWindow> window;
+};
+
+} // namespace
+
+TEST_F(AdminDialogQml, OpensOnLoginAndEmptiesItsFieldsWhenShownOrHidden)
+{
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->size(), QSize(480, 240));
+    EXPECT_EQ(window->title(), QStringLiteral("登录"));
+    EXPECT_EQ(AdminLogin::ins()->adminType(), QStringLiteral("operator"));  // preselected entry
+
+    AdminLogin::ins()->loginInit();
+    EXPECT_TRUE(window->isVisible());
+
+    part("newPasswordField")->setProperty("text", "n");
+    part("passwordField")->setProperty("text", "p");
+    part("modifyCheck")->setProperty("checked", true);
+    window->hide();
+    EXPECT_EQ(part("passwordField")->property("text").toString(), QString());
+    EXPECT_EQ(part("newPasswordField")->property("text").toString(), QString());
+    EXPECT_FALSE(part("modifyCheck")->property("checked").toBool());
+
+    // "取消" closes and sets no role.
+    AdminLogin::ins()->loginInit();
+    click("cancelButton");
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(AdminLogin::ins()->users(), (QList<bool>{false, false, false}));
+    EXPECT_TRUE(qmltest::warnings().isEmpty()) << qmltest::warnings().join('\n').toStdString();
+}
+
+TEST_F(AdminDialogQml, SuccessfulLoginClosesAndAsksAboutHoming)
+{
+    AdminLogin::ins()->loginInit();
+    part("userCombo")->setProperty("currentIndex", 1);
+    EXPECT_EQ(AdminLogin::ins()->adminType(), QStringLiteral("technician"));
+    type("passwordField", QStringLiteral("t-pass"));
+    EXPECT_EQ(AdminLogin::ins()->password(), QStringLiteral("t-pass"));
+    click("loginButton");
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(jog.goHomeCalls, 1);
+    EXPECT_EQ(AdminLogin::ins()->users(), (QList<bool>{false, true, false}));
+    // The role gates of other windows read the flags like this.
+    QQmlExpression gate(engine->rootContext(), nullptr, QStringLiteral("adminLogin.users[0] || adminLogin.users[1]"));
+    EXPECT_EQ(gate.evaluate(), QVariant(true));
+}
+
+TEST_F(AdminDialogQml, FailedLoginIsLoggedAndShown)
+{
+    QSignalSpy messages(KMessageSink::ins(), &KMessageSink::notifyMessage);
+    AdminLogin::ins()->loginInit();
+    type("passwordField", QStringLiteral("wrong"));
+    click("loginButton");
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(jog.goHomeCalls, 0);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0][0].toString(), QStringLiteral("密码错误"));
+    EXPECT_EQ(message(), QStringLiteral("密码输入错误！"));
+    EXPECT_EQ(part("messageDialog")->property("title").toString(), QStringLiteral("VTRMarking"));
+    EXPECT_EQ(AdminLogin::ins()->users(), (QList<bool>{false, false, false}));
+}
+
+TEST_F(AdminDialogQml, PasswordChangeReportsItsOutcome)
+{
+    AdminLogin::ins()->loginInit();
+    part("modifyCheck")->setProperty("checked", true);
+
+    // Differing texts: the login holds, nothing else happens.
+    type("passwordField", QStringLiteral("o-pass"));
+    part("newPasswordField")->setProperty("text", "abc");
+    part("confirmField")->setProperty("text", "abd");
+    click("loginButton");
+    EXPECT_EQ(message(), QString());
+    EXPECT_EQ(AdminLogin::ins()->users(), (QList<bool>{false, false, true}));
+
+    type("passwordField", QStringLiteral("o-pass"));
+    part("newPasswordField")->setProperty("text", "新的");
+    part("confirmField")->setProperty("text", "新的");
+    click("loginButton");
+    EXPECT_EQ(message(), QStringLiteral("用户密码修改成功，请重新登录！"));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(part("confirmField")->property("text").toString(), QString());
+    EXPECT_EQ(jog.goHomeCalls, 0);
+
+    // An empty new password is refused.
+    type("passwordField", QStringLiteral("新的"));
+    click("loginButton");
+    EXPECT_EQ(message(), QStringLiteral("不能修改用户密码！"));
+}
+
+#include "users_qml_test.moc"

@@ -1,0 +1,201 @@
+#include "db_fixture.h"
+
+#include "base/ovpassword.h"
+
+#include <QFile>
+#include <QSignalSpy>
+
+namespace {
+
+class UsersTest : public DataDirTest {
+protected:
+    AdminLogin* login = AdminLogin::ins();
+
+    QString storedOf(int id)
+    {
+        QSqlQuery q(db());
+        q.prepare(QStringLiteral("select password from user where id = ?"));
+        q.addBindValue(id);
+        return q.exec() && q.next() ? q.value(0).toString() : QString();
+    }
+
+    bool tryLogin(const char* user, const QString& password, int num)
+    {
+        login->setAdminType(QLatin1String(user));
+        login->setPassword(password);
+        return login->userLogin(num);
+    }
+
+    // An older database: the user table with clear-text passwords.
+    void legacyDatabase(const QList<QStringList>& rows)
+    {
+        {
+            QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("legacy"));
+            d.setDatabaseName(QStringLiteral("data.db"));
+            ASSERT_TRUE(d.open());
+            QSqlQuery q(d);
+            ASSERT_TRUE(q.exec(QStringLiteral("create table user ( id int, username varchar(25), password varchar(50) )")));
+            for (const QStringList& r : rows) {
+                q.prepare(QStringLiteral("insert into user values (?, ?, ?)"));
+                q.addBindValue(r[0].toInt());
+                q.addBindValue(r[1]);
+                q.addBindValue(r[2]);
+                ASSERT_TRUE(q.exec());
+            }
+            d.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("legacy"));
+    }
+};
+
+} // namespace
+
+TEST_F(UsersTest, InitialUsersComeFromTheInstallationFileHashedAndSalted)
+{
+    writeUsersInit(R"({"admin":"same","technician":"same","operator":"same"})");
+    SQLiteList::ins()->open();
+    QSqlQuery q(db());
+    ASSERT_TRUE(q.exec(QStringLiteral("select id, username from user")));
+    QStringList rows;
+    while (q.next())
+        rows << q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString();
+    EXPECT_EQ(rows, (QStringList{"1 admin", "2 technician", "3 operator"}));
+
+    const QString admin = storedOf(1);
+    const QStringList parts = admin.split(QLatin1Char('$'));
+    ASSERT_EQ(parts.size(), 4);
+    EXPECT_EQ(parts[0], QStringLiteral("pbkdf2-sha256"));
+    EXPECT_GE(parts[1].toInt(), 100000);
+    EXPECT_EQ(QByteArray::fromBase64(parts[2].toLatin1()).size(), 16);
+    EXPECT_NE(admin, storedOf(2));  // one password, two different stored texts
+    EXPECT_TRUE(ov::checkPassword(QStringLiteral("same"), storedOf(2)));
+    EXPECT_FALSE(QFile::exists(QStringLiteral("users.init")));
+    EXPECT_TRUE(recorded().empty());
+}
+
+TEST_F(UsersTest, WithoutTheFileEachRoleIsAskedAndCancelAsksAgainNextStart)
+{
+    answer = [](const KPrompt&) { return KPromptAnswer(); };  // cancelled
+    SQLiteList::ins()->open();
+    EXPECT_FALSE(SQLiteList::ins()->hasUserTable());
+    EXPECT_FALSE(tryLogin("admin", QStringLiteral("x"), 0));
+
+    SQLiteList::ins()->release();
+    int asked = 0;
+    answer = [&](const KPrompt& p) {
+        KPromptAnswer a;
+        a.accepted = true;
+        // The first answer is empty and must be asked again.
+        a.text = asked++ == 0 ? QString() : QStringLiteral("pw-%1").arg(asked);
+        EXPECT_TRUE(p.masked);
+        EXPECT_EQ(p.kind, KPrompt::Text);
+        return a;
+    };
+    SQLiteList::ins()->open();
+    EXPECT_EQ(asked, 4);
+    ASSERT_TRUE(SQLiteList::ins()->hasUserTable());
+    EXPECT_TRUE(tryLogin("admin", QStringLiteral("pw-2"), 0));
+    EXPECT_TRUE(tryLogin("operator", QStringLiteral("pw-4"), 2));
+}
+
+TEST_F(UsersTest, LoginSetsTheRoleOfTheCheckedUserOnly)
+{
+    writeUsersInit();
+    SQLiteList::ins()->open();
+    QSignalSpy usersChanged(login, &AdminLogin::usersChanged);
+    const QList<bool> none{false, false, false};
+
+    const struct {
+        const char* name;
+        const char* user;
+        const char* password;
+        int num;
+    } refused[] = {
+        {"wrong password", "technician", "nope", 1},
+        {"role other than the user's", "operator", "o-pass", 0},
+        {"index out of range", "operator", "o-pass", 3},
+        {"unknown user", "root", "a-pass", 0},
+        {"empty password", "admin", "", 0},
+    };
+    for (const auto& c : refused) {
+        EXPECT_FALSE(tryLogin(c.user, QString::fromUtf8(c.password), c.num)) << c.name;
+        EXPECT_EQ(login->users(), none) << c.name;
+        EXPECT_EQ(login->password(), QString::fromUtf8(c.password)) << c.name;
+    }
+    EXPECT_EQ(usersChanged.size(), 0);
+
+    EXPECT_TRUE(tryLogin("technician", QStringLiteral("t-pass"), 1));
+    EXPECT_EQ(login->users(), (QList<bool>{false, true, false}));
+    EXPECT_TRUE(login->password().isEmpty());
+    EXPECT_EQ(usersChanged.size(), 1);
+}
+
+TEST_F(UsersTest, ClearTextRowLogsInAndIsRehashed)
+{
+    legacyDatabase({{"1", "admin", "a"}, {"2", "technician", "t"}, {"3", "operator", "o"}});
+    SQLiteList::ins()->open();
+    EXPECT_TRUE(recorded().empty());  // the table exists: nothing asked
+    EXPECT_FALSE(tryLogin("admin", QStringLiteral("b"), 0));
+    EXPECT_EQ(storedOf(1), QStringLiteral("a"));
+    EXPECT_TRUE(tryLogin("admin", QStringLiteral("a"), 0));
+    EXPECT_TRUE(ov::isHashedPassword(storedOf(1)));
+    EXPECT_TRUE(tryLogin("admin", QStringLiteral("a"), 0));  // still the same password
+}
+
+TEST_F(UsersTest, OfTwoRowsWithOneNameTheLastReadDecides)
+{
+    legacyDatabase({{"3", "operator", "first"}, {"3", "operator", "second"}});
+    SQLiteList::ins()->open();
+    EXPECT_FALSE(tryLogin("operator", QStringLiteral("first"), 2));
+    EXPECT_TRUE(tryLogin("operator", QStringLiteral("second"), 2));
+}
+
+TEST_F(UsersTest, OnlyTheLoggedInUserChangesTheirOwnPassword)
+{
+    writeUsersInit();
+    SQLiteList::ins()->open();
+    EXPECT_FALSE(login->modifyPassword(2, QStringLiteral("technician"), QStringLiteral("new")));  // nobody logged in
+
+    ASSERT_TRUE(tryLogin("technician", QStringLiteral("t-pass"), 1));
+    const QString before = storedOf(1);
+    const struct {
+        const char* name;
+        int id;
+        const char* user;
+        const char* password;
+    } refused[] = {
+        {"another user's row", 1, "admin", "new"},
+        {"own name on another row", 1, "technician", "new"},
+        {"no such row", 9, "technician", "new"},
+        {"empty password", 2, "technician", ""},
+    };
+    for (const auto& c : refused)
+        EXPECT_FALSE(login->modifyPassword(c.id, QLatin1String(c.user), QString::fromUtf8(c.password))) << c.name;
+    EXPECT_EQ(storedOf(1), before);
+    EXPECT_TRUE(tryLogin("technician", QStringLiteral("t-pass"), 1));
+
+    EXPECT_TRUE(login->modifyPassword(2, QStringLiteral("technician"), QStringLiteral("新密码")));
+    EXPECT_FALSE(tryLogin("technician", QStringLiteral("t-pass"), 1));
+    EXPECT_TRUE(tryLogin("technician", QStringLiteral("新密码"), 1));
+    EXPECT_EQ(scalar(QStringLiteral("select username from user where id = 2")).toString(), QStringLiteral("technician"));
+}
+
+TEST(Password, DamagedOrForeignStoredFormsNeverMatch)
+{
+    const QString good = ov::hashPassword(QStringLiteral("pw"));
+    const struct {
+        const char* name;
+        QString stored;
+        bool match;
+    } cases[] = {
+        {"own hash", good, true},
+        {"clear text", QStringLiteral("pw"), true},
+        {"empty", QString(), false},
+        {"cut hash", good.left(good.size() - 4), false},
+        {"zero iterations", QString(good).replace(QStringLiteral("$100000$"), QStringLiteral("$0$")), false},
+        {"huge iterations", QString(good).replace(QStringLiteral("$100000$"), QStringLiteral("$999999999$")), false},
+        {"prefix only", QStringLiteral("pbkdf2-sha256$pw"), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ov::checkPassword(QStringLiteral("pw"), c.stored), c.match) << c.name;
+}
