@@ -1,6 +1,6 @@
 #include "motion/motioncontrolmanager.h"
 #include "motion/cardcommand.h"
-#include "motion/cardlinkapi.h"
+#include "motion/cardlinkbinding.h"
 #include "motion/cardreply.h"
 #include "motion/motorcommand.h"
 #include "base/ovclock.h"

@@ -1,7 +1,7 @@
 // The card command channel against the card peer over the real link library.
 #include "motionfixture.h"
 
-#include "motion/cardlinkapi.h"
+#include "motion/cardlinkbinding.h"
 #include "settings/kdeviceconfig.h"
 #include "base/ovclock.h"
 

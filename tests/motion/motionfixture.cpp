@@ -1,6 +1,6 @@
 #include "motionfixture.h"
 
-#include "motion/cardlinkapi.h"
+#include "motion/cardlinkbinding.h"
 #include "settings/kdeviceconfig.h"
 #include "base/ovclock.h"
 

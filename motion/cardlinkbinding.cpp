@@ -1,4 +1,4 @@
-#include "motion/cardlinkapi.h"
+#include "motion/cardlinkbinding.h"
 #include "base/kpromptservice.h"
 #include "base/ovpaths.h"
 

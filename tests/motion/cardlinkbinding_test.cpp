@@ -1,7 +1,7 @@
 // Binding of libcardlink.so from the application directory.
 #include "motionfixture.h"
 
-#include "motion/cardlinkapi.h"
+#include "motion/cardlinkbinding.h"
 
 #include <QFile>
 #include <algorithm>
