@@ -1,4 +1,5 @@
 #pragma once
+// An elliptic arc or full ellipse: centre, major axis vector, axis ratio, start and end parameter.
 
 #include "entity/kentity.h"
 

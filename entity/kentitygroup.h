@@ -1,4 +1,5 @@
 #pragma once
+// A group of entities that moves, transforms and is written as one.
 
 #include "entity/kentity.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// A straight line from its start point to its end point.
 
 #include "entity/kentity.h"
 

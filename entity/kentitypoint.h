@@ -1,4 +1,5 @@
 #pragma once
+// A single point of the drawing.
 
 #include "entity/kentity.h"
 

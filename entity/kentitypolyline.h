@@ -1,4 +1,5 @@
 #pragma once
+// A polyline of vertices whose bulges make each segment straight or a circular arc; open or closed.
 
 #include "entity/kentity.h"
 #include "geometry/kpolylinevertex.h"

@@ -1,4 +1,5 @@
 #pragma once
+// A rectangle by centre, size and rotation, with rounded corners, a start corner and a direction.
 
 #include "entity/kentity.h"
 

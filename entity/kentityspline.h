@@ -1,4 +1,6 @@
 #pragma once
+// A curve kept as a painter path (one or more subpaths), as text glyphs, barcodes and imported
+// splines arrive.
 
 #include "entity/kentity.h"
 
