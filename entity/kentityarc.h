@@ -1,5 +1,5 @@
 #pragma once
-// A circular arc (centre, radius, start and end angle in degrees) and a full circle with its
+// A circular arc (centre, radius, start and end angle) and a full circle with its
 // start angle and direction.
 
 #include "entity/kentity.h"
