@@ -1,8 +1,13 @@
 # Small helpers shared by every folder.
 #
-# ov_add_library(<target> [TYPE STATIC|SHARED] [DIRS dir...] [DEPS lib...] [QT])
+# ov_add_library(<target> [TYPE STATIC|SHARED] [DIRS dir...] [DEPS lib...] [PRIVATE_DEPS lib...]
+#                [HEADERS_FROM folder...] [QT])
 #   Builds every .cpp/.c/.h below the given folders (default: the current one) into one
-#   target. Our own code compiles with warnings as errors.
+#   target. Our own code compiles with warnings as errors. DEPS are linked publicly (their
+#   headers show in ours), PRIVATE_DEPS privately. A source that includes a header of one of
+#   our folders that the target does not link (directly or through its deps) fails the
+#   configure step; HEADERS_FROM names folders whose headers are used without linking them
+#   (the card link library, loaded at run time).
 # ov_add_test(<folder> [DEPS lib...] [PLAIN])
 #   One GoogleTest executable per folder from tests/<folder>/*.cpp. Suites named "*Peer"
 #   are labelled peer, "*Qml" qml, the rest unit. PLAIN: gtest_main instead of the Qt main.
@@ -14,7 +19,7 @@ function(ov_warnings target)
 endfunction()
 
 function(ov_add_library target)
-  cmake_parse_arguments(A "QT" "TYPE" "DIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(A "QT" "TYPE" "DIRS;DEPS;PRIVATE_DEPS;HEADERS_FROM" ${ARGN})
   if(NOT A_TYPE)
     set(A_TYPE STATIC)
   endif()
@@ -38,8 +43,56 @@ function(ov_add_library target)
     set_target_properties(${target} PROPERTIES AUTOMOC ON)
   endif()
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
-  target_link_libraries(${target} PUBLIC ${A_DEPS})
+  target_link_libraries(${target} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
   ov_warnings(${target})
+  ov_check_includes(${target} "${srcs}" "${A_DEPS};${A_PRIVATE_DEPS}" "${A_HEADERS_FROM}")
+endfunction()
+
+# Records which of our folders a target may include (its own and those of the targets it
+# links, transitively) and refuses a source that includes any other.
+function(ov_check_includes target srcs deps extra)
+  set(own)
+  foreach(f ${srcs})
+    string(FIND "${f}" "${CMAKE_BINARY_DIR}/" generated)
+    if(generated EQUAL 0)
+      continue()
+    endif()
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${f})
+    string(REGEX MATCH "^[^/]+" top "${rel}")
+    if(top AND NOT top MATCHES "\\.")
+      list(APPEND own ${top})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES own)
+  set(allowed ${own} ${extra})
+  foreach(d ${deps})
+    if(TARGET ${d})
+      get_target_property(more ${d} OV_FOLDERS)
+      if(more)
+        list(APPEND allowed ${more})
+      endif()
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES allowed)
+  set_target_properties(${target} PROPERTIES OV_FOLDERS "${allowed}")
+  get_property(ours GLOBAL PROPERTY OV_ALL_FOLDERS)
+  list(APPEND ours ${own})
+  list(REMOVE_DUPLICATES ours)
+  set_property(GLOBAL PROPERTY OV_ALL_FOLDERS "${ours}")
+  foreach(f ${srcs})
+    if(NOT EXISTS ${f})
+      continue()
+    endif()
+    file(STRINGS ${f} incs REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"/]+/")
+    foreach(line ${incs})
+      string(REGEX REPLACE "^[^\"]*\"([^\"/]+)/.*" "\\1" folder "${line}")
+      list(FIND ours ${folder} known)
+      list(FIND allowed ${folder} ok)
+      if(known GREATER -1 AND ok EQUAL -1)
+        message(FATAL_ERROR "${f}: includes a header of ${folder}/, which ${target} does not link")
+      endif()
+    endforeach()
+  endforeach()
 endfunction()
 
 function(ov_add_test folder)
