@@ -11,6 +11,9 @@ KCutter::KCutter() = default;
 
 void KCutter::setRunning(bool running)
 {
+    // A run that starts is not stopped by a request made before it.
+    if (running)
+        m_stop = false;
     if (m_isRunning.exchange(running) != running)
         emit isRunningChanged();
 }

@@ -11,7 +11,7 @@ public:
     static KCutter* ins();
 
     bool isRunning() const { return m_isRunning; }
-    // Set by the marking run itself.
+    // Set by the marking run itself; a start clears the stop request.
     void setRunning(bool running);
     // True makes the next run a simulation without laser.
     Q_INVOKABLE void setNullCut(bool flag) { m_nullCut = flag; }

@@ -133,3 +133,8 @@ QString IoCommand::setL32exout(int value, int n) { return QString::asprintf("*L3
 QString IoCommand::h24exin(int n) { return QString::asprintf("*H24EXRIN%d", n); }
 QString IoCommand::h24exout(int n) { return QString::asprintf("*H24EXOUT%d", n); }
 QString IoCommand::setH24exout(int value, int n) { return QString::asprintf("*H24EXOUT%d=%d", n, value); }
+QString IoCommand::lightOpen() { return f("EPWM OPEN"); }
+QString IoCommand::light(int output, int period, int duty)
+{
+    return output == 2 ? QString::asprintf("EPWM2 %d,%d", period, duty) : QString::asprintf("EPWM %d,%d", period, duty);
+}

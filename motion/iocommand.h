@@ -13,4 +13,7 @@ struct IoCommand {
     static QString h24exin(int n = 1);                    // "*H24EXRIN%d"
     static QString h24exout(int n = 1);                   // "*H24EXOUT%d"
     static QString setH24exout(int value, int n = 1);     // "*H24EXOUT%d=%d"
+    // Light outputs of the galvo heads (PWM): "EPWM OPEN", then the duty of output 1 or 2.
+    static QString lightOpen();                           // "EPWM OPEN"
+    static QString light(int output, int period, int duty); // "EPWM %d,%d" or "EPWM2 %d,%d"
 };

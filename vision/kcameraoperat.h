@@ -8,7 +8,7 @@ class KCameraOperat : public QObject {
 public:
     static KCameraOperat* ins();
 
-    // Light output of galvo head `type`; card 1 is not connected in this build, so nothing is sent.
+    // Light output of galvo head `type` (1 or 2) to `value` percent, through card 1.
     Q_INVOKABLE void setPowerLight(int type, int value);
 
     // Station offsets of "workOffset.ini" into the extended parameters; the offset file is

@@ -41,6 +41,7 @@
 #include "motion/kmotionmanager.h"
 #include "motion/usercardcontrolmanager.h"
 #include "motion/usermcccontrolmanager.h"
+#include "motion/cardlinkapi.h"
 #include "app/adminlogin.h"
 #include "settings/extendedparameter.h"
 #include "settings/kdeviceconfig.h"
@@ -64,8 +65,10 @@
 #include "vision/kmarklocatoraction.h"
 #include "vision/kvisionproxy.h"
 #include "vision/kvisionview.h"
+#include "tests/peers/cardpeer.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -74,6 +77,8 @@
 #include <QQmlContext>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <atomic>
 #include <gtest/gtest.h>
 
 namespace {
@@ -172,32 +177,156 @@ const QStringList kShutDownOrder = {
     "destroyEngine",
 };
 
+// Every worker thread of the program. The event-loop threads are started by their owners'
+// work; here they stand for work that still runs when the program ends.
+std::vector<QThread*> workerThreads()
+{
+    return {IOListen::ins(), KLogThread::ins(), KJOGMotion::ins(), KMotionManager::ins(), KAutoGalvoCali::ins(),
+            Fly2DCutPara::ins(), KFly2DCutter::ins(), CuttingThreadContorls::ins(), KAutoMarkPointRecong::ins(),
+            PlcCuttingThread::ins(), PlcCuttingThread1::ins(), PlcCuttingThread2::ins(), PlcCuttingThread3::ins(),
+            PlcCuttingThread4::ins(), PlcPollingThread::ins(), codeReader::ins(), SeekTarget::ins()};
+}
+
+// Request texts a card peer received, the link's own requests left out.
+std::vector<std::string> linesTo(const ovpeer::CardPeer& peer)
+{
+    std::vector<std::string> out;
+    for (const auto& r : peer.requests())
+        if (r.text != "%GNPV" && r.text != "%GLCR")
+            out.push_back(r.text);
+    return out;
+}
+
+bool holdsRun(const std::vector<std::string>& lines, const std::vector<std::string>& run)
+{
+    return std::search(lines.begin(), lines.end(), run.begin(), run.end()) != lines.end();
+}
+
+const std::vector<std::string> kKills = {"#1K", "#2K", "#3K", "#4K"};
+const std::vector<std::string> kLightsOff = {"EPWM OPEN", "EPWM 5000,0", "EPWM OPEN", "EPWM2 5000,0"};
+
+// The shell with the card link library in its application directory, so that card
+// channels reach card peers on 127.0.0.1.
+class ShellCardsQml : public ShellQml {
+protected:
+    void SetUp() override
+    {
+        ShellQml::SetUp();
+        unloadCardLinkLibrary();
+        ASSERT_TRUE(QFile::copy(ovtest::binDir() + QStringLiteral("/libcardlink.so"),
+                                m_dir.file(QStringLiteral("libcardlink.so"))));
+        ASSERT_TRUE(m_dir.writeFile(QStringLiteral("cardlink.ini"),
+                                    "[Net]\nNetProtocolVer=2\nRecvTimeoutMs=2000\n[Log]\nInfoLevelLow=5\n"));
+        m_hadLock = qEnvironmentVariableIsSet("CARDLINK_LOCK_FILE");
+        m_oldLock = qgetenv("CARDLINK_LOCK_FILE");
+        qputenv("CARDLINK_LOCK_FILE", QFile::encodeName(m_dir.file(QStringLiteral("MCC_PIPE.lock"))));
+    }
+    void TearDown() override
+    {
+        for (int i = 0; i < UserCardControlManager::kCards; ++i)
+            UserCardControlManager::ins()->setChannel(i, MccHandle());
+        unloadCardLinkLibrary();
+        if (m_hadLock)
+            qputenv("CARDLINK_LOCK_FILE", m_oldLock);
+        else
+            qunsetenv("CARDLINK_LOCK_FILE");
+        ShellQml::TearDown();
+    }
+    bool m_hadLock = false;
+    QByteArray m_oldLock;
+};
+
 } // namespace
 
-TEST_F(ShellQml, StartUpAndShutdownRunInTheirFixedOrder)
+TEST_F(ShellCardsQml, StartUpAndShutdownRunInTheirFixedOrder)
 {
-    OvShell shell;
-    shell.startUp();
-    EXPECT_EQ(KCallRecorder::ins()->calls(), kStartUpOrder);
-    EXPECT_FALSE(shell.mainWindowFailed());
-    ASSERT_EQ(shell.engine()->rootObjects().size(), 1);
-    EXPECT_TRUE(IOListen::ins()->isRunning());
-    EXPECT_TRUE(ov::crashStepSet(ov::CrashStep::ActionDispatchDeInit));
-    EXPECT_TRUE(ov::crashStepSet(ov::CrashStep::DrillStop));
+    // A card that is not open gets nothing; the other still gets its stop lines.
+    const struct {
+        const char* what;
+        bool open[2];
+    } cases[] = {{"both cards", {true, true}}, {"card 2 only", {false, true}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        KCallRecorder::ins()->clear();
+        OvShell shell;
+        shell.startUp();
+        EXPECT_EQ(KCallRecorder::ins()->calls(), kStartUpOrder);
+        EXPECT_FALSE(shell.mainWindowFailed());
+        ASSERT_EQ(shell.engine()->rootObjects().size(), 1);
+        if (&c == &cases[0]) {
+            EXPECT_TRUE(IOListen::ins()->isRunning()); // its stop flag stays set after a shutdown
+        }
+        EXPECT_TRUE(ov::crashStepSet(ov::CrashStep::ActionDispatchDeInit));
+        EXPECT_TRUE(ov::crashStepSet(ov::CrashStep::DrillStop));
 
-    KCallRecorder::ins()->clear();
-    EXPECT_EQ(shell.shutDown(0), 0);
-    // The objects end with the process: a crash after shutdown calls none of them.
-    for (int s = 0; s < int(ov::CrashStep::LogRecordClose); ++s)
-        EXPECT_FALSE(ov::crashStepSet(ov::CrashStep(s))) << s;
-    EXPECT_EQ(KCallRecorder::ins()->calls(), kShutDownOrder);
-    EXPECT_TRUE(KCutter::ins()->stopRequested());
-    EXPECT_TRUE(CuttingThreadContorls::ins()->stopFlag());
-    EXPECT_FALSE(IOListen::ins()->isRunning());
-    EXPECT_FALSE(KLogThread::ins()->isRunning());
-    EXPECT_EQ(shell.engine(), nullptr);
-    // No database connection outlives the shutdown (the application object goes next).
-    EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty()) << QSqlDatabase::connectionNames().join(' ').toStdString();
+        std::atomic<int> cutterStoppedAtKill[2] = {{-1}, {-1}};
+        std::atomic<int> drillStoppedAtKill[2] = {{-1}, {-1}};
+        ovpeer::CardPeer peers[2];
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(peers[i].start());
+            peers[i].setHandler([&, i](const ovpeer::CardRequest& r) -> std::optional<std::string> {
+                if (r.text == "#1K") {
+                    cutterStoppedAtKill[i] = KCutter::ins()->stopRequested();
+                    drillStoppedAtKill[i] = CuttingThreadContorls::ins()->stopFlag();
+                }
+                return std::nullopt;
+            });
+            UserCardControlManager::ins()->setChannel(
+                i, c.open[i] ? MccHandle::create(i + 1, 1, "127.0.0.1", peers[i].port()) : MccHandle());
+            ASSERT_EQ(UserCardControlManager::ins()->channel(i)->isOpen(), c.open[i]) << i;
+        }
+
+        // Work in progress: a marking run, drilling, and every worker thread.
+        KCutter::ins()->setRunning(true);
+        CuttingThreadContorls::ins()->setStopFlag(false);
+        if (!KLogThread::ins()->isRunning()) {
+            KLogThread::ins()->setStopFlag(false);
+            KLogThread::ins()->start(QThread::LowPriority);
+        }
+        for (QThread* t : workerThreads())
+            if (!t->isRunning() && t != IOListen::ins())
+                t->start();
+        for (ovpeer::CardPeer& p : peers)
+            p.clearRecord();
+
+        KCallRecorder::ins()->clear();
+        EXPECT_EQ(shell.shutDown(0), 0);
+        EXPECT_EQ(KCallRecorder::ins()->calls(), kShutDownOrder);
+        // The objects end with the process: a crash after shutdown calls none of them.
+        for (int s = 0; s < int(ov::CrashStep::LogRecordClose); ++s)
+            EXPECT_FALSE(ov::crashStepSet(ov::CrashStep(s))) << s;
+
+        // Running work had been told to stop when the first motor was killed.
+        for (int i = 0; i < 2; ++i) {
+            const std::vector<std::string> lines = linesTo(peers[i]);
+            EXPECT_EQ(holdsRun(lines, kKills), c.open[i]) << "card " << i + 1;
+            if (!c.open[i]) {
+                EXPECT_TRUE(lines.empty()) << "card " << i + 1;
+                continue;
+            }
+            EXPECT_EQ(cutterStoppedAtKill[i], 1) << "card " << i + 1;
+            EXPECT_EQ(drillStoppedAtKill[i], 1) << "card " << i + 1;
+        }
+        // Both light outputs are switched off through card 1, right after its kills.
+        std::vector<std::string> killsThenLights = kKills;
+        killsThenLights.insert(killsThenLights.end(), kLightsOff.begin(), kLightsOff.end());
+        EXPECT_EQ(holdsRun(linesTo(peers[0]), killsThenLights), c.open[0]);
+        EXPECT_FALSE(holdsRun(linesTo(peers[1]), {"EPWM OPEN"}));
+        EXPECT_TRUE(KCutter::ins()->stopRequested());
+        EXPECT_TRUE(CuttingThreadContorls::ins()->stopFlag());
+
+        for (QThread* t : workerThreads())
+            EXPECT_FALSE(t->isRunning()) << t->metaObject()->className();
+        EXPECT_EQ(shell.engine(), nullptr);
+        // No database connection outlives the shutdown (the application object goes next).
+        EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty())
+            << QSqlDatabase::connectionNames().join(' ').toStdString();
+        KCutter::ins()->setRunning(false);
+        for (int i = 0; i < 2; ++i) {
+            UserCardControlManager::ins()->setChannel(i, MccHandle());
+            peers[i].stop();
+        }
+    }
 }
 
 TEST_F(ShellQml, CrashBeforeTheSetupFileIsLoadedDoesNotWriteIt)

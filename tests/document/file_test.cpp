@@ -10,10 +10,12 @@
 #include <QCborArray>
 #include <QCborMap>
 #include <QCborStreamReader>
+#include <QCborStreamWriter>
 #include <QCborValue>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <algorithm>
 #include <csignal>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -152,22 +154,55 @@ TEST_F(FileTest, EmptyDrawingRoundTripsParametersAndCurves)
 
 TEST_F(FileTest, ReadingNumbersInArrayOrderAndSkipsUnknownTypes)
 {
-    QJsonArray ents;
-    ents << entityToJson(line(0, 0, 1, 1, 1, 50)) << QJsonObject{ { "t", 99 }, { "d", QJsonArray{} } }
-         << entityToJson(point(3, 4, 2, 20)) << entityToJson(line(5, 5, 6, 6, 3, 10));
-    const QJsonObject root{ { "ents", ents } };
-    ASSERT_TRUE(write("r.ovc", QCborValue::fromJsonValue(root).toCbor()));
-    curves.layers = QJsonArray{ 1 };
-    doc()->open(path("r.ovc"));
-    EXPECT_TRUE(log.infos().contains("no entity type 99"));
-    EXPECT_TRUE(log.warnings().isEmpty());
-    const QList<KEntityHandle> ordered = doc()->orderedEntities();
-    ASSERT_EQ(ordered.size(), 3);
-    EXPECT_EQ(ordered[0]->type(), KEntity::LINE);
-    EXPECT_EQ(ordered[1]->type(), KEntity::POINT);
-    EXPECT_EQ(ordered[2]->layer(), 3);
-    // "ents" alone: parameters and curves untouched.
-    EXPECT_EQ(curves.layers, QJsonArray{ 1 });
+    const QJsonObject first = entityToJson(line(0, 0, 1, 1, 1, 50));
+    const QJsonObject unknown{ { "t", 99 }, { "d", QJsonArray{} } };
+    const QJsonObject second = entityToJson(point(3, 4, 2, 20));
+    const QJsonObject third = entityToJson(line(5, 5, 6, 6, 3, 10));
+    // A key may come twice in a CBOR map; as in a JSON object, the last one counts.
+    const struct {
+        const char* what;
+        std::vector<std::pair<QString, QJsonValue>> keys;
+        std::vector<std::pair<int, int>> read; // type and layer, by order index
+        bool skipsUnknown;
+    } cases[] = {
+        { "one list", { { "ents", QJsonArray{ first, unknown, second, third } } },
+          { { KEntity::LINE, 1 }, { KEntity::POINT, 2 }, { KEntity::LINE, 3 } }, true },
+        { "two lists", { { "ents", QJsonArray{ first } }, { "ents", QJsonArray{ second, third } } },
+          { { KEntity::POINT, 2 }, { KEntity::LINE, 3 } }, false },
+        { "list, then no list", { { "ents", QJsonArray{ first } }, { "ents", 5 } }, {}, false },
+        { "no list, then a list", { { "ents", 5 }, { "ents", QJsonArray{ third } } }, { { KEntity::LINE, 3 } }, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray bytes;
+        {
+            QCborStreamWriter w(&bytes);
+            w.startMap(quint64(c.keys.size()));
+            for (const auto& [key, value] : c.keys) {
+                w.append(key);
+                QCborValue::fromJsonValue(value).toCbor(w);
+            }
+            w.endMap();
+        }
+        ASSERT_TRUE(write("r.ovc", bytes));
+        curves.layers = QJsonArray{ 1 };
+        log.clear();
+        doc()->open(path("r.ovc"));
+        EXPECT_EQ(log.infos().contains("no entity type 99"), c.skipsUnknown);
+        EXPECT_TRUE(log.warnings().isEmpty());
+        // The numbers the reader gave, looked at before anything renumbers the drawing.
+        QList<KEntityHandle> read = doc()->entities();
+        std::sort(read.begin(), read.end(),
+                  [](const KEntityHandle& a, const KEntityHandle& b) { return a->orderIndex() < b->orderIndex(); });
+        ASSERT_EQ(size_t(read.size()), c.read.size());
+        for (int i = 0; i < read.size(); ++i) {
+            EXPECT_EQ(read[i]->orderIndex(), i + 1);
+            EXPECT_EQ(read[i]->type(), c.read[size_t(i)].first) << i;
+            EXPECT_EQ(read[i]->layer(), c.read[size_t(i)].second) << i;
+        }
+        // "ents" alone: parameters and curves untouched.
+        EXPECT_EQ(curves.layers, QJsonArray{ 1 });
+    }
 }
 
 TEST_F(FileTest, ShapesAndProcessKeysRoundTrip)

@@ -236,19 +236,33 @@ TEST(EntityJsonKinds, GroupsKeepBarcodesAndSplinesKeepEveryContour)
     EXPECT_EQ(g->children()[0].staticCast<KEntityBarcode>()->codeStr(), "9");
     EXPECT_EQ(g->children()[1]->type(), KEntity::LINE);
 
-    KEntityHandle spline(new KEntitySpline(squares()));
-    spline->setLayer(6);
-    spline->setProcessValue("oc", 0.2);
-    const KEntityHandle back = entityFromJson(entityToJson(spline));
-    ASSERT_TRUE(back);
-    ASSERT_EQ(back->type(), KEntity::GROUP);
-    const QList<KEntityHandle>& parts = back.staticCast<KEntityGroup>()->children();
-    ASSERT_EQ(parts.size(), 2);
-    for (const KEntityHandle& p : parts) {
-        EXPECT_EQ(p->type(), KEntity::SPLINE);
-        EXPECT_EQ(p->layer(), 6);
-        EXPECT_EQ(p->processValue("oc").toDouble(), 0.2);
-        EXPECT_TRUE(p->isClosed());
+    // One subpath stays a spline; two read as a group that is the spline in the drawing:
+    // the group itself, not only its parts, has the spline's layer, flags and process keys.
+    QPainterPath one;
+    one.addRect(0, 0, 1, 1);
+    for (const QPainterPath& path : { one, squares() }) {
+        const int subpaths = path.toSubpathPolygons().size();
+        SCOPED_TRACE(subpaths);
+        const KEntityHandle spline = marked(KEntityHandle(new KEntitySpline(path)), 6);
+        const KEntityHandle back = entityFromJson(entityToJson(spline));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->layer(), 6);
+        EXPECT_TRUE(back->isNegative());
+        EXPECT_TRUE(back->isMarker());
+        EXPECT_EQ(back->processValue("oc").toDouble(), -0.4);
+        if (subpaths == 1) {
+            EXPECT_EQ(back->type(), KEntity::SPLINE);
+            continue;
+        }
+        ASSERT_EQ(back->type(), KEntity::GROUP);
+        const QList<KEntityHandle>& parts = back.staticCast<KEntityGroup>()->children();
+        ASSERT_EQ(parts.size(), 2);
+        for (const KEntityHandle& p : parts) {
+            EXPECT_EQ(p->type(), KEntity::SPLINE);
+            EXPECT_EQ(p->layer(), 6);
+            EXPECT_EQ(p->processValue("oc").toDouble(), -0.4);
+            EXPECT_TRUE(p->isClosed());
+        }
+        EXPECT_EQ(parts[1]->boundingRect(), QRectF(3, 0, 1, 1));
     }
-    EXPECT_EQ(parts[1]->boundingRect(), QRectF(3, 0, 1, 1));
 }

@@ -100,7 +100,11 @@ TEST(SettingsBase, ReaderAppliesOnlyPresentMembersByTheRules)
         {"{}", [](const TSampleSettings& s) { EXPECT_EQ(s.count(), 5); EXPECT_EQ(s.label(), "abc"); }},
         {R"({"count": 2.5})", [](const TSampleSettings& s) { EXPECT_EQ(s.count(), 0); }},
         {R"({"count": 3})", [](const TSampleSettings& s) { EXPECT_EQ(s.count(), 3); }},
+        // The int range on both sides: its ends are taken, one past them reads as 0.
+        {R"({"count": 2147483647})", [](const TSampleSettings& s) { EXPECT_EQ(s.count(), INT_MAX); }},
+        {R"({"count": 2147483648})", [](const TSampleSettings& s) { EXPECT_EQ(s.count(), 0); }},
         {R"({"count": -2147483648})", [](const TSampleSettings& s) { EXPECT_EQ(s.count(), INT_MIN); }},
+        {R"({"count": -2147483649})", [](const TSampleSettings& s) { EXPECT_EQ(s.count(), 0); }},
         {R"({"count": 3000000000})", [](const TSampleSettings& s) { EXPECT_EQ(s.count(), 0); }},
         {R"({"count": "3"})", [](const TSampleSettings& s) { EXPECT_EQ(s.count(), 0); }},
         {R"({"count": true})", [](const TSampleSettings& s) { EXPECT_EQ(s.count(), 0); }},

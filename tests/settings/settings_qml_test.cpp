@@ -7,6 +7,7 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QSignalSpy>
+#include <climits>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,8 @@ QtObject {
     property real shown: extendedParameter.speed[3][2][1]
     function setSpeed(v) { var s = extendedParameter.speed; s[3][2][1] = v; extendedParameter.speed = s; }
     function setStep(layer, v) { extendedParameter.processIndex[layer] = v; }
+    function setOutline(v) { var s = extendedParameter.outline; s[2][1] = v; extendedParameter.outline = s; }
+    function setMarks(v) { var s = extendedParameter.marks; s[2][1] = v; extendedParameter.marks = s; }
 }
 )", QUrl());
     std::unique_ptr<QObject> o(c.create());
@@ -89,4 +92,36 @@ QtObject {
     EXPECT_EQ(steps.count(), 1);
     QMetaObject::invokeMethod(o.get(), "setStep", Q_ARG(QVariant, 70), Q_ARG(QVariant, 3)); // beyond the layers
     EXPECT_EQ(p.processIndex().size(), 64);
+
+    // Values from QML follow the reader's rules: only a boolean is a flag, only a whole
+    // number within the int range is an int. In order, each case starting from the last.
+    const struct {
+        const char* method;
+        QVariant value;
+        QVariant stored;
+    } cases[] = {
+        {"setOutline", false, false},
+        {"setOutline", true, true},
+        {"setOutline", 1, false},
+        {"setOutline", true, true},
+        {"setOutline", QStringLiteral("true"), false},
+        {"setMarks", 2147483647.0, INT_MAX},
+        {"setMarks", 2147483648.0, 0},
+        {"setMarks", -2147483648.0, INT_MIN},
+        {"setMarks", -2147483649.0, 0},
+        {"setMarks", 7, 7},
+        {"setMarks", 2.5, 0},
+        {"setMarks", 7, 7},
+        {"setMarks", true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + c.value.toString().toStdString());
+        ASSERT_TRUE(QMetaObject::invokeMethod(o.get(), c.method, Q_ARG(QVariant, c.value)));
+        if (c.stored.userType() == QMetaType::Bool)
+            EXPECT_EQ(p.outline()[2][1], c.stored.toBool());
+        else
+            EXPECT_EQ(p.marks()[2][1], c.stored.toInt());
+    }
+    EXPECT_EQ(p.outline()[2][0], true); // its neighbours keep their values
+    EXPECT_EQ(p.marks()[2][0], 1);
 }
