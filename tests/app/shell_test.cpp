@@ -41,7 +41,7 @@
 #include "motion/kmotionmanager.h"
 #include "motion/usercardcontrolmanager.h"
 #include "motion/usermcccontrolmanager.h"
-#include "motion/cardlinkapi.h"
+#include "motion/cardlinkbinding.h"
 #include "app/adminlogin.h"
 #include "settings/extendedparameter.h"
 #include "settings/kdeviceconfig.h"

@@ -1,6 +1,6 @@
 // The light outputs of the galvo heads, switched through card 1 on a card peer.
 #include "common/testsupport.h"
-#include "motion/cardlinkapi.h"
+#include "motion/cardlinkbinding.h"
 #include "motion/usercardcontrolmanager.h"
 #include "tests/peers/cardpeer.h"
 #include "vision/kcameraoperat.h"
