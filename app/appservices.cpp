@@ -44,7 +44,8 @@ void registerAppServices(ServiceTable& table)
     // Emits the login, on which the main window's login window opens.
     table.add(Service::of<AdminLogin>("AdminLogin")
                   .context("adminLogin", 34)
-                  .start(StartPhase::WindowLoaded, 70, "AdminLogin::loginInit", [] { AdminLogin::ins()->loginInit(); }));
+                  .start(StartPhase::WindowLoaded, 70, "AdminLogin::loginInit",
+                         [] { AdminLogin::ins()->loginInit(); }));
 }
 
 void registerServices()

@@ -80,7 +80,8 @@ void ServiceTable::add(Service service)
 bool ServiceTable::has(const QString& name) const
 {
     std::lock_guard<std::mutex> l(m_mutex);
-    return std::any_of(m_entries.begin(), m_entries.end(), [&](const EntryPtr& p) { return p->service.name() == name; });
+    return std::any_of(m_entries.begin(), m_entries.end(),
+                       [&](const EntryPtr& p) { return p->service.name() == name; });
 }
 
 QStringList ServiceTable::names() const
@@ -122,7 +123,8 @@ void ServiceTable::run(bool start, int phase)
                 items.push_back({e.get(), &steps[i], i});
         }
     }
-    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.step->rank < b.step->rank; });
+    std::stable_sort(items.begin(), items.end(),
+                     [](const Item& a, const Item& b) { return a.step->rank < b.step->rank; });
 
     for (const Item& it : items) {
         if (it.step->record)
@@ -135,7 +137,9 @@ void ServiceTable::run(bool start, int phase)
         const auto& steps = it.entry->service.m_start;
         const bool last = std::none_of(steps.begin(), steps.end(), [&](const Service::PhaseStep& o) {
             const size_t i = size_t(&o - steps.data());
-            return o.phase > phase || (o.phase == phase && (o.rank > it.step->rank || (o.rank == it.step->rank && i > it.index)));
+            if (o.phase != phase)
+                return o.phase > phase;
+            return o.rank > it.step->rank || (o.rank == it.step->rank && i > it.index);
         });
         if (last)
             arm(*it.entry);

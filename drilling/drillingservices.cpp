@@ -22,8 +22,10 @@ void registerDrillingServices(ServiceTable& table)
                   .context("cutThreadCtrl", 54)
                   .stop(StopPhase::Halt, 20, [] { CuttingThreadContorls::ins()->setStopFlag(true); })
                   .joins(80)
-                  .crash(CrashStep::DrillStop, [](void* o) { static_cast<CuttingThreadContorls*>(o)->setStopFlag(true); }));
-    table.add(Service::of<KGalvoDrillParameterExchange>("KGalvoDrillParameterExchange").context("galvoDrillParams", 56));
+                  .crash(CrashStep::DrillStop,
+                         [](void* o) { static_cast<CuttingThreadContorls*>(o)->setStopFlag(true); }));
+    table.add(
+        Service::of<KGalvoDrillParameterExchange>("KGalvoDrillParameterExchange").context("galvoDrillParams", 56));
     table.add(Service::of<KGalvoDrillMode>("KGalvoDrillMode").context("galvoDrillMode", 57));
     table.add(Service::of<Fly2DPreview>("Fly2DPreview").context("fly2DPreview", 58));
 

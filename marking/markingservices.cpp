@@ -26,7 +26,10 @@ void registerMarkingServices(ServiceTable& table)
                   .context("markAction", 12)
                   // The work settings reach the hatch values through this, since settings/ sits below.
                   .start(StartPhase::Services, 56,
-                         [] { KWorkParamSettings::ins()->setHatchController([] { return static_cast<QObject*>(KMarkAction::ins()); }); })
+                         [] {
+                             KWorkParamSettings::ins()->setHatchController(
+                                 [] { return static_cast<QObject*>(KMarkAction::ins()); });
+                         })
                   .start(StartPhase::WindowLoaded, 20, [] { KMarkAction::ins()->CoorDefinition(); }));
     table.add(Service::of<KCurseManager>("KCurseManager")
                   .context("curseManager", 19)

@@ -17,7 +17,8 @@ void registerMotionServices(ServiceTable& table)
                   .context("jogMotion", 16)
                   // The work range and the machine set-up that needs the cards and the loaded settings.
                   .start(StartPhase::WindowLoaded, 10, [] { KJOGMotion::ins()->setWorkRange(); })
-                  .start(StartPhase::WindowLoaded, 30, [] { KJOGMotion::ins()->applyCoordinateSubdivideParaToBoardCard(); })
+                  .start(StartPhase::WindowLoaded, 30,
+                         [] { KJOGMotion::ins()->applyCoordinateSubdivideParaToBoardCard(); })
                   .start(StartPhase::WindowLoaded, 40, [] { KJOGMotion::ins()->applyOperaterSpeedToBoardCard(); })
                   .stop(StopPhase::Save, 20, [] { KJOGMotion::ins()->applyLimitParaToBoardCard(); })
                   .stop(StopPhase::Save, 21, [] { KJOGMotion::ins()->applyGoHomeParaToBoardCard(); })

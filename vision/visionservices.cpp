@@ -24,7 +24,10 @@ void registerVisionServices(ServiceTable& table)
                   .context("contourView", 9)
                   // Template indexes of the extended parameters follow the locator's model list.
                   .start(StartPhase::Services, 55,
-                         [] { ExtendedParameter::ins()->setTemplateNameSource([] { return KContourView::ins()->contourNames(); }); })
+                         [] {
+                             ExtendedParameter::ins()->setTemplateNameSource(
+                                 [] { return KContourView::ins()->contourNames(); });
+                         })
                   .start(StartPhase::Localised, 60, [] { KContourView::ins()->initDatabase(); }));
     table.add(Service::of<KCameraOperat>("KCameraOperat")
                   .context("cameraOperat", 25)

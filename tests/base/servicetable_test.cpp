@@ -185,10 +185,11 @@ TEST_F(ServiceTableTest, JoinsRunningThreadsInJoinOrderEachBounded)
     LoopThread::ins()->start();
     StuckThread::ins()->start();
     warnings().clear();
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& m) {
-        if (type == QtWarningMsg)
-            warnings() << m;
-    });
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& m) {
+            if (type == QtWarningMsg)
+                warnings() << m;
+        });
     table.joinThreads(50);
     qInstallMessageHandler(previous);
 
