@@ -1,6 +1,5 @@
 #include "app/crashhandler.h"
 
-#include "app/klogrecord.h"
 #include "base/ovpaths.h"
 
 #include <QByteArray>
@@ -32,8 +31,6 @@ namespace {
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr unsigned kAlarmSeconds = 10;
 
-std::atomic<CrashCall> g_calls[int(CrashStep::Count)];
-std::atomic<void*> g_objects[int(CrashStep::Count)];
 std::atomic<bool> g_installed{false};
 std::atomic<int> g_crashing{0};
 std::atomic<int> g_signal{0};
@@ -209,16 +206,6 @@ void writeDump(int fd, int sig, siginfo_t* info)
     ::backtrace_symbols_fd(frames, n, fd);
 }
 
-void runSteps()
-{
-    for (int i = 0; i < int(CrashStep::Count); ++i) {
-        const CrashCall call = g_calls[i].load();
-        void* object = g_objects[i].load();
-        if (call && object)
-            call(object);
-    }
-}
-
 void notice(const char* dumpName, const Civil& c)
 {
     // "当前程序遇到异常.\n  异常文件:%1"
@@ -321,7 +308,7 @@ void onCrash(int sig, siginfo_t* info, void*)
     }
 
     // 4.-6. The emergency calls, in their order.
-    runSteps();
+    runCrashSteps();
 
     // 7. The notice.
     notice(name, now);
@@ -344,33 +331,7 @@ void onTerminate()
     std::abort();
 }
 
-void closeLogRecord(void*)
-{
-    if (KLogRecord* r = KLogRecord::existing())
-        r->close();
-}
-
-// KLogRecord keeps its own atomic pointer; the step needs a non-null object only.
-char g_logRecordTag;
-
 } // namespace
-
-void setCrashStep(CrashStep step, void* object, CrashCall call)
-{
-    const int i = int(step);
-    if (i < 0 || i >= int(CrashStep::Count))
-        return;
-    // Never a call with the wrong object: clear, then set the object, then the call.
-    g_calls[i].store(nullptr);
-    g_objects[i].store(object);
-    g_calls[i].store(object ? call : nullptr);
-}
-
-bool crashStepSet(CrashStep step)
-{
-    const int i = int(step);
-    return i >= 0 && i < int(CrashStep::Count) && g_calls[i].load() && g_objects[i].load();
-}
 
 void installCrashHandler()
 {
@@ -398,8 +359,6 @@ void installCrashHandler()
     // backtrace() loads its unwinder on first use; do that now, not in the handler.
     void* frame[1];
     ::backtrace(frame, 1);
-
-    setCrashStep(CrashStep::LogRecordClose, &g_logRecordTag, &closeLogRecord);
 
     stack_t ss;
     ss.ss_sp = g_altStack;

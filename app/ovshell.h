@@ -30,7 +30,6 @@ public:
 private:
     void setContextProperties();
     void placeCameraFrame(const QImage& frame);
-    void joinWorkerThreads();
 
     QUrl m_mainUrl;
     std::unique_ptr<QSplashScreen> m_splash;

@@ -111,63 +111,70 @@ ApplicationWindow {
         }
     }
 
-    // Each dialog exists once, hidden, and is opened through its loader's id.
-    Loader { objectName: "connectorLoader"; source: "qrc:/src/resource/Connector.qml" }
-    Loader { id: id_EditCCurseCharDialog; objectName: "id_EditCCurseCharDialog"; source: "qrc:/src/resource/EditCurseChart.qml" }
-    Loader { id: id_cardConfig; objectName: "id_cardConfig"; source: "qrc:/src/resource/CardConfigDialog.qml" }
-    Loader { id: id_PowerFreqDialog; objectName: "id_PowerFreqDialog"; source: "qrc:/src/resource/PowerFreqDialog.qml" }
-    Loader { id: id_JOGMotion; objectName: "id_JOGMotion"; source: "qrc:/src/resource/JOGMotionDialog.qml" }
-    Loader { id: id_galvoSplitBlock; objectName: "id_galvoSplitBlock"; source: "qrc:/src/resource/GalvoSplitBlock.qml" }
-    Loader { id: id_WorkParamSettings; objectName: "id_WorkParamSettings"; source: "qrc:/src/resource/WorkParamSetting.qml" }
-    Loader { id: id_cameraDialog; objectName: "id_cameraDialog"; source: "qrc:/src/resource/VisionViewDialog.qml" }
-    Loader { id: id_LargeFaceCutParamSettings; objectName: "id_LargeFaceCutParamSettings"; source: "qrc:/src/resource/LargeFaceCutParamSettings.qml" }
-    Loader { id: id_MotorParaSettings; objectName: "id_MotorParaSettings"; source: "qrc:/src/resource/MotorParaSettings.qml" }
-    Loader { id: id_RadiouRectangle; objectName: "id_RadiouRectangle"; source: "qrc:/src/resource/RadiouRectangle.qml" }
-    Loader { id: id_regularArray; objectName: "id_regularArray"; source: "qrc:/src/resource/EditRegularArray.qml" }
-    Loader { id: id_scaleDialog; objectName: "id_scaleDialog"; source: "qrc:/src/resource/EditScaleDialog.qml" }
-    Loader { id: id_rotationDialog; objectName: "id_rotationDialog"; source: "qrc:/src/resource/EditRotationDialog.qml" }
-    Loader { id: id_translateDialog; objectName: "id_translateDialog"; source: "qrc:/src/resource/EditTranslateDialog.qml" }
-    Loader { id: id_mirrorDialog; objectName: "id_mirrorDialog"; source: "qrc:/src/resource/EditMirrorDialog.qml" }
-    Loader { id: id_shearDialog; objectName: "id_shearDialog"; source: "qrc:/src/resource/EditShearDialog.qml" }
-    Loader { id: id_dockedDialog; objectName: "id_dockedDialog"; source: "qrc:/src/resource/CraftDockedDialog.qml" }
-    Loader { id: id_statusIODialog; objectName: "id_statusIODialog"; source: "qrc:/src/resource/StatusIODialog.qml" }
-    Loader { id: id_statusIOCard1Dialog; objectName: "id_statusIOCard1Dialog"; source: "qrc:/src/resource/StatusIOCard1Dialog.qml" }
-    Loader { id: id_statusIOCardSet; objectName: "id_statusIOCardSet"; source: "qrc:/src/resource/StatusIOCardSetDialog.qml" }
-    Loader { id: id_cutRangeDialog; objectName: "id_cutRangeDialog"; source: "qrc:/src/resource/CutRangeDialog.qml" }
-    Loader { id: id_aboutDialog; objectName: "id_aboutDialog"; source: "qrc:/src/resource/AboutDialog.qml" }
-    Loader { id: id_galvoCaliDialog; objectName: "id_galvoCaliDialog"; source: "qrc:/src/resource/GalvoCaliDialog.qml" }
-    Loader { id: id_galvoCali2Dialog; objectName: "id_galvoCali2Dialog"; source: "qrc:/src/resource/GalvoCali2Dialog.qml" }
-    Loader { id: id_drawTextDialog; objectName: "id_drawTextDialog"; source: "qrc:/src/resource/DrawTextDialog.qml" }
-    Loader { id: id_drawCodeDialog; objectName: "id_drawCodeDialog"; source: "qrc:/src/resource/DrawCodeDialog.qml" }
-    Loader { id: id_drawHatchDialog; objectName: "id_drawHatchDialog"; source: "qrc:/src/resource/DrawHatchDialog.qml" }
-    Loader { id: id_imageSettingDialog; objectName: "id_imageSettingDialog"; source: "qrc:/src/resource/ImageSettingDialog.qml" }
-    Loader { id: id_imageSettingDialog2; objectName: "id_imageSettingDialog2"; source: "qrc:/src/resource/ImageSettingDialog2.qml" }
-    Loader { id: id_markSettingDialog; objectName: "id_markSettingDialog"; source: "qrc:/src/resource/MarkSettingDialog.qml" }
-    Loader { id: id_markConfigDialog; objectName: "id_markConfigDialog"; source: "qrc:/src/resource/MarkConfigDialog.qml" }
-    Loader { id: id_markingDialog; objectName: "id_markingDialog"; source: "qrc:/src/resource/MarkingDialog.qml" }
-    Loader { id: id_DatumSettingDialog; objectName: "id_DatumSettingDialog"; source: "qrc:/src/resource/DatumSettingDialog.qml" }
-    Loader { id: id_ParameterLibraryDialog; objectName: "id_ParameterLibraryDialog"; source: "qrc:/src/resource/ParameterLibraryDialog.qml" }
-    Loader { id: id_OptimSettingDialog; objectName: "id_OptimSettingDialog"; source: "qrc:/src/resource/OptimSettingDialog.qml" }
-    Loader { id: id_SystemParameterDialog; objectName: "id_SystemParameterDialog"; source: "qrc:/src/resource/SystemParameterDialog.qml" }
-    Loader { id: id_PowerMappingDialog; objectName: "id_PowerMappingDialog"; source: "qrc:/src/resource/PowerMappingDialog.qml" }
-    Loader { id: id_ZeroingDialog; objectName: "id_ZeroingDialog"; source: "qrc:/src/resource/ZeroingDialog.qml" }
-    Loader { id: id_AutoGalvoCaliDialog; objectName: "id_AutoGalvoCaliDialog"; source: "qrc:/src/resource/AutoGalvoCaliDialog.qml" }
-    Loader { id: id_ZCaliDialog; objectName: "id_ZCaliDialog"; source: "qrc:/src/resource/ZCalibrationDialog.qml" }
-    Loader { id: id_adminDialog; objectName: "id_adminDialog"; source: "qrc:/src/resource/AdminDoalog.qml" }
-    Loader { id: id_flyCutPara; objectName: "id_flyCutPara"; source: "qrc:/src/resource/FlyCutParaDialog.qml" }
-    Loader { id: id_fly2DCut; objectName: "id_fly2DCut"; source: "qrc:/src/resource/Fly2DCutDialog.qml" }
-    Loader { id: id_drillProcessParameter; objectName: "id_drillProcessParameter"; source: "qrc:/src/resource/DrillParameter.qml" }
-    Loader { id: id_moreCardWindow; objectName: "id_moreCardWindow"; source: "qrc:/src/resource/MoreCardWindow.qml" }
-    Loader { id: id_jOGMotionMultiDialog; objectName: "id_jOGMotionMultiDialog"; source: "qrc:/src/resource/JOGMotionMultiDialog.qml" }
-    Loader { id: id_PLCConnectDialog; objectName: "id_PLCConnectDialog"; source: "qrc:/src/resource/PLCConnectDialog.qml" }
-    Loader { id: id_feedingDialog; objectName: "id_feedingDialog"; source: "qrc:/src/resource/feedingDialog.qml" }
-    Loader { id: id_seekErrorDialog; objectName: "id_seekErrorDialog"; source: "qrc:/src/resource/SeekErrorDialog.qml" }
-    Loader { id: id_MEROMESSystem; objectName: "id_MEROMESSystem"; source: "qrc:/src/resource/MEROMESSystemDialog.qml" }
-    Loader { id: id_PDeviationSetting; objectName: "id_PDeviationSetting"; source: "qrc:/src/resource/DeviationSetting.qml" }
-    Loader { id: id_MachineSetting; objectName: "id_MachineSetting"; source: "qrc:/src/resource/MachineSettingDialog.qml" }
-    Loader { id: id_MultipleProcessing; objectName: "id_MultipleProcessing"; source: "qrc:/src/resource/MultipleProcessingDialog.qml" }
-    Loader { id: id_locatorAttributeDialog; objectName: "id_locatorAttributeDialog"; source: "qrc:/src/resource/LocatorAttributeDialog.qml" }
-    Loader { id: id_ArrayProcessingDialog; objectName: "id_ArrayProcessingDialog"; source: "qrc:/src/resource/ArrayProcessingDialog.qml" }
+    // Each dialog exists once, hidden, and is opened through its loader's id. One line per
+    // dialog below: the loader's id, the same name as its objectName (tests find it by that),
+    // and the file; a new dialog adds its line.
+    component DialogLoader: Loader {
+        property string file
+        source: "qrc:/src/resource/" + file
+    }
+
+    DialogLoader { objectName: "connectorLoader"; file: "Connector.qml" }
+    DialogLoader { id: id_EditCCurseCharDialog; objectName: "id_EditCCurseCharDialog"; file: "EditCurseChart.qml" }
+    DialogLoader { id: id_cardConfig; objectName: "id_cardConfig"; file: "CardConfigDialog.qml" }
+    DialogLoader { id: id_PowerFreqDialog; objectName: "id_PowerFreqDialog"; file: "PowerFreqDialog.qml" }
+    DialogLoader { id: id_JOGMotion; objectName: "id_JOGMotion"; file: "JOGMotionDialog.qml" }
+    DialogLoader { id: id_galvoSplitBlock; objectName: "id_galvoSplitBlock"; file: "GalvoSplitBlock.qml" }
+    DialogLoader { id: id_WorkParamSettings; objectName: "id_WorkParamSettings"; file: "WorkParamSetting.qml" }
+    DialogLoader { id: id_cameraDialog; objectName: "id_cameraDialog"; file: "VisionViewDialog.qml" }
+    DialogLoader { id: id_LargeFaceCutParamSettings; objectName: "id_LargeFaceCutParamSettings"; file: "LargeFaceCutParamSettings.qml" }
+    DialogLoader { id: id_MotorParaSettings; objectName: "id_MotorParaSettings"; file: "MotorParaSettings.qml" }
+    DialogLoader { id: id_RadiouRectangle; objectName: "id_RadiouRectangle"; file: "RadiouRectangle.qml" }
+    DialogLoader { id: id_regularArray; objectName: "id_regularArray"; file: "EditRegularArray.qml" }
+    DialogLoader { id: id_scaleDialog; objectName: "id_scaleDialog"; file: "EditScaleDialog.qml" }
+    DialogLoader { id: id_rotationDialog; objectName: "id_rotationDialog"; file: "EditRotationDialog.qml" }
+    DialogLoader { id: id_translateDialog; objectName: "id_translateDialog"; file: "EditTranslateDialog.qml" }
+    DialogLoader { id: id_mirrorDialog; objectName: "id_mirrorDialog"; file: "EditMirrorDialog.qml" }
+    DialogLoader { id: id_shearDialog; objectName: "id_shearDialog"; file: "EditShearDialog.qml" }
+    DialogLoader { id: id_dockedDialog; objectName: "id_dockedDialog"; file: "CraftDockedDialog.qml" }
+    DialogLoader { id: id_statusIODialog; objectName: "id_statusIODialog"; file: "StatusIODialog.qml" }
+    DialogLoader { id: id_statusIOCard1Dialog; objectName: "id_statusIOCard1Dialog"; file: "StatusIOCard1Dialog.qml" }
+    DialogLoader { id: id_statusIOCardSet; objectName: "id_statusIOCardSet"; file: "StatusIOCardSetDialog.qml" }
+    DialogLoader { id: id_cutRangeDialog; objectName: "id_cutRangeDialog"; file: "CutRangeDialog.qml" }
+    DialogLoader { id: id_aboutDialog; objectName: "id_aboutDialog"; file: "AboutDialog.qml" }
+    DialogLoader { id: id_galvoCaliDialog; objectName: "id_galvoCaliDialog"; file: "GalvoCaliDialog.qml" }
+    DialogLoader { id: id_galvoCali2Dialog; objectName: "id_galvoCali2Dialog"; file: "GalvoCali2Dialog.qml" }
+    DialogLoader { id: id_drawTextDialog; objectName: "id_drawTextDialog"; file: "DrawTextDialog.qml" }
+    DialogLoader { id: id_drawCodeDialog; objectName: "id_drawCodeDialog"; file: "DrawCodeDialog.qml" }
+    DialogLoader { id: id_drawHatchDialog; objectName: "id_drawHatchDialog"; file: "DrawHatchDialog.qml" }
+    DialogLoader { id: id_imageSettingDialog; objectName: "id_imageSettingDialog"; file: "ImageSettingDialog.qml" }
+    DialogLoader { id: id_imageSettingDialog2; objectName: "id_imageSettingDialog2"; file: "ImageSettingDialog2.qml" }
+    DialogLoader { id: id_markSettingDialog; objectName: "id_markSettingDialog"; file: "MarkSettingDialog.qml" }
+    DialogLoader { id: id_markConfigDialog; objectName: "id_markConfigDialog"; file: "MarkConfigDialog.qml" }
+    DialogLoader { id: id_markingDialog; objectName: "id_markingDialog"; file: "MarkingDialog.qml" }
+    DialogLoader { id: id_DatumSettingDialog; objectName: "id_DatumSettingDialog"; file: "DatumSettingDialog.qml" }
+    DialogLoader { id: id_ParameterLibraryDialog; objectName: "id_ParameterLibraryDialog"; file: "ParameterLibraryDialog.qml" }
+    DialogLoader { id: id_OptimSettingDialog; objectName: "id_OptimSettingDialog"; file: "OptimSettingDialog.qml" }
+    DialogLoader { id: id_SystemParameterDialog; objectName: "id_SystemParameterDialog"; file: "SystemParameterDialog.qml" }
+    DialogLoader { id: id_PowerMappingDialog; objectName: "id_PowerMappingDialog"; file: "PowerMappingDialog.qml" }
+    DialogLoader { id: id_ZeroingDialog; objectName: "id_ZeroingDialog"; file: "ZeroingDialog.qml" }
+    DialogLoader { id: id_AutoGalvoCaliDialog; objectName: "id_AutoGalvoCaliDialog"; file: "AutoGalvoCaliDialog.qml" }
+    DialogLoader { id: id_ZCaliDialog; objectName: "id_ZCaliDialog"; file: "ZCalibrationDialog.qml" }
+    DialogLoader { id: id_adminDialog; objectName: "id_adminDialog"; file: "AdminDoalog.qml" }
+    DialogLoader { id: id_flyCutPara; objectName: "id_flyCutPara"; file: "FlyCutParaDialog.qml" }
+    DialogLoader { id: id_fly2DCut; objectName: "id_fly2DCut"; file: "Fly2DCutDialog.qml" }
+    DialogLoader { id: id_drillProcessParameter; objectName: "id_drillProcessParameter"; file: "DrillParameter.qml" }
+    DialogLoader { id: id_moreCardWindow; objectName: "id_moreCardWindow"; file: "MoreCardWindow.qml" }
+    DialogLoader { id: id_jOGMotionMultiDialog; objectName: "id_jOGMotionMultiDialog"; file: "JOGMotionMultiDialog.qml" }
+    DialogLoader { id: id_PLCConnectDialog; objectName: "id_PLCConnectDialog"; file: "PLCConnectDialog.qml" }
+    DialogLoader { id: id_feedingDialog; objectName: "id_feedingDialog"; file: "feedingDialog.qml" }
+    DialogLoader { id: id_seekErrorDialog; objectName: "id_seekErrorDialog"; file: "SeekErrorDialog.qml" }
+    DialogLoader { id: id_MEROMESSystem; objectName: "id_MEROMESSystem"; file: "MEROMESSystemDialog.qml" }
+    DialogLoader { id: id_PDeviationSetting; objectName: "id_PDeviationSetting"; file: "DeviationSetting.qml" }
+    DialogLoader { id: id_MachineSetting; objectName: "id_MachineSetting"; file: "MachineSettingDialog.qml" }
+    DialogLoader { id: id_MultipleProcessing; objectName: "id_MultipleProcessing"; file: "MultipleProcessingDialog.qml" }
+    DialogLoader { id: id_locatorAttributeDialog; objectName: "id_locatorAttributeDialog"; file: "LocatorAttributeDialog.qml" }
+    DialogLoader { id: id_ArrayProcessingDialog; objectName: "id_ArrayProcessingDialog"; file: "ArrayProcessingDialog.qml" }
 
     Shortcut { objectName: "shortcutSelectAll"; sequences: [StandardKey.SelectAll]; onActivated: actionDispatch.selectAll() }
     Shortcut {

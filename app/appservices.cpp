@@ -1,0 +1,69 @@
+#include "app/appservices.h"
+
+#include "app/adminlogin.h"
+#include "app/kfontoperation.h"
+#include "app/klogrecord.h"
+#include "app/kstylewindow.h"
+#include "app/sqlitelist.h"
+#include "base/baseservices.h"
+#include "base/servicetable.h"
+#include "calibration/calibrationservices.h"
+#include "document/documentservices.h"
+#include "drilling/drillingservices.h"
+#include "line/lineservices.h"
+#include "marking/markingservices.h"
+#include "motion/motionservices.h"
+#include "settings/settingsservices.h"
+#include "vision/visionservices.h"
+
+#include <mutex>
+
+namespace ov {
+
+void registerAppServices(ServiceTable& table)
+{
+    table.add(Service::of<KLogRecord>("KLogRecord")
+                  .context("logRecord", 1)
+                  .start(StartPhase::Localised, 30, "KLogRecord::open", [] { KLogRecord::ins()->open(); })
+                  .stop(StopPhase::Save, 100, "defaultMessageHandler", [] { KLogRecord::restoreDefaultHandler(); })
+                  .stop(StopPhase::Save, 120, "KLogRecord::close", [] { KLogRecord::ins()->close(); })
+                  // Database connections go before the application object.
+                  .stop(StopPhase::Release, 10, [] { KLogRecord::ins()->release(); })
+                  // The log record keeps its own atomic pointer, so its close may be armed from
+                  // the start, before the object exists.
+                  .crashAnyTime(CrashStep::LogRecordClose, [](void*) {
+                      if (KLogRecord* r = KLogRecord::existing())
+                          r->close();
+                  }));
+    table.add(Service::of<KStyleWindow>("KStyleWindow").context("styleWindow", 18));
+    table.add(Service::of<KFontOperation>("KFontOperation").context("fontOperation", 23));
+    table.add(Service::of<SQLiteList>("SQLiteList")
+                  .context("sqliteList", 33)
+                  .start(StartPhase::Localised, 20, "SQLiteList::open", [] { SQLiteList::ins()->open(); })
+                  .stop(StopPhase::Release, 20, [] { SQLiteList::ins()->release(); }));
+    // Emits the login, on which the main window's login window opens.
+    table.add(Service::of<AdminLogin>("AdminLogin")
+                  .context("adminLogin", 34)
+                  .start(StartPhase::WindowLoaded, 70, "AdminLogin::loginInit",
+                         [] { AdminLogin::ins()->loginInit(); }));
+}
+
+void registerServices()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        ServiceTable& t = ServiceTable::ins();
+        registerBaseServices(t);
+        registerSettingsServices(t);
+        registerDocumentServices(t);
+        registerMotionServices(t);
+        registerMarkingServices(t);
+        registerDrillingServices(t);
+        registerCalibrationServices(t);
+        registerVisionServices(t);
+        registerLineServices(t);
+        registerAppServices(t);
+    });
+}
+
+} // namespace ov

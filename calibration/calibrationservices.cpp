@@ -1,0 +1,27 @@
+#include "calibration/calibrationservices.h"
+
+#include "base/servicetable.h"
+#include "calibration/kautogalvocali.h"
+#include "calibration/kgalvocali.h"
+#include "calibration/kgalvocalidatamodel.h"
+#include "calibration/kgalvocalilistdatamodel.h"
+
+namespace ov {
+
+void registerCalibrationServices(ServiceTable& table)
+{
+    table.add(Service::of<KGalvoCali>("KGalvoCali")
+                  .context("galvoCali", 13)
+                  .start(StartPhase::Services, 40, [] { KGalvoCali::ins()->init(); })
+                  .stop(StopPhase::Save, 60, [] { KGalvoCali::ins()->requestStop(); })
+                  .crashMember<KGalvoCali, &KGalvoCali::requestStop>(CrashStep::GalvoCaliRequestStop));
+    table.add(Service::of<KAutoGalvoCali>("KAutoGalvoCali").context("autoGalvoCali", 29).joins(50));
+    table.add(Service::of<KGalvoCaliDataModel>("KGalvoCaliDataModel")
+                  .context("galvoCaliModel", 30)
+                  .start(StartPhase::Localised, 70, [] { KGalvoCaliDataModel::ins()->connectAutoGalvoCali(); }));
+    table.add(Service::of<KGalvoCaliListDataModel>("KGalvoCaliListDataModel")
+                  .context("listViewModel", 31)
+                  .start(StartPhase::Localised, 71, [] { KGalvoCaliListDataModel::ins()->connectAutoGalvoCali(); }));
+}
+
+} // namespace ov

@@ -1,0 +1,37 @@
+#include "drilling/drillingservices.h"
+
+#include "base/servicetable.h"
+#include "drilling/cuttingthreadcontorls.h"
+#include "drilling/fly2dcutpara.h"
+#include "drilling/fly2dpreview.h"
+#include "drilling/kfly2dcutter.h"
+#include "drilling/kgalvodrillmode.h"
+#include "drilling/kgalvodrillparameterexchange.h"
+#include "settings/configsections.h"
+
+namespace ov {
+
+void registerDrillingServices(ServiceTable& table)
+{
+    table.add(Service::of<Fly2DCutPara>("Fly2DCutPara").context("fly2DCutPara", 37).joins(60));
+    table.add(Service::of<KFly2DCutter>("KFly2DCutter")
+                  .context("fly2DCutter", 38)
+                  .start(StartPhase::Localised, 80, [] { KFly2DCutter::ins()->initFlyScanMgrs(); })
+                  .joins(70));
+    table.add(Service::of<CuttingThreadContorls>("CuttingThreadContorls")
+                  .context("cutThreadCtrl", 54)
+                  .stop(StopPhase::Halt, 20, [] { CuttingThreadContorls::ins()->setStopFlag(true); })
+                  .joins(80)
+                  .crash(CrashStep::DrillStop,
+                         [](void* o) { static_cast<CuttingThreadContorls*>(o)->setStopFlag(true); }));
+    table.add(
+        Service::of<KGalvoDrillParameterExchange>("KGalvoDrillParameterExchange").context("galvoDrillParams", 56));
+    table.add(Service::of<KGalvoDrillMode>("KGalvoDrillMode").context("galvoDrillMode", 57));
+    table.add(Service::of<Fly2DPreview>("Fly2DPreview").context("fly2DPreview", 58));
+
+    ConfigSections::ins().addInt(
+        QStringLiteral("galvoDrillMode"), [](int m) { KGalvoDrillMode::ins()->setMode(m); },
+        [] { return KGalvoDrillMode::ins()->mode(); });
+}
+
+} // namespace ov

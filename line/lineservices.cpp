@@ -1,0 +1,37 @@
+#include "line/lineservices.h"
+
+#include "base/servicetable.h"
+#include "line/codereader.h"
+#include "line/messystemmodel.h"
+#include "line/plccuttingthread.h"
+#include "line/plccuttingthread1.h"
+#include "line/plccuttingthread2.h"
+#include "line/plccuttingthread3.h"
+#include "line/plccuttingthread4.h"
+#include "line/plcpollingthread.h"
+#include "line/plctcpsocket.h"
+#include "line/seektarget.h"
+#include "settings/configsections.h"
+
+namespace ov {
+
+void registerLineServices(ServiceTable& table)
+{
+    // The QML files know the PLC link under both names.
+    table.add(Service::of<PLCTcpSocket>("PLCTcpSocket").context("plcTcpSocket", 39).context("PLCSocket", 43));
+    table.add(Service::of<PlcCuttingThread>("PlcCuttingThread").context("PlcThread", 44).joins(100));
+    table.add(Service::of<PlcCuttingThread1>("PlcCuttingThread1").context("PlcThread1", 45).joins(110));
+    table.add(Service::of<PlcCuttingThread2>("PlcCuttingThread2").context("PlcThread2", 46).joins(120));
+    table.add(Service::of<PlcCuttingThread3>("PlcCuttingThread3").context("PlcThread3", 47).joins(130));
+    table.add(Service::of<PlcCuttingThread4>("PlcCuttingThread4").context("PlcThread4", 48).joins(140));
+    table.add(Service::of<PlcPollingThread>("PlcPollingThread").context("PlcPoll", 49).joins(150));
+    table.add(Service::of<codeReader>("codeReader").context("codeRead", 50).joins(160));
+    table.add(Service::of<SeekTarget>("SeekTarget").context("seekTarget", 52).joins(170));
+    table.add(Service::of<MESSystemModel>("MESSystemModel").context("MESSystem", 55));
+
+    ConfigSections::ins().addObject(
+        QStringLiteral("codeReader"), [](const QJsonObject& o) { codeReader::ins()->fromJson(o); },
+        [] { return codeReader::ins()->toJson(); });
+}
+
+} // namespace ov

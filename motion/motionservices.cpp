@@ -1,0 +1,63 @@
+#include "motion/motionservices.h"
+
+#include "base/servicetable.h"
+#include "motion/iolisten.h"
+#include "motion/iosignal.h"
+#include "motion/kjogmotion.h"
+#include "motion/kmotionmanager.h"
+#include "motion/usercardcontrolmanager.h"
+#include "motion/usermcccontrolmanager.h"
+#include "motion/workmotionport.h"
+
+namespace ov {
+
+void registerMotionServices(ServiceTable& table)
+{
+    table.add(Service::of<KJOGMotion>("KJOGMotion")
+                  .context("jogMotion", 16)
+                  // The work range and the machine set-up that needs the cards and the loaded settings.
+                  .start(StartPhase::WindowLoaded, 10, [] { KJOGMotion::ins()->setWorkRange(); })
+                  .start(StartPhase::WindowLoaded, 30,
+                         [] { KJOGMotion::ins()->applyCoordinateSubdivideParaToBoardCard(); })
+                  .start(StartPhase::WindowLoaded, 40, [] { KJOGMotion::ins()->applyOperaterSpeedToBoardCard(); })
+                  .stop(StopPhase::Save, 20, [] { KJOGMotion::ins()->applyLimitParaToBoardCard(); })
+                  .stop(StopPhase::Save, 21, [] { KJOGMotion::ins()->applyGoHomeParaToBoardCard(); })
+                  .joins(30));
+    table.add(Service::of<IOListen>("IOListen")
+                  .context("ioListen", 35)
+                  .start(StartPhase::WindowLoaded, 60, "IOListen::start",
+                         [] { IOListen::ins()->start(QThread::InheritPriority); })
+                  .stop(StopPhase::Save, 10, "IOListen::stop",
+                        [] {
+                            IOListen::ins()->requestStop();
+                            IOListen::ins()->quit();
+                        })
+                  .joins(10));
+    table.add(Service::of<IOSignal>("IOSignal").context("ioSignal", 36));
+    table.add(Service::of<UserMccControlManager>("UserMccControlManager")
+                  .context("userMccManager", 40)
+                  .start(StartPhase::Services, 10, [] { UserMccControlManager::ins()->init(); })
+                  .crashMember<UserMccControlManager, &UserMccControlManager::deinit>(CrashStep::MccDeinit));
+    table.add(Service::of<UserCardControlManager>("UserCardControlManager")
+                  .context("userCardManager", 41)
+                  .start(StartPhase::Services, 20, [] { UserCardControlManager::ins()->initCards(); })
+                  // The work settings' platform moves go to the card table.
+                  .start(StartPhase::Services, 21, [] { installWorkMotionPort(); })
+                  // Motors 1 to 4 of cards 1 and 2 killed; replies are not awaited.
+                  .stop(StopPhase::SafeState, 10, "killMotors",
+                        [] {
+                            const QList<MccHandle> channels = UserCardControlManager::ins()->channels();
+                            for (int i = 0; i < channels.size() && i < 2; ++i) {
+                                const MccHandle& c = channels.at(i);
+                                if (!c || !c->isOpen())
+                                    continue;
+                                for (const char* kill : {"#1K", "#2K", "#3K", "#4K"})
+                                    c->sendCardCommand(QString::fromLatin1(kill));
+                            }
+                        })
+                  .stop(StopPhase::Save, 30, [] { UserCardControlManager::ins()->shutdown(); }));
+    // Used by the QML of the command line, the jog and range dialogs.
+    table.add(Service::of<KMotionManager>("KMotionManager").context("motionManager", 59).joins(40));
+}
+
+} // namespace ov

@@ -1,0 +1,58 @@
+#include "vision/visionservices.h"
+
+#include "base/servicetable.h"
+#include "settings/configsections.h"
+#include "settings/extendedparameter.h"
+#include "vision/kautomarkpointrecong.h"
+#include "vision/kcameraoperat.h"
+#include "vision/kcontourview.h"
+#include "vision/kmarklocationmodel.h"
+#include "vision/kmarklocatoraction.h"
+#include "vision/kvisionproxy.h"
+#include "vision/kvisionview.h"
+
+namespace ov {
+
+void registerVisionServices(ServiceTable& table)
+{
+    table.add(Service::of<KVisionView>("KVisionView")
+                  .context("visionView", 8)
+                  .start(StartPhase::Localised, 50, [] { KVisionView::ins()->startVision(); })
+                  .stop(StopPhase::Save, 40, [] { KVisionView::ins()->saveSetup(); })
+                  .stop(StopPhase::Save, 130, [] { KVisionView::ins()->stopAndSaveSetup(); }));
+    table.add(Service::of<KContourView>("KContourView")
+                  .context("contourView", 9)
+                  // Template indexes of the extended parameters follow the locator's model list.
+                  .start(StartPhase::Services, 55,
+                         [] {
+                             ExtendedParameter::ins()->setTemplateNameSource(
+                                 [] { return KContourView::ins()->contourNames(); });
+                         })
+                  .start(StartPhase::Localised, 60, [] { KContourView::ins()->initDatabase(); }));
+    table.add(Service::of<KCameraOperat>("KCameraOperat")
+                  .context("cameraOperat", 25)
+                  // The light outputs of galvo heads 1 and 2 off.
+                  .stop(StopPhase::SafeState, 20,
+                        [] {
+                            KCameraOperat::ins()->setPowerLight(1, 0);
+                            KCameraOperat::ins()->setPowerLight(2, 0);
+                        }));
+    table.add(Service::of<KMarkLocationModel>("KMarkLocationModel")
+                  .context("markLocatorModel", 26)
+                  .start(StartPhase::Localised, 10, [] { KMarkLocationModel::ins()->init(); }));
+    table.add(Service::of<KMarkLocatorAction>("KMarkLocatorAction").context("markLocator", 27));
+    table.add(Service::of<KAutoMarkPointRecong>("KAutoMarkPointRecong").context("autoRecongMakr", 51).joins(90));
+    table.add(Service::of<KVisionProxy>("KVisionProxy")
+                  .context("visionProxy", 53)
+                  .start(StartPhase::Ready, 10, [] { KVisionProxy::ins()->connectExternal(); })
+                  .stop(StopPhase::Save, 140, [] { KVisionProxy::ins()->disconnectExternal(); }));
+
+    auto& sections = ConfigSections::ins();
+    sections.addObject(
+        QStringLiteral("visionProxy"), [](const QJsonObject& o) { KVisionProxy::ins()->fromJson(o); },
+        [] { return KVisionProxy::ins()->toJson(); });
+    // The station offsets, once the configuration has been loaded.
+    sections.setInitHook([] { KCameraOperat::ins()->loadOffset8(); });
+}
+
+} // namespace ov
