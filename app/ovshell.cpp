@@ -237,9 +237,10 @@ void OvShell::startUp()
     SystemParameter::ins()->getVersion2();
 
     record("cameraView");
-    m_cameraView = new KImageView();  // owned by nobody; lives to the end of the process
-    QQmlEngine::setObjectOwnership(m_cameraView, QQmlEngine::CppOwnership);
-    m_engine->rootContext()->setContextProperty(QStringLiteral("cameraView"), m_cameraView);
+    // No parent item; the shell owns it and destroys it after the engine at shutdown.
+    m_cameraView = std::make_unique<KImageView>();
+    QQmlEngine::setObjectOwnership(m_cameraView.get(), QQmlEngine::CppOwnership);
+    m_engine->rootContext()->setContextProperty(QStringLiteral("cameraView"), m_cameraView.get());
     connect(KVisionView::ins(), &KVisionView::notifyImageUpdated, this, &OvShell::placeCameraFrame);
 
     KVisionProxy::ins()->connectExternal();
@@ -331,7 +332,7 @@ void OvShell::placeCameraFrame(const QImage& frame)
     g.currentY = KMotionManager::ins()->currentY();
     g.factor = d->factor();
     g.offset = d->offset();
-    if (const auto rect = cameraFrameRect(g))
+    if (const auto rect = cameraFrameRect(g); rect && m_cameraView)
         m_cameraView->drawImage(*rect, frame);
 }
 
@@ -410,6 +411,8 @@ int OvShell::shutDown(int exitCode)
 
     record("destroyEngine");
     m_engine.reset();
+    disconnect(KVisionView::ins(), &KVisionView::notifyImageUpdated, this, &OvShell::placeCameraFrame);
+    m_cameraView.reset();
     QCoreApplication::removeTranslator(&m_interfaceTranslator);
     QCoreApplication::removeTranslator(&m_visionTranslator);
 
