@@ -47,7 +47,7 @@ struct Slot {
     bool reconnectFirst = false; // NPV1: the card closed the link; reconnect before the next send
     std::vector<char> rx;        // bytes received past the last reply
     // A failed reconnect cycle holds the card down: its exchanges fail at once until one
-    // receive time-out after the failure, when the next exchange tries again.
+    // receive time-out after the failure, when the next exchange tries once to reconnect.
     bool down = false;
     long long downAt = 0;
     bool downLogged = false;

@@ -199,8 +199,11 @@ int netConnect(int s, int timeoutSeconds)
 
 bool reconnect(int s)
 {
+    Slot& sl = slot(s);
+    // A card held down after a failed cycle gets one try: each try may cost a time-out.
+    const int tries = sl.down ? 1 : 9;
     pfLog(Info, "pf_net_reconnect", "Reconnect to mcc...\n");
-    for (int i = 1; i <= 9; ++i) {
+    for (int i = 1; i <= tries; ++i) {
         pfLog(Info, "pf_net_reconnect", "try [%d]...\n", i);
         if (netConnect(s, 1) == 0) {
             pfLog(Warning, "pf_net_reconnect", "[Reconnect OK]\n");
@@ -208,7 +211,6 @@ bool reconnect(int s)
         }
     }
     pfLog(Error, "pf_net_reconnect", "[Reconnect Error]\n");
-    Slot& sl = slot(s);
     sl.down = true;
     sl.downAt = steadyMs();
     sl.downLogged = false;

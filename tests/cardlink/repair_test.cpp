@@ -214,13 +214,15 @@ TEST_F(CardLinkRepairPeer, OfflineCardGivesUpAfterNineTriesAndIsHeldDown)
         EXPECT_EQ(v, 99);
         EXPECT_EQ(countInLog(tries1), 2);
 
-        // Still offline after the time-out: one more cycle, then at once again.
+        // Offline again: a full cycle; after the time-out one try, then at once again.
         peer.goOffline();
         EXPECT_EQ(mcc_send_line(1, "G00X3"), -1);
         std::this_thread::sleep_for(std::chrono::milliseconds(m_timeoutMs + 100));
         EXPECT_EQ(mcc_send_line(1, "G00X4"), -1);
         EXPECT_EQ(mcc_send_line(1, "G00X5"), -4);
         EXPECT_EQ(countInLog(tries1), 4);
+        EXPECT_EQ(countInLog("[cardlink.dll][Info][pf_net_reconnect]try [2]...\n"), 2);
+        EXPECT_EQ(countInLog("[cardlink.dll][Error][pf_net_reconnect][Reconnect Error]\n"), 3);
         ASSERT_TRUE(peer.goOnline()); // the next open connects whatever the hold
     }
 }
