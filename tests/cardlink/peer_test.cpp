@@ -246,6 +246,13 @@ TEST(CardPeerWirePeer, DigitsAndHeadersOnRequest)
     EXPECT_EQ(c.readToNul(), z("[CNC]"));
     c.send(z(framed(7, "X")));
     EXPECT_EQ(c.readFor(150), "");
+    // A header needs its closing "%": without it the request is bare text.
+    f.peer.clearScripts();
+    c.send(z("%8X"));
+    EXPECT_EQ(c.readToNul(), z("[CNC]"));
+    const auto r = f.peer.requests();
+    EXPECT_FALSE(r.back().framed);
+    EXPECT_EQ(r.back().text, "%8X");
 }
 
 TEST(CardPeerWirePeer, CloseAndResetBeforeOrAfterProcessing)
