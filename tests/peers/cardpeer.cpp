@@ -694,6 +694,8 @@ void CardPeer::setFaults(std::optional<CardFaults> faults)
 {
     std::lock_guard<std::mutex> g(m_mx);
     m_faults = std::move(faults);
+    m_faultCounts = {};
+    m_executions.clear();
     if (m_faults)
         m_rng.seed(m_faults->seed);
 }

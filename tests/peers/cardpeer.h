@@ -109,8 +109,9 @@ public:
     void clearScripts();
     void setHandler(Handler handler);
     void setReplyDelayMs(int ms); // every answer waits this long (widens overlap windows)
-    // Faults from now on (nullopt: none). While a plan is set the peer counts every request
-    // it executes, by text (the version query and "%GLCR" left out).
+    // Faults from now on (nullopt: none); the counts below start afresh. While a plan is set
+    // the peer counts every request it executes, by text (the version query and "%GLCR" left
+    // out).
     void setFaults(std::optional<CardFaults> faults);
     std::array<long long, CardFaults::Kinds> faultCounts() const;
     std::map<std::string, int> executions() const;
