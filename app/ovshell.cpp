@@ -108,9 +108,10 @@ void OvShell::startUp()
     services.runStart(StartPhase::WindowLoaded);
 
     record("cameraView");
-    m_cameraView = new KImageView();  // owned by nobody; lives to the end of the process
-    QQmlEngine::setObjectOwnership(m_cameraView, QQmlEngine::CppOwnership);
-    m_engine->rootContext()->setContextProperty(QStringLiteral("cameraView"), m_cameraView);
+    // No parent item; the shell owns it and destroys it after the engine at shutdown.
+    m_cameraView = std::make_unique<KImageView>();
+    QQmlEngine::setObjectOwnership(m_cameraView.get(), QQmlEngine::CppOwnership);
+    m_engine->rootContext()->setContextProperty(QStringLiteral("cameraView"), m_cameraView.get());
     connect(KVisionView::ins(), &KVisionView::notifyImageUpdated, this, &OvShell::placeCameraFrame);
 
     services.runStart(StartPhase::Ready);
@@ -140,7 +141,7 @@ void OvShell::placeCameraFrame(const QImage& frame)
     g.currentY = KMotionManager::ins()->currentY();
     g.factor = d->factor();
     g.offset = d->offset();
-    if (const auto rect = cameraFrameRect(g))
+    if (const auto rect = cameraFrameRect(g); rect && m_cameraView)
         m_cameraView->drawImage(*rect, frame);
 }
 
@@ -176,6 +177,8 @@ int OvShell::shutDown(int exitCode)
 
     record("destroyEngine");
     m_engine.reset();
+    disconnect(KVisionView::ins(), &KVisionView::notifyImageUpdated, this, &OvShell::placeCameraFrame);
+    m_cameraView.reset();
     QCoreApplication::removeTranslator(&m_interfaceTranslator);
     QCoreApplication::removeTranslator(&m_visionTranslator);
 

@@ -24,7 +24,7 @@ public:
     int shutDown(int exitCode);
 
     QQmlApplicationEngine* engine() const { return m_engine.get(); }
-    KImageView* cameraView() const { return m_cameraView; }
+    KImageView* cameraView() const { return m_cameraView.get(); }
     bool mainWindowFailed() const { return m_mainFailed; }
 
 private:
@@ -33,10 +33,10 @@ private:
 
     QUrl m_mainUrl;
     std::unique_ptr<QSplashScreen> m_splash;
+    std::unique_ptr<KImageView> m_cameraView; // declared before the engine, which goes first
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QTranslator m_visionTranslator;
     QTranslator m_interfaceTranslator;
-    KImageView* m_cameraView = nullptr;
     bool m_mainFailed = false;
     bool m_shutDown = false;
 };

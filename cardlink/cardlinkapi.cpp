@@ -81,7 +81,7 @@ int mcc_config(int s, int linkType, int port, const char* ip)
     }
     {
         // Under the lock: no exchange of this process is half-way through the slot's link.
-        ExchangeLock lock(s);
+        ExchangeLock lock(s, false);
         Slot& sl = slot(s);
         sl.linkType = linkType;
         sl.port = port;
@@ -100,6 +100,8 @@ int mcc_open(int s)
     // The version query is a request like any other: it waits for the card's other exchanges.
     // The configuration is read under the same lock that mcc_config writes it under.
     ExchangeLock lock(s);
+    if (!lock.ok())
+        return -1;
     if (!sl.configured) {
         pfLog(Error, "mcc_open", "The slot [%d] is not configured!\n", s);
         return -1;
@@ -117,7 +119,7 @@ int mcc_close(int s)
 {
     if (!validSlot(s))
         return -2;
-    ExchangeLock lock(s);
+    ExchangeLock lock(s, false);
     Slot& sl = slot(s);
     sl.opened = false;
     netClose(s);
@@ -141,9 +143,17 @@ int mcc_get_response(int s, const char* command, char* reply, int replySize)
     // Checked under the lock, so a close on another thread cannot slip in between and the
     // exchange would reopen a closed slot.
     ExchangeLock lock(s);
+    if (!lock.ok()) {
+        reply[0] = 0;
+        return -4;
+    }
     if (!slot(s).opened) {
         pfLog(Critical, "mcc_get_response", "[-1]the link of slot [%d] is not open!\n", s);
         return -1;
+    }
+    if (linkHeldDown(s, "mcc_get_response")) {
+        reply[0] = 0;
+        return -4;
     }
     if (linkWrite(s, command, int(len)) < 0) {
         pfLog(Critical, "mcc_get_response", "[-1]send data to mcc failed!\n");

@@ -98,6 +98,10 @@ int mcc_data_download(int s, const char* data, int size, mcc_progress_cb progres
         msg(message, "[ERROR]\n", 2);
         return -1;
     }
+    if (!lock.ok() || linkHeldDown(s, "mcc_data_download")) {
+        msg(message, "[ERROR]\n", 2);
+        return -1;
+    }
     const int packet = packetSize(s);
     char text[160];
     std::snprintf(text, sizeof text, "Send download request to server:\ndata size=%d,data pack size=%d", size, 4096);
@@ -179,6 +183,10 @@ int mcc_data_upload(int s, void** buffer, int* size, int mask, mcc_progress_cb p
     ExchangeLock lock(s);
     if (!slot(s).opened) {
         pfLog(Critical, "mcc_data_upload", "The link of slot [%d] is not open!\n", s);
+        msg(message, "[ERROR]\n", 2);
+        return -1;
+    }
+    if (!lock.ok() || linkHeldDown(s, "mcc_data_upload")) {
         msg(message, "[ERROR]\n", 2);
         return -1;
     }
@@ -420,6 +428,10 @@ int mcc_do_cpwm(int s, double value, int count, const double* first, const doubl
     ExchangeLock lock(s);
     if (!slot(s).opened) {
         pfLog(Critical, "mcc_do_cpwm", "The link of slot [%d] is not open!\n", s);
+        msg(message, "[ERROR]\n", 2);
+        return -1;
+    }
+    if (!lock.ok() || linkHeldDown(s, "mcc_do_cpwm")) {
         msg(message, "[ERROR]\n", 2);
         return -1;
     }

@@ -12,6 +12,7 @@
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace cardlink {
@@ -175,25 +176,16 @@ struct LockState {
     std::string path;
 };
 
-LockState& lockState()
+LockState& lockState(int slotNo)
 {
-    static LockState s;
-    return s;
+    static LockState s[kSlots];
+    return s[slotNo];
 }
 
-std::string lockPath()
+// Opens (or keeps) the card's lock file; called with the in-process mutex held.
+int lockFd(LockState& st, int slotNo)
 {
-    if (const char* over = std::getenv("CARDLINK_LOCK_FILE"); over && *over)
-        return over;
-    if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run)
-        return std::string(run) + "/MCC_PIPE.lock";
-    return "/tmp/MCC_PIPE-" + std::to_string(getuid()) + ".lock";
-}
-
-// Opens (or keeps) the lock file; called with the in-process mutex held.
-int lockFd(LockState& st)
-{
-    const std::string p = lockPath();
+    const std::string p = lockPath(slotNo);
     if (st.fd >= 0 && p == st.path)
         return st.fd;
     if (st.fd >= 0)
@@ -213,6 +205,58 @@ int lockFd(LockState& st)
         st.fd = -1;
     }
     return st.fd;
+}
+
+bool tryFlock(int fd)
+{
+    int r;
+    do {
+        r = flock(fd, LOCK_EX | LOCK_NB);
+    } while (r != 0 && errno == EINTR);
+    return r == 0;
+}
+
+// A process waiting for the file marks itself with a read lock on the file's first byte
+// (independent of the flock), so that a holder coming straight back lets it go first
+// instead of taking the lock again in the instant it is free.
+void markWaiting(int fd, bool on)
+{
+    struct flock fl {};
+    fl.l_type = short(on ? F_RDLCK : F_UNLCK);
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 1;
+    fcntl(fd, F_OFD_SETLK, &fl);
+}
+
+bool othersWaiting(int fd)
+{
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 1;
+    return fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+}
+
+// Takes the file lock, waiting at most the receive time-out.
+bool takeFileLock(int fd, const std::string& path)
+{
+    if (!othersWaiting(fd) && tryFlock(fd))
+        return true;
+    const int timeout = recvTimeoutMs();
+    const long long deadline = steadyMs() + timeout;
+    markWaiting(fd, true);
+    bool got = false;
+    while (!got && steadyMs() < deadline) {
+        timespec pause{0, 1000000};
+        nanosleep(&pause, nullptr);
+        got = tryFlock(fd);
+    }
+    markWaiting(fd, false);
+    if (!got)
+        pfLog(Critical, "pf_mutex_wait", "Wait for mutex [%s] timeout!(%d ms)\n", path.c_str(), timeout);
+    return got;
 }
 
 } // namespace
@@ -274,10 +318,22 @@ void pfLog(int level, const char* function, const char* format, ...)
     if (n < int(sizeof line) - 1) {
         va_list ap;
         va_start(ap, format);
-        std::vsnprintf(line + n, sizeof line - size_t(n), format, ap);
+        const int m = std::vsnprintf(line + n, sizeof line - size_t(n), format, ap);
         va_end(ap);
+        if (m > 0 && n + m > int(sizeof line) - 1)
+            n = int(sizeof line) - 1; // cut
+        else
+            n += m > 0 ? m : 0;
     }
-    writeLine(line, std::strlen(line));
+    if (n >= int(sizeof line) - 1) {
+        // A cut line keeps its line feed, so the next line starts on its own.
+        n = int(sizeof line) - 1;
+        const size_t f = std::strlen(format);
+        if (f > 0 && format[f - 1] == '\n')
+            line[n - 1] = '\n';
+        line[n] = 0;
+    }
+    writeLine(line, size_t(n));
 }
 
 std::string printable(const char* data, int length)
@@ -320,27 +376,41 @@ Slot& slot(int n)
 }
 
 // ---- lock ----
-ExchangeLock::ExchangeLock(int slotNo)
+std::string lockPath(int slotNo)
 {
-    auto& st = lockState();
+    std::string base;
+    if (const char* over = std::getenv("CARDLINK_LOCK_FILE"); over && *over)
+        base = over;
+    else if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run)
+        base = std::string(run) + "/MCC_PIPE.lock";
+    else
+        base = "/tmp/MCC_PIPE-" + std::to_string(getuid()) + ".lock";
+    static const std::string ext = ".lock";
+    const std::string card = "-" + std::to_string(slotNo);
+    if (base.size() > ext.size() && base.compare(base.size() - ext.size(), ext.size(), ext) == 0)
+        return base.substr(0, base.size() - ext.size()) + card + ext;
+    return base + card;
+}
+
+ExchangeLock::ExchangeLock(int slotNo, bool crossProcess) : m_slot(slotNo)
+{
+    auto& st = lockState(slotNo);
     st.m.lock();
     ++st.depth;
-    if (st.fileDepth == 0 && isTcp(slotNo)) {
-        const int fd = lockFd(st);
+    if (crossProcess && st.fileDepth == 0 && isTcp(slotNo)) {
+        const int fd = lockFd(st, slotNo);
         if (fd >= 0) {
-            int r;
-            do {
-                r = flock(fd, LOCK_EX);
-            } while (r != 0 && errno == EINTR);
-            if (r == 0)
+            if (takeFileLock(fd, st.path))
                 st.fileDepth = st.depth;
+            else
+                m_ok = false;
         }
     }
 }
 
 ExchangeLock::~ExchangeLock()
 {
-    auto& st = lockState();
+    auto& st = lockState(m_slot);
     if (st.fileDepth == st.depth) {
         flock(st.fd, LOCK_UN);
         st.fileDepth = 0;
@@ -349,11 +419,11 @@ ExchangeLock::~ExchangeLock()
     st.m.unlock();
 }
 
-bool lockFileUsable()
+bool lockFileUsable(int slotNo)
 {
-    auto& st = lockState();
+    auto& st = lockState(slotNo);
     std::lock_guard<std::recursive_mutex> g(st.m);
-    return lockFd(st) >= 0;
+    return lockFd(st, slotNo) >= 0;
 }
 
 } // namespace cardlink

@@ -46,6 +46,11 @@ struct Slot {
     int com = -1;
     bool reconnectFirst = false; // NPV1: the card closed the link; reconnect before the next send
     std::vector<char> rx;        // bytes received past the last reply
+    // A failed reconnect cycle holds the card down: its exchanges fail at once until one
+    // receive time-out after the failure, when the next exchange tries once to reconnect.
+    bool down = false;
+    long long downAt = 0;
+    bool downLogged = false;
 };
 
 bool validSlot(int n);
@@ -55,16 +60,26 @@ inline bool isNpv2(int n) { return isTcp(n) && slot(n).protocolVersion == 2; }
 // Bulk packet size of the slot's link.
 inline int packetSize(int n) { return isNpv2(n) ? kNpv2Payload : kFrameMax; }
 
-// ---- exchange lock: recursive in-process mutex, plus flock on MCC_PIPE.lock for TCP ----
+// ---- exchange lock, one per card: a recursive in-process mutex, plus flock on the card's
+// lock file for TCP (crossProcess). The file is waited for at most the receive time-out;
+// ok() is false then (logged) and the caller fails its exchange.
 class ExchangeLock {
 public:
-    explicit ExchangeLock(int slotNo);
+    explicit ExchangeLock(int slotNo, bool crossProcess = true);
     ~ExchangeLock();
     ExchangeLock(const ExchangeLock&) = delete;
     ExchangeLock& operator=(const ExchangeLock&) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    int m_slot;
+    bool m_ok = true;
 };
-// Checks that the lock file can be opened (at TCP open).
-bool lockFileUsable();
+// Checks that the card's lock file can be opened (at TCP open).
+bool lockFileUsable(int slotNo);
+// The card's lock file: the base (CARDLINK_LOCK_FILE, else MCC_PIPE.lock in the runtime
+// directory) with "-<card>" before its ".lock".
+std::string lockPath(int slotNo);
 
 // ---- transport ----
 enum class ReadMode {
@@ -81,6 +96,9 @@ int linkRead(int s, char* buffer, int size, ReadMode mode = ReadMode::Text);
 int bareRead(int s, char* buffer, int size, int timeoutMs);
 // Drops what is waiting on the link (logged when there was something).
 void discardInput(int s);
+// True while the card is held down after a failed reconnect cycle: the exchange fails at
+// once (logged once per failed cycle under function).
+bool linkHeldDown(int s, const char* function);
 long long steadyMs();
 
 } // namespace cardlink

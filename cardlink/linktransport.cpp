@@ -27,6 +27,8 @@ long long steadyMs()
 namespace {
 
 constexpr int kMaxStaleFrames = 3;
+// Repairs within one NPV2 receive: the resend after a repair may meet the next fault.
+constexpr int kMaxRepairs = 3;
 
 void closeFd(int& fd)
 {
@@ -191,13 +193,17 @@ int netConnect(int s, int timeoutSeconds)
         closeFd(sl.sock);
         return -1;
     }
+    sl.down = false;
     return 0;
 }
 
 bool reconnect(int s)
 {
+    Slot& sl = slot(s);
+    // A card held down after a failed cycle gets one try: each try may cost a time-out.
+    const int tries = sl.down ? 1 : 9;
     pfLog(Info, "pf_net_reconnect", "Reconnect to mcc...\n");
-    for (int i = 1; i <= 9; ++i) {
+    for (int i = 1; i <= tries; ++i) {
         pfLog(Info, "pf_net_reconnect", "try [%d]...\n", i);
         if (netConnect(s, 1) == 0) {
             pfLog(Warning, "pf_net_reconnect", "[Reconnect OK]\n");
@@ -205,6 +211,9 @@ bool reconnect(int s)
         }
     }
     pfLog(Error, "pf_net_reconnect", "[Reconnect Error]\n");
+    sl.down = true;
+    sl.downAt = steadyMs();
+    sl.downLogged = false;
     return false;
 }
 
@@ -259,6 +268,23 @@ void discardInput(int s)
     if (!stale.empty())
         pfLog(Warning, "pf_net_send", "Drop unclaimed data:[%d]-[%s]\n", int(stale.size()),
               printable(stale.data(), int(stale.size())).c_str());
+}
+
+bool linkHeldDown(int s, const char* function)
+{
+    Slot& sl = slot(s);
+    if (!isTcp(s) || !sl.down)
+        return false;
+    const int timeout = recvTimeoutMs();
+    const long long since = steadyMs() - sl.downAt;
+    if (since >= timeout)
+        return false; // this exchange tries the reconnect again
+    if (!sl.downLogged) {
+        sl.downLogged = true;
+        pfLog(Critical, function, "[-4]the link of slot [%d] is down, next reconnect in [%d] ms\n", s,
+              int(timeout - since));
+    }
+    return true;
 }
 
 namespace {
@@ -343,13 +369,14 @@ int netSendV2(int s, const char* payload, int length)
     return length;
 }
 
-// One frame: a raw read that ends inside the 3-byte header is completed first.
+// One frame: a raw read that ends inside the 3-byte header is completed first. The frame
+// buffer holds one byte more than a frame may have, so an overlong frame shows.
 int recvFrame(int s, char* frame, ReadMode mode)
 {
-    int n = netRecv(s, frame, kFrameMax, mode);
+    int n = netRecv(s, frame, kFrameMax + 1, mode);
     Slot& sl = slot(s);
     while (mode == ReadMode::Raw && n > 0 && n < 3) {
-        const int k = streamRead(sl, sl.sock, true, frame + n, kFrameMax - n, ReadMode::Raw, recvTimeoutMs());
+        const int k = streamRead(sl, sl.sock, true, frame + n, kFrameMax + 1 - n, ReadMode::Raw, recvTimeoutMs());
         if (k <= 0)
             break;
         n += k;
@@ -357,60 +384,87 @@ int recvFrame(int s, char* frame, ReadMode mode)
     return n;
 }
 
+bool checkHeader(int s, const char* frame, int n)
+{
+    if (frameHeaderOk(frame, n))
+        return true;
+    pfLog(Critical, "pf_net_recv_v2", "No frame seqno found!\n");
+    discardInput(s); // the rest of a headerless answer must not pass for the next one
+    return false;
+}
+
+// The repair of a broken, silent or closed link: reconnect, ask for the card's last answer,
+// and take it when it answers the current request, else resend the request byte for byte.
+// Returns the frame received (kept: the card's kept answer, its header checked), 0 when the
+// receive after the repair failed, -1 when the link cannot be repaired.
+int repair(int s, char* frame, ReadMode mode, bool& kept)
+{
+    Slot& sl = slot(s);
+    kept = false;
+    if (!reconnect(s))
+        return -1;
+    static const char glcr[] = "%GLCR";
+    pfLog(Warning, "pf_net_recv_v2", "Start rerecv...get last resp:[%d]-[%s]\n", 6, glcr);
+    if (netSend(s, glcr, 6) != 6)
+        return -1;
+    int n = recvFrame(s, frame, mode);
+    if (n <= 0)
+        return 0;
+    if (logOn(Warning))
+        pfLog(Warning, "pf_net_recv_v2", "recv data:[%d]-[%s]\n", n, printable(frame, n).c_str());
+    if (!checkHeader(s, frame, n))
+        return -1;
+    if (frame[1] - '0' == sl.seqNo) {
+        pfLog(Warning, "pf_net_recv_v2", "Data frame SEQNO is match:CurSeqNo:[%d]\n", sl.seqNo);
+        if (logOn(Warning))
+            pfLog(Warning, "pf_net_recv_v2", "Data rerecv ok:[%d]-[%s]\n", n, printable(frame, n).c_str());
+        kept = true;
+        return n;
+    }
+    pfLog(Warning, "pf_net_recv_v2", "Data frame SEQNO is mismatch!Last:[%d] Cur:[%d]\n", frame[1] - '0', sl.seqNo);
+    if (logOn(Warning))
+        pfLog(Warning, "pf_net_recv_v2", "Resend cur cmd:[%d]-[%s]\n", sl.lastFrameLen,
+              printable(sl.lastFrame, sl.lastFrameLen).c_str());
+    char again[kFrameMax];
+    const int len = sl.lastFrameLen;
+    std::memcpy(again, sl.lastFrame, size_t(len));
+    if (netSend(s, again, len) != len)
+        return -1;
+    n = recvFrame(s, frame, mode);
+    if (n <= 0)
+        return 0;
+    if (logOn(Warning))
+        pfLog(Warning, "pf_net_recv_v2", "Data rerecv ok:[%d]-[%s]\n", n, printable(frame, n).c_str());
+    return n;
+}
+
 int netRecvV2(int s, char* out, int size, ReadMode mode)
 {
     Slot& sl = slot(s);
-    char frame[kFrameMax];
+    char frame[kFrameMax + 1];
     int n = recvFrame(s, frame, mode);
-    bool checked = false; // frame already accepted by the repair
-    if (n <= 0) {
-        // Broken, silent or closed link: reconnect and ask for the last answer.
-        if (!reconnect(s))
-            return -1;
-        static const char glcr[] = "%GLCR";
-        pfLog(Warning, "pf_net_recv_v2", "Start rerecv...get last resp:[%d]-[%s]\n", 6, glcr);
-        if (netSend(s, glcr, 6) != 6)
-            return -1;
-        n = recvFrame(s, frame, mode);
-        if (n <= 0)
-            return -1;
-        if (logOn(Warning))
-            pfLog(Warning, "pf_net_recv_v2", "recv data:[%d]-[%s]\n", n, printable(frame, n).c_str());
-        if (!frameHeaderOk(frame, n)) {
-            pfLog(Critical, "pf_net_recv_v2", "No frame seqno found!\n");
-            discardInput(s);
-            return -1;
-        }
-        if (frame[1] - '0' == sl.seqNo) {
-            pfLog(Warning, "pf_net_recv_v2", "Data frame SEQNO is match:CurSeqNo:[%d]\n", sl.seqNo);
-            if (logOn(Warning))
-                pfLog(Warning, "pf_net_recv_v2", "Data rerecv ok:[%d]-[%s]\n", n, printable(frame, n).c_str());
-            checked = true;
-        } else {
-            pfLog(Warning, "pf_net_recv_v2", "Data frame SEQNO is mismatch!Last:[%d] Cur:[%d]\n", frame[1] - '0',
-                  sl.seqNo);
-            if (logOn(Warning))
-                pfLog(Warning, "pf_net_recv_v2", "Resend cur cmd:[%d]-[%s]\n", sl.lastFrameLen,
-                      printable(sl.lastFrame, sl.lastFrameLen).c_str());
-            char again[kFrameMax];
-            const int len = sl.lastFrameLen;
-            std::memcpy(again, sl.lastFrame, size_t(len));
-            if (netSend(s, again, len) != len)
+    int stale = 0;
+    int repairs = 0;
+    // Every receive of the exchange, also the one after a dropped stale frame and the one
+    // after a resend, gets the repair when it fails.
+    for (;;) {
+        if (n <= 0) {
+            if (++repairs > kMaxRepairs) {
+                pfLog(Critical, "pf_net_recv_v2", "Too many repairs:[%d]\n", repairs - 1);
                 return -1;
-            n = recvFrame(s, frame, mode);
-            if (n <= 0)
+            }
+            bool kept = false;
+            n = repair(s, frame, mode, kept);
+            if (n < 0)
                 return -1;
-            if (logOn(Warning))
-                pfLog(Warning, "pf_net_recv_v2", "Data rerecv ok:[%d]-[%s]\n", n, printable(frame, n).c_str());
+            if (n == 0)
+                continue;
+            stale = 0; // a new connection
+            if (kept)
+                break;
         }
-    }
-    // Every frame's header is checked; a few stale answers are dropped.
-    for (int stale = 0; !checked;) {
-        if (!frameHeaderOk(frame, n)) {
-            pfLog(Critical, "pf_net_recv_v2", "No frame seqno found!\n");
-            discardInput(s);
+        if (!checkHeader(s, frame, n))
             return -1;
-        }
         if (frame[1] - '0' == sl.seqNo)
             break;
         pfLog(Warning, "pf_net_recv_v2", "DataFrameSeqNo is mismatch!Last:[%d] Cur:[%d]\n", frame[1] - '0', sl.seqNo);
@@ -420,9 +474,7 @@ int netRecvV2(int s, char* out, int size, ReadMode mode)
             return -1;
         }
         n = recvFrame(s, frame, mode);
-        if (n <= 0)
-            return -1;
-        if (logOn(Warning))
+        if (n > 0 && logOn(Warning))
             pfLog(Warning, "pf_net_recv_v2", "Data rerecv ok:[%d]-[%s]\n", n, printable(frame, n).c_str());
     }
     const int payload = n - 3;
@@ -430,9 +482,11 @@ int netRecvV2(int s, char* out, int size, ReadMode mode)
         pfLog(Critical, "pf_net_recv_v2", "No data received!nRecvDataLen=[%d](%d-%d)\n", payload, n, 3);
         return -1;
     }
-    if (payload > size) {
+    if (payload > size || n > kFrameMax) {
+        const int limit = n > kFrameMax ? std::min(size, kNpv2Payload) : size;
         pfLog(Critical, "pf_net_recv_v2", "The received data is too long!nRecvDataLen(%d)>RecvBufLen(%d)\n", payload,
-              size);
+              limit);
+        discardInput(s); // the rest of an overlong frame
         return -1;
     }
     std::memcpy(out, frame + 3, size_t(payload));
@@ -486,7 +540,7 @@ int comRead(int s, char* buf, int size, ReadMode mode)
 
 int netOpen(int s)
 {
-    lockFileUsable(); // logs when it cannot be had; the slot still opens
+    lockFileUsable(s); // logs when it cannot be had; the slot still opens
     return netConnect(s, 3);
 }
 

@@ -2,19 +2,49 @@
 
 #include "geometry/geometryfunctions.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 #include <QTransform>
 
 #include <algorithm>
 #include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
+
+// Opens the path only when it names a regular file of at most kMaxFileBytes: a FIFO, a
+// device or a directory named in a document reads as an unreadable image, at once, instead
+// of blocking or never ending. Checked before the open and again on the opened file.
+bool openRegularFile(const QString& path, QFile& file)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat sb;
+    if (name.isEmpty() || ::stat(name.constData(), &sb) != 0 || !S_ISREG(sb.st_mode)
+        || sb.st_size > KEntityImage::kMaxFileBytes)
+        return false;
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    if (::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode) || sb.st_size > KEntityImage::kMaxFileBytes
+        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
 
 // Reads the file unless its header announces more than the pixel cap.
 QImage loadImage(const QString& path)
 {
-    QImageReader reader(path);
+    QFile file;
+    if (!openRegularFile(path, file))
+        return QImage();
+    // The suffix names the format as it would for a reader opened on the path.
+    QImageReader reader(&file, QFileInfo(path).suffix().toLatin1());
     const QSize size = reader.size();
     if (size.isValid() && qint64(size.width()) * size.height() > KEntityImage::kMaxPixels)
         return QImage();

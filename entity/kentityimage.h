@@ -26,6 +26,8 @@ class KEntityImage : public KEntity {
 public:
     // Bitmaps above this many pixels are not decoded or produced.
     static constexpr qint64 kMaxPixels = 100000000;
+    // A larger file holds more than an uncompressed 32-bit bitmap at the pixel cap.
+    static constexpr qint64 kMaxFileBytes = 4 * kMaxPixels + (qint64(1) << 20);
 
     // Reads the bitmap from param.path.
     explicit KEntityImage(const KImageParam& param);

@@ -7,20 +7,22 @@
 #include <ZXing/CharacterSet.h>
 #include <ZXing/MultiFormatWriter.h>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
 namespace {
 
-// Encodes at size x size cells; throws the library's exceptions.
+// Encodes at size x size cells; a linear writer adds margin blank modules, half of them on
+// either side. Throws the library's exceptions.
 ZXing::BitMatrix encode(const QString &text, ZXing::BarcodeFormat format, const QString &charset, int size,
-                        int eccLevel)
+                        int eccLevel, int margin = 0)
 {
     ZXing::MultiFormatWriter writer(format);
     const ZXing::CharacterSet cs = ZXing::CharacterSetFromString(charset.toStdString());
     if (cs != ZXing::CharacterSet::Unknown)
         writer.setEncoding(cs);
-    writer.setMargin(0);
+    writer.setMargin(margin);
     writer.setEccLevel(eccLevel);
     // The installed writer has no setting for the QR version or the mask pattern.
     return writer.encode(text.toStdString(), size, size);
@@ -68,6 +70,9 @@ QPainterPath OVzxing::createPath(const QString &text, const QString &formatName,
     int size = 10;
     int style = 0;
     const int quiet = o.invert ? 2 * o.quietZone : 0;
+    // The 2-D kinds get their quiet zone from the larger requested size; a linear code is as
+    // wide as its modules whatever is asked, so its quiet zone is the writer's margin.
+    int margin = 0;
     switch (format) {
     case ZXing::BarcodeFormat::Aztec:
         size = o.moduleScale * (15 + quiet);
@@ -82,12 +87,13 @@ QPainterPath OVzxing::createPath(const QString &text, const QString &formatName,
         style = o.moduleStyle;
         break;
     default:
+        margin = o.invert ? 2 * std::max(0, o.quietZone) : 0;
         break;
     }
 
     ZXing::BitMatrix m;
     try {
-        m = encode(text, format, charset, size, o.eccLevel);
+        m = encode(text, format, charset, size, o.eccLevel, margin);
     } catch (const std::exception &e) {
         if (error)
             *error = QString::fromUtf8(e.what());

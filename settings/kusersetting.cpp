@@ -50,7 +50,15 @@ void KUserSetting::fromJson(const QJsonObject& section)
     QFile file(recentFilesPath());
     if (!file.open(QIODevice::ReadOnly))
         return;
-    setRecentFile(QString::fromUtf8(file.readAll()).split(kSeparator, Qt::KeepEmptyParts));
+    // The list holds 20 entries: no more than room for 20 full paths is read, and of a longer
+    // file the first 20 are kept. An entry cut off by the byte bound is no path and goes.
+    const QByteArray bytes = file.read(kRecentFileBytes + 1);
+    QStringList list = QString::fromUtf8(bytes.left(kRecentFileBytes)).split(kSeparator, Qt::KeepEmptyParts);
+    if (bytes.size() > kRecentFileBytes && list.size() <= kRecentFileLimit)
+        list.removeLast();
+    if (list.size() > kRecentFileLimit)
+        list.erase(list.begin() + kRecentFileLimit, list.end());
+    setRecentFile(list);
 }
 
 QJsonObject KUserSetting::toJson() const

@@ -161,6 +161,8 @@ class KUserSetting : public KSettingsObject {
 public:
     // Most entries the recent-file upkeep keeps.
     static constexpr int kRecentFileLimit = 20;
+    // Most bytes read from "recentFiles.dat": 20 full paths of 4096 bytes and their separators.
+    static constexpr int kRecentFileBytes = kRecentFileLimit * (4096 + 1);
 
     explicit KUserSetting(QObject* parent = nullptr);
     static KUserSetting* ins();

@@ -72,6 +72,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -500,7 +501,13 @@ TEST_F(ShellQml, CameraFramesArePlacedOnTheCameraView)
     emit v->notifyImageUpdated(frame);
     EXPECT_EQ(shell.cameraView()->image(), frame);
     EXPECT_EQ(shell.cameraView()->imageRect(), QRectF(-5, -5, 20, 10));
+
+    // The shell owns the view: shutdown destroys it, and a later frame goes nowhere.
+    const QPointer<KImageView> view = shell.cameraView();
     shell.shutDown(0);
+    EXPECT_TRUE(view.isNull());
+    EXPECT_EQ(shell.cameraView(), nullptr);
+    emit v->notifyImageUpdated(frame);
 }
 
 TEST_F(ShellQml, MainWindowThatCannotBeCreatedEndsWithMinusOneAfterFullShutdown)

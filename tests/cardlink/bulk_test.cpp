@@ -211,6 +211,38 @@ TEST_F(CardLinkBulkPeer, UploadSizeChecks)
     mcc_data_free(out);
 }
 
+TEST_F(CardLinkBulkPeer, Npv2UploadChunkOfOnePacketAndOneByteMore)
+{
+    // A chunk that comes whole at the packet size is taken; one byte more is no chunk of this
+    // link and fails the upload, leaving nothing behind for the next reply.
+    ASSERT_EQ(open(2), 0);
+    struct Case {
+        int chunk;
+        int expect;
+    };
+    for (const Case& k : {Case{4093, 0}, Case{4094, -1}}) {
+        const std::string block = pattern(size_t(k.chunk));
+        peer.setUploadBlock(6, block, 4093);
+        CardScript s;
+        s.match = "!S0";
+        s.reply = block;
+        s.raw = true;
+        peer.addScript(s);
+        void* out = nullptr;
+        int size = 0;
+        EXPECT_EQ(mcc_data_upload(1, &out, &size, 6, nullptr, nullptr), k.expect) << k.chunk;
+        if (k.expect == 0) {
+            ASSERT_EQ(size, 4093);
+            EXPECT_EQ(std::string(static_cast<char*>(out), 4093), block);
+        }
+        mcc_data_free(out);
+        char buf[32];
+        EXPECT_EQ(mcc_get_response(1, "#1P", buf, sizeof buf), 0);
+        EXPECT_STREQ(buf, "[CNC]");
+    }
+    EXPECT_EQ(countInLog("The received data is too long!nRecvDataLen(4094)>RecvBufLen(4093)\n"), 1);
+}
+
 TEST_F(CardLinkBulkPeer, FileDownloadAndUpload)
 {
     ASSERT_EQ(open(2), 0);

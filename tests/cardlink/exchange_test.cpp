@@ -220,13 +220,26 @@ TEST_F(CardLinkExchangePeer, CommandLengthAndReplyBuffer)
     EXPECT_EQ(countInLog("[-2][the cmd text is too long!\n"), 1);
     EXPECT_EQ(countInLog("[-2]empty command!\n"), 1);
 
-    peer.addScript(reply("long", std::string(29, 'r'))); // 30 bytes with the terminator
-    std::memset(buf, 'x', sizeof buf);
-    EXPECT_EQ(mcc_get_response(1, "long", buf, 10), -3);
-    EXPECT_EQ(std::string(buf, 10), std::string(9, 'r') + std::string(1, '\0'));
-    EXPECT_EQ(buf[10], 'x');
-    EXPECT_EQ(mcc_get_response(1, "long2", buf, 64), 0);
-    EXPECT_STREQ(buf, "[CNC]");
+    // Replies against a 10-byte buffer, terminator included: exactly full, one byte over, far over.
+    struct Case {
+        int replyChars;
+        int expect;
+        std::string copied;
+    };
+    for (int npv : {1, 2}) {
+        writeIni(npv);
+        ASSERT_EQ(openTcp(1, peer), 0);
+        for (const Case& k : {Case{9, 0, std::string(9, 'r') + '\0'}, Case{10, -3, std::string(9, 'r') + '\0'},
+                              Case{29, -3, std::string(9, 'r') + '\0'}}) {
+            peer.addScript(reply("long", std::string(size_t(k.replyChars), 'r')));
+            std::memset(buf, 'x', sizeof buf);
+            EXPECT_EQ(mcc_get_response(1, "long", buf, 10), k.expect) << npv << " " << k.replyChars;
+            EXPECT_EQ(std::string(buf, 10), k.copied) << npv << " " << k.replyChars;
+            EXPECT_EQ(buf[10], 'x');
+        }
+        EXPECT_EQ(mcc_get_response(1, "long2", buf, 64), 0);
+        EXPECT_STREQ(buf, "[CNC]");
+    }
 }
 
 TEST_F(CardLinkExchangePeer, SendLineAnswers)
@@ -344,20 +357,39 @@ TEST_F(CardLinkExchangePeer, LogLinesArePrefixedEscapedAndCut)
     const std::string l = log();
     EXPECT_NE(l.find("[cardlink.dll][Detail][pf_net_recv]Recv data ok:[8]-[%"), std::string::npos);
     EXPECT_NE(l.find("%a\\x01\\x0Ab\\0]\n"), std::string::npos) << l;
-    // The long request's line is cut at 4095 characters (no line feed left then).
+    // The long request's line is cut at 4095 characters, the last of them its line feed.
     const std::string head = "[cardlink.dll][Detail][pf_net_send]Send data ok:Len=[4096]";
     const size_t at = l.find(head);
     ASSERT_NE(at, std::string::npos);
     const size_t next = l.find("[cardlink.dll]", at + 1);
     EXPECT_EQ(next - at, 4095u);
+    EXPECT_EQ(l[next - 1], '\n');
+    EXPECT_EQ(l.substr(next - 3, 2), "LL");
+    // At the buffer's edge: a send line of a 4023-character command is 4095 characters long
+    // and whole; one character more and its closing "]" gives way to the line feed.
+    for (const auto& [chars, tail] : {std::pair<int, std::string>{4023, "\\0]\n"}, {4024, "F\\0\n"}}) {
+        ASSERT_EQ(mcc_get_response(1, std::string(size_t(chars), 'F').c_str(), buf, 16), 0);
+        const std::string all = log();
+        const size_t from = all.find(head.substr(0, head.size() - 5) + std::to_string(chars + 4) + "]");
+        ASSERT_NE(from, std::string::npos) << chars;
+        const size_t end = all.find("[cardlink.dll]", from + 1);
+        EXPECT_EQ(end - from, 4095u) << chars;
+        EXPECT_EQ(all.substr(end - tail.size(), tail.size()), tail) << chars;
+    }
 }
 
-TEST_F(CardLinkExchangePeer, LockFileIsPrivate)
+TEST_F(CardLinkExchangePeer, LockFilesArePrivateAndNamedByCard)
 {
-    ASSERT_EQ(openTcp(1, peer), 0);
-    char buf[16];
-    ASSERT_EQ(mcc_get_response(1, "x", buf, 16), 0);
-    struct stat sb;
-    ASSERT_EQ(stat(m_dir.file("MCC_PIPE.lock").c_str(), &sb), 0);
-    EXPECT_EQ(sb.st_mode & 0777, 0600u);
+    // The card goes before the base's ".lock"; a base without one gets it appended.
+    const std::pair<std::string, std::string> cases[] = {{"MCC_PIPE.lock", "MCC_PIPE-3.lock"}, {"cards", "cards-3"}};
+    for (const auto& [base, file] : cases) {
+        setenv("CARDLINK_LOCK_FILE", m_dir.file(base).c_str(), 1);
+        ASSERT_EQ(openTcp(3, peer), 0);
+        char buf[16];
+        ASSERT_EQ(mcc_get_response(3, "x", buf, 16), 0);
+        struct stat sb;
+        ASSERT_EQ(stat(m_dir.file(file).c_str(), &sb), 0) << file;
+        EXPECT_EQ(sb.st_mode & 0777, 0600u);
+        EXPECT_NE(stat(m_dir.file(base).c_str(), &sb), 0) << base;
+    }
 }

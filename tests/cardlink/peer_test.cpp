@@ -1,6 +1,7 @@
 // The card peer against the wire facts, with a raw client (never through the library).
 #include "linktest.h"
 
+#include <array>
 #include <csignal>
 #include <cstdlib>
 #include <spawn.h>
@@ -245,6 +246,13 @@ TEST(CardPeerWirePeer, DigitsAndHeadersOnRequest)
     EXPECT_EQ(c.readToNul(), z("[CNC]"));
     c.send(z(framed(7, "X")));
     EXPECT_EQ(c.readFor(150), "");
+    // A header needs its closing "%": without it the request is bare text.
+    f.peer.clearScripts();
+    c.send(z("%8X"));
+    EXPECT_EQ(c.readToNul(), z("[CNC]"));
+    const auto r = f.peer.requests();
+    EXPECT_FALSE(r.back().framed);
+    EXPECT_EQ(r.back().text, "%8X");
 }
 
 TEST(CardPeerWirePeer, CloseAndResetBeforeOrAfterProcessing)
@@ -271,6 +279,71 @@ TEST(CardPeerWirePeer, CloseAndResetBeforeOrAfterProcessing)
         EXPECT_EQ(c.readToNul(), k.processed ? z(framed(2, "[CNC]")) : z("%0%[ERR]")) << int(k.action);
         EXPECT_EQ(f.peer.ioWord("GPOUT", 1), k.processed ? 9 : 0);
     }
+}
+
+TEST(CardPeerWirePeer, SeededFaultsOnFramedRequests)
+{
+    using F = ovpeer::CardFaults;
+    struct Case {
+        F::Kind kind;
+        std::string answers; // to "%2%B", after "%1%A" was answered
+        bool closed;
+        std::string lastResponse; // "%GLCR" on a new connection
+        int executed;             // times B ran
+    };
+    const std::string a = z(framed(1, "[CNC]")), b = z(framed(2, "[CNC]"));
+    const Case cases[] = {
+        {F::DropReply, "", false, b, 1},     {F::StaleBefore, a + b, false, b, 1}, {F::StaleAfter, b + b, false, b, 1},
+        {F::SplitReply, b, false, b, 1},     {F::ResetBefore, "", true, a, 0},     {F::ResetAfter, "", true, b, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(F::name(k.kind));
+        PeerFixture f;
+        RawClient c(f.peer.port());
+        c.send(z(framed(1, "A")));
+        EXPECT_EQ(c.readToNul(), a);
+        F faults;
+        faults.percent[size_t(k.kind)] = 100;
+        f.peer.setFaults(faults);
+        c.send(z("B")); // bare requests are left alone
+        EXPECT_EQ(c.readToNul(), z("[CNC]"));
+        c.send(z(framed(2, "B")));
+        if (k.closed)
+            EXPECT_TRUE(c.closedByPeer());
+        else
+            EXPECT_EQ(c.readFor(150), k.answers);
+        RawClient again(f.peer.port());
+        again.send(z("%GLCR"));
+        EXPECT_EQ(again.readToNul(), k.lastResponse);
+        const auto runs = f.peer.executions();
+        EXPECT_EQ(runs.count("A"), 0u); // counted from the plan on
+        EXPECT_EQ(runs.at("B"), 1 + k.executed);
+        EXPECT_EQ(runs.count("%GLCR"), 0u);
+        EXPECT_EQ(f.peer.faultCounts()[size_t(k.kind)], 1);
+    }
+
+    // The same seed draws the same faults; the chances are per cent and named as listed.
+    auto run = [](const std::string& plan) {
+        PeerFixture f;
+        f.peer.setFaults(F::parse(plan));
+        RawClient c(f.peer.port());
+        for (int i = 1; i <= 40; ++i) {
+            c.send(z(framed(i % 9 + 1, "X")));
+            c.readToNul();
+        }
+        return f.peer.faultCounts()[F::SplitReply];
+    };
+    const long long first = run("seed=11,split=50");
+    EXPECT_EQ(run("seed=11,split=50"), first);
+    EXPECT_GT(first, 5);
+    EXPECT_LT(first, 35);
+    EXPECT_EQ(run("seed=11,split=0"), 0);
+    for (const char* bad : {"drop=101", "drop=-1", "bogus=1", "seed=x", "drop", "drop=1,"})
+        EXPECT_FALSE(F::parse(bad)) << bad;
+    const auto all = F::parse("seed=3,drop=1,stale-before=2,stale-after=3,split=4,reset-before=5,reset-after=6");
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all->seed, 3u);
+    EXPECT_EQ(all->percent, (std::array<double, F::Kinds>{1, 2, 3, 4, 5, 6}));
 }
 
 TEST(CardPeerWirePeer, OfflineAndBackOnTheSamePort)
@@ -337,35 +410,60 @@ TEST(CardPeerWirePeer, HandlerAnswersBeforeTheDefaults)
 
 TEST(CardPeerProgramPeer, PrintsItsPortAndServesUntilTerminated)
 {
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-    posix_spawn_file_actions_addclose(&fa, out[0]);
-    const std::string exe = linktest::binDir() + "/ov-card-peer";
-    char* argv[] = {const_cast<char*>(exe.c_str()), const_cast<char*>("--port"), const_cast<char*>("0"),
-                    const_cast<char*>("--npv"), const_cast<char*>("1"), nullptr};
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv, environ), 0);
-    posix_spawn_file_actions_destroy(&fa);
-    close(out[1]);
-    std::string line;
-    char ch;
-    while (line.find('\n') == std::string::npos && read(out[0], &ch, 1) == 1)
-        line += ch;
-    close(out[0]);
-    const int port = std::atoi(line.c_str());
-    ASSERT_GT(port, 0) << line;
-    {
-        RawClient c(port);
-        c.send(z("%GNPV"));
-        EXPECT_EQ(c.readToNul(), z("NPV1"));
-        c.send(z("%1%*GPOUT1=3"));
-        EXPECT_EQ(c.readToNul(), z("%1%[CNC]"));
+    // Plain, and with a fault plan whose figures it prints when it ends.
+    struct Case {
+        std::vector<std::string> args;
+        bool resetFramed;
+        std::string last;
+    };
+    const Case cases[] = {
+        {{"--port", "0", "--npv", "1"}, false, ""},
+        {{"--port", "0", "--npv", "1", "--faults", "seed=1,reset-before=100"},
+         true,
+         "faults drop=0 stale-before=0 stale-after=0 split=0 reset-before=1 reset-after=0 executed=1 repeated=0\n"},
+    };
+    for (const Case& k : cases) {
+        int out[2];
+        ASSERT_EQ(pipe(out), 0);
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+        posix_spawn_file_actions_addclose(&fa, out[0]);
+        const std::string exe = linktest::binDir() + "/ov-card-peer";
+        std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+        for (const auto& a : k.args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        pid_t pid = -1;
+        ASSERT_EQ(posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&fa);
+        close(out[1]);
+        std::string line;
+        char ch;
+        while (line.find('\n') == std::string::npos && read(out[0], &ch, 1) == 1)
+            line += ch;
+        const int port = std::atoi(line.c_str());
+        ASSERT_GT(port, 0) << line;
+        {
+            RawClient c(port);
+            c.send(z("%GNPV"));
+            EXPECT_EQ(c.readToNul(), z("NPV1"));
+            c.send(z("*GPOUT1"));
+            EXPECT_EQ(c.readToNul(), z("0"));
+            c.send(z("%1%*GPOUT1=3"));
+            if (k.resetFramed)
+                EXPECT_TRUE(c.closedByPeer());
+            else
+                EXPECT_EQ(c.readToNul(), z("%1%[CNC]"));
+        }
+        kill(pid, SIGTERM);
+        std::string rest;
+        while (read(out[0], &ch, 1) == 1)
+            rest += ch;
+        close(out[0]);
+        int status = -1;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(rest, k.last);
     }
-    kill(pid, SIGTERM);
-    int status = -1;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }

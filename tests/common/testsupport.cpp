@@ -5,7 +5,32 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <chrono>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace ovtest {
+
+FifoRescue::FifoRescue(const QString& path) : m_path(QFile::encodeName(path))
+{
+    m_thread = std::thread([this] {
+        while (!m_stop) {
+            // Opening the write end without blocking succeeds only while a reader waits.
+            const int fd = ::open(m_path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                m_rescued = true;
+                ::close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+}
+
+FifoRescue::~FifoRescue()
+{
+    m_stop = true;
+    m_thread.join();
+}
 
 TempAppDir::TempAppDir()
 {

@@ -6,7 +6,9 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <QTemporaryDir>
+#include <atomic>
 #include <functional>
+#include <thread>
 
 namespace ovtest {
 
@@ -29,6 +31,22 @@ private:
 
 // Processes events until pred() holds or timeoutMs passes (real time).
 bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
+
+// Watches a FIFO while it lives: whenever a reader blocks in opening it, opens its write end
+// so the reader goes on (seeing an empty file), and remembers that it had to. A test that
+// must not open the FIFO checks rescued() instead of hanging.
+class FifoRescue {
+public:
+    explicit FifoRescue(const QString& path);
+    ~FifoRescue();
+    bool rescued() const { return m_rescued; }
+
+private:
+    QByteArray m_path;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_rescued{false};
+    std::thread m_thread;
+};
 
 // Directory of the built programs and libraries, and the source tree.
 QString binDir();

@@ -5,6 +5,7 @@
 #include "common/testsupport.h"
 #include "document/kcurvestore.h"
 #include "entity/entityjson.h"
+#include "entity/kentityimage.h"
 #include "settings/kprocessparameter.h"
 
 #include <QCborArray>
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace doctest;
@@ -333,4 +335,34 @@ TEST_F(FileTest, MapWithoutEntitiesGivesAnEmptyDrawingAndTakesTheRest)
     EXPECT_EQ(lineSpeed(2), 555);
     EXPECT_EQ(lineSpeed(3), 200); // a short list leaves the other layers
     EXPECT_EQ(curves.layers, QJsonArray{ 7 });
+}
+
+TEST_F(FileTest, ImageNamingAFifoOpensAtOnceAsAnUnreadableImage)
+{
+    // The drawing's image path names a FIFO: opening it would wait for a writer for ever.
+    const QString fifo = path("camera.png");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    KImageParam p;
+    p.path = path("none.png");
+    p.cx = 10;
+    p.cy = 10;
+    p.width = 5;
+    p.height = 5;
+    QJsonObject image = entityToJson(KEntityHandle(new KEntityImage(p)));
+    QJsonArray d = image.value("d").toArray();
+    d[0] = fifo;
+    image["d"] = d;
+    const QJsonObject root{ { "ents", QJsonArray{ image, entityToJson(line(0, 0, 1, 1)) } } };
+    ASSERT_TRUE(write("fifo.ovc", QCborValue::fromJsonValue(root).toCbor()));
+
+    ovtest::FifoRescue rescue(fifo);
+    doc()->open(path("fifo.ovc"));
+    EXPECT_FALSE(rescue.rescued()) << "the FIFO was opened";
+    EXPECT_TRUE(log.warnings().isEmpty());
+    ASSERT_EQ(doc()->count(), 2);
+    const auto opened = doc()->entities().first().dynamicCast<KEntityImage>();
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->param().path, fifo);
+    EXPECT_TRUE(opened->image().isNull());
+    EXPECT_EQ(opened->boundingRect(), QRectF());
 }

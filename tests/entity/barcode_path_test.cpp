@@ -300,3 +300,39 @@ TEST(BarcodePath, QrDecodesInOtherStyles)
     ASSERT_TRUE(res.isValid());
     EXPECT_EQ(QString::fromStdString(res.text()), text);
 }
+
+TEST(BarcodePath, InvertedLinearCodeCarriesTheQuietZone)
+{
+    // Inverted, the clear cells are marked: the quiet zone set for the entity becomes blank
+    // modules left and right of the bars, inside the one-cell frame, so a reader finds the
+    // code's edges.
+    const QString text = QStringLiteral("OVMark-128");
+    KBarcodeOptions o;
+    o.invert = true;
+    o.quietZone = 10;
+    ZXing::MultiFormatWriter w(ZXing::BarcodeFormat::Code128);
+    w.setEncoding(ZXing::CharacterSet::UTF8);
+    w.setMargin(0);
+    const ZXing::BitMatrix bare = w.encode(text.toStdString(), 10, 10);
+    w.setMargin(2 * o.quietZone); // half on either side
+    const ZXing::BitMatrix m = w.encode(text.toStdString(), 10, 10);
+    ASSERT_EQ(m.width(), bare.width() + 2 * o.quietZone);
+    const QRectF r(0, 0, m.width() + 2, m.height() + 2);
+    const QPainterPath p = OVzxing::ins()->createPath(text, "Code128", r, o, kUtf8);
+    expectBoxIs(p, r);
+    for (int j = -1; j <= m.width(); ++j) {
+        const bool quietOrFrame = j < o.quietZone || j >= m.width() - o.quietZone;
+        const bool want = quietOrFrame || !m.get(j, m.height() / 2);
+        ASSERT_EQ(coversCell(p, r, m.width() + 2, m.height() + 2, -1, j, m.height() / 2), want) << "column " << j;
+    }
+    QImage img = raster(p, r, 4, 10);
+    img.invertPixels(); // the marks read dark on a light ground
+    const ZXing::Result res = decode(img, ZXing::BarcodeFormat::Code128);
+    ASSERT_TRUE(res.isValid());
+    EXPECT_EQ(QString::fromStdString(res.text()), text);
+
+    // Not inverted, the quiet zone counts for nothing, as for the 2-D kinds.
+    o.invert = false;
+    const QPainterPath plain = OVzxing::ins()->createPath(text, "Code128", QRectF(0, 0, bare.width(), 10), o, kUtf8);
+    EXPECT_TRUE(coversCell(plain, QRectF(0, 0, bare.width(), 10), bare.width(), 10, 0, 0, 5));
+}

@@ -1,6 +1,7 @@
 #include "entity/kentityimage.h"
 
 #include "geometry/geometryfunctions.h"
+#include "common/testsupport.h"
 #include "entityfixtures.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <sys/stat.h>
 
 using enttest::pointNear;
 
@@ -188,6 +190,29 @@ TEST(ImageEntity, UnreadableAndOversizedFiles)
     const KEntityImage huge(param(bigPath, 0, 0, 10, 10));
     EXPECT_TRUE(huge.image().isNull());
     EXPECT_TRUE(boxNear(KEntityHandle(huge.clone()), 0, 0, 0, 0));
+
+    // Only regular files of a bounded size are opened: a FIFO (which would block the open),
+    // a device that never ends and a directory read as unreadable images, at once. A small
+    // bitmap padded (sparsely) to the file size bound still reads; one byte more does not.
+    const QString fifo = files.path("pipe.png");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString padded = files.write("padded.png", 4, 4, 96);
+    QFile pad(padded);
+    ASSERT_TRUE(pad.resize(KEntityImage::kMaxFileBytes));
+    const QString over = files.write("over.png", 4, 4, 96);
+    QFile overFile(over);
+    ASSERT_TRUE(overFile.resize(KEntityImage::kMaxFileBytes + 1));
+    const std::pair<QString, bool> cases[] = {
+        {fifo, false}, {QStringLiteral("/dev/zero"), false}, {files.path(QString()), false}, {padded, true}, {over, false}};
+    ovtest::FifoRescue rescue(fifo);
+    for (const auto& [path, reads] : cases) {
+        const KEntityImage e(param(path, 40, 40, 0, 0));
+        EXPECT_EQ(e.image().isNull(), !reads) << path.toStdString();
+        EXPECT_TRUE(boxNear(KEntityHandle(e.clone()), reads ? 40 - 2 * 25.4 / 96 : 0, reads ? 40 - 2 * 25.4 / 96 : 0,
+                            reads ? 40 + 2 * 25.4 / 96 : 0, reads ? 40 + 2 * 25.4 / 96 : 0))
+            << path.toStdString();
+    }
+    EXPECT_FALSE(rescue.rescued()) << "the FIFO was opened";
 }
 
 TEST(ImageEntity, CopiesKeepTheirBitmap)

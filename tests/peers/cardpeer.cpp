@@ -58,8 +58,45 @@ bool number(const std::string& s, size_t pos, long long& v, size_t* end = nullpt
 }
 
 const char* const kIoNames[] = {"GPRIN", "GPOUT", "L32EXRIN", "L32EXOUT", "H24EXRIN", "H24EXOUT"};
+const char* const kFaultNames[] = {"drop", "stale-before", "stale-after", "split", "reset-before", "reset-after"};
 
 } // namespace
+
+const char* CardFaults::name(int kind) { return kind >= 0 && kind < Kinds ? kFaultNames[kind] : "?"; }
+
+std::optional<CardFaults> CardFaults::parse(const std::string& text)
+{
+    CardFaults f;
+    for (size_t at = 0; !text.empty() && at <= text.size();) {
+        size_t end = text.find(',', at);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string item = text.substr(at, end - at);
+        at = end + 1;
+        const size_t eq = item.find('=');
+        if (eq == std::string::npos)
+            return std::nullopt;
+        const std::string key = item.substr(0, eq);
+        const std::string value = item.substr(eq + 1);
+        char* stop = nullptr;
+        if (key == "seed") {
+            f.seed = std::strtoull(value.c_str(), &stop, 10);
+        } else {
+            int kind = 0;
+            while (kind < Kinds && key != kFaultNames[kind])
+                ++kind;
+            if (kind == Kinds)
+                return std::nullopt;
+            const double p = std::strtod(value.c_str(), &stop);
+            if (!(p >= 0 && p <= 100))
+                return std::nullopt;
+            f.percent[size_t(kind)] = p;
+        }
+        if (value.empty() || *stop != 0)
+            return std::nullopt;
+    }
+    return f;
+}
 
 struct CardPeer::Conn {
     int fd = -1;
@@ -384,13 +421,29 @@ CardPeer::Outcome CardPeer::process(const CardRequest& reqIn, const std::string&
     const A action = script ? script->action : A::Reply;
     if (script)
         o.delayMs += script->delayMs;
+    int fault = -1;
+    if (!script && req.framed && m_faults) {
+        double draw = std::uniform_real_distribution<double>(0, 100)(m_rng);
+        for (int k = 0; k < CardFaults::Kinds && fault < 0; ++k) {
+            if (draw < m_faults->percent[size_t(k)])
+                fault = k;
+            draw -= m_faults->percent[size_t(k)];
+        }
+        if (fault == CardFaults::StaleBefore && m_lastFrame.empty())
+            fault = -1; // no previous answer to repeat
+        if (fault >= 0)
+            ++m_faultCounts[size_t(fault)];
+    }
     if (action == A::Silence) {
         return o; // never answered, so not counted as waiting once serve() is done with it
     }
-    if (action == A::CloseBefore || action == A::ResetBefore) {
+    if (action == A::CloseBefore || action == A::ResetBefore || fault == CardFaults::ResetBefore) {
         o.end = action == A::CloseBefore ? Outcome::End::Close : Outcome::End::Reset;
         return o;
     }
+    const bool linkRequest = !req.framed && (req.text == "%GNPV" || req.text == "%GLCR");
+    if (m_faults && !linkRequest)
+        ++m_executions[req.text];
 
     std::string body;
     bool raw = false;
@@ -422,6 +475,7 @@ CardPeer::Outcome CardPeer::process(const CardRequest& reqIn, const std::string&
         body.push_back('\0');
 
     std::string frame = body;
+    const std::string previous = m_lastFrame;
     if (req.framed) {
         const std::string header = {'%', char('0' + req.digit), '%'};
         m_lastFrame = header + body;
@@ -432,9 +486,28 @@ CardPeer::Outcome CardPeer::process(const CardRequest& reqIn, const std::string&
         else
             frame = m_lastFrame;
     }
-    if (action == A::CloseAfter || action == A::ResetAfter) {
+    if (action == A::CloseAfter || action == A::ResetAfter || fault == CardFaults::ResetAfter) {
         o.end = action == A::CloseAfter ? Outcome::End::Close : Outcome::End::Reset;
         return o;
+    }
+    switch (fault) {
+    case CardFaults::DropReply:
+        return o; // kept for "%GLCR", the connection stays
+    case CardFaults::StaleBefore:
+        o.sends = {previous, frame};
+        return o;
+    case CardFaults::StaleAfter:
+        o.sends = {frame, frame};
+        o.gapMs = 1; // late: it arrives while the next request is under way
+        return o;
+    case CardFaults::SplitReply: {
+        const size_t half = std::max<size_t>(1, frame.size() / 2);
+        o.sends = {frame.substr(0, half), frame.substr(half)};
+        o.gapMs = 1;
+        return o;
+    }
+    default:
+        break;
     }
     if (action == A::StaleDigit) {
         const int prev = req.digit <= 1 ? 9 : req.digit - 1;
@@ -615,6 +688,28 @@ void CardPeer::setReplyDelayMs(int ms)
 {
     std::lock_guard<std::mutex> g(m_mx);
     m_delayMs = ms;
+}
+
+void CardPeer::setFaults(std::optional<CardFaults> faults)
+{
+    std::lock_guard<std::mutex> g(m_mx);
+    m_faults = std::move(faults);
+    m_faultCounts = {};
+    m_executions.clear();
+    if (m_faults)
+        m_rng.seed(m_faults->seed);
+}
+
+std::array<long long, CardFaults::Kinds> CardPeer::faultCounts() const
+{
+    std::lock_guard<std::mutex> g(m_mx);
+    return m_faultCounts;
+}
+
+std::map<std::string, int> CardPeer::executions() const
+{
+    std::lock_guard<std::mutex> g(m_mx);
+    return m_executions;
 }
 
 void CardPeer::setUploadBlock(int mask, std::string bytes, std::optional<long long> announced)

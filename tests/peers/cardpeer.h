@@ -2,6 +2,7 @@
 // A motion card on 127.0.0.1 (or a pty): the link framing, bulk transfers, IO words and
 // scripted misbehaviour, with a record of every request it receives.
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
@@ -51,6 +53,25 @@ struct CardScript {
     int delayMs = 0; // before the answer
 };
 
+// Seeded faults on framed requests: what happens to the next reply or connection. One draw
+// per framed request that no script takes; at most one fault per request.
+struct CardFaults {
+    enum Kind {
+        DropReply,   // executed, the answer kept for "%GLCR" and not sent
+        StaleBefore, // a copy of the previous answer goes out first
+        StaleAfter,  // a late copy of the answer follows it
+        SplitReply,  // the answer in two writes
+        ResetBefore, // the connection is reset, the request not executed
+        ResetAfter,  // executed, the answer kept, the connection reset without it
+        Kinds
+    };
+    std::uint64_t seed = 1;
+    std::array<double, Kinds> percent{}; // chance per framed request
+    static const char* name(int kind);   // "drop", "stale-before", ...
+    // "seed=7,drop=0.5,reset-before=1": chances in per cent; nullopt for a bad text.
+    static std::optional<CardFaults> parse(const std::string& text);
+};
+
 struct CorrectionTable {
     int table = -1;
     int rows = 0;
@@ -88,6 +109,12 @@ public:
     void clearScripts();
     void setHandler(Handler handler);
     void setReplyDelayMs(int ms); // every answer waits this long (widens overlap windows)
+    // Faults from now on (nullopt: none); the counts below start afresh. While a plan is set
+    // the peer counts every request it executes, by text (the version query and "%GLCR" left
+    // out).
+    void setFaults(std::optional<CardFaults> faults);
+    std::array<long long, CardFaults::Kinds> faultCounts() const;
+    std::map<std::string, int> executions() const;
     void goOffline();             // resets every connection and stops listening
     bool goOnline();              // listens again on the same port
 
@@ -145,6 +172,10 @@ private:
     std::vector<CardScript> m_scripts;
     Handler m_handler;
     int m_delayMs = 0;
+    std::optional<CardFaults> m_faults;
+    std::mt19937_64 m_rng;
+    std::array<long long, CardFaults::Kinds> m_faultCounts{};
+    std::map<std::string, int> m_executions;
 
     std::map<int, std::string> m_upload;
     std::map<int, long long> m_announced;

@@ -29,14 +29,30 @@ TEST_F(RecentFiles, FileIsReadAfterTheSection)
         QByteArray bytes;
         QStringList expected;
     };
+    auto names = [](int n) {
+        QStringList l;
+        for (int i = 0; i < n; ++i)
+            l << QStringLiteral("/d/%1.dxf").arg(i);
+        return l;
+    };
+    const int bound = KUserSetting::kRecentFileBytes;
     const Case cases[] = {
         {"/a.dxf|/b.dxf", {"/a.dxf", "/b.dxf"}},
         {"", {""}}, // an empty file is one empty entry
         {"/a.dxf||/b.dxf|", {"/a.dxf", "", "/b.dxf", ""}},
         {"/图纸/玻璃.dxf", {QStringLiteral("/图纸/玻璃.dxf")}},
+        // The list's 20 entries at most; a longer file keeps its first 20.
+        {names(20).join('|').toUtf8(), names(20)},
+        {names(21).join('|').toUtf8(), names(20)},
+        {names(200000).join('|').toUtf8(), names(20)},
+        // The byte bound: a file of exactly that many bytes is read whole; one byte more and
+        // the entry it cuts is no path.
+        {QByteArray(bound, 'p'), {QString(bound, 'p')}},
+        {QByteArray(bound + 1, 'p'), {}},
+        {"/a.dxf|" + QByteArray(bound, 'p'), {"/a.dxf"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.bytes.toStdString());
+        SCOPED_TRACE(c.bytes.left(40).toStdString() + " (" + std::to_string(c.bytes.size()) + " bytes)");
         ASSERT_TRUE(writeData("recentFiles.dat", c.bytes));
         KUserSetting s;
         s.fromJson(QJsonObject());

@@ -1,6 +1,9 @@
-// ov-card-peer --port 0|N [--npv 1|2] [--pty] [--stage [--strict]]: a motion card for manual runs
-// and other processes' tests. With --stage it speaks the card command language with a simulated
-// stage in real time. Prints the port (or the pty path) and serves until SIGINT/SIGTERM.
+// ov-card-peer --port 0|N [--npv 1|2] [--pty] [--stage [--strict]] [--faults SPEC]: a motion card
+// for manual runs and other processes' tests. With --stage it speaks the card command language
+// with a simulated stage in real time; --faults injects seeded link faults into framed requests
+// (SPEC as "seed=7,drop=0.5,stale-before=0.5,stale-after=0.5,split=0.5,reset-before=0.5,
+// reset-after=0.5", per cent) and prints the faults and the executions when it ends. Prints the
+// port (or the pty path) and serves until SIGINT/SIGTERM.
 #include "tests/peers/cardpeer.h"
 #include "tests/peers/cardstage.h"
 
@@ -9,12 +12,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 int main(int argc, char** argv)
 {
     ovpeer::CardPeer::Options opt;
     ovpeer::CardStage::Options stageOpt;
     bool withStage = false;
+    std::optional<ovpeer::CardFaults> faults;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--port") && i + 1 < argc)
             opt.port = std::atoi(argv[++i]);
@@ -26,8 +31,11 @@ int main(int argc, char** argv)
             withStage = true;
         else if (!std::strcmp(argv[i], "--strict"))
             stageOpt.strict = true;
+        else if (!std::strcmp(argv[i], "--faults") && i + 1 < argc && (faults = ovpeer::CardFaults::parse(argv[++i])))
+            continue;
         else {
-            std::fprintf(stderr, "usage: %s --port 0|N [--npv 1|2] [--pty] [--stage [--strict]]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s --port 0|N [--npv 1|2] [--pty] [--stage [--strict]] [--faults SPEC]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -42,6 +50,7 @@ int main(int argc, char** argv)
         return 1;
     }
     peer.setRecording(false);
+    peer.setFaults(faults);
     std::unique_ptr<ovpeer::CardStage> stage;
     if (withStage)
         stage = std::make_unique<ovpeer::CardStage>(peer, stageOpt);
@@ -54,5 +63,19 @@ int main(int argc, char** argv)
     sigwait(&set, &sig);
     peer.stop();
     stage.reset();
+    if (faults) {
+        // "faults drop=N ... executed=N repeated=N": requests executed, texts executed more than once.
+        const auto counts = peer.faultCounts();
+        std::printf("faults");
+        for (int k = 0; k < ovpeer::CardFaults::Kinds; ++k)
+            std::printf(" %s=%lld", ovpeer::CardFaults::name(k), counts[size_t(k)]);
+        long long executed = 0, repeated = 0;
+        for (const auto& [text, n] : peer.executions()) {
+            executed += n;
+            repeated += n > 1;
+        }
+        std::printf(" executed=%lld repeated=%lld\n", executed, repeated);
+        std::fflush(stdout);
+    }
     return 0;
 }
