@@ -170,6 +170,11 @@ void OvShell::startUp()
         m_interfaceTranslator.load(cat.interface);
     QCoreApplication::installTranslator(&m_visionTranslator);
     QCoreApplication::installTranslator(&m_interfaceTranslator);
+    for (const QString& file : ovapp::qtCatalogueFiles(cat.qtLocale)) {
+        auto t = std::make_unique<QTranslator>();
+        if (t->load(file) && QCoreApplication::installTranslator(t.get()))
+            m_qtTranslators.push_back(std::move(t));
+    }
 
     record("applicationName");
     QCoreApplication::setApplicationName(ovapp::applicationNameFor(SystemParameter::ins()->softwareName()));
@@ -412,6 +417,7 @@ int OvShell::shutDown(int exitCode)
     m_engine.reset();
     QCoreApplication::removeTranslator(&m_interfaceTranslator);
     QCoreApplication::removeTranslator(&m_visionTranslator);
+    m_qtTranslators.clear();
 
     // Everything is saved and stopped; the service objects are destroyed after main
     // returns, so a crash from here on must not call into them.
