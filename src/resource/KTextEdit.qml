@@ -52,11 +52,14 @@ ComboBox {
         anchors.verticalCenter: parent.verticalCenter
     }
 
+    // The keypad: at least as wide as its keys need, below the field (above it when there is
+    // no room below) and always inside the window.
     popup: Popup {
         y: control.height
-        width: control.width
+        width: Math.max(control.width, id_keys.implicitWidth + 4)
         height: 190
         padding: 0
+        margins: 0
 
         background: Rectangle {
             color: "white"
@@ -82,6 +85,7 @@ ComboBox {
             }
 
             Grid {
+                id: id_keys
                 columns: 3
                 spacing: 2
                 y: 29
