@@ -231,8 +231,12 @@ public:
     }
 };
 
-class WindowLayoutQml : public ::testing::TestWithParam<int> {
+// The real main window, started by the program's own start-up in the language of
+// language() in a temporary application directory.
+class MainWindowLayout : public ::testing::Test {
 protected:
+    virtual int language() const = 0;
+
     void SetUp() override
     {
         QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
@@ -241,7 +245,7 @@ protected:
         m_dir = std::make_unique<ovtest::TempAppDir>();
         m_dir->writeFile(QStringLiteral("data/users.init"), R"({"admin":"admin-pw","technician":"tech-pw","operator":"op-pw"})");
         m_dir->writeFile(QStringLiteral("data/OVMarkConfig.json"),
-                         QStringLiteral(R"({"systemParameter": {"languageIndex": %1}})").arg(GetParam()).toUtf8());
+                         QStringLiteral(R"({"systemParameter": {"languageIndex": %1}})").arg(language()).toUtf8());
         KPromptService::ins()->setGuiEnded(false);
         m_shell = std::make_unique<OvShell>();
         m_shell->startUp();
@@ -391,6 +395,31 @@ protected:
     QString m_cwd;
 };
 
+class WindowLayoutQml : public MainWindowLayout, public ::testing::WithParamInterface<int> {
+protected:
+    int language() const override { return GetParam(); }
+};
+
+class KeypadLayoutQml : public MainWindowLayout {
+protected:
+    int language() const override { return 0; }
+};
+
+bool isKeypadField(const QQuickItem* i)
+{
+    return i->inherits("QQuickComboBox") && i->metaObject()->indexOfMethod("pressKey(QVariant)") >= 0;
+}
+
+void keypadFields(QQuickItem* from, QList<QQuickItem*>& out)
+{
+    if (!from->isVisible())
+        return;
+    if (isKeypadField(from))
+        out << from;
+    for (QQuickItem* c : from->childItems())
+        keypadFields(c, out);
+}
+
 TEST_P(WindowLayoutQml, EveryPaneAndDialogFitsItsFrameAtTheSmallestAndTheMaximisedSize)
 {
     QQuickWindow* w = window();
@@ -417,6 +446,73 @@ TEST_P(WindowLayoutQml, EveryPaneAndDialogFitsItsFrameAtTheSmallestAndTheMaximis
 
     EXPECT_TRUE(check.problems.isEmpty()) << check.problems.size() << " problems:\n"
                                           << check.problems.join(QLatin1Char('\n')).toStdString();
+}
+
+// Each keypad opens beside its own field, inside the window, and holds all its keys, at the
+// window's smallest size (the step field of the right panel is 70 wide).
+TEST_F(KeypadLayoutQml, KeypadHoldsItsKeysBesideItsFieldInsideTheWindow)
+{
+    QQuickWindow* w = window();
+    w->showNormal();
+    w->resize(w->minimumSize());
+    ASSERT_TRUE(ovtest::waitUntil([&] { return w->size() == w->minimumSize(); }, 3000));
+    settle();
+    const QRectF windowArea(0, 0, w->width(), w->height());
+    QStringList problems;
+    int checked = 0;
+
+    auto checkFields = [&](QQuickItem* root, const QString& where) {
+        QList<QQuickItem*> fields;
+        keypadFields(root, fields);
+        for (QQuickItem* field : fields) {
+            QObject* popup = field->property("popup").value<QObject*>();
+            ASSERT_TRUE(popup);
+            QMetaObject::invokeMethod(popup, "open");
+            EXPECT_TRUE(ovtest::waitUntil([&] { return popup->property("opened").toBool(); }, 2000));
+            QQuickItem* keys = popup->property("contentItem").value<QQuickItem*>();
+            QQuickItem* pad = keys ? keys->parentItem() : nullptr;
+            ASSERT_TRUE(pad);
+            const QString name = where + QLatin1Char('/') + describe(field);
+            const QRectF padRect = sceneRect(pad);
+            const QRectF fieldRect = sceneRect(field);
+            int keyCount = 0;
+            qmltest::findItem(keys, [&](QQuickItem* k) {
+                if (k->inherits("QQuickAbstractButton")) {
+                    ++keyCount;
+                    if (!inside(padRect, sceneRect(k)))
+                        problems << QStringLiteral("%1: key %2 lies outside its keypad %3").arg(name, textOf(k), rectText(padRect));
+                }
+                return false;
+            });
+            if (keyCount != 15)
+                problems << QStringLiteral("%1: %2 keys").arg(name).arg(keyCount);
+            if (!inside(windowArea, padRect))
+                problems << QStringLiteral("%1: keypad %2 lies outside the window").arg(name, rectText(padRect));
+            // Right above or below its own field, over the field's width.
+            const bool adjacent = qAbs(padRect.top() - fieldRect.bottom()) <= 2 || qAbs(padRect.bottom() - fieldRect.top()) <= 2;
+            const bool alongside = padRect.left() < fieldRect.right() && padRect.right() > fieldRect.left();
+            if (!adjacent || !alongside)
+                problems << QStringLiteral("%1: keypad %2 is not beside its field %3").arg(name, rectText(padRect), rectText(fieldRect));
+            QMetaObject::invokeMethod(popup, "close");
+            EXPECT_TRUE(ovtest::waitUntil([&] { return !popup->property("visible").toBool(); }, 2000));
+            ++checked;
+        }
+    };
+
+    checkFields(w->contentItem(), QStringLiteral("main window"));
+    for (QObject* o : loaded()) {
+        auto* d = qobject_cast<QQuickItem*>(o);
+        if (!d || !isDialog(d) || isPaneOfTheWindow(o))
+            continue;
+        d->setVisible(true);
+        EXPECT_TRUE(ovtest::waitUntil([&] { return d->scale() == 1.0; }, 2000));
+        settle();
+        checkFields(d, loaderName(o));
+        d->setVisible(false);
+        settle();
+    }
+    EXPECT_GT(checked, 30) << "the step field and the dialogs' keypad fields";
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, WindowLayoutQml, ::testing::Values(0, 1, 2),
