@@ -7,6 +7,8 @@
 // object's pointer: the crash path only ever touches objects that are already there,
 // through that stored pointer, and creates none.
 
+#include <QString>
+
 namespace ov {
 
 enum class CrashStep {
@@ -36,6 +38,10 @@ void setCrashMember(CrashStep step, T* object)
 {
     setCrashStep(step, object, [](void* o) { (static_cast<T*>(o)->*Member)(); });
 }
+
+// The notice box's title and text in the interface language ("%1" stands for the dump
+// file name), set once the translations are installed; the log line keeps the original.
+void setCrashNoticeTexts(const QString& title, const QString& text);
 
 // Name of the optional notice program beside the executable.
 constexpr const char* kCrashNoticeProgram = "OVMarkNotice";

@@ -175,6 +175,8 @@ void OvShell::startUp()
         if (t->load(file) && QCoreApplication::installTranslator(t.get()))
             m_qtTranslators.push_back(std::move(t));
     }
+    ov::setCrashNoticeTexts(QCoreApplication::translate("CrashHandler", "错误提示"),
+                            QCoreApplication::translate("CrashHandler", "当前程序遇到异常.\n  异常文件:%1"));
 
     record("applicationName");
     QCoreApplication::setApplicationName(ovapp::applicationNameFor(SystemParameter::ins()->softwareName()));

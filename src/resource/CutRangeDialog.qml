@@ -67,7 +67,6 @@ KWindow {
             Layout.fillWidth: true
 
             Row {
-                x: 10
                 spacing: 40
                 KFieldColumn {
                     spacing: 10
@@ -107,7 +106,6 @@ KWindow {
             Layout.fillWidth: true
 
             Row {
-                x: 10
                 spacing: 30
                 KFieldColumn {
                     spacing: 10
@@ -158,7 +156,6 @@ KWindow {
             Layout.fillWidth: true
 
             Row {
-                x: 10
                 spacing: 30
                 KFieldColumn { KTextEdit { id: id_markX; objectName: "fmarkPosX"; caption.text: "x"; displayText: String(workParamSettings.fmarkPosX) } }
                 KFieldColumn { KTextEdit { id: id_markY; objectName: "fmarkPosY"; caption.text: "y"; displayText: String(workParamSettings.fmarkPosY) } }

@@ -34,7 +34,6 @@ KWindow {
                 title: modelData.title
                 Layout.fillWidth: true
                 Row {
-                    x: 10
                     spacing: 30
                     KFieldColumn {
                         KTextEdit {
@@ -77,7 +76,6 @@ KWindow {
             title: qsTr("Z轴原点坐标")
             Layout.fillWidth: true
             Row {
-                x: 10
                 spacing: 30
                 KFieldColumn {
                     spacing: 6

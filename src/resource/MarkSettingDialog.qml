@@ -60,7 +60,6 @@ KWindow {
                 enabled: !root.useDefault
 
                 Column {
-                    x: 10
                     spacing: 10
                     KFieldColumn {
                         spacing: 10
@@ -110,7 +109,6 @@ KWindow {
                 enabled: !root.useDefault
 
                 Column {
-                    x: 10
                     spacing: 10
                     Row {
                         spacing: 30
@@ -180,7 +178,6 @@ KWindow {
             enabled: !root.useDefault
 
             Column {
-                x: 10
                 spacing: 10
                 Row {
                     spacing: 30

@@ -210,7 +210,6 @@ KWindow {
                 Layout.fillWidth: true
                 title: qsTr("加工参数")
                 KFieldColumn {
-                    x: 10
                     spacing: 8
                     KTextEdit { id: id_speed; objectName: "speed"; caption.text: qsTr("速度"); unit.text: "mm/s"
                         displayText: String(root.stepValue("speed")); onEditTextChanged: root.writeStep("speed", editText) }
@@ -227,7 +226,6 @@ KWindow {
                 Layout.fillHeight: true
                 title: qsTr("延时参数")
                 KFieldColumn {
-                    x: 10
                     spacing: 6
                     KTextEdit { id: id_laserOnDelay; objectName: "laserOnDelay"; caption.text: qsTr("开光延时"); unit.text: "us"
                         displayText: String(markParameter.laserOnDelay[root.curLayer]); onEditTextChanged: root.writeLayer("laserOnDelay", editText) }
@@ -254,7 +252,6 @@ KWindow {
                 title: qsTr("Z轴参数")
                 // One of the two columns shows; the box holds the shown one.
                 Column {
-                    x: 10
                     KFieldColumn {
                         spacing: 6
                         visible: !root.zStep
@@ -307,7 +304,6 @@ KWindow {
                 title: qsTr("平台运动参数")
                 enabled: root.mode !== 0
                 KFieldColumn {
-                    x: 10
                     spacing: 6
                     KTextEdit { objectName: "fLargeFaceLineAccelerationList"; caption.text: qsTr("直线加速度:"); unit.text: "mm/s^2"
                         displayText: String(markParameter.fLargeFaceLineAccelerationList[root.curLayer])
@@ -335,7 +331,6 @@ KWindow {
             title: qsTr("路径画圆参数")
             enabled: root.mode === 2
             Row {
-                x: 10
                 spacing: 30
                 KFieldColumn {
                     spacing: 6

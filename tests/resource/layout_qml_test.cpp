@@ -155,11 +155,20 @@ public:
         if (isFlickable(c))
             from = c->property("contentItem").value<QQuickItem*>();
         collect(c, from, tops);
+        // A group's content stays off its frame line; its title sits on the line.
+        QRectF contentArea = area;
+        const QQuickItem* label = isGroup(c) ? c->property("label").value<QQuickItem*>() : nullptr;
+        if (isGroup(c)) {
+            const QQuickItem* frame = c->property("background").value<QQuickItem*>();
+            if (frame)
+                contentArea = sceneRect(frame).adjusted(2, 2, -2, -2);
+        }
         QVector<QRectF> extents;
         for (QQuickItem* t : tops) {
             extents << extent(t);
-            if (!inside(area, extents.last()))
-                problems << QStringLiteral("%1: %2 %3 lies outside %4").arg(where, describe(t), rectText(extents.last()), rectText(area));
+            const QRectF& room = (t == label) ? area : contentArea;
+            if (!inside(room, extents.last()))
+                problems << QStringLiteral("%1: %2 %3 lies outside %4").arg(where, describe(t), rectText(extents.last()), rectText(room));
         }
         for (int a = 0; a < tops.size(); ++a) {
             for (int b = a + 1; b < tops.size(); ++b) {

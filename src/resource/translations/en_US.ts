@@ -157,6 +157,19 @@
     </message>
 </context>
 <context>
+    <name>CrashHandler</name>
+    <message>
+        <source>错误提示</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>当前程序遇到异常.
+  异常文件:%1</source>
+        <translation>The program hit an unexpected fault.
+  Dump file: %1</translation>
+    </message>
+</context>
+<context>
     <name>CutRangeDialog</name>
     <message>
         <source>平台范围</source>

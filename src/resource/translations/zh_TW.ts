@@ -157,6 +157,19 @@
     </message>
 </context>
 <context>
+    <name>CrashHandler</name>
+    <message>
+        <source>错误提示</source>
+        <translation>錯誤提示</translation>
+    </message>
+    <message>
+        <source>当前程序遇到异常.
+  异常文件:%1</source>
+        <translation>當前程式遇到異常.
+  異常檔案:%1</translation>
+    </message>
+</context>
+<context>
     <name>CutRangeDialog</name>
     <message>
         <source>平台范围</source>
