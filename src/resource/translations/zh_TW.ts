@@ -165,7 +165,7 @@
     <message>
         <source>当前程序遇到异常.
   异常文件:%1</source>
-        <translation>當前程式遇到異常.
+        <translation>目前程式遇到異常.
   異常檔案:%1</translation>
     </message>
 </context>
@@ -197,7 +197,7 @@
     </message>
     <message>
         <source>当前</source>
-        <translation>當前</translation>
+        <translation>目前</translation>
     </message>
     <message>
         <source>上下料位置</source>
@@ -320,11 +320,11 @@
     </message>
     <message>
         <source>您确定要应用当前参数为默认参数吗?</source>
-        <translation>您確定要應用當前參數為預設參數嗎?</translation>
+        <translation>您確定要應用目前參數為預設參數嗎?</translation>
     </message>
     <message>
         <source>您确定要删除当前参数吗?</source>
-        <translation>您確定要刪除當前參數嗎?</translation>
+        <translation>您確定要刪除目前參數嗎?</translation>
     </message>
 </context>
 <context>
@@ -471,7 +471,7 @@
     </message>
     <message>
         <source>设定当前坐标</source>
-        <translation>設定當前座標</translation>
+        <translation>設定目前座標</translation>
     </message>
     <message>
         <source>移动至</source>
@@ -1133,7 +1133,7 @@
     </message>
     <message>
         <source>当前参数另存为</source>
-        <translation>當前參數另存為</translation>
+        <translation>目前參數另存為</translation>
     </message>
     <message>
         <source>删除被选择参数</source>
