@@ -2,6 +2,7 @@
 #include "base/ovpaths.h"
 
 #include <QFileInfo>
+#include <QLibraryInfo>
 
 namespace ovapp {
 
@@ -32,12 +33,27 @@ Catalogues cataloguesFor(int languageIndex)
 {
     switch (languageIndex) {
     case 1:
-        return {QStringLiteral(":/OVVisionLib_zh_CN.qm"), QStringLiteral(":/en_US.qm")};
+        return {QStringLiteral(":/OVVisionLib_zh_CN.qm"), QStringLiteral(":/en_US.qm"), QString()};
     case 2:
-        return {QStringLiteral(":/OVVisionLib_zh_TW.qm"), QStringLiteral(":/zh_TW.qm")};
+        return {QStringLiteral(":/OVVisionLib_zh_TW.qm"), QStringLiteral(":/zh_TW.qm"), QStringLiteral("zh_TW")};
     default:
-        return {};
+        return {QString(), QString(), QStringLiteral("zh_CN")};
     }
+}
+
+QStringList qtCatalogueFiles(const QString& locale)
+{
+    QStringList files;
+    if (locale.isEmpty())
+        return files;
+    const QString dir = QLibraryInfo::location(QLibraryInfo::TranslationsPath);
+    // "qt" pulls in the base texts; the QML modules keep theirs apart.
+    for (const char* name : {"qt", "qtdeclarative", "qtquickcontrols", "qtquickcontrols2"}) {
+        const QString file = dir + QLatin1Char('/') + QLatin1String(name) + QLatin1Char('_') + locale + QStringLiteral(".qm");
+        if (QFileInfo(file).isFile())
+            files << file;
+    }
+    return files;
 }
 
 } // namespace ovapp

@@ -2,6 +2,7 @@
 // The program's fixed identity and the small choices start-up makes from settings.
 
 #include <QString>
+#include <QStringList>
 
 namespace ovapp {
 
@@ -26,8 +27,13 @@ QString splashPicture(const QString& appDir);
 struct Catalogues {
     QString vision;     // empty: none
     QString interface;
+    QString qtLocale;   // Qt's own texts (buttons, file dialogs): its catalogues' locale, empty for English
 };
-// Catalogues for a language index: 1 English, 2 Traditional Chinese, anything else none.
+// Catalogues for a language index: 1 English, 2 Traditional Chinese, anything else none
+// (the interface's own language, Simplified Chinese).
 Catalogues cataloguesFor(int languageIndex);
+
+// The files of Qt's own catalogues for a locale that are installed (Qt's translations folder).
+QStringList qtCatalogueFiles(const QString& locale);
 
 } // namespace ovapp

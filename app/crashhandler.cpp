@@ -39,6 +39,10 @@ char g_logDir[4096];        // <app dir>/log
 char g_noticeProgram[4096]; // <exe dir>/OVMarkNotice
 long g_utcOffset = 0;       // seconds east of UTC, taken at install
 char g_exception[512];      // what an uncaught exception said
+// The notice box's title and the text around the dump name; empty: the original texts.
+char g_noticeTitle[512];
+char g_noticeHead[1024];
+char g_noticeTail[512];
 char g_altStack[64 * 1024];
 
 // ---- async-signal-safe text helpers ---------------------------------------------
@@ -248,11 +252,24 @@ void notice(const char* dumpName, const Civil& c)
     }
 
     if (g_noticeProgram[0] && ::access(g_noticeProgram, X_OK) == 0) {
+        char boxText[2048];
+        Buf bt{boxText, sizeof boxText};
+        if (g_noticeHead[0] || g_noticeTail[0]) {
+            bt.add(g_noticeHead);
+            bt.add(dumpName);
+            bt.add(g_noticeTail);
+        } else {
+            bt.add(text);
+        }
         const pid_t pid = ::fork();
         if (pid == 0) {
             // "错误提示"
-            char title[] = "\xe9\x94\x99\xe8\xaf\xaf\xe6\x8f\x90\xe7\xa4\xba";
-            char* argv[] = {g_noticeProgram, title, text, nullptr};
+            char title[512] = "\xe9\x94\x99\xe8\xaf\xaf\xe6\x8f\x90\xe7\xa4\xba";
+            if (g_noticeTitle[0]) {
+                Buf tb{title, sizeof title};
+                tb.add(g_noticeTitle);
+            }
+            char* argv[] = {g_noticeProgram, title, boxText, nullptr};
             ::execv(g_noticeProgram, argv);
             ::_exit(127);
         }
@@ -332,6 +349,17 @@ void onTerminate()
 }
 
 } // namespace
+
+void setCrashNoticeTexts(const QString& title, const QString& text)
+{
+    const int at = text.indexOf(QLatin1String("%1"));
+    const QByteArray head = (at < 0 ? text : text.left(at)).toUtf8();
+    const QByteArray tail = (at < 0 ? QString() : text.mid(at + 2)).toUtf8();
+    const QByteArray t = title.toUtf8();
+    std::strncpy(g_noticeTitle, t.constData(), sizeof g_noticeTitle - 1);
+    std::strncpy(g_noticeHead, head.constData(), sizeof g_noticeHead - 1);
+    std::strncpy(g_noticeTail, tail.constData(), sizeof g_noticeTail - 1);
+}
 
 void installCrashHandler()
 {

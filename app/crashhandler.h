@@ -9,11 +9,17 @@
 
 #include "base/crashsteps.h"
 
+#include <QString>
+
 namespace ov {
 
 // Installs the handlers once; safe to call again. Remembers the application directory
 // for the daily log notice and the notice program.
 void installCrashHandler();
+
+// The notice box's title and text in the interface language ("%1" stands for the dump
+// file name), set once the translations are installed; the log line keeps the original.
+void setCrashNoticeTexts(const QString& title, const QString& text);
 
 // Name of the optional notice program beside the executable.
 constexpr const char* kCrashNoticeProgram = "OVMarkNotice";

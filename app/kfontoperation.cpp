@@ -83,9 +83,9 @@ void KFontOperation::getFontFileByFindExePath()
     const QStringList names = QDir(folder).entryList({QStringLiteral("*.ttf")}, QDir::Files, QDir::Unsorted);
     for (const QString& name : names) {
         if (QFontDatabase::addApplicationFont(folder + QLatin1Char('/') + name) < 0)
-            qInfo().noquote() << tr("字体加载失败");
+            qInfo().noquote() << QStringLiteral("字体加载失败");
         else
-            qInfo().noquote() << tr("字体加载成功-") + name;
+            qInfo().noquote() << QStringLiteral("字体加载成功-") + name;
     }
     setOtherStringList(QFontDatabase().families());
 }

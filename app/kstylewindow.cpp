@@ -29,7 +29,7 @@ void KStyleWindow::showCurrentColor() { qInfo().noquote() << m_currentColor; }
 
 void KStyleWindow::openColorDialog()
 {
-    QColor c = KPromptService::ins()->getColor(QColor(defaultColor()), QStringLiteral("select color"));
+    QColor c = KPromptService::ins()->getColor(QColor(defaultColor()), tr("select color"));
     // A cancelled dialog gives black, and black stands for the default colour.
     if (!c.isValid())
         c = Qt::black;

@@ -1,6 +1,7 @@
 #include "app/ovmain.h"
 #include "app/appidentity.h"
 #include "app/crashhandler.h"
+#include "app/exitshutdown.h"
 #include "app/ovshell.h"
 #include "app/quitonsignal.h"
 #include "app/singleinstance.h"
@@ -64,7 +65,13 @@ int ovMain(int argc, char** argv)
         QuitOnSignal quitOnSignal;
         OvShell shell;
         shell.startUp();
+        // A lost display ends the program through exit(): it still stops like a quit.
+        ov::armExitShutdown([&shell] {
+            KPromptService::ins()->setGuiEnded(true);
+            shell.shutDown(1);
+        });
         code = (quitOnSignal.requested() && !shell.mainWindowFailed()) ? 0 : shell.exec();
+        ov::disarmExitShutdown();
         code = shell.shutDown(code);
     }
     return code;

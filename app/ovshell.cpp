@@ -2,6 +2,7 @@
 #include "app/appidentity.h"
 #include "app/appservices.h"
 #include "app/cameraframe.h"
+#include "app/crashhandler.h"
 
 #include "base/kcallrecorder.h"
 #include "base/ovpaths.h"
@@ -75,6 +76,13 @@ void OvShell::startUp()
         m_interfaceTranslator.load(cat.interface);
     QCoreApplication::installTranslator(&m_visionTranslator);
     QCoreApplication::installTranslator(&m_interfaceTranslator);
+    for (const QString& file : ovapp::qtCatalogueFiles(cat.qtLocale)) {
+        auto t = std::make_unique<QTranslator>();
+        if (t->load(file) && QCoreApplication::installTranslator(t.get()))
+            m_qtTranslators.push_back(std::move(t));
+    }
+    ov::setCrashNoticeTexts(QCoreApplication::translate("CrashHandler", "错误提示"),
+                            QCoreApplication::translate("CrashHandler", "当前程序遇到异常.\n  异常文件:%1"));
 
     record("applicationName");
     QCoreApplication::setApplicationName(ovapp::applicationNameFor(SystemParameter::ins()->softwareName()));
@@ -181,6 +189,7 @@ int OvShell::shutDown(int exitCode)
     m_cameraView.reset();
     QCoreApplication::removeTranslator(&m_interfaceTranslator);
     QCoreApplication::removeTranslator(&m_visionTranslator);
+    m_qtTranslators.clear();
 
     // Everything is saved and stopped; the service objects are destroyed after main
     // returns, so a crash from here on must not call into them.

@@ -6,6 +6,7 @@
 #include <QTranslator>
 #include <QUrl>
 #include <memory>
+#include <vector>
 
 class QQmlApplicationEngine;
 class QSplashScreen;
@@ -37,6 +38,7 @@ private:
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QTranslator m_visionTranslator;
     QTranslator m_interfaceTranslator;
+    std::vector<std::unique_ptr<QTranslator>> m_qtTranslators;
     bool m_mainFailed = false;
     bool m_shutDown = false;
 };

@@ -23,7 +23,7 @@ void PlcPollingThread::setUsePLCSignal(bool value)
 
 bool PlcPollingThread::usePLCSignalFun(bool check)
 {
-    const int answer = KPromptService::ins()->question(QString(), QStringLiteral("是否启用PLC自动化控制模式?注意操作安全!"),
+    const int answer = KPromptService::ins()->question(QString(), tr("是否启用PLC自动化控制模式?注意操作安全!"),
                                                        QMessageBox::Yes | QMessageBox::No);
     if (answer != QMessageBox::Yes) {
         qInfo().noquote() << QStringLiteral("仍不启用PLC");

@@ -2,6 +2,7 @@
 #include "base/kpromptservice.h"
 #include "base/ovpaths.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QLibrary>
 #include <QMessageBox>
@@ -115,7 +116,7 @@ int loadCardLinkLibrary()
     }
     // Outside the lock: the box waits for the GUI thread, which may itself be binding.
     if (tell)
-        KPromptService::ins()->box(KPrompt::Warning, QString(), QStringLiteral("cardlink.dll加载失败 "),
+        KPromptService::ins()->box(KPrompt::Warning, QString(), QCoreApplication::translate("CardLink", "cardlink.dll加载失败 "),
                                    QMessageBox::Ok);
     return -1;
 }

@@ -8,6 +8,7 @@
 #include "base/ovfiles.h"
 #include "base/ovpaths.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -110,7 +111,8 @@ bool confirmed(const QString& text)
     p.text = text;
     p.buttons = QMessageBox::Ok | QMessageBox::Cancel;
     p.defaultButton = QMessageBox::Ok;
-    p.buttonTexts = {{QMessageBox::Ok, QStringLiteral("确定")}, {QMessageBox::Cancel, QStringLiteral("取消")}};
+    p.buttonTexts = {{QMessageBox::Ok, QCoreApplication::translate("KMarkParameter", "确定")},
+                    {QMessageBox::Cancel, QCoreApplication::translate("KMarkParameter", "取消")}};
     return KPromptService::ins()->ask(p).button == QMessageBox::Ok;
 }
 
@@ -200,11 +202,11 @@ void KMarkParameter::exportMarkParameter(QString name, int layerIndex)
     if (!validLayer(layerIndex))
         return;
     QString entered = name;
-    if (!KPromptService::ins()->getText(QStringLiteral("另存为"), QStringLiteral("参数名称"), &entered) || entered.isEmpty())
+    if (!KPromptService::ins()->getText(tr("另存为"), tr("参数名称"), &entered) || entered.isEmpty())
         return;
     // Layer names are stored joined with "|": one inside a name would shift the later ones.
     if (entered.contains(QLatin1Char('|'))) {
-        KPromptService::ins()->box(KPrompt::Warning, QString(), QStringLiteral("参数名称不能包含字符\"|\""));
+        KPromptService::ins()->box(KPrompt::Warning, QString(), tr("参数名称不能包含字符\"|\""));
         return;
     }
     QStringList names = this->name();
@@ -239,7 +241,7 @@ void KMarkParameter::importMarkParameter(QString name, int layerIndex)
 {
     if (!validLayer(layerIndex))
         return;
-    if (layerIndex == 0 && !confirmed(QStringLiteral("您确定要应用当前参数为默认参数吗?")))
+    if (layerIndex == 0 && !confirmed(QCoreApplication::translate("KMarkParameter", "您确定要应用当前参数为默认参数吗?")))
         return;
     if (name == kDefault) {
         useDefaultParameters(layerIndex);
@@ -269,7 +271,7 @@ void KMarkParameter::importMarkParameter(QString name, int layerIndex)
 
 void KMarkParameter::deleteMarkParameter(QString name)
 {
-    if (!confirmed(QStringLiteral("您确定要删除当前参数吗?")))
+    if (!confirmed(QCoreApplication::translate("KMarkParameter", "您确定要删除当前参数吗?")))
         return;
     if (name == kDefault)
         return;

@@ -1,6 +1,5 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
-import QtQuick.Dialogs 1.3
 import QtQuick.Layouts 1.15
 import QtQuick.Window 2.15
 
@@ -11,8 +10,9 @@ Window {
     objectName: "adminDialog"
     flags: Qt.Dialog
     modality: Qt.WindowModal
-    width: 480
-    height: 240
+    // 480 × 240, larger when the texts of the language need it.
+    width: Math.max(480, id_grid.implicitWidth + 40)
+    height: Math.max(240, id_grid.implicitHeight + 40)
     minimumWidth: width
     maximumWidth: width
     minimumHeight: height
@@ -79,6 +79,7 @@ Window {
     }
 
     GridLayout {
+        id: id_grid
         anchors.centerIn: parent
         columns: 3
         rowSpacing: 12
@@ -161,12 +162,43 @@ Window {
         Item { width: 1; height: 1 }
     }
 
-    MessageDialog {
+    // The login's messages: 400 wide, the text wrapped, a warning sign and one Yes button.
+    Dialog {
         id: id_message
+
+        property string text: ""
+
         objectName: "messageDialog"
         width: 400
+        x: (root.width - width) / 2
+        y: Math.max(0, (root.height - height) / 2)
+        modal: true
         title: "VTRMarking"
-        icon: StandardIcon.Warning
-        standardButtons: StandardButton.Yes
+        standardButtons: Dialog.Yes
+
+        contentItem: Row {
+            spacing: 12
+            Rectangle {
+                id: id_sign
+                width: 32
+                height: 32
+                radius: 16
+                color: "#F0B400"
+                Text {
+                    anchors.centerIn: parent
+                    text: "!"
+                    font.pixelSize: 22
+                    font.bold: true
+                    color: "white"
+                }
+            }
+            Label {
+                objectName: "messageText"
+                width: id_message.availableWidth - id_sign.width - parent.spacing
+                anchors.verticalCenter: parent.verticalCenter
+                wrapMode: Text.Wrap
+                text: id_message.text
+            }
+        }
     }
 }

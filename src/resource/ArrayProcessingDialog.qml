@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import QtQuick.Layouts 1.15
 import "NumberText.js" as NumberText
 
 // Array processing spacing and counts, stored by "保存" only as a complete, valid set.
@@ -8,8 +9,8 @@ KWindow {
 
     objectName: "arrayProcessingDialog"
     title: qsTr("阵列加工设置")
-    width: 350
-    height: 250
+    width: Math.max(350, id_body.implicitWidth + 40)
+    height: Math.max(250, id_body.implicitHeight + 65)
 
     function count(text) {
         var n = NumberText.whole(text)
@@ -35,38 +36,44 @@ KWindow {
             workParamSettings.saveFailed()
     }
 
-    Column {
+    ColumnLayout {
+        id: id_body
         x: 20
         y: 45
+        width: root.width - 40
         spacing: 8
 
         KGroupBox {
             title: qsTr("阵列距离(mm)")
-            width: 310
-            height: 60
+            Layout.fillWidth: true
             Row {
-                x: 30
-                y: 25
-                spacing: 50
-                KTextEdit { id: id_offsetX; objectName: "arrayOffsetX"; width: 80; caption.text: "X"; displayText: String(workParamSettings.arrayOffsetX) }
-                KTextEdit { id: id_offsetY; objectName: "arrayOffsetY"; width: 80; caption.text: "Y"; displayText: String(workParamSettings.arrayOffsetY) }
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 30
+                KFieldColumn {
+                    KTextEdit { id: id_offsetX; objectName: "arrayOffsetX"; width: 80; caption.text: "X"; displayText: String(workParamSettings.arrayOffsetX) }
+                }
+                KFieldColumn {
+                    KTextEdit { id: id_offsetY; objectName: "arrayOffsetY"; width: 80; caption.text: "Y"; displayText: String(workParamSettings.arrayOffsetY) }
+                }
             }
         }
         KGroupBox {
             title: qsTr("数量")
-            width: 310
-            height: 60
+            Layout.fillWidth: true
             Row {
-                x: 30
-                y: 25
-                spacing: 50
-                KTextEdit { id: id_numX; objectName: "arrayXNum"; width: 80; caption.text: "X"; displayText: String(workParamSettings.arrayXNum) }
-                KTextEdit { id: id_numY; objectName: "arrayYNum"; width: 80; caption.text: "Y"; displayText: String(workParamSettings.arrayYNum) }
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 30
+                KFieldColumn {
+                    KTextEdit { id: id_numX; objectName: "arrayXNum"; width: 80; caption.text: "X"; displayText: String(workParamSettings.arrayXNum) }
+                }
+                KFieldColumn {
+                    KTextEdit { id: id_numY; objectName: "arrayYNum"; width: 80; caption.text: "Y"; displayText: String(workParamSettings.arrayYNum) }
+                }
             }
         }
         KButton {
             objectName: "save"
-            anchors.horizontalCenter: parent.horizontalCenter
+            Layout.alignment: Qt.AlignHCenter
             text: qsTr("保存")
             onClicked: root.save()
         }

@@ -12,45 +12,53 @@ KWindow {
                                         qsTr("左下"), qsTr("下"), qsTr("右下")]
 
     title: qsTr("停靠")
-    width: 300
-    height: 250
+    width: Math.max(300, id_grid.implicitWidth + 80)
+    height: Math.max(250, id_body.y + id_body.implicitHeight + 55)
 
     onVisibleChanged: {
         if (visible)
             anchorType = userSetting.dockedType
     }
 
-    Text {
-        x: 20
-        y: 40
-        text: qsTr("要使用绝对位置请在目标点右键")
-    }
-
-    Text {
-        x: 20
-        y: 65
-        text: qsTr("相对位置")
-    }
-
     ButtonGroup {
         id: id_anchors
     }
 
-    Grid {
-        x: 40
-        y: 90
-        columns: 3
-        columnSpacing: 20
-        rowSpacing: 6
+    Column {
+        id: id_body
+        x: 20
+        y: 40
+        width: root.width - 40
+        spacing: 8
 
-        Repeater {
-            model: 9
-            KRadioButton {
-                objectName: "anchor" + (index + 1)
-                text: root.anchorNames[index]
-                ButtonGroup.group: id_anchors
-                checked: root.anchorType === index + 1
-                onClicked: root.anchorType = index + 1
+        Text {
+            width: parent.width
+            wrapMode: Text.WordWrap
+            text: qsTr("要使用绝对位置请在目标点右键")
+        }
+
+        Text {
+            width: parent.width
+            wrapMode: Text.WordWrap
+            text: qsTr("相对位置")
+        }
+
+        Grid {
+            id: id_grid
+            x: 20
+            columns: 3
+            columnSpacing: 20
+            rowSpacing: 6
+
+            Repeater {
+                model: 9
+                KRadioButton {
+                    objectName: "anchor" + (index + 1)
+                    text: root.anchorNames[index]
+                    ButtonGroup.group: id_anchors
+                    checked: root.anchorType === index + 1
+                    onClicked: root.anchorType = index + 1
+                }
             }
         }
     }

@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import QtQuick.Layouts 1.15
 import "NumberText.js" as NumberText
 
 // Platform range, loading, unloading and locating positions. The range is stored only by
@@ -9,8 +10,8 @@ KWindow {
 
     objectName: "cutRangeDialog"
     title: qsTr("平台范围")
-    width: 550
-    height: 400
+    width: Math.max(550, id_body.implicitWidth + 40)
+    height: Math.max(400, id_body.implicitHeight + 65)
 
     readonly property bool admin: adminLogin.users[0] === true
 
@@ -51,42 +52,49 @@ KWindow {
             workParamSettings.saveFailed()
     }
 
-    Column {
+    ColumnLayout {
+        id: id_body
         x: 20
         y: 45
+        width: root.width - 40
+        height: root.height - 65
         spacing: 10
         enabled: root.admin
 
         KGroupBox {
             objectName: "rangeGroup"
             title: qsTr("切割范围")
-            width: 510
-            height: 110
+            Layout.fillWidth: true
 
-            Grid {
-                x: 40
-                y: 25
-                columns: 3
-                columnSpacing: 50
-                rowSpacing: 10
-                KTextEdit { id: id_left; objectName: "fPlatLeftRange"; caption.text: qsTr("左"); displayText: String(workParamSettings.fPlatLeftRange) }
-                KTextEdit { id: id_top; objectName: "fPlatTopRange"; caption.text: qsTr("上"); displayText: String(workParamSettings.fPlatTopRange) }
-                KButton {
-                    objectName: "rangeCurrent1"
-                    text: qsTr("当前")
-                    onClicked: {
-                        id_left.editText = String(root.currentX())
-                        id_top.editText = String(root.currentY())
-                    }
+            Row {
+                spacing: 40
+                KFieldColumn {
+                    spacing: 10
+                    KTextEdit { id: id_left; objectName: "fPlatLeftRange"; caption.text: qsTr("左"); displayText: String(workParamSettings.fPlatLeftRange) }
+                    KTextEdit { id: id_right; objectName: "fPlatRightRange"; caption.text: qsTr("右"); displayText: String(workParamSettings.fPlatRightRange) }
                 }
-                KTextEdit { id: id_right; objectName: "fPlatRightRange"; caption.text: qsTr("右"); displayText: String(workParamSettings.fPlatRightRange) }
-                KTextEdit { id: id_bottom; objectName: "fPlatBottomRange"; caption.text: qsTr("下"); displayText: String(workParamSettings.fPlatBottomRange) }
-                KButton {
-                    objectName: "rangeCurrent2"
-                    text: qsTr("当前")
-                    onClicked: {
-                        id_right.editText = String(root.currentX())
-                        id_bottom.editText = String(root.currentY())
+                KFieldColumn {
+                    spacing: 10
+                    KTextEdit { id: id_top; objectName: "fPlatTopRange"; caption.text: qsTr("上"); displayText: String(workParamSettings.fPlatTopRange) }
+                    KTextEdit { id: id_bottom; objectName: "fPlatBottomRange"; caption.text: qsTr("下"); displayText: String(workParamSettings.fPlatBottomRange) }
+                }
+                Column {
+                    spacing: 10
+                    KButton {
+                        objectName: "rangeCurrent1"
+                        text: qsTr("当前")
+                        onClicked: {
+                            id_left.editText = String(root.currentX())
+                            id_top.editText = String(root.currentY())
+                        }
+                    }
+                    KButton {
+                        objectName: "rangeCurrent2"
+                        text: qsTr("当前")
+                        onClicked: {
+                            id_right.editText = String(root.currentX())
+                            id_bottom.editText = String(root.currentY())
+                        }
                     }
                 }
             }
@@ -95,41 +103,48 @@ KWindow {
         KGroupBox {
             objectName: "materialGroup"
             title: qsTr("上下料位置")
-            width: 510
-            height: 110
+            Layout.fillWidth: true
 
-            Grid {
-                x: 30
-                y: 25
-                columns: 4
-                columnSpacing: 30
-                rowSpacing: 10
-                KTextEdit { id: id_upX; objectName: "fUpMaterialPosX"; caption.text: "x"; displayText: String(workParamSettings.fUpMaterialPosX)
-                    onEditTextChanged: root.writePos("fUpMaterialPosX", editText) }
-                KTextEdit { id: id_upY; objectName: "fUpMaterialPosY"; caption.text: "y"; displayText: String(workParamSettings.fUpMaterialPosY)
-                    onEditTextChanged: root.writePos("fUpMaterialPosY", editText) }
-                KButton {
-                    objectName: "upCurrent"
-                    text: qsTr("当前")
-                    onClicked: {
-                        workParamSettings.fUpMaterialPosX = root.currentX()
-                        workParamSettings.fUpMaterialPosY = root.currentY()
+            Row {
+                spacing: 30
+                KFieldColumn {
+                    spacing: 10
+                    KTextEdit { id: id_upX; objectName: "fUpMaterialPosX"; caption.text: "x"; displayText: String(workParamSettings.fUpMaterialPosX)
+                        onEditTextChanged: root.writePos("fUpMaterialPosX", editText) }
+                    KTextEdit { id: id_downX; objectName: "fDownMaterialPosX"; caption.text: "x"; displayText: String(workParamSettings.fDownMaterialPosX)
+                        onEditTextChanged: root.writePos("fDownMaterialPosX", editText) }
+                }
+                KFieldColumn {
+                    spacing: 10
+                    KTextEdit { id: id_upY; objectName: "fUpMaterialPosY"; caption.text: "y"; displayText: String(workParamSettings.fUpMaterialPosY)
+                        onEditTextChanged: root.writePos("fUpMaterialPosY", editText) }
+                    KTextEdit { id: id_downY; objectName: "fDownMaterialPosY"; caption.text: "y"; displayText: String(workParamSettings.fDownMaterialPosY)
+                        onEditTextChanged: root.writePos("fDownMaterialPosY", editText) }
+                }
+                Column {
+                    spacing: 10
+                    KButton {
+                        objectName: "upCurrent"
+                        text: qsTr("当前")
+                        onClicked: {
+                            workParamSettings.fUpMaterialPosX = root.currentX()
+                            workParamSettings.fUpMaterialPosY = root.currentY()
+                        }
+                    }
+                    KButton {
+                        objectName: "downCurrent"
+                        text: qsTr("当前")
+                        onClicked: {
+                            workParamSettings.fDownMaterialPosX = root.currentX()
+                            workParamSettings.fDownMaterialPosY = root.currentY()
+                        }
                     }
                 }
-                KButton { objectName: "toUpMaterial"; text: qsTr("到上料位"); onClicked: workParamSettings.moveToUpMaterialPos() }
-                KTextEdit { id: id_downX; objectName: "fDownMaterialPosX"; caption.text: "x"; displayText: String(workParamSettings.fDownMaterialPosX)
-                    onEditTextChanged: root.writePos("fDownMaterialPosX", editText) }
-                KTextEdit { id: id_downY; objectName: "fDownMaterialPosY"; caption.text: "y"; displayText: String(workParamSettings.fDownMaterialPosY)
-                    onEditTextChanged: root.writePos("fDownMaterialPosY", editText) }
-                KButton {
-                    objectName: "downCurrent"
-                    text: qsTr("当前")
-                    onClicked: {
-                        workParamSettings.fDownMaterialPosX = root.currentX()
-                        workParamSettings.fDownMaterialPosY = root.currentY()
-                    }
+                Column {
+                    spacing: 10
+                    KButton { objectName: "toUpMaterial"; text: qsTr("到上料位"); onClicked: workParamSettings.moveToUpMaterialPos() }
+                    KButton { objectName: "toDownMaterial"; text: qsTr("到下料位"); onClicked: workParamSettings.moveToDownMaterialPos() }
                 }
-                KButton { objectName: "toDownMaterial"; text: qsTr("到下料位"); onClicked: workParamSettings.moveToDownMaterialPos() }
             }
         }
 
@@ -138,22 +153,21 @@ KWindow {
             objectName: "markGroup"
             title: qsTr("定位点")
             visible: false
-            width: 510
-            height: 70
+            Layout.fillWidth: true
 
             Row {
-                x: 30
-                y: 25
-                spacing: 40
-                KTextEdit { id: id_markX; objectName: "fmarkPosX"; caption.text: "x"; displayText: String(workParamSettings.fmarkPosX) }
-                KTextEdit { id: id_markY; objectName: "fmarkPosY"; caption.text: "y"; displayText: String(workParamSettings.fmarkPosY) }
+                spacing: 30
+                KFieldColumn { KTextEdit { id: id_markX; objectName: "fmarkPosX"; caption.text: "x"; displayText: String(workParamSettings.fmarkPosX) } }
+                KFieldColumn { KTextEdit { id: id_markY; objectName: "fmarkPosY"; caption.text: "y"; displayText: String(workParamSettings.fmarkPosY) } }
                 KButton { objectName: "toMarkPos"; text: qsTr("到定位点"); onClicked: workParamSettings.moveToMarkPos() }
             }
         }
 
+        Item { Layout.fillHeight: true }
+
         KButton {
             objectName: "save"
-            anchors.horizontalCenter: parent.horizontalCenter
+            Layout.alignment: Qt.AlignHCenter
             text: qsTr("保存")
             onClicked: root.save()
         }

@@ -8,7 +8,7 @@ KWindow {
 
     objectName: "datumSettingDialog"
     title: qsTr("位置坐标基准")
-    width: 250
+    width: Math.max(250, id_buttons.implicitWidth + 40)
     height: 150
 
     onVisibleChanged: {
@@ -37,6 +37,7 @@ KWindow {
     }
 
     Row {
+        id: id_buttons
         anchors.horizontalCenter: parent.horizontalCenter
         y: root.height - 35
         spacing: 20

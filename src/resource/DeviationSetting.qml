@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import QtQuick.Layouts 1.15
 
 // Placement corrections per station and head. Every field writes its value as soon as the
 // text reads as a number; "确定" saves the configuration, "取消" only closes.
@@ -8,8 +9,8 @@ KWindow {
 
     objectName: "deviationSetting"
     title: qsTr("偏位设定")
-    width: 410
-    height: 480
+    width: Math.max(410, id_body.implicitWidth + 30)
+    height: Math.max(480, id_body.implicitHeight + 60)
 
     function number(text) {
         var t = String(text)
@@ -25,10 +26,13 @@ KWindow {
             markSetting[name] = v
     }
 
-    Column {
+    ColumnLayout {
+        id: id_body
         x: 15
         y: 45
-        spacing: 15
+        width: root.width - 30
+        height: root.height - 60
+        spacing: 10
 
         Repeater {
             model: 2
@@ -39,20 +43,18 @@ KWindow {
 
                 objectName: "station" + station
                 title: station === 1 ? qsTr("Y1工位") : qsTr("Y2工位")
-                width: 380
-                height: 175
+                Layout.fillWidth: true
 
                 Grid {
-                    y: 5
                     columns: 4
                     columnSpacing: 10
-                    rowSpacing: 6
+                    rowSpacing: 4
                     verticalItemAlignment: Grid.AlignVCenter
 
-                    Item { width: 40; height: 20 }
-                    Label { width: 90; text: qsTr(" X偏位") }
-                    Label { width: 90; text: qsTr("Y偏位") }
-                    Label { width: 90; text: qsTr("旋转角") }
+                    Item { width: 1; height: 20 }
+                    Label { text: qsTr(" X偏位") }
+                    Label { text: qsTr("Y偏位") }
+                    Label { text: qsTr("旋转角") }
 
                     Repeater {
                         model: 16
@@ -63,10 +65,12 @@ KWindow {
                             readonly property string prop: ["", "xOffset", "yOffset", "rotateAngle"][column]
                                                             + id_station.station + "_" + head
 
-                            width: column === 0 ? 40 : 90
+                            implicitWidth: isField ? 90 : id_head.implicitWidth
+                            width: implicitWidth
                             height: 25
 
                             Label {
+                                id: id_head
                                 visible: !parent.isField
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: qsTr("头") + head
@@ -86,25 +90,26 @@ KWindow {
                 }
             }
         }
-    }
 
-    Row {
-        anchors.horizontalCenter: parent.horizontalCenter
-        y: root.height - 45
-        spacing: 40
+        Item { Layout.fillHeight: true }
 
-        KButton {
-            objectName: "deviationOk"
-            text: qsTr("确定")
-            onClicked: {
-                markAction.saveSetup()
-                root.closeWindow()
+        Row {
+            Layout.alignment: Qt.AlignHCenter
+            spacing: 40
+
+            KButton {
+                objectName: "deviationOk"
+                text: qsTr("确定")
+                onClicked: {
+                    markAction.saveSetup()
+                    root.closeWindow()
+                }
             }
-        }
-        KButton {
-            objectName: "deviationCancel"
-            text: qsTr("取消")
-            onClicked: root.closeWindow()
+            KButton {
+                objectName: "deviationCancel"
+                text: qsTr("取消")
+                onClicked: root.closeWindow()
+            }
         }
     }
 }

@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import QtQuick.Window 2.15
 
 // Numeric value field whose drop-down is an on-screen keypad.
 ComboBox {
@@ -52,11 +53,24 @@ ComboBox {
         anchors.verticalCenter: parent.verticalCenter
     }
 
+    // The keypad: at least as wide as its keys need, below the field (above it when there is
+    // no room below) and always inside the window.
     popup: Popup {
         y: control.height
-        width: control.width
+        width: Math.max(control.width, id_keys.implicitWidth + 4)
         height: 190
         padding: 0
+        margins: 0
+
+        // Below the field when it fits in the window, else right above it. The field may be
+        // scaled (a dialog fitted into a small window) while the keypad is not.
+        onAboutToShow: {
+            var top = control.mapToItem(null, 0, 0)
+            var bottom = control.mapToItem(null, 0, control.height)
+            var s = control.height > 0 ? (bottom.y - top.y) / control.height : 1
+            var room = control.Window.window ? control.Window.window.height : bottom.y + height
+            y = (bottom.y + height <= room || top.y < height) ? control.height : -height / s
+        }
 
         background: Rectangle {
             color: "white"
@@ -82,6 +96,7 @@ ComboBox {
             }
 
             Grid {
+                id: id_keys
                 columns: 3
                 spacing: 2
                 y: 29

@@ -9,9 +9,20 @@ Item {
     property string title: ""
     signal closeWindow()
 
+    // A dialog larger than the main window (at its smallest size) is shown scaled down to fit,
+    // so every field stays visible and reachable.
+    readonly property real fitScale: Math.min(1, (id_mainWindow.width - 10) / Math.max(1, width),
+                                              (id_mainWindow.height - 10) / Math.max(1, height))
+
     visible: false
     x: (id_mainWindow.width - width) / 2
     y: (id_mainWindow.height - height) / 2
+    transform: Scale {
+        origin.x: root.width / 2
+        origin.y: root.height / 2
+        xScale: root.fitScale
+        yScale: root.fitScale
+    }
 
     onVisibleChanged: {
         if (visible) {
@@ -64,9 +75,10 @@ Item {
                 root.forceActiveFocus()
             }
             onPositionChanged: {
+                // The mouse's travel in the parent's units.
                 if (pressed) {
-                    root.x += mouse.x - pressPoint.x
-                    root.y += mouse.y - pressPoint.y
+                    root.x += (mouse.x - pressPoint.x) * root.scale * root.fitScale
+                    root.y += (mouse.y - pressPoint.y) * root.scale * root.fitScale
                 }
             }
         }

@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import QtQuick.Layouts 1.15
 import "NumberText.js" as NumberText
 
 // Large-face cutting parameters. The galvo trace applies at once; "确定" checks every field
@@ -9,8 +10,8 @@ KWindow {
 
     objectName: "largeFaceCutDialog"
     title: qsTr("大幅面切割参数设置")
-    width: 640
-    height: 460
+    width: Math.max(640, id_body.implicitWidth + 60)
+    height: Math.max(460, id_body.implicitHeight + 65)
 
     readonly property int curLayer: NumberText.layerIndex(markAction.curLayerIndex)
 
@@ -59,55 +60,98 @@ KWindow {
         root.closeWindow()
     }
 
-    Row {
+    ColumnLayout {
+        id: id_body
         x: 40
         y: 50
+        width: root.width - 60
+        height: root.height - 65
         spacing: 20
 
-        KRadioButton {
-            id: id_prohibitMode
-            objectName: "modeProhibit"
-            text: qsTr("禁止模式")
-            checked: !markParameter.bLargeFaceMode
-        }
-        KRadioButton {
-            id: id_stepMode
-            objectName: "modeStep"
-            text: qsTr("步进模式")
-            checked: markParameter.bLargeFaceMode
-        }
-    }
+        RowLayout {
+            spacing: 20
 
-    KComboBox {
-        objectName: "nLargeFaceGalvoTrace"
-        x: 400
-        y: 50
-        width: 120
-        caption.text: qsTr("振镜轨迹")
-        model: [qsTr("圆"), qsTr("正多边形")]
-        currentIndex: markParameter.nLargeFaceGalvoTrace
-        onActivated: markParameter.nLargeFaceGalvoTrace = index
-    }
-
-    Grid {
-        x: 130
-        y: 100
-        columns: 2
-        columnSpacing: 190
-        rowSpacing: 12
+            KRadioButton {
+                id: id_prohibitMode
+                objectName: "modeProhibit"
+                text: qsTr("禁止模式")
+                checked: !markParameter.bLargeFaceMode
+            }
+            KRadioButton {
+                id: id_stepMode
+                objectName: "modeStep"
+                text: qsTr("步进模式")
+                checked: markParameter.bLargeFaceMode
+            }
+            Item { Layout.fillWidth: true; Layout.minimumWidth: 20 }
+            KFieldColumn {
+                KComboBox {
+                    objectName: "nLargeFaceGalvoTrace"
+                    width: Math.max(120, implicitWidth)
+                    caption.text: qsTr("振镜轨迹")
+                    model: [qsTr("圆"), qsTr("正多边形")]
+                    currentIndex: markParameter.nLargeFaceGalvoTrace
+                    onActivated: markParameter.nLargeFaceGalvoTrace = index
+                }
+            }
+        }
 
         Row {
-            spacing: 10
-            KTextInput {
-                id: id_focusPos
-                objectName: "fFocusPos"
-                width: 80
-                caption.text: qsTr("Z轴焦点:")
-                displayText: String(markParameter.fFocusPos)
+            Layout.leftMargin: 10
+            spacing: 30
+
+            KFieldColumn {
+                spacing: 12
+                KTextInput {
+                    id: id_focusPos
+                    objectName: "fFocusPos"
+                    width: 80
+                    caption.text: qsTr("Z轴焦点:")
+                    displayText: String(markParameter.fFocusPos)
+                }
+                KTextInput {
+                    id: id_sides
+                    objectName: "nLargeFacePolygonSides"
+                    width: 80
+                    caption.text: qsTr("边数:")
+                    displayText: String(markParameter.nLargeFacePolygonSides)
+                }
+                KTextInput {
+                    id: id_lightDelay
+                    objectName: "fLargeFaceLightDelay"
+                    width: 80
+                    caption.text: qsTr("关气延时:")
+                    displayText: String(markParameter.fLargeFaceLightDelay)
+                }
+                KTextInput {
+                    id: id_smooth1
+                    objectName: "fLargeFaceSmooth1"
+                    width: 80
+                    caption.text: qsTr("最大插补")
+                    unit.text: "mm"
+                    displayText: String(markParameter.fLargeFaceSmooth1)
+                }
+                KTextInput {
+                    id: id_precision
+                    objectName: "fLargeFaceAcceleration3"
+                    width: 80
+                    caption.text: qsTr("转换精度")
+                    unit.text: "mm"
+                    displayText: String(markParameter.fLargeFaceAcceleration3)
+                }
+                KTextInput {
+                    id: id_targetSpeed
+                    objectName: "fLargeFaceTargetSpeed"
+                    width: 80
+                    caption.text: qsTr("目标速度")
+                    unit.text: "mm/s"
+                    displayText: String(markParameter.fLargeFaceTargetSpeed)
+                }
             }
+            // Beside the Z focus field.
             KButton {
                 objectName: "getFocus"
-                width: 45
+                width: Math.max(45, implicitWidth)
                 text: qsTr("获取")
                 onClicked: {
                     var z = NumberText.fourthAxis(motionManager)
@@ -115,109 +159,73 @@ KWindow {
                         id_focusPos.editText = String(Math.round(z * 1000) / 1000)
                 }
             }
+            KFieldColumn {
+                spacing: 12
+                KTextInput {
+                    id: id_height
+                    objectName: "fLargeFaceHeight"
+                    width: 80
+                    caption.text: qsTr("进给高度:")
+                    unit.text: "mm"
+                    displayText: String(markParameter.fLargeFaceHeight)
+                }
+                KTextInput {
+                    id: id_speed
+                    objectName: "fLargeFaceSpeed"
+                    width: 80
+                    caption.text: qsTr("进给速度:")
+                    displayText: String(markParameter.fLargeFaceSpeed)
+                }
+                KTextInput {
+                    id: id_lineAcc
+                    objectName: "fLargeFaceLineAcceleration"
+                    width: 80
+                    caption.text: qsTr("直线加速度")
+                    unit.text: "mm/s²"
+                    displayText: String(markParameter.fLargeFaceLineAcceleration)
+                }
+                KTextInput {
+                    id: id_turnAcc
+                    objectName: "fLargeFaceTurnAcceleration"
+                    width: 80
+                    caption.text: qsTr("转弯加速度")
+                    unit.text: "mm/s²"
+                    displayText: String(markParameter.fLargeFaceTurnAcceleration)
+                }
+                KTextInput {
+                    id: id_workTimes
+                    objectName: "nLargeFaceWorkTimes"
+                    width: 80
+                    caption.text: qsTr("加工次数")
+                    displayText: String(markParameter.nLargeFaceWorkTimes)
+                }
+                KTextInput {
+                    id: id_lineWidth
+                    objectName: "lineWidth"
+                    width: 80
+                    caption.text: qsTr("线宽:")
+                    unit.text: "mm"
+                    displayText: String(markParameter.fLineWidthList[root.curLayer])
+                }
+            }
         }
-        KTextInput {
-            id: id_height
-            objectName: "fLargeFaceHeight"
-            width: 80
-            caption.text: qsTr("进给高度:")
-            unit.text: "mm"
-            displayText: String(markParameter.fLargeFaceHeight)
-        }
-        KTextInput {
-            id: id_sides
-            objectName: "nLargeFacePolygonSides"
-            width: 80
-            caption.text: qsTr("边数:")
-            displayText: String(markParameter.nLargeFacePolygonSides)
-        }
-        KTextInput {
-            id: id_speed
-            objectName: "fLargeFaceSpeed"
-            width: 80
-            caption.text: qsTr("进给速度:")
-            displayText: String(markParameter.fLargeFaceSpeed)
-        }
-        KTextInput {
-            id: id_lightDelay
-            objectName: "fLargeFaceLightDelay"
-            width: 80
-            caption.text: qsTr("关气延时:")
-            displayText: String(markParameter.fLargeFaceLightDelay)
-        }
-        KTextInput {
-            id: id_lineAcc
-            objectName: "fLargeFaceLineAcceleration"
-            width: 80
-            caption.text: qsTr("直线加速度")
-            unit.text: "mm/s²"
-            displayText: String(markParameter.fLargeFaceLineAcceleration)
-        }
-        KTextInput {
-            id: id_smooth1
-            objectName: "fLargeFaceSmooth1"
-            width: 80
-            caption.text: qsTr("最大插补")
-            unit.text: "mm"
-            displayText: String(markParameter.fLargeFaceSmooth1)
-        }
-        KTextInput {
-            id: id_turnAcc
-            objectName: "fLargeFaceTurnAcceleration"
-            width: 80
-            caption.text: qsTr("转弯加速度")
-            unit.text: "mm/s²"
-            displayText: String(markParameter.fLargeFaceTurnAcceleration)
-        }
-        KTextInput {
-            id: id_precision
-            objectName: "fLargeFaceAcceleration3"
-            width: 80
-            caption.text: qsTr("转换精度")
-            unit.text: "mm"
-            displayText: String(markParameter.fLargeFaceAcceleration3)
-        }
-        KTextInput {
-            id: id_workTimes
-            objectName: "nLargeFaceWorkTimes"
-            width: 80
-            caption.text: qsTr("加工次数")
-            displayText: String(markParameter.nLargeFaceWorkTimes)
-        }
-        KTextInput {
-            id: id_targetSpeed
-            objectName: "fLargeFaceTargetSpeed"
-            width: 80
-            caption.text: qsTr("目标速度")
-            unit.text: "mm/s"
-            displayText: String(markParameter.fLargeFaceTargetSpeed)
-        }
-        KTextInput {
-            id: id_lineWidth
-            objectName: "lineWidth"
-            width: 80
-            caption.text: qsTr("线宽:")
-            unit.text: "mm"
-            displayText: String(markParameter.fLineWidthList[root.curLayer])
-        }
-    }
 
-    Row {
-        anchors.right: parent.right
-        anchors.rightMargin: 20
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 15
-        spacing: 20
+        Item { Layout.fillHeight: true }
 
-        KButton {
-            objectName: "ok"
-            text: qsTr("确定")
-            onClicked: root.accept()
-        }
-        KButton {
-            objectName: "cancel"
-            text: qsTr("取消")
-            onClicked: root.closeWindow()
+        Row {
+            Layout.alignment: Qt.AlignRight
+            spacing: 20
+
+            KButton {
+                objectName: "ok"
+                text: qsTr("确定")
+                onClicked: root.accept()
+            }
+            KButton {
+                objectName: "cancel"
+                text: qsTr("取消")
+                onClicked: root.closeWindow()
+            }
         }
     }
 }

@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import QtQuick.Layouts 1.15
 import "NumberText.js" as NumberText
 
 // Processing start points of both platforms and the Z-axis origins.
@@ -8,8 +9,8 @@ KWindow {
 
     objectName: "machineSettingDialog"
     title: qsTr("原点设定")
-    width: 700
-    height: 450
+    width: Math.max(700, id_body.implicitWidth + 60)
+    height: Math.max(450, id_body.implicitHeight + 65)
 
     function write(prop, text) {
         var v = NumberText.real(text)
@@ -17,9 +18,12 @@ KWindow {
             extendedParameter[prop] = v
     }
 
-    Column {
+    ColumnLayout {
+        id: id_body
         x: 30
         y: 45
+        width: root.width - 60
+        height: root.height - 65
         spacing: 10
 
         Repeater {
@@ -28,29 +32,30 @@ KWindow {
 
             KGroupBox {
                 title: modelData.title
-                width: 640
-                height: 70
+                Layout.fillWidth: true
                 Row {
-                    x: 40
-                    y: 28
-                    spacing: 40
-                    KTextEdit {
-                        objectName: modelData.x
-                        caption.text: "X" + modelData.n
-                        unit.text: "mm"
-                        displayText: String(extendedParameter[modelData.x])
-                        onEditTextChanged: root.write(modelData.x, editText)
+                    spacing: 30
+                    KFieldColumn {
+                        KTextEdit {
+                            objectName: modelData.x
+                            caption.text: "X" + modelData.n
+                            unit.text: "mm"
+                            displayText: String(extendedParameter[modelData.x])
+                            onEditTextChanged: root.write(modelData.x, editText)
+                        }
                     }
-                    KTextEdit {
-                        objectName: modelData.y
-                        caption.text: "Y" + modelData.n
-                        unit.text: "mm"
-                        displayText: String(extendedParameter[modelData.y])
-                        onEditTextChanged: root.write(modelData.y, editText)
+                    KFieldColumn {
+                        KTextEdit {
+                            objectName: modelData.y
+                            caption.text: "Y" + modelData.n
+                            unit.text: "mm"
+                            displayText: String(extendedParameter[modelData.y])
+                            onEditTextChanged: root.write(modelData.y, editText)
+                        }
                     }
                     KButton {
                         objectName: "setCurrent" + modelData.n
-                        width: 100
+                        width: Math.max(100, implicitWidth)
                         text: qsTr("设定当前坐标")
                         onClicked: {
                             extendedParameter[modelData.x] = Number(userCardManager.xPos[modelData.n - 1])
@@ -69,41 +74,52 @@ KWindow {
 
         KGroupBox {
             title: qsTr("Z轴原点坐标")
-            width: 640
-            height: 170
-            Column {
-                x: 40
-                y: 28
-                spacing: 6
-                Repeater {
-                    model: 4
-                    Row {
-                        readonly property string prop: "z" + (index + 1) + "OriginalPoint"
-                        spacing: 30
+            Layout.fillWidth: true
+            Row {
+                spacing: 30
+                KFieldColumn {
+                    spacing: 6
+                    Repeater {
+                        model: 4
                         KTextEdit {
-                            objectName: parent.prop
+                            readonly property string prop: "z" + (index + 1) + "OriginalPoint"
+                            objectName: prop
                             caption.text: "Z" + (index + 1)
                             unit.text: "mm"
-                            displayText: String(extendedParameter[parent.prop])
-                            onEditTextChanged: root.write(parent.prop, editText)
+                            displayText: String(extendedParameter[prop])
+                            onEditTextChanged: root.write(prop, editText)
                         }
+                    }
+                }
+                Column {
+                    spacing: 6
+                    Repeater {
+                        model: 4
                         KButton {
                             objectName: "zGet" + (index + 1)
                             text: qsTr("获取")
-                            onClicked: extendedParameter[parent.prop] = Number(userCardManager.zPos[index])
+                            onClicked: extendedParameter["z" + (index + 1) + "OriginalPoint"] = Number(userCardManager.zPos[index])
                         }
+                    }
+                }
+                Column {
+                    spacing: 6
+                    Repeater {
+                        model: 4
                         KButton {
                             objectName: "zMove" + (index + 1)
                             text: qsTr("移动")
-                            onClicked: userCardManager.qmlMoveTo(2, extendedParameter[parent.prop], index)
+                            onClicked: userCardManager.qmlMoveTo(2, extendedParameter["z" + (index + 1) + "OriginalPoint"], index)
                         }
                     }
                 }
             }
         }
 
+        Item { Layout.fillHeight: true }
+
         Row {
-            anchors.horizontalCenter: parent.horizontalCenter
+            Layout.alignment: Qt.AlignHCenter
             spacing: 40
             KButton {
                 objectName: "apply"

@@ -74,35 +74,46 @@ Item {
         function onCurLayerIndexChanged() { curseManager.layerIndex = markAction.curLayerIndex }
     }
 
-    // Layer strip: layers 0-17 in the first column, 18-35 in the second.
-    Grid {
-        x: 0
-        y: 5
+    // Layer strip: layers 0-17 in the first column, 18-35 in the second; it scrolls when the
+    // window is too low for all of them.
+    Flickable {
+        objectName: "layerStrip"
         width: 50
-        columns: 2
-        rows: 18
-        flow: Grid.TopToBottom
-        spacing: 0
+        height: parent.height
+        contentHeight: id_layers.y + id_layers.height + 5
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
 
-        Repeater {
-            model: 36
+        Grid {
+            id: id_layers
+            x: 0
+            y: 5
+            width: 50
+            columns: 2
+            rows: 18
+            flow: Grid.TopToBottom
+            spacing: 0
 
-            ToolButton {
-                objectName: "layer" + index
-                width: 25
-                height: 25
-                flat: true
-                ToolTip.visible: hovered
-                ToolTip.text: qsTr("笔号") + index
-                onClicked: actionDispatch.setLayerIndex(index)
+            Repeater {
+                model: 36
 
-                Rectangle {
-                    objectName: "layerSwatch" + index
-                    anchors.centerIn: parent
-                    width: 22
-                    height: 22
-                    color: actionDispatch.layerColor[index]
-                    border.color: "white"
+                ToolButton {
+                    objectName: "layer" + index
+                    width: 25
+                    height: 25
+                    flat: true
+                    ToolTip.visible: hovered
+                    ToolTip.text: qsTr("笔号") + index
+                    onClicked: actionDispatch.setLayerIndex(index)
+
+                    Rectangle {
+                        objectName: "layerSwatch" + index
+                        anchors.centerIn: parent
+                        width: 22
+                        height: 22
+                        color: actionDispatch.layerColor[index]
+                        border.color: "white"
+                    }
                 }
             }
         }
@@ -116,54 +127,62 @@ Item {
     }
 
     Flickable {
+        id: id_flick
         x: 50
         anchors.top: id_tabs.bottom
         anchors.bottom: parent.bottom
         width: root.width - 50
-        contentHeight: 850
+        contentHeight: Math.max(850, id_page.height)
         clip: true
         ScrollBar.vertical: ScrollBar {}
 
-        Item {
+        Column {
             id: id_page
 
             objectName: "motionPage"
             width: parent.width
-            height: 850
+            topPadding: 10
+            bottomPadding: 10
+            spacing: 10
             enabled: adminLogin.users[0] === true || adminLogin.users[1] === true
 
             Row {
-                x: 30
-                y: 10
-                spacing: 40
-                KComboBox {
-                    id: id_axisX
-                    objectName: "axisX"
-                    width: 55
-                    caption.text: "X:"
-                    visible: userCardManager.xAxisNum > 0
-                    model: root.axisNames("X", userCardManager.xAxisNum)
-                    onActivated: extendedParameter.curAxisX = index
+                x: 6
+                spacing: 6
+                KFieldColumn {
+                    KComboBox {
+                        id: id_axisX
+                        objectName: "axisX"
+                        width: 55
+                        caption.text: "X:"
+                        visible: userCardManager.xAxisNum > 0
+                        model: root.axisNames("X", userCardManager.xAxisNum)
+                        onActivated: extendedParameter.curAxisX = index
+                    }
                 }
-                KComboBox {
-                    id: id_axisY
-                    objectName: "axisY"
-                    width: 55
-                    caption.text: "Y:"
-                    visible: userCardManager.yAxisNum > 0
-                    model: root.axisNames("Y", userCardManager.yAxisNum)
-                    onActivated: extendedParameter.curAxisY = index
+                KFieldColumn {
+                    KComboBox {
+                        id: id_axisY
+                        objectName: "axisY"
+                        width: 55
+                        caption.text: "Y:"
+                        visible: userCardManager.yAxisNum > 0
+                        model: root.axisNames("Y", userCardManager.yAxisNum)
+                        onActivated: extendedParameter.curAxisY = index
+                    }
                 }
-                KComboBox {
-                    id: id_axisZ
-                    objectName: "axisZ"
-                    width: 55
-                    caption.text: "Z:"
-                    visible: userCardManager.zAxisNum > 0
-                    model: root.axisNames("Z", userCardManager.zAxisNum)
-                    onActivated: {
-                        PlcThread.currentGalvo = index
-                        console.info(qsTr("当前选择轴:") + index)
+                KFieldColumn {
+                    KComboBox {
+                        id: id_axisZ
+                        objectName: "axisZ"
+                        width: 55
+                        caption.text: "Z:"
+                        visible: userCardManager.zAxisNum > 0
+                        model: root.axisNames("Z", userCardManager.zAxisNum)
+                        onActivated: {
+                            PlcThread.currentGalvo = index
+                            console.info("当前选择轴:" + index)
+                        }
                     }
                 }
             }
@@ -171,9 +190,8 @@ Item {
             // Jog pad: Y up/down, X left/right, stop between, and a Z column.
             Item {
                 x: 20
-                y: 50
                 width: 240
-                height: 150
+                height: 140
 
                 KButton { objectName: "jogYPlus"; x: 50; y: 0; width: 50; height: 40; text: "Y+"
                     onPressed: root.jogPress(1, 1); onReleased: root.jogRelease(1) }
@@ -196,32 +214,37 @@ Item {
                     onPressed: root.jogPress(2, -1); onReleased: root.jogRelease(2) }
             }
 
-            KCheckBox {
-                id: id_continuous
-                objectName: "continuousMove"
+            // Continuous move and the step; the step goes below when both do not fit in a row.
+            Flow {
                 x: 10
-                y: 205
-                text: qsTr("连续移动")
-                checked: true
-            }
-            KTextEdit {
-                id: id_step
-                objectName: "jogStep"
-                x: 170
-                y: 210
-                width: 70
-                caption.text: qsTr("步长:")
-                unit.text: "mm"
-                displayText: "10"
+                width: parent.width - 20
+                spacing: 10
+                KCheckBox {
+                    id: id_continuous
+                    objectName: "continuousMove"
+                    text: qsTr("连续移动")
+                    checked: true
+                }
+                KFieldColumn {
+                    topPadding: Math.max(0, (id_continuous.height - id_step.height) / 2)
+                    KTextEdit {
+                        id: id_step
+                        objectName: "jogStep"
+                        width: 70
+                        caption.text: qsTr("步长:")
+                        unit.text: "mm"
+                        displayText: "10"
+                    }
+                }
             }
 
             // Production options, locked while the marking process runs.
-            Item {
+            Grid {
                 objectName: "productionOptions"
                 x: 10
-                y: 245
-                width: 270
-                height: 90
+                columns: 2
+                columnSpacing: 10
+                rowSpacing: 6
                 enabled: !cutter.isRunning
 
                 KCheckBox {
@@ -232,18 +255,15 @@ Item {
                 }
                 KCheckBox {
                     objectName: "infiniteLoop"
-                    x: 130
                     text: qsTr("连续加工")
                     checked: markSetting.infiniteLoop
                     onToggled: markSetting.infiniteLoop = checked
                 }
-                Label { x: 50; y: 35; text: qsTr("总数") }
-                Label { x: 170; y: 35; text: qsTr("时间") }
+                Label { leftPadding: 30; text: qsTr("总数") }
+                Label { leftPadding: 30; text: qsTr("时间") }
                 KTextInput {
                     objectName: "loopCnt"
-                    x: 20
-                    y: 55
-                    width: 90
+                    width: 80
                     displayText: String(markSetting.loopCnt)
                     onEditTextChanged: {
                         var v = NumberText.whole(editText)
@@ -251,48 +271,48 @@ Item {
                             markSetting.loopCnt = v
                     }
                 }
-                KTextInput {
-                    objectName: "loopSpaceTime"
-                    x: 140
-                    y: 55
-                    width: 90
-                    unit.text: "ms"
-                    displayText: String(markSetting.loopSpaceTime)
-                    onEditTextChanged: {
-                        var v = NumberText.whole(editText)
-                        if (v !== undefined)
-                            markSetting.loopSpaceTime = v
+                KFieldColumn {
+                    KTextInput {
+                        objectName: "loopSpaceTime"
+                        width: 80
+                        unit.text: "ms"
+                        displayText: String(markSetting.loopSpaceTime)
+                        onEditTextChanged: {
+                            var v = NumberText.whole(editText)
+                            if (v !== undefined)
+                                markSetting.loopSpaceTime = v
+                        }
                     }
                 }
             }
 
-            KCheckBox {
-                objectName: "usePLCSignal"
+            Flow {
                 x: 10
-                y: 340
-                text: qsTr("启用PLC")
-                checked: extendedParameter.usePLCSignal
-                onToggled: {
-                    if (checked)
-                        checked = PlcPoll.usePLCSignalFun(true)
-                    else
-                        extendedParameter.usePLCSignal = false
-                    checked = Qt.binding(function() { return extendedParameter.usePLCSignal })
+                width: parent.width - 20
+                spacing: 20
+                KCheckBox {
+                    objectName: "usePLCSignal"
+                    text: qsTr("启用PLC")
+                    checked: extendedParameter.usePLCSignal
+                    onToggled: {
+                        if (checked)
+                            checked = PlcPoll.usePLCSignalFun(true)
+                        else
+                            extendedParameter.usePLCSignal = false
+                        checked = Qt.binding(function() { return extendedParameter.usePLCSignal })
+                    }
+                }
+                KCheckBox {
+                    objectName: "bUseSeek"
+                    text: qsTr("是否抓靶")
+                    checked: extendedParameter.bUseSeek
+                    onToggled: extendedParameter.bUseSeek = checked
                 }
             }
-            KCheckBox {
-                objectName: "bUseSeek"
-                x: 140
-                y: 340
-                text: qsTr("是否抓靶")
-                checked: extendedParameter.bUseSeek
-                onToggled: extendedParameter.bUseSeek = checked
-            }
 
-            Grid {
+            Flow {
                 x: 10
-                y: 380
-                columns: 3
+                width: parent.width - 20
                 spacing: 8
                 KButton {
                     objectName: "toMarkPoint"
@@ -344,24 +364,27 @@ Item {
                 }
             }
 
-            KButton {
-                objectName: "start"
-                x: 20
-                y: 480
-                width: 105
+            // The stop button sits beside it, outside the role gate.
+            Item {
+                id: id_startRow
+                width: parent.width
                 height: 50
-                font.pixelSize: 20
-                text: qsTr("开  始")
-                enabled: !PlcPoll.usePLCSignal && !root.jobRunning
-                onClicked: root.startJob(false)
+                KButton {
+                    objectName: "start"
+                    x: 20
+                    width: 105
+                    height: 50
+                    font.pixelSize: 20
+                    text: qsTr("开  始")
+                    enabled: !PlcPoll.usePLCSignal && !root.jobRunning
+                    onClicked: root.startJob(false)
+                }
             }
 
             // Mark points.
             Rectangle {
-                x: 0
-                y: 545
                 width: 280
-                height: 300
+                height: id_markButtons.y + id_markButtons.height + 10
                 color: "#EBEBEB"
 
                 C1.TableView {
@@ -382,6 +405,22 @@ Item {
                         height: 25
                         color: styleData.selected ? "lightblue" : "white"
                     }
+                    // Narrow columns: the headers keep little padding and a smaller font.
+                    headerDelegate: Rectangle {
+                        height: 22
+                        color: "#F0F0F0"
+                        border.color: "#C8C8C8"
+                        Text {
+                            anchors.fill: parent
+                            anchors.leftMargin: 2
+                            anchors.rightMargin: 2
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                            font.pixelSize: 12
+                            elide: Text.ElideRight
+                            text: styleData.value
+                        }
+                    }
                     onDoubleClicked: root.chooseTemplate(row)
 
                     C1.TableViewColumn { role: "Index"; title: qsTr("序号"); width: 36 }
@@ -398,10 +437,11 @@ Item {
                     }
                 }
 
-                Grid {
+                Flow {
+                    id: id_markButtons
                     x: 10
                     y: 195
-                    columns: 3
+                    width: 260
                     spacing: 6
                     KButton { objectName: "addMark"; text: qsTr("添加"); onClicked: markLocator.addMarkPoint() }
                     KButton { objectName: "firstMark"; text: qsTr("第一个")
@@ -413,7 +453,9 @@ Item {
                     KButton { objectName: "lastMark"; text: qsTr("最后一个"); onClicked: markLocator.moveToLastPoint() }
                     KButton {
                         objectName: "autoPosition"
-                        text: markLocator.testName
+                        // The controller holds the button's state as its text; it is shown translated.
+                        text: markLocator.testName === "自动定位" ? qsTr("自动定位")
+                                                                  : (markLocator.testName === "停止" ? qsTr("停止") : markLocator.testName)
                         onClicked: {
                             if (markLocator.testName === "自动定位") {
                                 markLocator.autoPosion()
@@ -435,7 +477,7 @@ Item {
         KButton {
             objectName: "stop"
             x: 150
-            y: 480
+            y: id_page.y + id_startRow.y
             width: 105
             height: 50
             font.pixelSize: 20

@@ -50,18 +50,44 @@ Rectangle {
         function onRefreshSignal(text) { root.markingTime = text }
     }
 
+    // Each item keeps its place measured from the right edge while there is room; on a
+    // narrower window it moves left only as far as its right-hand neighbour needs, and an
+    // item that no longer fits is left out.
     Text {
-        objectName: "processCount"
-        x: root.width - 1250
+        id: id_axisText
+        objectName: "axisPositions"
+        x: root.width - 300
+        width: 250
         anchors.verticalCenter: parent.verticalCenter
-        text: qsTr("加工次数") + "  " + markSetting.completeCnt
+        visible: x >= 0
+        text: root.axisText()
+    }
+
+    Text {
+        id: id_time
+        objectName: "markingTime"
+        x: Math.min(root.width - 500, id_axisText.x - width - 10)
+        anchors.verticalCenter: parent.verticalCenter
+        visible: x >= 0
+        text: qsTr("加工耗时: ") + root.markingTime + " s"
+    }
+
+    Text {
+        id: id_zText
+        objectName: "zPositions"
+        x: Math.min(id_axisText.x - 350, id_time.x - width - 10)
+        anchors.verticalCenter: parent.verticalCenter
+        visible: x >= 0
+        text: root.zText()
     }
 
     Rectangle {
-        x: root.width - 820
+        id: id_cursorBox
+        x: Math.min(root.width - 820, id_zText.x - width - 10)
         width: 150
         height: 22
         anchors.verticalCenter: parent.verticalCenter
+        visible: x >= 0
         radius: 5
         border.color: "#808080"
         color: "transparent"
@@ -75,25 +101,10 @@ Rectangle {
     }
 
     Text {
-        objectName: "markingTime"
-        x: root.width - 500
+        objectName: "processCount"
+        x: Math.min(root.width - 1250, id_cursorBox.x - width - 10)
         anchors.verticalCenter: parent.verticalCenter
-        text: qsTr("加工耗时: ") + root.markingTime + " s"
-    }
-
-    Text {
-        id: id_axisText
-        objectName: "axisPositions"
-        x: root.width - 300
-        width: 250
-        anchors.verticalCenter: parent.verticalCenter
-        text: root.axisText()
-    }
-
-    Text {
-        objectName: "zPositions"
-        x: id_axisText.x - 350
-        anchors.verticalCenter: parent.verticalCenter
-        text: root.zText()
+        visible: x >= 0
+        text: qsTr("加工次数") + "  " + markSetting.completeCnt
     }
 }

@@ -7,8 +7,8 @@ KWindow {
     id: root
 
     title: qsTr("优化设置")
-    width: 330
-    height: 470
+    width: Math.max(330, id_body.implicitWidth + 40)
+    height: Math.max(470, id_body.implicitHeight + 65)
 
     // A field stores only a whole number text greater than 0: these are tolerances.
     function positiveNumber(text) {
@@ -24,7 +24,19 @@ KWindow {
             apply(v)
     }
 
+    // The fields line up below their switches, captions right-aligned before them.
+    readonly property real captionSpace: {
+        var m = 0
+        for (var i = 0; i < id_body.children.length; ++i) {
+            var c = id_body.children[i]
+            if (c.captionSpace !== undefined)
+                m = Math.max(m, c.captionSpace)
+        }
+        return m
+    }
+
     Column {
+        id: id_body
         x: 20
         y: 45
         spacing: 4
@@ -35,12 +47,10 @@ KWindow {
             checked: userSetting.autoSplineToPolyline
             onToggled: userSetting.autoSplineToPolyline = checked
         }
-        Item {
-            width: 290
-            height: 28
+        KFieldColumn {
+            leftPadding: 30 + root.captionSpace
             KTextInput {
                 objectName: "splineToPolylineTol"
-                x: 150
                 caption.text: qsTr("样条精度")
                 unit.text: "mm"
                 displayText: userSetting.splineToPolylineTol
@@ -54,12 +64,10 @@ KWindow {
             checked: userSetting.autoDropOverlap
             onToggled: userSetting.autoDropOverlap = checked
         }
-        Item {
-            width: 290
-            height: 28
+        KFieldColumn {
+            leftPadding: 30 + root.captionSpace
             KTextInput {
                 objectName: "overlapTol"
-                x: 150
                 caption.text: qsTr("重复线精度")
                 unit.text: "mm"
                 displayText: userSetting.overlapTol
@@ -73,12 +81,10 @@ KWindow {
             checked: userSetting.autoJoin
             onToggled: userSetting.autoJoin = checked
         }
-        Item {
-            width: 290
-            height: 28
+        KFieldColumn {
+            leftPadding: 30 + root.captionSpace
             KTextInput {
                 objectName: "joinTol"
-                x: 150
                 caption.text: qsTr("合并精度")
                 unit.text: "mm"
                 displayText: userSetting.joinTol
@@ -92,12 +98,10 @@ KWindow {
             checked: userSetting.autoDropTiny
             onToggled: userSetting.autoDropTiny = checked
         }
-        Item {
-            width: 290
-            height: 28
+        KFieldColumn {
+            leftPadding: 30 + root.captionSpace
             KTextInput {
                 objectName: "tinyTol"
-                x: 150
                 caption.text: qsTr("微小尺寸")
                 unit.text: "mm"
                 displayText: userSetting.tinyTol
@@ -120,24 +124,20 @@ KWindow {
             checked: userSetting.pressOutEntityUnChecked
             onToggled: userSetting.pressOutEntityUnChecked = checked
         }
-        Item {
-            width: 290
-            height: 28
+        KFieldColumn {
+            leftPadding: 30 + root.captionSpace
             KTextInput {
                 objectName: "releaseOrReverseTol"
-                x: 150
                 caption.text: qsTr("倒圆/释放角精度：")
                 displayText: userSetting.releaseOrReverseTol
                 onEditTextChanged: root.store(editText, userSetting.releaseOrReverseTol,
                                               function(v) { userSetting.releaseOrReverseTol = v })
             }
         }
-        Item {
-            width: 290
-            height: 28
+        KFieldColumn {
+            leftPadding: 30 + root.captionSpace
             KTextInput {
                 objectName: "fLargeFaceAcceleration3"
-                x: 150
                 caption.text: qsTr("数据转换精度：")
                 displayText: markParameter.fLargeFaceAcceleration3
                 onEditTextChanged: root.store(editText, markParameter.fLargeFaceAcceleration3,

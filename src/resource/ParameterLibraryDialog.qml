@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import QtQuick.Layouts 1.15
 
 // The parameter library: named layer parameter sets to store from the current layer, apply to
 // it, make the defaults or delete. Nothing can be done while the current layer follows the
@@ -9,8 +10,8 @@ KWindow {
 
     objectName: "parameterLibraryDialog"
     title: qsTr("标刻参数库")
-    width: 500
-    height: 575
+    width: Math.max(500, id_content.implicitWidth + 40)
+    height: Math.max(575, id_content.implicitHeight + 65)
 
     readonly property int curLayer: {
         var i = Number(markAction.curLayerIndex)
@@ -35,22 +36,26 @@ KWindow {
             id_list.currentIndex = 0
     }
 
-    Item {
+    RowLayout {
         id: id_content
         objectName: "libraryContent"
-        anchors.fill: parent
+        x: 20
+        y: 45
+        width: root.width - 40
+        height: root.height - 65
+        spacing: 20
         enabled: !root.usesDefaults
 
         KGroupBox {
-            x: 20
-            y: 45
-            width: 260
-            height: 510
+            Layout.fillWidth: true
+            Layout.fillHeight: true
             title: qsTr("参数库")
 
             ListView {
                 id: id_list
                 objectName: "libraryList"
+                implicitWidth: 220
+                implicitHeight: 200
                 anchors.fill: parent
                 clip: true
                 model: markDocument.libraryName
@@ -79,61 +84,65 @@ KWindow {
             }
         }
 
-        KGroupBox {
-            x: 300
-            y: 45
-            width: 180
-            height: 170
+        ColumnLayout {
+            Layout.fillHeight: true
+            spacing: 20
 
-            Column {
-                anchors.centerIn: parent
-                spacing: 20
-
-                KButton {
-                    objectName: "libraryExport"
-                    width: 140
-                    text: qsTr("当前参数另存为")
-                    onClicked: markParameter.exportMarkParameter(root.layerName(), root.curLayer)
-                }
-                KButton {
-                    objectName: "libraryDelete"
-                    width: 140
-                    text: qsTr("删除被选择参数")
-                    onClicked: markParameter.deleteMarkParameter(root.selectedName)
-                }
-                KButton {
-                    objectName: "libraryDefault"
-                    width: 140
-                    text: qsTr("参数设为默认值")
-                    onClicked: markParameter.importMarkParameter(root.selectedName, 0)
-                }
-            }
-        }
-
-        KGroupBox {
-            x: 300
-            y: 435
-            width: 180
-            height: 120
-
-            Column {
-                anchors.centerIn: parent
-                spacing: 20
-
-                KButton {
-                    objectName: "libraryOk"
-                    width: 140
-                    text: qsTr("确定")
-                    onClicked: {
-                        markParameter.importMarkParameter(root.selectedName, root.curLayer)
-                        root.closeWindow()
+            KGroupBox {
+                Layout.fillWidth: true
+                ColumnLayout {
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    spacing: 20
+                    KButton {
+                        objectName: "libraryExport"
+                        Layout.fillWidth: true
+                        Layout.minimumWidth: 140
+                        text: qsTr("当前参数另存为")
+                        onClicked: markParameter.exportMarkParameter(root.layerName(), root.curLayer)
+                    }
+                    KButton {
+                        objectName: "libraryDelete"
+                        Layout.fillWidth: true
+                        Layout.minimumWidth: 140
+                        text: qsTr("删除被选择参数")
+                        onClicked: markParameter.deleteMarkParameter(root.selectedName)
+                    }
+                    KButton {
+                        objectName: "libraryDefault"
+                        Layout.fillWidth: true
+                        Layout.minimumWidth: 140
+                        text: qsTr("参数设为默认值")
+                        onClicked: markParameter.importMarkParameter(root.selectedName, 0)
                     }
                 }
-                KButton {
-                    objectName: "libraryCancel"
-                    width: 140
-                    text: qsTr("取消")
-                    onClicked: root.closeWindow()
+            }
+
+            Item { Layout.fillHeight: true }
+
+            KGroupBox {
+                Layout.fillWidth: true
+                ColumnLayout {
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    spacing: 20
+                    KButton {
+                        objectName: "libraryOk"
+                        Layout.fillWidth: true
+                        Layout.minimumWidth: 140
+                        text: qsTr("确定")
+                        onClicked: {
+                            markParameter.importMarkParameter(root.selectedName, root.curLayer)
+                            root.closeWindow()
+                        }
+                    }
+                    KButton {
+                        objectName: "libraryCancel"
+                        Layout.fillWidth: true
+                        Layout.minimumWidth: 140
+                        text: qsTr("取消")
+                        onClicked: root.closeWindow()
+                    }
                 }
             }
         }

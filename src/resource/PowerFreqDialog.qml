@@ -7,12 +7,12 @@ KWindow {
 
     objectName: "powerFreqDialog"
     title: qsTr("功率-频率设置")
-    width: 200
-    height: 200
+    width: Math.max(200, id_body.implicitWidth + 80)
+    height: Math.max(200, id_body.implicitHeight + 80)
 
     function accept() {
         if (workParamSettings.bEnableFreq && !workParamSettings.bEnablePower) {
-            workParamSettings.myInformation("启用频率必须同时启用功率!")
+            workParamSettings.myInformation(qsTr("启用频率必须同时启用功率!"))
             return
         }
         if (markDocument.savePara())
@@ -23,6 +23,7 @@ KWindow {
     }
 
     Column {
+        id: id_body
         x: 40
         y: 50
         spacing: 12

@@ -26,16 +26,17 @@ KWindow {
     }
 
     Row {
+        id: id_header
         x: 60
         y: 35
         spacing: 20
-        Label { width: 100; text: qsTr("功率(%)") }
-        Label { width: 120; text: qsTr("实际比例(%)") }
+        Label { width: Math.max(100, implicitWidth); text: qsTr("功率(%)") }
+        Label { width: Math.max(120, implicitWidth); text: qsTr("实际比例(%)") }
     }
 
     Column {
         x: 60
-        y: 55
+        y: id_header.y + id_header.height + 4
         spacing: 2
 
         Repeater {

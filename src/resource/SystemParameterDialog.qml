@@ -8,8 +8,8 @@ KWindow {
 
     objectName: "systemParameterDialog"
     title: qsTr("系统设置")
-    width: 470
-    height: 350
+    width: Math.max(470, pageWidth + 60)
+    height: Math.max(350, 95 + pageHeight + 70)
 
     function number(text) {
         var t = String(text)
@@ -38,7 +38,7 @@ KWindow {
         if (y !== undefined)
             systemParameter.pasteOffsetY = y
         systemParameter.softwareName = id_name.text
-        console.info(qsTr("需重启生效"))
+        console.info("需重启生效")
         markAction.saveSetup()
         root.closeWindow()
     }
@@ -55,64 +55,58 @@ KWindow {
         TabButton { objectName: "tabAbout"; text: qsTr("关于软件") }
     }
 
+    // The pages share one place below the tabs; the dialog holds the largest.
+    readonly property real pageWidth: Math.max(id_general.implicitWidth, id_coordinate.implicitWidth, id_about.implicitWidth)
+    readonly property real pageHeight: Math.max(id_general.implicitHeight, id_coordinate.implicitHeight, id_about.implicitHeight)
 
-    Item {
+    KFieldColumn {
+        id: id_general
         objectName: "pageGeneral"
-        x: 10
-        y: 85
-        width: root.width - 20
-        height: 200
+        x: 30
+        y: 95
+        spacing: 15
         visible: id_tabs.currentIndex === 0
 
-        Column {
-            x: 140
-            y: 10
-            spacing: 15
-
-            KTextInput {
-                id: id_pasteX
-                objectName: "pasteOffsetX"
-                caption.text: qsTr("水平粘贴偏移")
-                unit.text: qsTr("毫米")
-            }
-            KTextInput {
-                id: id_pasteY
-                objectName: "pasteOffsetY"
-                caption.text: qsTr("垂直粘贴偏移")
-                unit.text: qsTr("毫米")
-            }
-            KComboBox {
-                id: id_vision
-                objectName: "visionType"
-                width: 120
-                caption.text: qsTr("视觉类型")
-                model: [qsTr("内部视觉"), qsTr("外部视觉")]
-                onActivated: visionProxy.setVisionType(index)
-            }
-            KComboBox {
-                id: id_drill
-                objectName: "drillMode"
-                width: 120
-                caption.text: qsTr("钻孔模式")
-                model: [qsTr("模式1"), qsTr("模式2")]
-                onActivated: galvoDrillMode.setMode(index)
-            }
+        KTextInput {
+            id: id_pasteX
+            objectName: "pasteOffsetX"
+            caption.text: qsTr("水平粘贴偏移")
+            unit.text: qsTr("毫米")
+        }
+        KTextInput {
+            id: id_pasteY
+            objectName: "pasteOffsetY"
+            caption.text: qsTr("垂直粘贴偏移")
+            unit.text: qsTr("毫米")
+        }
+        KComboBox {
+            id: id_vision
+            objectName: "visionType"
+            width: Math.max(140, implicitWidth)
+            caption.text: qsTr("视觉类型")
+            model: [qsTr("内部视觉"), qsTr("外部视觉")]
+            onActivated: visionProxy.setVisionType(index)
+        }
+        KComboBox {
+            id: id_drill
+            objectName: "drillMode"
+            width: Math.max(140, implicitWidth)
+            caption.text: qsTr("钻孔模式")
+            model: [qsTr("模式1"), qsTr("模式2")]
+            onActivated: galvoDrillMode.setMode(index)
         }
     }
 
-    Item {
+    KFieldColumn {
+        id: id_coordinate
         objectName: "pageCoordinate"
-        x: 10
-        y: 85
-        width: root.width - 20
-        height: 200
+        x: 30
+        y: 95
         visible: id_tabs.currentIndex === 1
 
         KComboBox {
             objectName: "pntType"
-            x: 140
-            y: 10
-            width: 120
+            width: Math.max(140, implicitWidth)
             caption.text: qsTr("坐标类型")
             model: [qsTr("相对坐标"), qsTr("机械坐标")]
             currentIndex: systemParameter.pntType === 1 ? 1 : 0
@@ -120,24 +114,21 @@ KWindow {
         }
     }
 
-    Item {
+    Row {
+        id: id_about
         objectName: "pageAbout"
-        x: 10
-        y: 85
-        width: root.width - 20
-        height: 200
+        x: 30
+        y: 95
+        spacing: 10
         visible: id_tabs.currentIndex === 2
 
         Label {
-            x: 30
-            y: 15
+            anchors.verticalCenter: parent.verticalCenter
             text: qsTr("自定义软件名:")
         }
         TextField {
             id: id_name
             objectName: "softwareName"
-            x: 140
-            y: 10
             width: 250
             height: 28
             selectByMouse: true

@@ -199,4 +199,14 @@ TEST_F(CrashTest, NoticeProgramBesideTheExecutableIsStarted)
     ASSERT_TRUE(ovtest::waitUntil([&] { return QFile::exists(bin + QStringLiteral("/notice.txt")); }));
     EXPECT_EQ(QString::fromUtf8(readAll(bin + QStringLiteral("/notice.txt"))),
               QStringLiteral("错误提示|当前程序遇到异常.\n  异常文件:") + c.dumps[0]);
+
+    // In another language the box speaks it; the log line keeps the original text.
+    QFile::remove(bin + QStringLiteral("/notice.txt"));
+    QFile::remove(app.dataDir() + QLatin1Char('/') + c.dumps[0]);
+    const Crash t = run("segv-translated", app.dataDir(), bin + QStringLiteral("/ov_crashprog"));
+    ASSERT_EQ(t.dumps.size(), 1);
+    ASSERT_TRUE(ovtest::waitUntil([&] { return QFile::exists(bin + QStringLiteral("/notice.txt")); }));
+    EXPECT_EQ(QString::fromUtf8(readAll(bin + QStringLiteral("/notice.txt"))),
+              QStringLiteral("Error|The program hit a fault.\n  Dump file: ") + t.dumps[0] + QStringLiteral(" (kept)"));
+    EXPECT_TRUE(t.stderrText.contains(QStringLiteral("当前程序遇到异常.\n  异常文件:") + t.dumps[0])) << t.stderrText.toStdString();
 }

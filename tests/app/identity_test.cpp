@@ -31,18 +31,21 @@ TEST(AppIdentity, LanguageIndexChoosesTheCatalogues)
         int index;
         const char* vision;
         const char* interface;
+        const char* qtLocale;
     } cases[] = {
-        {0, "", ""},
-        {1, ":/OVVisionLib_zh_CN.qm", ":/en_US.qm"},
-        {2, ":/OVVisionLib_zh_TW.qm", ":/zh_TW.qm"},
-        {3, "", ""},
-        {-1, "", ""},
+        {0, "", "", "zh_CN"},
+        {1, ":/OVVisionLib_zh_CN.qm", ":/en_US.qm", ""},
+        {2, ":/OVVisionLib_zh_TW.qm", ":/zh_TW.qm", "zh_TW"},
+        {3, "", "", "zh_CN"},
+        {-1, "", "", "zh_CN"},
     };
     for (const auto& c : cases) {
         const ovapp::Catalogues cat = ovapp::cataloguesFor(c.index);
         EXPECT_EQ(cat.vision, QString::fromLatin1(c.vision)) << c.index;
         EXPECT_EQ(cat.interface, QString::fromLatin1(c.interface)) << c.index;
+        EXPECT_EQ(cat.qtLocale, QString::fromLatin1(c.qtLocale)) << c.index;
     }
+    EXPECT_TRUE(ovapp::qtCatalogueFiles(QString()).isEmpty());
 }
 
 TEST(AppIdentity, CataloguesAreBuiltIntoTheResources)

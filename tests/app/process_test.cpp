@@ -4,10 +4,15 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonParseError>
 #include <QProcess>
 #include <QSet>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextCodec>
 #include <gtest/gtest.h>
 #include <memory>
 #include <signal.h>
@@ -73,6 +78,21 @@ protected:
 
     static void terminate(QProcess* p) { ::kill(static_cast<pid_t>(p->processId()), SIGTERM); }
 
+    // An X server of the test's own; Xvfb picks a free display itself and reports it on
+    // standard output. Returns the display name, empty when it did not start.
+    static QString startXvfb(QProcess& xvfb)
+    {
+        xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                            QStringLiteral("0"), QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"),
+                                            QStringLiteral("tcp")});
+        if (!xvfb.waitForStarted(10000))
+            return QString();
+        QByteArray number;
+        if (!ovtest::waitUntil([&] { number += xvfb.readAllStandardOutput(); return number.contains('\n'); }, 20000))
+            return QString();
+        return QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+    }
+
     ovtest::TempAppDir m_dir;
     QTemporaryDir m_tmp;
     std::vector<std::unique_ptr<QProcess>> m_procs;
@@ -115,15 +135,9 @@ TEST_F(ProgramRun, ShowsItsWindowUnderXvfbAndEndsCleanly)
             GTEST_SKIP() << tool << " missing";
     }
 
-    // Xvfb picks a free display itself and reports it on standard output.
     QProcess xvfb;
-    xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                        QStringLiteral("0"), QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"),
-                                        QStringLiteral("tcp")});
-    ASSERT_TRUE(xvfb.waitForStarted(10000));
-    QByteArray number;
-    ASSERT_TRUE(ovtest::waitUntil([&] { number += xvfb.readAllStandardOutput(); return number.contains('\n'); }, 20000));
-    const QString display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+    const QString display = startXvfb(xvfb);
+    ASSERT_FALSE(display.isEmpty());
 
     QProcessEnvironment e = env(QStringLiteral("xcb"));
     e.insert(QStringLiteral("DISPLAY"), display);
@@ -178,6 +192,68 @@ TEST_F(ProgramRun, ShowsItsWindowUnderXvfbAndEndsCleanly)
 
     xvfb.terminate();
     xvfb.waitForFinished(5000);
+}
+
+TEST_F(ProgramRun, LostDisplayEndsLikeAStopWithStatusOne)
+{
+    for (const char* tool : {"Xvfb", "xwininfo"}) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            GTEST_SKIP() << tool << " missing";
+    }
+    QProcess xvfb;
+    const QString display = startXvfb(xvfb);
+    ASSERT_FALSE(display.isEmpty());
+    QProcessEnvironment e = env(QStringLiteral("xcb"));
+    e.insert(QStringLiteral("DISPLAY"), display);
+    QProcess* program = start(e);
+    QProcessEnvironment xe = QProcessEnvironment::systemEnvironment();
+    xe.insert(QStringLiteral("DISPLAY"), display);
+    ASSERT_TRUE(ovtest::waitUntil([&] { return windowListed(xe, "\"OVMark\": (\"OVMark\""); }, 30000))
+        << program->readAllStandardError().toStdString();
+    ASSERT_TRUE(waitForStartUp());
+
+    // The display goes away without a word.
+    ::kill(static_cast<pid_t>(xvfb.processId()), SIGKILL);
+    xvfb.waitForFinished(5000);
+
+    ASSERT_TRUE(program->waitForFinished(30000));
+    const QString err = QString::fromUtf8(program->readAllStandardError());
+    EXPECT_EQ(program->exitStatus(), QProcess::NormalExit) << err.toStdString();
+    EXPECT_EQ(program->exitCode(), 1) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("exit...11111"))) << err.toStdString();
+
+    // Configuration and setup saved whole, no crash dump, nothing kept as broken.
+    const QDir data(m_dir.file(QStringLiteral("data")));
+    const QStringList files = data.entryList(QDir::Files);
+    for (const char* name : {"OVMarkConfig.json", "OVMark.json", "data.db", "OVLogRecord.db"})
+        EXPECT_TRUE(files.contains(QLatin1String(name))) << name << " in " << files.join(' ').toStdString();
+    for (const QString& f : files) {
+        SCOPED_TRACE(f.toStdString());
+        EXPECT_FALSE(f.startsWith(QLatin1String("application_")) || f.endsWith(QLatin1String(".bad")));
+        QFile file(data.filePath(f));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        if (f.endsWith(QLatin1String(".json"))) {
+            QJsonParseError pe;
+            EXPECT_TRUE(QJsonDocument::fromJson(bytes, &pe).isObject()) << pe.errorString().toStdString();
+        } else if (f.endsWith(QLatin1String(".db"))) {
+            const QString conn = QStringLiteral("check_") + f;
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
+                db.setDatabaseName(data.filePath(f));
+                ASSERT_TRUE(db.open());
+                QSqlQuery q(db);
+                ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next());
+                EXPECT_EQ(q.value(0).toString(), QStringLiteral("ok"));
+            }
+            QSqlDatabase::removeDatabase(conn);
+        } else {
+            // Text files (the recent-file list) hold whole UTF-8 text.
+            QTextCodec::ConverterState state;
+            QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
+            EXPECT_EQ(state.invalidChars, 0);
+        }
+    }
 }
 
 TEST_F(ProgramRun, MainWindowThatCannotBeCreatedEndsWith255AfterFullShutdown)

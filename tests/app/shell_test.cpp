@@ -410,17 +410,24 @@ TEST_F(ShellQml, StoredSettingsNameTheSetupFileAndReachTheServices)
 
 TEST_F(ShellQml, LanguageIndexSetsTheInterfaceLanguageAtStart)
 {
-    const std::pair<int, const char*> cases[] = {{1, "Login"}, {2, "登錄"}, {0, "登录"}, {3, "登录"}};
-    for (const auto& [index, login] : cases) {
-        SCOPED_TRACE(index);
+    // Qt's own texts (standard buttons) follow the language through Qt's catalogues.
+    const struct {
+        int index;
+        const char* login;
+        const char* ok;
+    } cases[] = {{1, "Login", "OK"}, {2, "登錄", "確定"}, {0, "登录", "确定"}, {3, "登录", "确定"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
         ASSERT_TRUE(m_dir.writeFile(QStringLiteral("data/OVMarkConfig.json"),
-                                    QStringLiteral(R"({"systemParameter": {"languageIndex": %1}})").arg(index).toUtf8()));
+                                    QStringLiteral(R"({"systemParameter": {"languageIndex": %1}})").arg(c.index).toUtf8()));
         OvShell shell;
         shell.startUp();
-        EXPECT_EQ(QCoreApplication::translate("AdminDoalog", "登录"), QString::fromUtf8(login));
+        EXPECT_EQ(QCoreApplication::translate("AdminDoalog", "登录"), QString::fromUtf8(c.login));
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "OK"), QString::fromUtf8(c.ok));
         shell.shutDown(0);
         // Translators go with the shell.
         EXPECT_EQ(QCoreApplication::translate("AdminDoalog", "登录"), QStringLiteral("登录"));
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "OK"), QStringLiteral("OK"));
     }
     SystemParameter::ins()->setLanguageIndex(0);
 }

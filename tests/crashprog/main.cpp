@@ -1,7 +1,7 @@
 // ov_crashprog <mode> <record file>
 // Modes: segv, throw, qfatal, thread (SIGSEGV on a worker), early (before the data
 // directory is current), twice (two threads crash at once), hang (an emergency call never
-// returns).
+// returns), segv-translated (the notice texts of another language are set).
 // Each stand-in appends its name to the record file with plain write(2), as the crash path
 // runs inside a signal handler.
 
@@ -115,7 +115,9 @@ int main(int argc, char** argv)
     KLogRecord::ins()->addPending({QStringLiteral("2026-12-19 11:55:12.000"), 1, QStringLiteral("CRASH"),
                                    QStringLiteral("pending at crash")});
 
-    if (mode == "segv" || mode == "hang")
+    if (mode == "segv-translated")
+        ov::setCrashNoticeTexts(QStringLiteral("Error"), QStringLiteral("The program hit a fault.\n  Dump file: %1 (kept)"));
+    if (mode == "segv" || mode == "hang" || mode == "segv-translated")
         segv();
     if (mode == "throw")
         throw std::runtime_error("nobody catches this");

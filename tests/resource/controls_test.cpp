@@ -253,11 +253,49 @@ TEST_F(ControlsQml, GroupBoxBreaksItsBorderBehindTheTitleOnly)
     EXPECT_EQ(strip->x(), 13);
     EXPECT_DOUBLE_EQ(strip->width(), label->property("contentWidth").toDouble() + 10);
     EXPECT_EQ(strip->property("color").value<QColor>(), QColor("#F0F0F0"));
-    // The title is centred on the top border line, its text 8 + 10 from the left.
+    // The title is centred on the top border line, its text 8 + 10 from the left; the frame
+    // starts half a title down, so the title lies within the box.
     EXPECT_EQ(label->x(), 8);
-    EXPECT_DOUBLE_EQ(label->y() + label->height() / 2, 0);
+    EXPECT_EQ(label->y(), 0);
+    EXPECT_GT(bg->y(), 0);
+    EXPECT_DOUBLE_EQ(label->y() + label->height() / 2, bg->y());
+    EXPECT_DOUBLE_EQ(bg->y() + bg->height(), 100);
     EXPECT_EQ(label->property("leftPadding").toDouble(), 10);
     EXPECT_EQ(label->property("color").value<QColor>(), QColor("black"));
+}
+
+// The box takes the size of its content, which starts below the title.
+TEST_F(ControlsQml, GroupBoxHoldsItsContentBelowItsTitle)
+{
+    ASSERT_TRUE(load(host(R"qml(
+        Column {
+            x: 20; y: 20; spacing: 8
+            KGroupBox {
+                objectName: "group"
+                title: "阵列距离(mm)"
+                Column {
+                    objectName: "content"
+                    spacing: 6
+                    KTextEdit { caption.text: "X" }
+                    KTextEdit { caption.text: "Y" }
+                }
+            }
+            KButton { objectName: "below"; text: "保存" }
+        })qml")));
+    QQuickItem* group = named("group");
+    QQuickItem* content = named("content");
+    QQuickItem* below = named("below");
+    ASSERT_TRUE(group && content && below);
+    auto* label = group->property("label").value<QQuickItem*>();
+    ASSERT_NE(label, nullptr);
+    const QRectF box = group->mapRectToScene(QRectF(0, 0, group->width(), group->height()));
+    const QRectF inner = content->mapRectToScene(QRectF(0, 0, content->width(), content->height()));
+    const QRectF title = label->mapRectToScene(QRectF(0, 0, label->width(), label->height()));
+    EXPECT_GE(inner.top(), title.bottom());
+    EXPECT_TRUE(box.contains(inner)) << "content inside the frame";
+    EXPECT_GT(box.width(), title.width());
+    EXPECT_DOUBLE_EQ(content->height(), 56);
+    EXPECT_LE(box.bottom(), below->mapToScene(QPointF(0, 0)).y()) << "the next item starts below the box";
 }
 
 TEST_F(ControlsQml, RadioButtonIndicatorFollowsChecked)

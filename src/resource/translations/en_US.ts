@@ -2,6 +2,21 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="zh_CN">
 <context>
+    <name>AboutDialog</name>
+    <message>
+        <source>关于</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>卡一版本:</source>
+        <translation>Card 1 version:</translation>
+    </message>
+    <message>
+        <source>卡二版本:</source>
+        <translation>Card 2 version:</translation>
+    </message>
+</context>
+<context>
     <name>AdminDoalog</name>
     <message>
         <source>登录</source>
@@ -58,6 +73,1289 @@
     <message>
         <source>确认新密码:</source>
         <translation>Confirm new password:</translation>
+    </message>
+</context>
+<context>
+    <name>ArrayProcessingDialog</name>
+    <message>
+        <source>阵列加工设置</source>
+        <translation>Array Processing</translation>
+    </message>
+    <message>
+        <source>阵列距离(mm)</source>
+        <translation>Array spacing (mm)</translation>
+    </message>
+    <message>
+        <source>数量</source>
+        <translation>Count</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+</context>
+<context>
+    <name>CardLink</name>
+    <message>
+        <source>cardlink.dll加载失败 </source>
+        <translation>Loading cardlink.dll failed </translation>
+    </message>
+</context>
+<context>
+    <name>CraftDockedDialog</name>
+    <message>
+        <source>左上</source>
+        <translation>Top left</translation>
+    </message>
+    <message>
+        <source>上</source>
+        <translation>Top</translation>
+    </message>
+    <message>
+        <source>右上</source>
+        <translation>Top right</translation>
+    </message>
+    <message>
+        <source>左</source>
+        <translation>Left</translation>
+    </message>
+    <message>
+        <source>中</source>
+        <translation>Centre</translation>
+    </message>
+    <message>
+        <source>右</source>
+        <translation>Right</translation>
+    </message>
+    <message>
+        <source>左下</source>
+        <translation>Bottom left</translation>
+    </message>
+    <message>
+        <source>下</source>
+        <translation>Bottom</translation>
+    </message>
+    <message>
+        <source>右下</source>
+        <translation>Bottom right</translation>
+    </message>
+    <message>
+        <source>停靠</source>
+        <translation>Dock</translation>
+    </message>
+    <message>
+        <source>要使用绝对位置请在目标点右键</source>
+        <translation>For an absolute position, right-click the target point</translation>
+    </message>
+    <message>
+        <source>相对位置</source>
+        <translation>Relative position</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>CrashHandler</name>
+    <message>
+        <source>错误提示</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>当前程序遇到异常.
+  异常文件:%1</source>
+        <translation>The program hit an unexpected fault.
+  Dump file: %1</translation>
+    </message>
+</context>
+<context>
+    <name>CutRangeDialog</name>
+    <message>
+        <source>平台范围</source>
+        <translation>Platform Range</translation>
+    </message>
+    <message>
+        <source>切割范围</source>
+        <translation>Cutting range</translation>
+    </message>
+    <message>
+        <source>左</source>
+        <translation>Left</translation>
+    </message>
+    <message>
+        <source>右</source>
+        <translation>Right</translation>
+    </message>
+    <message>
+        <source>上</source>
+        <translation>Top</translation>
+    </message>
+    <message>
+        <source>下</source>
+        <translation>Bottom</translation>
+    </message>
+    <message>
+        <source>当前</source>
+        <translation>Current</translation>
+    </message>
+    <message>
+        <source>上下料位置</source>
+        <translation>Loading and unloading positions</translation>
+    </message>
+    <message>
+        <source>到上料位</source>
+        <translation>To loading</translation>
+    </message>
+    <message>
+        <source>到下料位</source>
+        <translation>To unloading</translation>
+    </message>
+    <message>
+        <source>定位点</source>
+        <translation>Locating point</translation>
+    </message>
+    <message>
+        <source>到定位点</source>
+        <translation>To locating point</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+</context>
+<context>
+    <name>DatumSettingDialog</name>
+    <message>
+        <source>位置坐标基准</source>
+        <translation>Position Datum</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>DeviationSetting</name>
+    <message>
+        <source>偏位设定</source>
+        <translation>Head Offsets</translation>
+    </message>
+    <message>
+        <source>Y1工位</source>
+        <translation>Station Y1</translation>
+    </message>
+    <message>
+        <source>Y2工位</source>
+        <translation>Station Y2</translation>
+    </message>
+    <message>
+        <source> X偏位</source>
+        <translation> X offset</translation>
+    </message>
+    <message>
+        <source>Y偏位</source>
+        <translation>Y offset</translation>
+    </message>
+    <message>
+        <source>旋转角</source>
+        <translation>Rotation</translation>
+    </message>
+    <message>
+        <source>头</source>
+        <translation>Head </translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>KFontOperation</name>
+    <message>
+        <source>系统字体目录不存在!</source>
+        <translation>The system font folder does not exist!</translation>
+    </message>
+    <message>
+        <source>字体文件为空</source>
+        <translation>The font file is empty</translation>
+    </message>
+</context>
+<context>
+    <name>KLogRecord</name>
+    <message>
+        <source>日志数据库打开失败.</source>
+        <translation>The log database could not be opened.</translation>
+    </message>
+</context>
+<context>
+    <name>KMarkParameter</name>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>另存为</source>
+        <translation>Save As</translation>
+    </message>
+    <message>
+        <source>参数名称</source>
+        <translation>Parameter name</translation>
+    </message>
+    <message>
+        <source>参数名称不能包含字符&quot;|&quot;</source>
+        <translation>A parameter name cannot contain the character &quot;|&quot;</translation>
+    </message>
+    <message>
+        <source>您确定要应用当前参数为默认参数吗?</source>
+        <translation>Make the current parameters the default parameters?</translation>
+    </message>
+    <message>
+        <source>您确定要删除当前参数吗?</source>
+        <translation>Delete the current parameters?</translation>
+    </message>
+</context>
+<context>
+    <name>KMessageBox</name>
+    <message>
+        <source>OVMark</source>
+        <translation>OVMark</translation>
+    </message>
+</context>
+<context>
+    <name>KProcessParameter</name>
+    <message>
+        <source>导出工艺参数</source>
+        <translation>Export Process Parameters</translation>
+    </message>
+    <message>
+        <source>工艺参数导出失败: %1 (%2)</source>
+        <translation>Exporting the process parameters failed: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>导入工艺参数</source>
+        <translation>Import Process Parameters</translation>
+    </message>
+    <message>
+        <source>工艺参数文件无法打开: %1 (%2)</source>
+        <translation>The process parameter file cannot be opened: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>不是有效的工艺参数文件: %1</source>
+        <translation>Not a valid process parameter file: %1</translation>
+    </message>
+</context>
+<context>
+    <name>KStyleWindow</name>
+    <message>
+        <source>select color</source>
+        <translation>Select Colour</translation>
+    </message>
+</context>
+<context>
+    <name>LargeFaceCutParamSettings</name>
+    <message>
+        <source>大幅面切割参数设置</source>
+        <translation>Large-Format Cutting Parameters</translation>
+    </message>
+    <message>
+        <source>线宽值不能小于0.05</source>
+        <translation>The line width must be more than 0.05</translation>
+    </message>
+    <message>
+        <source>禁止模式</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>步进模式</source>
+        <translation>Step mode</translation>
+    </message>
+    <message>
+        <source>振镜轨迹</source>
+        <translation>Galvo path</translation>
+    </message>
+    <message>
+        <source>圆</source>
+        <translation>Circle</translation>
+    </message>
+    <message>
+        <source>正多边形</source>
+        <translation>Regular polygon</translation>
+    </message>
+    <message>
+        <source>Z轴焦点:</source>
+        <translation>Z focus:</translation>
+    </message>
+    <message>
+        <source>边数:</source>
+        <translation>Sides:</translation>
+    </message>
+    <message>
+        <source>关气延时:</source>
+        <translation>Gas off delay:</translation>
+    </message>
+    <message>
+        <source>最大插补</source>
+        <translation>Max. interpolation</translation>
+    </message>
+    <message>
+        <source>转换精度</source>
+        <translation>Conversion precision</translation>
+    </message>
+    <message>
+        <source>目标速度</source>
+        <translation>Target speed</translation>
+    </message>
+    <message>
+        <source>获取</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>进给高度:</source>
+        <translation>Feed height:</translation>
+    </message>
+    <message>
+        <source>进给速度:</source>
+        <translation>Feed speed:</translation>
+    </message>
+    <message>
+        <source>直线加速度</source>
+        <translation>Line acceleration</translation>
+    </message>
+    <message>
+        <source>转弯加速度</source>
+        <translation>Corner acceleration</translation>
+    </message>
+    <message>
+        <source>加工次数</source>
+        <translation>Passes</translation>
+    </message>
+    <message>
+        <source>线宽:</source>
+        <translation>Line width:</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>MachineSettingDialog</name>
+    <message>
+        <source>原点设定</source>
+        <translation>Origin Settings</translation>
+    </message>
+    <message>
+        <source>平台一加工起点坐标</source>
+        <translation>Platform 1 start point</translation>
+    </message>
+    <message>
+        <source>平台二加工起点坐标</source>
+        <translation>Platform 2 start point</translation>
+    </message>
+    <message>
+        <source>设定当前坐标</source>
+        <translation>Take current position</translation>
+    </message>
+    <message>
+        <source>移动至</source>
+        <translation>Move to</translation>
+    </message>
+    <message>
+        <source>Z轴原点坐标</source>
+        <translation>Z-axis origins</translation>
+    </message>
+    <message>
+        <source>获取</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>移动</source>
+        <translation>Move</translation>
+    </message>
+    <message>
+        <source>应用</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>MainRight</name>
+    <message>
+        <source>笔号</source>
+        <translation>Pen </translation>
+    </message>
+    <message>
+        <source>运动控制</source>
+        <translation>Motion</translation>
+    </message>
+    <message>
+        <source>连续移动</source>
+        <translation>Continuous</translation>
+    </message>
+    <message>
+        <source>步长:</source>
+        <translation>Step:</translation>
+    </message>
+    <message>
+        <source>选择加工</source>
+        <translation>Selected only</translation>
+    </message>
+    <message>
+        <source>连续加工</source>
+        <translation>Loop</translation>
+    </message>
+    <message>
+        <source>总数</source>
+        <translation>Count</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Interval</translation>
+    </message>
+    <message>
+        <source>启用PLC</source>
+        <translation>Use PLC</translation>
+    </message>
+    <message>
+        <source>是否抓靶</source>
+        <translation>Capture marks</translation>
+    </message>
+    <message>
+        <source>到定位点</source>
+        <translation>To locating point</translation>
+    </message>
+    <message>
+        <source>设置零点</source>
+        <translation>Set zero</translation>
+    </message>
+    <message>
+        <source>移到零点</source>
+        <translation>To zero</translation>
+    </message>
+    <message>
+        <source>回零</source>
+        <translation>Home</translation>
+    </message>
+    <message>
+        <source>关红光</source>
+        <translation>Red light off</translation>
+    </message>
+    <message>
+        <source>开红光</source>
+        <translation>Red light on</translation>
+    </message>
+    <message>
+        <source>相机</source>
+        <translation>Camera</translation>
+    </message>
+    <message>
+        <source>模拟切割</source>
+        <translation>Dry run</translation>
+    </message>
+    <message>
+        <source>开  始</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>序号</source>
+        <translation>No.</translation>
+    </message>
+    <message>
+        <source>理论坐标</source>
+        <translation>Nominal</translation>
+    </message>
+    <message>
+        <source>实际坐标</source>
+        <translation>Actual</translation>
+    </message>
+    <message>
+        <source>模板</source>
+        <translation>Model</translation>
+    </message>
+    <message>
+        <source>添加</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>第一个</source>
+        <translation>First</translation>
+    </message>
+    <message>
+        <source>识别</source>
+        <translation>Recognise</translation>
+    </message>
+    <message>
+        <source>前一个</source>
+        <translation>Previous</translation>
+    </message>
+    <message>
+        <source>后一个</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>重置</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>最后一个</source>
+        <translation>Last</translation>
+    </message>
+    <message>
+        <source>自动定位</source>
+        <translation>Auto locate</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>应用</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>停  止</source>
+        <translation>Stop</translation>
+    </message>
+</context>
+<context>
+    <name>MainStatusBar</name>
+    <message>
+        <source>加工耗时: </source>
+        <translation>Processing time: </translation>
+    </message>
+    <message>
+        <source>加工次数</source>
+        <translation>Passes</translation>
+    </message>
+</context>
+<context>
+    <name>MarkSettingDialog</name>
+    <message>
+        <source>高级标刻参数</source>
+        <translation>Advanced Marking Parameters</translation>
+    </message>
+    <message>
+        <source>振镜参数</source>
+        <translation>Galvo parameters</translation>
+    </message>
+    <message>
+        <source>跳转速度</source>
+        <translation>Jump speed</translation>
+    </message>
+    <message>
+        <source>最大跳转延时</source>
+        <translation>Max. jump delay</translation>
+    </message>
+    <message>
+        <source>最小跳转延时</source>
+        <translation>Min. jump delay</translation>
+    </message>
+    <message>
+        <source>最大跳转长度极限</source>
+        <translation>Max. jump length</translation>
+    </message>
+    <message>
+        <source>激光填充优化</source>
+        <translation>Optimise laser fill</translation>
+    </message>
+    <message>
+        <source>PSO参数</source>
+        <translation>PSO parameters</translation>
+    </message>
+    <message>
+        <source>首脉冲高电平</source>
+        <translation>First pulse high</translation>
+    </message>
+    <message>
+        <source>首脉冲延时</source>
+        <translation>First pulse delay</translation>
+    </message>
+    <message>
+        <source>脉冲低电平</source>
+        <translation>Pulse low</translation>
+    </message>
+    <message>
+        <source>首脉冲低电平</source>
+        <translation>First pulse low</translation>
+    </message>
+    <message>
+        <source>脉冲高电平</source>
+        <translation>Pulse high</translation>
+    </message>
+    <message>
+        <source>间距</source>
+        <translation>Spacing</translation>
+    </message>
+    <message>
+        <source>启用PSO</source>
+        <translation>Use PSO</translation>
+    </message>
+    <message>
+        <source>切割参数</source>
+        <translation>Cutting parameters</translation>
+    </message>
+    <message>
+        <source>进给高度:</source>
+        <translation>Feed height:</translation>
+    </message>
+    <message>
+        <source>直线加速度:</source>
+        <translation>Line acceleration:</translation>
+    </message>
+    <message>
+        <source>线宽:</source>
+        <translation>Line width:</translation>
+    </message>
+    <message>
+        <source>振镜范围Y:</source>
+        <translation>Galvo range Y:</translation>
+    </message>
+    <message>
+        <source>分块高度:</source>
+        <translation>Block height:</translation>
+    </message>
+    <message>
+        <source>加工次数:</source>
+        <translation>Passes:</translation>
+    </message>
+    <message>
+        <source>转弯加速度:</source>
+        <translation>Corner acceleration:</translation>
+    </message>
+    <message>
+        <source>图形跳转速度:</source>
+        <translation>Shape jump speed:</translation>
+    </message>
+    <message>
+        <source>画圆间距:</source>
+        <translation>Circle spacing:</translation>
+    </message>
+    <message>
+        <source>获取数据</source>
+        <translation>Get data</translation>
+    </message>
+    <message>
+        <source>Z轴焦点:</source>
+        <translation>Z focus:</translation>
+    </message>
+    <message>
+        <source>获取</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>目标速度:</source>
+        <translation>Target speed:</translation>
+    </message>
+    <message>
+        <source>振镜范围X:</source>
+        <translation>Galvo range X:</translation>
+    </message>
+    <message>
+        <source>分块宽度:</source>
+        <translation>Block width:</translation>
+    </message>
+    <message>
+        <source>数据规划</source>
+        <translation>Plan data</translation>
+    </message>
+    <message>
+        <source>使用分块加工</source>
+        <translation>Process in blocks</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>MultipleProcessingDialog</name>
+    <message>
+        <source>钻孔工艺设置</source>
+        <translation>Drilling Process</translation>
+    </message>
+    <message>
+        <source>加工模式</source>
+        <translation>Mode</translation>
+    </message>
+    <message>
+        <source>振镜</source>
+        <translation>Galvo</translation>
+    </message>
+    <message>
+        <source>电机 + 振镜</source>
+        <translation>Motor + galvo</translation>
+    </message>
+    <message>
+        <source>路径画圆</source>
+        <translation>Path circles</translation>
+    </message>
+    <message>
+        <source>加工结束后</source>
+        <translation>When done</translation>
+    </message>
+    <message>
+        <source>不移动</source>
+        <translation>Stay</translation>
+    </message>
+    <message>
+        <source>移动到起始点</source>
+        <translation>To start point</translation>
+    </message>
+    <message>
+        <source>移动到上料点</source>
+        <translation>To loading point</translation>
+    </message>
+    <message>
+        <source>移动到下料点</source>
+        <translation>To unloading point</translation>
+    </message>
+    <message>
+        <source>1次加工</source>
+        <translation>1 step</translation>
+    </message>
+    <message>
+        <source>2次加工</source>
+        <translation>2 steps</translation>
+    </message>
+    <message>
+        <source>3次加工</source>
+        <translation>3 steps</translation>
+    </message>
+    <message>
+        <source>4次加工</source>
+        <translation>4 steps</translation>
+    </message>
+    <message>
+        <source>5次加工</source>
+        <translation>5 steps</translation>
+    </message>
+    <message>
+        <source>笔号</source>
+        <translation>Pen </translation>
+    </message>
+    <message>
+        <source>出光指令条数</source>
+        <translation>Laser-on commands</translation>
+    </message>
+    <message>
+        <source>次数--</source>
+        <translation>Step </translation>
+    </message>
+    <message>
+        <source>该层是否加工</source>
+        <translation>Process this layer</translation>
+    </message>
+    <message>
+        <source>Z轴步进模式</source>
+        <translation>Z step mode</translation>
+    </message>
+    <message>
+        <source>振镜头1</source>
+        <translation>Galvo head 1</translation>
+    </message>
+    <message>
+        <source>振镜头2</source>
+        <translation>Galvo head 2</translation>
+    </message>
+    <message>
+        <source>振镜头3</source>
+        <translation>Galvo head 3</translation>
+    </message>
+    <message>
+        <source>振镜头4</source>
+        <translation>Galvo head 4</translation>
+    </message>
+    <message>
+        <source>加工参数</source>
+        <translation>Step values</translation>
+    </message>
+    <message>
+        <source>速度</source>
+        <translation>Speed</translation>
+    </message>
+    <message>
+        <source>功率</source>
+        <translation>Power</translation>
+    </message>
+    <message>
+        <source>频率</source>
+        <translation>Frequency</translation>
+    </message>
+    <message>
+        <source>Q脉宽</source>
+        <translation>Q pulse width</translation>
+    </message>
+    <message>
+        <source>延时参数</source>
+        <translation>Delays</translation>
+    </message>
+    <message>
+        <source>开光延时</source>
+        <translation>Laser on delay</translation>
+    </message>
+    <message>
+        <source>关光延时</source>
+        <translation>Laser off delay</translation>
+    </message>
+    <message>
+        <source>结束延时</source>
+        <translation>End delay</translation>
+    </message>
+    <message>
+        <source>多边形延时</source>
+        <translation>Polygon delay</translation>
+    </message>
+    <message>
+        <source>跳转延时</source>
+        <translation>Jump delay</translation>
+    </message>
+    <message>
+        <source>跳转速度</source>
+        <translation>Jump speed</translation>
+    </message>
+    <message>
+        <source>Z轴参数</source>
+        <translation>Z axis</translation>
+    </message>
+    <message>
+        <source>使用Z轴螺旋加工</source>
+        <translation>Z-axis spiral</translation>
+    </message>
+    <message>
+        <source>回到起始点</source>
+        <translation>Return to start</translation>
+    </message>
+    <message>
+        <source>加工起始高度</source>
+        <translation>Start height</translation>
+    </message>
+    <message>
+        <source>加工结束高度</source>
+        <translation>End height</translation>
+    </message>
+    <message>
+        <source>Z轴移动速度</source>
+        <translation>Z speed</translation>
+    </message>
+    <message>
+        <source>标刻次数</source>
+        <translation>Mark passes</translation>
+    </message>
+    <message>
+        <source>起始位置</source>
+        <translation>Start position</translation>
+    </message>
+    <message>
+        <source>给进高度</source>
+        <translation>Feed height</translation>
+    </message>
+    <message>
+        <source>总加工次数</source>
+        <translation>Total passes</translation>
+    </message>
+    <message>
+        <source>抬升加工次数</source>
+        <translation>Lift passes</translation>
+    </message>
+    <message>
+        <source>起始角度</source>
+        <translation>Start angle</translation>
+    </message>
+    <message>
+        <source>累进角度</source>
+        <translation>Angle step</translation>
+    </message>
+    <message>
+        <source>平台运动参数</source>
+        <translation>Stage motion</translation>
+    </message>
+    <message>
+        <source>直线加速度:</source>
+        <translation>Line acceleration:</translation>
+    </message>
+    <message>
+        <source>转弯加速度:</source>
+        <translation>Corner acceleration:</translation>
+    </message>
+    <message>
+        <source>目标速度:</source>
+        <translation>Target speed:</translation>
+    </message>
+    <message>
+        <source>线宽:</source>
+        <translation>Line width:</translation>
+    </message>
+    <message>
+        <source>路径画圆参数</source>
+        <translation>Path circles</translation>
+    </message>
+    <message>
+        <source>图形跳转速度</source>
+        <translation>Shape jump speed</translation>
+    </message>
+    <message>
+        <source>画圆间距</source>
+        <translation>Circle spacing</translation>
+    </message>
+    <message>
+        <source>振镜宽度</source>
+        <translation>Galvo width</translation>
+    </message>
+    <message>
+        <source>分块宽度</source>
+        <translation>Block width</translation>
+    </message>
+    <message>
+        <source>振镜高度</source>
+        <translation>Galvo height</translation>
+    </message>
+    <message>
+        <source>分块高度</source>
+        <translation>Block height</translation>
+    </message>
+    <message>
+        <source>获取数据</source>
+        <translation>Get data</translation>
+    </message>
+    <message>
+        <source>数据规划</source>
+        <translation>Plan data</translation>
+    </message>
+    <message>
+        <source>复制参数</source>
+        <translation>Copy values</translation>
+    </message>
+    <message>
+        <source>粘贴参数</source>
+        <translation>Paste values</translation>
+    </message>
+    <message>
+        <source>应用全部振镜头</source>
+        <translation>Apply to all heads</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>OptimSettingDialog</name>
+    <message>
+        <source>优化设置</source>
+        <translation>Optimisation</translation>
+    </message>
+    <message>
+        <source>自动样条转多段</source>
+        <translation>Splines to polylines</translation>
+    </message>
+    <message>
+        <source>样条精度</source>
+        <translation>Spline tolerance</translation>
+    </message>
+    <message>
+        <source>自动删除重复线</source>
+        <translation>Remove duplicate lines</translation>
+    </message>
+    <message>
+        <source>重复线精度</source>
+        <translation>Duplicate tolerance</translation>
+    </message>
+    <message>
+        <source>自动合并相连线</source>
+        <translation>Join connected lines</translation>
+    </message>
+    <message>
+        <source>合并精度</source>
+        <translation>Join tolerance</translation>
+    </message>
+    <message>
+        <source>自动删除微小图形</source>
+        <translation>Remove tiny shapes</translation>
+    </message>
+    <message>
+        <source>微小尺寸</source>
+        <translation>Tiny size</translation>
+    </message>
+    <message>
+        <source>图形选中虚线显示</source>
+        <translation>Dashed selection</translation>
+    </message>
+    <message>
+        <source>点击图形外取消全部</source>
+        <translation>Click outside deselects all</translation>
+    </message>
+    <message>
+        <source>倒圆/释放角精度：</source>
+        <translation>Fillet/release tolerance:</translation>
+    </message>
+    <message>
+        <source>数据转换精度：</source>
+        <translation>Conversion tolerance:</translation>
+    </message>
+</context>
+<context>
+    <name>ParameterLibraryDialog</name>
+    <message>
+        <source>标刻参数库</source>
+        <translation>Marking Parameter Library</translation>
+    </message>
+    <message>
+        <source>参数库</source>
+        <translation>Parameter library</translation>
+    </message>
+    <message>
+        <source>当前参数另存为</source>
+        <translation>Save current as</translation>
+    </message>
+    <message>
+        <source>删除被选择参数</source>
+        <translation>Delete selected</translation>
+    </message>
+    <message>
+        <source>参数设为默认值</source>
+        <translation>Make default</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>PlcPollingThread</name>
+    <message>
+        <source>是否启用PLC自动化控制模式?注意操作安全!</source>
+        <translation>Switch to PLC automatic control? Mind operating safety!</translation>
+    </message>
+</context>
+<context>
+    <name>PowerFreqDialog</name>
+    <message>
+        <source>功率-频率设置</source>
+        <translation>Power/Frequency</translation>
+    </message>
+    <message>
+        <source>启用频率必须同时启用功率!</source>
+        <translation>Frequency needs power enabled too!</translation>
+    </message>
+    <message>
+        <source>启用功率</source>
+        <translation>Use power table</translation>
+    </message>
+    <message>
+        <source>启用频率</source>
+        <translation>Use frequency table</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>PowerMappingDialog</name>
+    <message>
+        <source>功率映射</source>
+        <translation>Power Mapping</translation>
+    </message>
+    <message>
+        <source>功率(%)</source>
+        <translation>Power (%)</translation>
+    </message>
+    <message>
+        <source>实际比例(%)</source>
+        <translation>Actual ratio (%)</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>SQLiteList</name>
+    <message>
+        <source>OVScan日志数据库打开失败.</source>
+        <translation>The OVScan log database could not be opened.</translation>
+    </message>
+    <message>
+        <source>初始密码</source>
+        <translation>Initial Password</translation>
+    </message>
+    <message>
+        <source>请设置%1的初始密码:</source>
+        <translation>Set the initial password of %1:</translation>
+    </message>
+    <message>
+        <source>保存表格</source>
+        <translation>Save Table</translation>
+    </message>
+    <message>
+        <source>csv File(*.csv)</source>
+        <translation>CSV file (*.csv)</translation>
+    </message>
+    <message>
+        <source>数据库文件导出失败！</source>
+        <translation>Exporting the database file failed!</translation>
+    </message>
+</context>
+<context>
+    <name>SystemParameterDialog</name>
+    <message>
+        <source>系统设置</source>
+        <translation>System Settings</translation>
+    </message>
+    <message>
+        <source>常规</source>
+        <translation>General</translation>
+    </message>
+    <message>
+        <source>坐标显示</source>
+        <translation>Coordinates</translation>
+    </message>
+    <message>
+        <source>关于软件</source>
+        <translation>Software</translation>
+    </message>
+    <message>
+        <source>水平粘贴偏移</source>
+        <translation>Paste offset X</translation>
+    </message>
+    <message>
+        <source>毫米</source>
+        <translation>mm</translation>
+    </message>
+    <message>
+        <source>垂直粘贴偏移</source>
+        <translation>Paste offset Y</translation>
+    </message>
+    <message>
+        <source>视觉类型</source>
+        <translation>Vision</translation>
+    </message>
+    <message>
+        <source>内部视觉</source>
+        <translation>Internal</translation>
+    </message>
+    <message>
+        <source>外部视觉</source>
+        <translation>External</translation>
+    </message>
+    <message>
+        <source>钻孔模式</source>
+        <translation>Drilling mode</translation>
+    </message>
+    <message>
+        <source>模式1</source>
+        <translation>Mode 1</translation>
+    </message>
+    <message>
+        <source>模式2</source>
+        <translation>Mode 2</translation>
+    </message>
+    <message>
+        <source>坐标类型</source>
+        <translation>Coordinates</translation>
+    </message>
+    <message>
+        <source>相对坐标</source>
+        <translation>Relative</translation>
+    </message>
+    <message>
+        <source>机械坐标</source>
+        <translation>Machine</translation>
+    </message>
+    <message>
+        <source>自定义软件名:</source>
+        <translation>Software name:</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>WorkParamSetting</name>
+    <message>
+        <source>振镜加工参数设置</source>
+        <translation>Galvo Processing Parameters</translation>
+    </message>
+    <message>
+        <source>连续模式</source>
+        <translation>Continuous mode</translation>
+    </message>
+    <message>
+        <source>步进模式</source>
+        <translation>Step mode</translation>
+    </message>
+    <message>
+        <source>定高模式</source>
+        <translation>Fixed height mode</translation>
+    </message>
+    <message>
+        <source>起始位置:</source>
+        <translation>Start position:</translation>
+    </message>
+    <message>
+        <source>进给高度:</source>
+        <translation>Feed height:</translation>
+    </message>
+    <message>
+        <source>进给速度:</source>
+        <translation>Feed speed:</translation>
+    </message>
+    <message>
+        <source>Z轴焦点:</source>
+        <translation>Z focus:</translation>
+    </message>
+    <message>
+        <source>加工次数:</source>
+        <translation>Passes:</translation>
+    </message>
+    <message>
+        <source>获取</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 </TS>

@@ -1,0 +1,533 @@
+// Every pane and dialog of the main window as a user sees it, in each interface language, at
+// the window's smallest size and maximised: no visible control lies outside the visible area
+// of its group box, dialog, pane or window, none covers a sibling, and no text is cut off.
+// Panes and dialogs are found through the main window's loaders, so each one that lands is
+// covered; the one list below adds the states a dialog shows only after a switch.
+#include "app/ovshell.h"
+#include "common/testsupport.h"
+#include "qmltestsupport.h"
+#include "app/adminlogin.h"
+#include "base/kpromptservice.h"
+
+#include <QFontMetricsF>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQmlExpression>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Dialog states beyond the one a dialog opens in: a QML statement run in the dialog's own
+// context before its check, and one that puts it back afterwards.
+struct ExtraState {
+    const char* loader;
+    const char* enter;
+    const char* leave;
+};
+const ExtraState kExtraStates[] = {
+    {"id_MultipleProcessing", "extendedParameter.zStepMode = true", "extendedParameter.zStepMode = false"},
+    {"id_SystemParameterDialog", "id_tabs.currentIndex = 1", "id_tabs.currentIndex = 0"},
+    {"id_SystemParameterDialog", "id_tabs.currentIndex = 2", "id_tabs.currentIndex = 0"},
+    {"id_cutRangeDialog", "id_body.children[2].visible = true", "id_body.children[2].visible = false"},
+    {"id_adminDialog", "root.showMessage(qsTr(\"用户密码修改成功，请重新登录！\"))", "id_message.close()"},
+};
+
+constexpr qreal kTolerance = 0.5;
+
+QRectF sceneRect(const QQuickItem* i) { return i->mapRectToScene(QRectF(0, 0, i->width(), i->height())); }
+
+QString textOf(const QQuickItem* i) { return i->property("text").toString(); }
+
+bool isText(const QQuickItem* i)
+{
+    return i->inherits("QQuickText") || i->inherits("QQuickTextEdit") || i->inherits("QQuickTextInput");
+}
+
+bool inheritsQmlType(const QObject* o, const char* prefix)
+{
+    for (const QMetaObject* m = o->metaObject(); m; m = m->superClass()) {
+        if (qstrncmp(m->className(), prefix, qstrlen(prefix)) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Model-driven views: their delegates are laid out by the view, not by the dialog.
+bool isView(const QQuickItem* i)
+{
+    return i->inherits("QQuickItemView") || i->inherits("QQuickTableView") || i->inherits("QQuickPathView")
+        || inheritsQmlType(i, "TableView_QMLTYPE") || inheritsQmlType(i, "ScrollView_QMLTYPE");
+}
+
+bool isGroup(const QQuickItem* i) { return i->inherits("QQuickGroupBox"); }
+bool isDialog(const QQuickItem* i) { return i->metaObject()->indexOfSignal("closeWindow()") >= 0; }
+bool isFlickable(const QQuickItem* i) { return i->inherits("QQuickFlickable") && !isView(i); }
+bool isPane(const QQuickItem* i) { return i->parentItem() && i->parentItem()->inherits("QQuickLoader"); }
+bool isContainer(const QQuickItem* i) { return isGroup(i) || isDialog(i) || isFlickable(i) || isPane(i); }
+
+// What the check treats as one control: controls of Qt Quick Controls, texts that show
+// something, the views and the containers.
+bool isControl(const QQuickItem* i)
+{
+    if (isText(i))
+        return !textOf(i).isEmpty();
+    return i->inherits("QQuickControl") || isView(i) || isContainer(i);
+}
+
+QString describe(const QQuickItem* i)
+{
+    QString name = i->objectName();
+    if (name.isEmpty())
+        name = QString::fromLatin1(i->metaObject()->className()).section(QLatin1Char('_'), 0, 0);
+    const QString text = textOf(i);
+    if (!text.isEmpty())
+        name += QStringLiteral(" \"%1\"").arg(text.left(40));
+    return name;
+}
+
+QString rectText(const QRectF& r)
+{
+    return QStringLiteral("(%1,%2 %3x%4)").arg(r.x(), 0, 'f', 1).arg(r.y(), 0, 'f', 1).arg(r.width(), 0, 'f', 1).arg(r.height(), 0, 'f', 1);
+}
+
+// The scene area an item and what it shows cover; a clipping item cuts its content off.
+QRectF extent(const QQuickItem* i)
+{
+    const QRectF own = sceneRect(i);
+    QRectF r = (i->width() > 0 && i->height() > 0) ? own : QRectF();
+    for (const QQuickItem* c : i->childItems()) {
+        if (!c->isVisible() || c->opacity() <= 0)
+            continue;
+        if (isText(c) && textOf(c).isEmpty() && c->childItems().isEmpty())
+            continue;
+        QRectF e = extent(c);
+        if (i->clip())
+            e = e.intersected(own);
+        if (e.isValid() && !e.isEmpty())
+            r = r.isValid() ? r.united(e) : e;
+    }
+    return r;
+}
+
+bool inside(const QRectF& area, const QRectF& r)
+{
+    return r.left() >= area.left() - kTolerance && r.top() >= area.top() - kTolerance
+        && r.right() <= area.right() + kTolerance && r.bottom() <= area.bottom() + kTolerance;
+}
+
+bool overlap(const QRectF& a, const QRectF& b)
+{
+    const QRectF x = a.intersected(b);
+    return x.width() > kTolerance && x.height() > kTolerance;
+}
+
+class LayoutCheck {
+public:
+    QStringList problems;
+
+    // The controls directly inside a container: found through plain items, not through
+    // other controls; the container's own background is its frame.
+    void collect(const QQuickItem* container, const QQuickItem* from, QList<QQuickItem*>& out) const
+    {
+        const QQuickItem* background = container->property("background").value<QQuickItem*>();
+        for (QQuickItem* c : from->childItems()) {
+            // Popups float above the window; they are checked on their own.
+            if (!c->isVisible() || c->opacity() <= 0 || c == background || c->inherits("QQuickOverlay"))
+                continue;
+            if (isControl(c))
+                out << c;
+            else
+                collect(container, c, out);
+        }
+    }
+
+    void container(QQuickItem* c, const QRectF& area, const QString& where)
+    {
+        QList<QQuickItem*> tops;
+        QQuickItem* from = c;
+        if (isFlickable(c))
+            from = c->property("contentItem").value<QQuickItem*>();
+        collect(c, from, tops);
+        // A group's content stays off its frame line; its title sits on the line.
+        QRectF contentArea = area;
+        const QQuickItem* label = isGroup(c) ? c->property("label").value<QQuickItem*>() : nullptr;
+        if (isGroup(c)) {
+            const QQuickItem* frame = c->property("background").value<QQuickItem*>();
+            if (frame)
+                contentArea = sceneRect(frame).adjusted(2, 2, -2, -2);
+        }
+        QVector<QRectF> extents;
+        for (QQuickItem* t : tops) {
+            extents << extent(t);
+            const QRectF& room = (t == label) ? area : contentArea;
+            if (!inside(room, extents.last()))
+                problems << QStringLiteral("%1: %2 %3 lies outside %4").arg(where, describe(t), rectText(extents.last()), rectText(room));
+        }
+        for (int a = 0; a < tops.size(); ++a) {
+            for (int b = a + 1; b < tops.size(); ++b) {
+                if (overlap(extents[a], extents[b]))
+                    problems << QStringLiteral("%1: %2 %3 covers %4 %5")
+                                    .arg(where, describe(tops[a]), rectText(extents[a]), describe(tops[b]), rectText(extents[b]));
+            }
+        }
+        for (QQuickItem* t : tops) {
+            if (!isContainer(t))
+                continue;
+            QRectF inner = sceneRect(t);
+            if (isFlickable(t)) {
+                // What the flickable scrolls over; an unset content size is its own.
+                QQuickItem* content = t->property("contentItem").value<QQuickItem*>();
+                const qreal cw = t->property("contentWidth").toReal(), ch = t->property("contentHeight").toReal();
+                inner = content->mapRectToScene(QRectF(0, 0, cw < 0 ? t->width() : cw, ch < 0 ? t->height() : ch));
+            }
+            container(t, inner, where + QLatin1Char('/') + describe(t));
+        }
+    }
+
+    // Texts that do not fit the room they are given, anywhere below `root`.
+    void texts(const QQuickItem* root, const QString& where)
+    {
+        if (!root->isVisible() || root->opacity() <= 0)
+            return;
+        const QString text = textOf(root);
+        if (root->inherits("QQuickText") && !text.isEmpty()) {
+            const bool wraps = root->property("wrapMode").toInt() != 0;
+            if (wraps ? root->property("contentHeight").toReal() > root->height() + 1
+                      : root->implicitWidth() > root->width() + 1 || root->property("truncated").toBool())
+                problems << QStringLiteral("%1: text %2 is cut off (%3 of %4)")
+                                .arg(where, describe(root)).arg(root->implicitWidth()).arg(root->width());
+        }
+        if (root->inherits("QQuickTextInput") && !text.isEmpty() && root->property("contentWidth").toReal() > root->width() + 1)
+            problems << QStringLiteral("%1: field text %2 is cut off").arg(where, describe(root));
+        if (root->inherits("QQuickAbstractButton") && !text.isEmpty()) {
+            const QQuickItem* content = root->property("contentItem").value<QQuickItem*>();
+            if (content && content->implicitWidth() > content->width() + 1)
+                problems << QStringLiteral("%1: button %2 is too narrow for its text (%3 of %4)")
+                                .arg(where, describe(root)).arg(content->implicitWidth()).arg(content->width());
+        }
+        if (root->inherits("QQuickComboBox"))
+            comboEntries(root, where);
+        for (const QQuickItem* c : root->childItems())
+            texts(c, where);
+    }
+
+    // Every entry of a drop-down fits its box, not only the one shown now.
+    void comboEntries(const QQuickItem* combo, const QString& where)
+    {
+        const QQuickItem* content = combo->property("contentItem").value<QQuickItem*>();
+        if (!content)
+            return;
+        const qreal room = content->width() - content->property("leftPadding").toReal() - content->property("rightPadding").toReal();
+        const QFontMetricsF fm(combo->property("font").value<QFont>());
+        QStringList entries{combo->property("displayText").toString()};
+        const int count = combo->property("count").toInt();
+        for (int i = 0; i < count; ++i) {
+            QString t;
+            QMetaObject::invokeMethod(const_cast<QQuickItem*>(combo), "textAt", Q_RETURN_ARG(QString, t), Q_ARG(int, i));
+            entries << t;
+        }
+        for (const QString& e : entries) {
+            if (fm.horizontalAdvance(e) > room + 1)
+                problems << QStringLiteral("%1: entry \"%2\" of %3 is cut off").arg(where, e, describe(combo));
+        }
+    }
+};
+
+// The real main window, started by the program's own start-up in the language of
+// language() in a temporary application directory.
+class MainWindowLayout : public ::testing::Test {
+protected:
+    virtual int language() const = 0;
+
+    void SetUp() override
+    {
+        QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+        qputenv("QT_QUICK_BACKEND", "software");
+        m_cwd = QDir::currentPath();
+        m_dir = std::make_unique<ovtest::TempAppDir>();
+        m_dir->writeFile(QStringLiteral("data/users.init"), R"({"admin":"admin-pw","technician":"tech-pw","operator":"op-pw"})");
+        m_dir->writeFile(QStringLiteral("data/OVMarkConfig.json"),
+                         QStringLiteral(R"({"systemParameter": {"languageIndex": %1}})").arg(language()).toUtf8());
+        KPromptService::ins()->setGuiEnded(false);
+        m_shell = std::make_unique<OvShell>();
+        m_shell->startUp();
+        // The administrator's view: every gated control is enabled.
+        AdminLogin::ins()->setUsers({true, false, false});
+        ASSERT_TRUE(window());
+        ASSERT_TRUE(ovtest::waitUntil([&] { return named(QStringLiteral("mainContent"))->opacity() == 1.0; }, 5000));
+    }
+
+    void TearDown() override
+    {
+        m_shell->shutDown(0);
+        m_shell.reset();
+        QDir::setCurrent(m_cwd);
+        m_dir.reset();
+    }
+
+    QQuickWindow* window() const
+    {
+        const auto roots = m_shell->engine()->rootObjects();
+        return roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.first());
+    }
+
+    QQuickItem* named(const QString& name) const
+    {
+        return qmltest::findItem(window()->contentItem(), [&](QQuickItem* i) { return i->objectName() == name; });
+    }
+
+    // The items the main window's loaders hold, in the window's order.
+    QList<QObject*> loaded() const
+    {
+        QList<QObject*> items;
+        for (QObject* loader : window()->findChildren<QObject*>()) {
+            if (loader->inherits("QQuickLoader")) {
+                if (QObject* item = loader->property("item").value<QObject*>())
+                    items << item;
+            }
+        }
+        return items;
+    }
+
+    bool isPaneOfTheWindow(const QObject* item) const
+    {
+        const QQuickItem* content = named(QStringLiteral("mainContent"));
+        for (const QObject* p = item->parent(); p; p = p->parent()) {
+            if (p == content)
+                return true;
+        }
+        return false;
+    }
+
+    static QString loaderName(const QObject* item)
+    {
+        const QObject* loader = item->parent();
+        return loader ? loader->objectName() : QString();
+    }
+
+    static void settle()
+    {
+        for (int i = 0; i < 2; ++i) {
+            QCoreApplication::processEvents();
+            QTest::qWait(10);
+        }
+    }
+
+    static bool run(QObject* scope, const char* statement)
+    {
+        QQmlExpression e(qmlContext(scope), scope, QString::fromUtf8(statement));
+        e.evaluate();
+        return !e.hasError();
+    }
+
+    void checkDialog(LayoutCheck& check, QQuickItem* d, const QString& where)
+    {
+        d->setVisible(true);
+        EXPECT_TRUE(ovtest::waitUntil([&] { return d->scale() == 1.0; }, 2000)) << where.toStdString();
+        settle();
+        const QRectF windowArea(0, 0, window()->width(), window()->height());
+        if (!inside(windowArea, extent(d)))
+            check.problems << QStringLiteral("%1 %2 does not lie inside the window").arg(where, rectText(extent(d)));
+        check.container(d, sceneRect(d), where);
+        check.texts(d, where);
+        d->setVisible(false);
+        settle();
+    }
+
+    void checkWindow(LayoutCheck& check, QQuickWindow* w, const QString& where)
+    {
+        const QRectF area(0, 0, w->width(), w->height());
+        check.container(w->contentItem(), area, where);
+        check.texts(w->contentItem(), where);
+        // Its open popups (message boxes) lie inside it too.
+        for (QObject* p : w->findChildren<QObject*>()) {
+            if (!p->inherits("QQuickPopup") || !p->property("opened").toBool())
+                continue;
+            QQuickItem* content = p->property("contentItem").value<QQuickItem*>();
+            QQuickItem* popup = content ? content->parentItem() : nullptr;
+            if (!popup)
+                continue;
+            const QString name = where + QLatin1Char('/') + p->objectName();
+            if (!inside(area, extent(popup)))
+                check.problems << QStringLiteral("%1 %2 does not lie inside its window").arg(name, rectText(extent(popup)));
+            check.container(popup, sceneRect(popup), name);
+            check.texts(popup, name);
+        }
+    }
+
+    void checkStates(QObject* o, const QString& where, const std::function<void(const QString&)>& checkOne)
+    {
+        checkOne(where);
+        for (const ExtraState& s : kExtraStates) {
+            if (loaderName(o) != QLatin1String(s.loader))
+                continue;
+            EXPECT_TRUE(run(o, s.enter)) << s.enter;
+            settle();
+            checkOne(where + QStringLiteral(" after ") + QString::fromUtf8(s.enter));
+            EXPECT_TRUE(run(o, s.leave)) << s.leave;
+            settle();
+        }
+    }
+
+    void checkEverything(LayoutCheck& check, const QString& size)
+    {
+        QQuickWindow* w = window();
+        checkWindow(check, w, size + QStringLiteral(" main window"));
+        for (QObject* o : loaded()) {
+            // Panes are checked with the window; a pane that is not there yet stands in hidden.
+            if (isPaneOfTheWindow(o))
+                continue;
+            const QString where = size + QLatin1Char(' ') + loaderName(o);
+            if (auto* d = qobject_cast<QQuickItem*>(o); d && isDialog(d)) {
+                checkStates(o, where, [&](const QString& w) { checkDialog(check, d, w); });
+            } else if (auto* own = qobject_cast<QQuickWindow*>(o)) {
+                // Dialogs in windows of their own.
+                const bool wasVisible = own->isVisible();
+                own->show();
+                settle();
+                checkStates(o, where, [&](const QString& w) { checkWindow(check, own, w); });
+                if (!wasVisible)
+                    own->hide();
+            }
+        }
+    }
+
+    std::unique_ptr<ovtest::TempAppDir> m_dir;
+    std::unique_ptr<OvShell> m_shell;
+    QString m_cwd;
+};
+
+class WindowLayoutQml : public MainWindowLayout, public ::testing::WithParamInterface<int> {
+protected:
+    int language() const override { return GetParam(); }
+};
+
+class KeypadLayoutQml : public MainWindowLayout {
+protected:
+    int language() const override { return 0; }
+};
+
+bool isKeypadField(const QQuickItem* i)
+{
+    return i->inherits("QQuickComboBox") && i->metaObject()->indexOfMethod("pressKey(QVariant)") >= 0;
+}
+
+void keypadFields(QQuickItem* from, QList<QQuickItem*>& out)
+{
+    if (!from->isVisible())
+        return;
+    if (isKeypadField(from))
+        out << from;
+    for (QQuickItem* c : from->childItems())
+        keypadFields(c, out);
+}
+
+TEST_P(WindowLayoutQml, EveryPaneAndDialogFitsItsFrameAtTheSmallestAndTheMaximisedSize)
+{
+    QQuickWindow* w = window();
+    LayoutCheck check;
+
+    w->showNormal();
+    w->resize(w->minimumSize());
+    ASSERT_TRUE(ovtest::waitUntil([&] { return w->size() == w->minimumSize(); }, 3000));
+    settle();
+    checkEverything(check, QStringLiteral("640x480"));
+
+    w->showMaximized();
+    ASSERT_TRUE(ovtest::waitUntil([&] { return w->visibility() == QWindow::Maximized; }, 3000));
+    settle();
+    const QSize max = w->size();
+    checkEverything(check, QStringLiteral("maximised %1x%2").arg(max.width()).arg(max.height()));
+
+    // A large screen, where the status bar has room for all its items.
+    w->showNormal();
+    w->resize(1920, 1080);
+    ASSERT_TRUE(ovtest::waitUntil([&] { return w->size() == QSize(1920, 1080); }, 3000));
+    settle();
+    checkEverything(check, QStringLiteral("1920x1080"));
+
+    EXPECT_TRUE(check.problems.isEmpty()) << check.problems.size() << " problems:\n"
+                                          << check.problems.join(QLatin1Char('\n')).toStdString();
+}
+
+// Each keypad opens beside its own field, inside the window, and holds all its keys, at the
+// window's smallest size (the step field of the right panel is 70 wide).
+TEST_F(KeypadLayoutQml, KeypadHoldsItsKeysBesideItsFieldInsideTheWindow)
+{
+    QQuickWindow* w = window();
+    w->showNormal();
+    w->resize(w->minimumSize());
+    ASSERT_TRUE(ovtest::waitUntil([&] { return w->size() == w->minimumSize(); }, 3000));
+    settle();
+    const QRectF windowArea(0, 0, w->width(), w->height());
+    QStringList problems;
+    int checked = 0;
+
+    auto checkFields = [&](QQuickItem* root, const QString& where) {
+        QList<QQuickItem*> fields;
+        keypadFields(root, fields);
+        for (QQuickItem* field : fields) {
+            QObject* popup = field->property("popup").value<QObject*>();
+            ASSERT_TRUE(popup);
+            QMetaObject::invokeMethod(popup, "open");
+            EXPECT_TRUE(ovtest::waitUntil([&] { return popup->property("opened").toBool(); }, 2000));
+            QQuickItem* keys = popup->property("contentItem").value<QQuickItem*>();
+            QQuickItem* pad = keys ? keys->parentItem() : nullptr;
+            ASSERT_TRUE(pad);
+            const QString name = where + QLatin1Char('/') + describe(field);
+            const QRectF padRect = sceneRect(pad);
+            const QRectF fieldRect = sceneRect(field);
+            int keyCount = 0;
+            qmltest::findItem(keys, [&](QQuickItem* k) {
+                if (k->inherits("QQuickAbstractButton")) {
+                    ++keyCount;
+                    if (!inside(padRect, sceneRect(k)))
+                        problems << QStringLiteral("%1: key %2 lies outside its keypad %3").arg(name, textOf(k), rectText(padRect));
+                }
+                return false;
+            });
+            if (keyCount != 15)
+                problems << QStringLiteral("%1: %2 keys").arg(name).arg(keyCount);
+            if (!inside(windowArea, padRect))
+                problems << QStringLiteral("%1: keypad %2 lies outside the window").arg(name, rectText(padRect));
+            // Right above or below its own field, over the field's width.
+            const bool adjacent = qAbs(padRect.top() - fieldRect.bottom()) <= 2 || qAbs(padRect.bottom() - fieldRect.top()) <= 2;
+            const bool alongside = padRect.left() < fieldRect.right() && padRect.right() > fieldRect.left();
+            if (!adjacent || !alongside)
+                problems << QStringLiteral("%1: keypad %2 is not beside its field %3").arg(name, rectText(padRect), rectText(fieldRect));
+            QMetaObject::invokeMethod(popup, "close");
+            EXPECT_TRUE(ovtest::waitUntil([&] { return !popup->property("visible").toBool(); }, 2000));
+            ++checked;
+        }
+    };
+
+    checkFields(w->contentItem(), QStringLiteral("main window"));
+    for (QObject* o : loaded()) {
+        auto* d = qobject_cast<QQuickItem*>(o);
+        if (!d || !isDialog(d) || isPaneOfTheWindow(o))
+            continue;
+        d->setVisible(true);
+        EXPECT_TRUE(ovtest::waitUntil([&] { return d->scale() == 1.0; }, 2000));
+        settle();
+        checkFields(d, loaderName(o));
+        d->setVisible(false);
+        settle();
+    }
+    EXPECT_GT(checked, 30) << "the step field and the dialogs' keypad fields";
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, WindowLayoutQml, ::testing::Values(0, 1, 2),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == 0 ? "SimplifiedChinese"
+                                                : info.param == 1 ? "English" : "TraditionalChinese");
+                         });
+
+} // namespace
