@@ -20,22 +20,6 @@ KActionDispatch* KActionDispatch::ins()
 
 KActionDispatch::KActionDispatch() = default;
 
-void KActionDispatch::setAppVer(const QString& value)
-{
-    if (m_appVer == value)
-        return;
-    m_appVer = value;
-    emit appVerChanged();
-}
-
-void KActionDispatch::setCurrentfileName(const QString& value)
-{
-    if (m_currentfileName == value)
-        return;
-    m_currentfileName = value;
-    emit currentfileNameChanged();
-}
-
 void KActionDispatch::init()
 {
     KCallRecorder::ins()->record(QStringLiteral("KActionDispatch::init"));
@@ -100,14 +84,6 @@ QVariantList KActionDispatch::layerColor() const
     for (const QColor& c : KDrawingDocument::layerColor())
         colors.append(c);
     return colors;
-}
-
-void KActionDispatch::setWorldMousePosition(const QPointF& value)
-{
-    if (m_worldMousePosition == value)
-        return;
-    m_worldMousePosition = value;
-    emit worldMousePositionChanged();
 }
 
 void KActionDispatch::selectAll() { KCallRecorder::ins()->record(QStringLiteral("KActionDispatch::selectAll")); }

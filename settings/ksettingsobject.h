@@ -12,6 +12,7 @@
 //       static KFoo* ins();
 //   };
 
+#include "base/ovproperty.h"
 #include "settings/jsoncodec.h"
 
 #include <QByteArray>
@@ -241,21 +242,19 @@ private:
 
 } // namespace ov
 
+// The one shape of a settings member, shared by every K_SETTING variant: the typed getter and
+// setter (`store` stores `value` and is true on a change), the change signal emitted on the
+// object's own thread after the lock is released, and the field with its initial value.
+#define K_SETTING_MEMBER(flags, Type, name, setter, store, init)                                 \
+    OV_PROPERTY_ACCESSORS(Type, name, setter, m_##name.get(), store,                              \
+                          (::ov::notifyOn(this, [this] { emit name##Changed(); })))               \
+    ::ov::Field<Type> m_##name{this, #name, flags, init};
+
 // Declares one notifying property `name` of `Type` with the setter `setter`; the rest of the
 // arguments initialise it. Flags are ov::SettingFlag values.
 #define K_SETTING_EX(flags, Type, name, setter, ...)                                             \
     Q_PROPERTY(Type name READ name WRITE setter NOTIFY name##Changed)                             \
-public:                                                                                          \
-    Type name() const { return m_##name.get(); }                                                  \
-    void setter(const Type& value)                                                                \
-    {                                                                                             \
-        if (m_##name.set(value))                                                                  \
-            ::ov::notifyOn(this, [this] { emit name##Changed(); });                                           \
-    }                                                                                             \
-    Q_SIGNAL void name##Changed();                                                                \
-                                                                                                  \
-private:                                                                                         \
-    ::ov::Field<Type> m_##name{this, #name, flags, Type(__VA_ARGS__)};
+    K_SETTING_MEMBER(flags, Type, name, setter, m_##name.set(value), Type(__VA_ARGS__))
 
 #define K_SETTING(Type, name, setter, ...) K_SETTING_EX(0u, Type, name, setter, __VA_ARGS__)
 
@@ -263,18 +262,11 @@ private:                                                                        
 // per change, and an assigned array is converted element by element into the fixed shape.
 #define K_SETTING_NESTED_EX(flags, Type, name, setter, ...)                                      \
     Q_PROPERTY(QVariantList name READ name##QmlForm WRITE setter##FromQml NOTIFY name##Changed)  \
+    K_SETTING_MEMBER(flags, Type, name, setter, m_##name.set(value), Type(__VA_ARGS__))           \
 public:                                                                                          \
-    Type name() const { return m_##name.get(); }                                                  \
-    void setter(const Type& value)                                                                \
-    {                                                                                             \
-        if (m_##name.set(value))                                                                  \
-            ::ov::notifyOn(this, [this] { emit name##Changed(); });                               \
-    }                                                                                             \
     QVariantList name##QmlForm() const { return m_##name.qmlForm(); }                             \
     void setter##FromQml(const QVariantList& value) { setter(::ov::JsonCodec<Type>::fromVariant(QVariant(value))); } \
-    Q_SIGNAL void name##Changed();                                                                \
                                                                                                   \
-private:                                                                                         \
-    ::ov::Field<Type> m_##name{this, #name, flags, Type(__VA_ARGS__)};
+private:
 
 #define K_SETTING_NESTED(Type, name, setter, ...) K_SETTING_NESTED_EX(0u, Type, name, setter, __VA_ARGS__)
