@@ -21,6 +21,7 @@
 #include <QObject>
 #include <QThread>
 #include <QVariantMap>
+#include <functional>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -55,6 +56,14 @@ public:
     FieldBase* field(const QByteArray& name) const { return m_byName.value(name, nullptr); }
     // All values copied under one lock, keyed by property name.
     QVariantMap snapshot() const;
+
+    // What restoreDefaults does with one field.
+    enum class Restore { Notify, Quiet, Keep };
+    using RestoreRule = std::function<Restore(const FieldBase&)>;
+    // Puts every declared field back to the value it was declared with, all under one lock;
+    // then, on the object's thread, notifies the fields that changed and `rule` does not
+    // name Quiet. Fields the rule names Keep stay as they are (no rule: every field notifies).
+    void restoreDefaults(const RestoreRule& rule = RestoreRule());
 
 private:
     friend class FieldBase;
@@ -126,6 +135,8 @@ public:
     virtual bool readAssign(const QJsonValue& v) = 0;
     virtual int readInPlace(const QJsonValue& v) = 0;
     virtual bool isList() const = 0;
+    // Stores the value the field was declared with; true on a change. No notification.
+    virtual bool restoreDefault() = 0;
 
 protected:
     SettingsHost* m_owner;
@@ -139,7 +150,7 @@ public:
     using Codec = JsonCodec<T>;
 
     Field(SettingsHost* owner, const char* name, unsigned flags, T init)
-        : FieldBase(owner, name, flags), m_value(std::move(init))
+        : FieldBase(owner, name, flags), m_value(init), m_default(std::move(init))
     {
     }
 
@@ -222,6 +233,15 @@ public:
         return 1;
     }
     bool isList() const override { return Codec::isList; }
+    bool restoreDefault() override
+    {
+        std::lock_guard<std::recursive_mutex> l(m_owner->settingsLock());
+        if (m_value == m_default)
+            return false;
+        m_value = m_default;
+        m_qmlValid = false;
+        return true;
+    }
 
 private:
     bool fixed() const
@@ -236,6 +256,7 @@ private:
     }
 
     T m_value;
+    const T m_default;
     mutable QVariantList m_qml;
     mutable bool m_qmlValid = false;
 };
