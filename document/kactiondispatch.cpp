@@ -49,11 +49,7 @@ bool KActionDispatch::loadSetup()
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if ((error.error != QJsonParseError::NoError || !doc.isObject()) && !bytes.trimmed().isEmpty()) {
         // Keep what the user had before the next save replaces it.
-        const QString bad = ov::keepAsBad(setupFileName());
-        if (!bad.isEmpty())
-            qWarning().noquote() << QStringLiteral("设置文件损坏，已另存为 ") + bad;
-        else
-            qWarning().noquote() << QStringLiteral("设置文件损坏，无法另存为 ") + setupFileName() + QStringLiteral(".bad");
+        ov::keepAsBad(setupFileName(), QStringLiteral("设置文件损坏，已另存为 "), QStringLiteral("设置文件损坏，无法另存为 "));
     }
     ov::SetupSections::ins().read(doc.object());
     return true;
