@@ -2,6 +2,7 @@
 
 #include "geometry/geometryfunctions.h"
 #include "entity/kentityenvironment.h"
+#include "settings/jsoncodec.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -12,17 +13,6 @@ namespace {
 
 const QString kMmj = QStringLiteral("mmj");
 const QString kUsrExt = QStringLiteral("usrExt");
-
-// An integer from a JSON number; anything else, or a value no int can hold, is 0.
-qint64 jsonInteger(const QJsonValue& v)
-{
-    if (!v.isDouble())
-        return 0;
-    const double d = v.toDouble();
-    if (!std::isfinite(d) || d <= -9.2e18 || d >= 9.2e18)
-        return 0;
-    return static_cast<qint64>(d);
-}
 
 bool jsonFlag(const QJsonValue& v)
 {
@@ -58,7 +48,7 @@ ManualMicroJointMap microJointsFromJson(const QJsonValue& value)
         j.leadLen = o.value(QStringLiteral("leadLen")).toDouble();
         j.leadAng = o.value(QStringLiteral("leadAng")).toDouble();
         j.mjLen = o.value(QStringLiteral("mjLen")).toDouble();
-        j.leadType = unsigned(jsonInteger(o.value(QStringLiteral("leadType"))) & 0x3);
+        j.leadType = unsigned(ov::jsonInt64(o.value(QStringLiteral("leadType")), ov::IntRule::Truncate) & 0x3);
         j.leadInvalid = false;
         joints.insert(o.value(QStringLiteral("pos")).toDouble(), j);
     }
@@ -186,7 +176,7 @@ KCutPath& KEntity::cachedCutPath()
 
 void KEntity::fromJson(const QJsonObject& object)
 {
-    const qint64 s = jsonInteger(object.value(QStringLiteral("s")));
+    const qint64 s = ov::jsonInt64(object.value(QStringLiteral("s")), ov::IntRule::Truncate);
     setLayer(int(s & LayerMask));
     m_flags = quint16((m_flags & ~(Negative | Marker)) | (s & (Negative | Marker)));
     readProcessJson(object);
