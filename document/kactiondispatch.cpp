@@ -2,6 +2,7 @@
 #include "base/kcallrecorder.h"
 #include "document/kdrawingdocument.h"
 #include "settings/kusersetting.h"
+#include "settings/layers.h"
 #include "base/ovfiles.h"
 #include "settings/setupsections.h"
 
@@ -96,7 +97,7 @@ void KActionDispatch::setLayerIndex(int value)
 QVariantList KActionDispatch::countByLayerIndex() const
 {
     QVariantList counts;
-    for (int i = 0; i < 64; ++i)
+    for (int i = 0; i < ov::kLayerCount; ++i)
         counts.append(i < m_layerCounts.size() ? m_layerCounts.at(i) : 0);
     return counts;
 }

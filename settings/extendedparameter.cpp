@@ -63,7 +63,7 @@ void ExtendedParameter::setMarkDeviation(DeviationTable t, int head, int point, 
 void ExtendedParameter::appSetAllGalvoParamter(int layerIndex, int processIndex, int count, int galvoNum)
 {
     Q_UNUSED(processIndex);
-    if (layerIndex < 0 || layerIndex > 63 || count < 0 || count > 4 || galvoNum < 0 || galvoNum > 3)
+    if (layerIndex < 0 || layerIndex >= ov::kLayerCount || count < 0 || count > 4 || galvoNum < 0 || galvoNum > 3)
         return;
     double sp, pw, fr, sh, eh, zs, pu;
     bool back;

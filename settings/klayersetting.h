@@ -7,10 +7,9 @@
 //                   type           name       setter        initial fill
 
 #include "settings/ksettingsobject.h"
+#include "settings/layers.h"
 
 namespace ov {
-
-constexpr int kLayerCount = 64;
 
 // `in` cut to `n` entries or filled up with `fill`.
 template <class L, class E>

@@ -67,7 +67,7 @@ QJsonObject KProcessParameter::toJson() const
 QJsonObject KProcessParameter::layerToJson(int layerIndex) const
 {
     QJsonObject out;
-    if (layerIndex < 0 || layerIndex >= LayerCount)
+    if (layerIndex < 0 || layerIndex >= ov::kLayerCount)
         return out;
     for (const ov::FieldBase* f : fields()) {
         if (!f->isList() || !inStoreFile(f->name()))
@@ -79,7 +79,7 @@ QJsonObject KProcessParameter::layerToJson(int layerIndex) const
 
 void KProcessParameter::layerFromJson(const QJsonObject& object, int layerIndex)
 {
-    if (layerIndex < 0 || layerIndex >= LayerCount)
+    if (layerIndex < 0 || layerIndex >= ov::kLayerCount)
         return;
     const QMetaObject* mo = metaObject();
     for (ov::FieldBase* f : fields()) {
