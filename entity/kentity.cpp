@@ -2,6 +2,7 @@
 
 #include "geometry/geometryfunctions.h"
 #include "entity/kentityenvironment.h"
+#include "geometry/processkeys.h"
 #include "settings/jsoncodec.h"
 
 #include <QCoreApplication>
@@ -9,10 +10,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+using namespace ov::process;
 
-const QString kMmj = QStringLiteral("mmj");
-const QString kUsrExt = QStringLiteral("usrExt");
+namespace {
 
 bool jsonFlag(const QJsonValue& v)
 {
@@ -159,8 +159,8 @@ KCutPath KEntity::processedCutPath() const
 KCutPath KEntity::compensatedCutPath() const
 {
     KCutPath p = cutPath(kPathTolerance);
-    if (isClosed() && m_process.contains(QStringLiteral("cs")))
-        p.compensate(m_process.value(QStringLiteral("cs")).toMap().value(QStringLiteral("v")).toDouble());
+    if (isClosed() && m_process.contains(kCompensation))
+        p.compensate(m_process.value(kCompensation).toMap().value(kOffset).toDouble());
     return p;
 }
 
@@ -231,10 +231,8 @@ KEntityHandle KEntity::carryAttributes(const KEntityHandle& target) const
 const QStringList& KEntity::processKeys()
 {
     static const QStringList keys = {
-        QStringLiteral("li"), QStringLiteral("lo"),   QStringLiteral("lp"),      QStringLiteral("rc"),
-        QStringLiteral("mj"), QStringLiteral("cs"),   QStringLiteral("co"),      QStringLiteral("fi"),
-        QStringLiteral("mjli"), QStringLiteral("sp"), QStringLiteral("invLead"), QStringLiteral("oc"),
-        QStringLiteral("mmj"), QStringLiteral("usrExt"),
+        kLeadIn, kLeadOut, kLp, kRingCut, kMicroJoint, kCompensation, kCo, kFi, kMicroJointLeadIns,
+        kStartPoint, kInvalidLeads, kOverCut, kManualMicroJoints, kUserExtension,
     };
     return keys;
 }
@@ -252,12 +250,12 @@ QVariantMap KEntity::processMap() const
 
 void KEntity::setUserExtension(const QVariantMap& data)
 {
-    m_process.insert(kUsrExt, data);
+    m_process.insert(kUserExtension, data);
 }
 
 QVariantMap KEntity::userExtension() const
 {
-    return m_process.value(kUsrExt).toMap();
+    return m_process.value(kUserExtension).toMap();
 }
 
 void KEntity::writeJson(QJsonObject& object) const
@@ -267,7 +265,7 @@ void KEntity::writeJson(QJsonObject& object) const
         auto it = m_process.constFind(key);
         if (it == m_process.constEnd())
             continue;
-        if (key == kMmj)
+        if (key == kManualMicroJoints)
             object.insert(key, microJointsToJson(it.value().value<ManualMicroJointMap>()));
         else
             object.insert(key, QJsonValue::fromVariant(it.value()));
@@ -280,7 +278,7 @@ void KEntity::readProcessJson(const QJsonObject& object)
         auto it = object.constFind(key);
         if (it == object.constEnd())
             continue;
-        if (key == kMmj)
+        if (key == kManualMicroJoints)
             m_process.insert(key, QVariant::fromValue(microJointsFromJson(it.value())));
         else
             m_process.insert(key, it.value().toVariant());
