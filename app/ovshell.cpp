@@ -41,6 +41,7 @@
 #include "motion/iosignal.h"
 #include "motion/kjogmotion.h"
 #include "motion/kmotionmanager.h"
+#include "motion/motorcommand.h"
 #include "motion/usercardcontrolmanager.h"
 #include "motion/usermcccontrolmanager.h"
 #include "motion/workmotionport.h"
@@ -360,8 +361,8 @@ int OvShell::shutDown(int exitCode)
         const MccHandle& c = channels.at(i);
         if (!c || !c->isOpen())
             continue;
-        for (const char* kill : {"#1K", "#2K", "#3K", "#4K"})
-            c->sendCardCommand(QString::fromLatin1(kill));
+        for (int motor = 1; motor <= 4; ++motor)
+            c->sendCardCommand(MotorCommand::kill(motor));
     }
     KCameraOperat::ins()->setPowerLight(1, 0);
     KCameraOperat::ins()->setPowerLight(2, 0);

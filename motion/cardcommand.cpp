@@ -2,6 +2,7 @@
 // locale, so a user locale with a decimal comma never reaches a card.
 #include "motion/cardcommand.h"
 #include "motion/iocommand.h"
+#include "motion/lasercommand.h"
 #include "motion/motorcommand.h"
 #include "motion/variablecommand.h"
 
@@ -133,3 +134,6 @@ QString IoCommand::setL32exout(int value, int n) { return QString::asprintf("*L3
 QString IoCommand::h24exin(int n) { return QString::asprintf("*H24EXRIN%d", n); }
 QString IoCommand::h24exout(int n) { return QString::asprintf("*H24EXOUT%d", n); }
 QString IoCommand::setH24exout(int value, int n) { return QString::asprintf("*H24EXOUT%d=%d", n, value); }
+
+// ---- laser ----
+QString LaserCommand::pwmClose(int laser) { return laser == 2 ? f("SPWM2 CLOSE") : f("SPWM CLOSE"); }
