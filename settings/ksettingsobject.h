@@ -2,12 +2,13 @@
 // Base of every settings object. A property is declared once with K_SETTING (moc expands
 // the macro from this header); its value lives in a field guarded by the object's lock,
 // the setter compares before it stores, and the change signal is emitted after the lock is
-// released, on the object's own thread.
+// released, on the object's own thread. The declared value is also the one restoreDefaults
+// puts back. (Plain objects without a lock use OV_PROPERTY of base/ovproperty.h.)
 //
 //   class KFoo : public KSettingsObject {   // or : public QThread, public ov::SettingsHost
 //       Q_OBJECT
 //       K_SETTING(double, speed, setSpeed, 800)
-//       K_SETTING_EX(ov::PerElement, QList<int>, counts, setCounts, QList<int>(64, 0))
+//       K_SETTING_EX(ov::PerElement, QList<int>, counts, setCounts, ov::filledList(ov::kLayerCount, 0))
 //   public:
 //       static KFoo* ins();
 //   };
