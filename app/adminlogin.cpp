@@ -15,38 +15,6 @@ AdminLogin* AdminLogin::ins()
 
 AdminLogin::AdminLogin() = default;
 
-void AdminLogin::setPassword(const QString& v)
-{
-    if (m_password == v)
-        return;
-    m_password = v;
-    emit passwordChanged();
-}
-
-void AdminLogin::setNewPassword(const QString& v)
-{
-    if (m_newPassword == v)
-        return;
-    m_newPassword = v;
-    emit newPasswordChanged();
-}
-
-void AdminLogin::setAdminType(const QString& v)
-{
-    if (m_adminType == v)
-        return;
-    m_adminType = v;
-    emit adminTypeChanged();
-}
-
-void AdminLogin::setUsers(const QList<bool>& v)
-{
-    if (m_users == v)
-        return;
-    m_users = v;
-    emit usersChanged();
-}
-
 int AdminLogin::roleOf(const QString& userName)
 {
     for (int i = 0; i < 3; ++i)

@@ -1,27 +1,20 @@
 #pragma once
 // Login state and the three role flags (0 administrator, 1 technician, 2 operator).
 
+#include "base/ovproperty.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
 
 class AdminLogin : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY passwordChanged)
-    Q_PROPERTY(QString newPassword READ newPassword WRITE setNewPassword NOTIFY newPasswordChanged)
-    Q_PROPERTY(QString adminType READ adminType WRITE setAdminType NOTIFY adminTypeChanged)
-    Q_PROPERTY(QList<bool> users READ users WRITE setUsers NOTIFY usersChanged)
+    OV_PROPERTY(QString, password, setPassword)
+    OV_PROPERTY(QString, newPassword, setNewPassword)
+    OV_PROPERTY(QString, adminType, setAdminType)
+    OV_PROPERTY(QList<bool>, users, setUsers, QList<bool>{false, false, false})
 public:
     static AdminLogin* ins();
-
-    QString password() const { return m_password; }
-    void setPassword(const QString& v);
-    QString newPassword() const { return m_newPassword; }
-    void setNewPassword(const QString& v);
-    QString adminType() const { return m_adminType; }
-    void setAdminType(const QString& v);
-    QList<bool> users() const { return m_users; }
-    void setUsers(const QList<bool>& v);
 
     // Role index of a user name, -1 for an unknown name.
     static int roleOf(const QString& userName);
@@ -34,18 +27,10 @@ public slots:
     void loginInit();
 
 signals:
-    void passwordChanged();
-    void newPasswordChanged();
-    void adminTypeChanged();
-    void usersChanged();
     void login();
 
 private:
     AdminLogin();
 
-    QString m_password;
-    QString m_newPassword;
-    QString m_adminType;
-    QList<bool> m_users{false, false, false};
     QString m_loggedIn;   // user whose password was checked in this run
 };

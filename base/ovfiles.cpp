@@ -1,5 +1,6 @@
 #include "base/ovfiles.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QSaveFile>
 
@@ -27,11 +28,18 @@ bool saveWholeFrom(const QString& path, const std::function<QByteArray()>& produ
     return false;
 }
 
-QString keepAsBad(const QString& path)
+QString keepAsBad(const QString& path, const QString& kept, const QString& notKept)
 {
     const QString bad = path + QStringLiteral(".bad");
     QFile::remove(bad);
-    return QFile::copy(path, bad) ? bad : QString();
+    if (QFile::copy(path, bad)) {
+        if (!kept.isEmpty())
+            qWarning().noquote() << kept + bad;
+        return bad;
+    }
+    if (!notKept.isEmpty())
+        qWarning().noquote() << notKept + bad;
+    return QString();
 }
 
 } // namespace ov

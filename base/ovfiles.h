@@ -16,8 +16,10 @@ bool saveWhole(const QString& path, const QByteArray& bytes, QString* error = nu
 // their own run only when their result can be stored.
 bool saveWholeFrom(const QString& path, const std::function<QByteArray()>& produce, QString* error = nullptr);
 
-// Copies a damaged file to "<path>.bad", replacing an older copy. Returns the copy's name, or
-// an empty string when the copy could not be made.
-QString keepAsBad(const QString& path);
+// Copies a damaged file to "<path>.bad", replacing an older copy, and tells the user once with
+// a warning: `kept` followed by the copy's name, or `notKept` followed by the name the copy
+// would have had (nothing is said for an empty text). Returns the copy's name, or an empty
+// string when the copy could not be made.
+QString keepAsBad(const QString& path, const QString& kept = QString(), const QString& notKept = QString());
 
 } // namespace ov

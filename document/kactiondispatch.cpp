@@ -2,6 +2,7 @@
 #include "base/kcallrecorder.h"
 #include "document/kdrawingdocument.h"
 #include "settings/kusersetting.h"
+#include "settings/layers.h"
 #include "base/ovfiles.h"
 #include "settings/setupsections.h"
 
@@ -19,22 +20,6 @@ KActionDispatch* KActionDispatch::ins()
 }
 
 KActionDispatch::KActionDispatch() = default;
-
-void KActionDispatch::setAppVer(const QString& value)
-{
-    if (m_appVer == value)
-        return;
-    m_appVer = value;
-    emit appVerChanged();
-}
-
-void KActionDispatch::setCurrentfileName(const QString& value)
-{
-    if (m_currentfileName == value)
-        return;
-    m_currentfileName = value;
-    emit currentfileNameChanged();
-}
 
 void KActionDispatch::init()
 {
@@ -65,11 +50,7 @@ bool KActionDispatch::loadSetup()
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if ((error.error != QJsonParseError::NoError || !doc.isObject()) && !bytes.trimmed().isEmpty()) {
         // Keep what the user had before the next save replaces it.
-        const QString bad = ov::keepAsBad(setupFileName());
-        if (!bad.isEmpty())
-            qWarning().noquote() << QStringLiteral("设置文件损坏，已另存为 ") + bad;
-        else
-            qWarning().noquote() << QStringLiteral("设置文件损坏，无法另存为 ") + setupFileName() + QStringLiteral(".bad");
+        ov::keepAsBad(setupFileName(), QStringLiteral("设置文件损坏，已另存为 "), QStringLiteral("设置文件损坏，无法另存为 "));
     }
     ov::SetupSections::ins().read(doc.object());
     return true;
@@ -102,14 +83,6 @@ QVariantList KActionDispatch::layerColor() const
     return colors;
 }
 
-void KActionDispatch::setWorldMousePosition(const QPointF& value)
-{
-    if (m_worldMousePosition == value)
-        return;
-    m_worldMousePosition = value;
-    emit worldMousePositionChanged();
-}
-
 void KActionDispatch::selectAll() { KCallRecorder::ins()->record(QStringLiteral("KActionDispatch::selectAll")); }
 
 void KActionDispatch::reset() { KCallRecorder::ins()->record(QStringLiteral("KActionDispatch::reset")); }
@@ -124,7 +97,7 @@ void KActionDispatch::setLayerIndex(int value)
 QVariantList KActionDispatch::countByLayerIndex() const
 {
     QVariantList counts;
-    for (int i = 0; i < 64; ++i)
+    for (int i = 0; i < ov::kLayerCount; ++i)
         counts.append(i < m_layerCounts.size() ? m_layerCounts.at(i) : 0);
     return counts;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Editing command hub with undo; owner of the setup file and the display version.
 
+#include "base/ovproperty.h"
+
 #include <QPointF>
 #include <QString>
 #include <QVariantList>
@@ -8,18 +10,13 @@
 
 class KActionDispatch : public QUndoStack {
     Q_OBJECT
-    Q_PROPERTY(QString appVer READ appVer WRITE setAppVer NOTIFY appVerChanged)
-    Q_PROPERTY(QString currentfileName READ currentfileName WRITE setCurrentfileName NOTIFY currentfileNameChanged)
+    OV_PROPERTY(QString, appVer, setAppVer)
+    OV_PROPERTY(QString, currentfileName, setCurrentfileName)
     // Display colour of each of the 64 layers.
     Q_PROPERTY(QVariantList layerColor READ layerColor NOTIFY layerColorChanged)
-    Q_PROPERTY(QPointF worldMousePosition READ worldMousePosition WRITE setWorldMousePosition NOTIFY worldMousePositionChanged)
+    OV_PROPERTY(QPointF, worldMousePosition, setWorldMousePosition)
 public:
     static KActionDispatch* ins();
-
-    QString appVer() const { return m_appVer; }
-    void setAppVer(const QString& value);
-    QString currentfileName() const { return m_currentfileName; }
-    void setCurrentfileName(const QString& value);
 
     // Loads the setup file, or writes it from the values in memory when it cannot be read.
     void init();
@@ -34,8 +31,6 @@ public:
     Q_INVOKABLE void setRelativeDocked(int type);
 
     QVariantList layerColor() const;
-    QPointF worldMousePosition() const { return m_worldMousePosition; }
-    void setWorldMousePosition(const QPointF& value);
     Q_INVOKABLE void selectAll();
     Q_INVOKABLE void reset();
     Q_INVOKABLE void eraseSelected();
@@ -46,15 +41,9 @@ public:
     void setLayerCounts(const QList<int>& counts) { m_layerCounts = counts; }
 
 signals:
-    void appVerChanged();
-    void currentfileNameChanged();
     void layerColorChanged();
-    void worldMousePositionChanged();
 
 private:
     KActionDispatch();
-    QString m_appVer;
-    QString m_currentfileName;
-    QPointF m_worldMousePosition;
     QList<int> m_layerCounts;
 };

@@ -9,6 +9,7 @@
 #include "entity/kentitygroup.h"
 #include "entity/cutpathconversions.h"
 #include "settings/kusersetting.h"
+#include "settings/layers.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -454,7 +455,7 @@ int KDrawingDocument::layerIndex(const QString& name)
     if (it != m_layerNames.constEnd())
         return it.value();
     const int n = m_layerNames.size() + 1;
-    if (n > 63)
+    if (n >= ov::kLayerCount)
         return 0;
     m_layerNames.insert(name, n);
     return n;

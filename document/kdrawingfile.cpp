@@ -1,5 +1,6 @@
 #include "document/kdrawingfile.h"
 
+#include "base/ovfiles.h"
 #include "document/kcurvestore.h"
 #include "document/kdrawingdocument.h"
 #include "entity/entityjson.h"
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace {
 
@@ -90,23 +90,17 @@ bool readDrawingFile(const QString& path)
     return true;
 }
 
-bool writeDrawingFile(const QString& path)
+// The bytes of QCborValue::fromJsonValue(root).toCbor() for root = {"cursePoints", "ents",
+// "processParameter"} (keys in that order), written entity by entity so the whole drawing
+// never exists as one JSON array.
+static QByteArray drawingBytes()
 {
-    QSaveFile file(path);
-    // Unbuffered: a short write (full disk, size limit) shows in write()'s count; buffered,
-    // the flush in commit() can lose it and rename a truncated file into place.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-
     // orderedEntities sorts by order index and numbers the drawing 1..n.
     const QList<KEntityHandle> ordered = KDrawingDocument::ins()->orderedEntities();
     QJsonArray curses;
     if (KCurveStore* curves = KCurveStore::current())
         curves->encode(curses);
 
-    // The bytes of QCborValue::fromJsonValue(root).toCbor() for root = {"cursePoints",
-    // "ents", "processParameter"} (keys in that order), written entity by entity so the
-    // whole drawing never exists as one JSON array.
     QByteArray bytes;
     {
         QCborStreamWriter w(&bytes);
@@ -122,9 +116,12 @@ bool writeDrawingFile(const QString& path)
         QCborValue::fromJsonValue(KProcessParameter::ins()->toJson()).toCbor(w);
         w.endMap();
     }
-    if (file.write(bytes) != bytes.size() || file.size() != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return bytes;
+}
+
+bool writeDrawingFile(const QString& path)
+{
+    // The bytes are made only once the file is open: a drawing that cannot be stored is not
+    // renumbered.
+    return ov::saveWholeFrom(path, drawingBytes);
 }

@@ -9,24 +9,24 @@
 #include <QRectF>
 #include <functional>
 
-#include "document/kviewproperty.h"
+#include "base/ovproperty.h"
 
 class KDrawingView : public QQuickPaintedItem {
     Q_OBJECT
-    KDV_PROPERTY(double, factor, setFactor)
-    KDV_PROPERTY(QPointF, offset, setOffset)
-    KDV_PROPERTY(bool, startPointVisible, setStartPointVisible)
-    KDV_PROPERTY(bool, orderVisible, setOrderVisible)
-    KDV_PROPERTY(bool, arrowVisible, setArrowVisible)
-    KDV_PROPERTY(bool, jumplineVisible, setJumplineVisible)
-    KDV_PROPERTY(bool, notClosedRectVisible, setNotClosedRectVisible)
-    KDV_PROPERTY(bool, notClosedRedVisible, setNotClosedRedVisible)
-    KDV_PROPERTY(double, dragX, setDragX)
-    KDV_PROPERTY(double, dragY, setDragY)
-    KDV_PROPERTY(int, entitiesCount, setEntitiesCount)
-    KDV_PROPERTY(int, selectedCount, setSelectedCount)
-    KDV_PROPERTY(int, flattenCount, setFlattenCount)
-    KDV_PROPERTY(QColor, cutRangeColor, setCutRangeColor)
+    OV_PROPERTY_THEN(changed, double, factor, setFactor, 1.0)
+    OV_PROPERTY_THEN(changed, QPointF, offset, setOffset)
+    OV_PROPERTY_THEN(changed, bool, startPointVisible, setStartPointVisible, true)
+    OV_PROPERTY_THEN(changed, bool, orderVisible, setOrderVisible, false)
+    OV_PROPERTY_THEN(changed, bool, arrowVisible, setArrowVisible, true)
+    OV_PROPERTY_THEN(changed, bool, jumplineVisible, setJumplineVisible, false)
+    OV_PROPERTY_THEN(changed, bool, notClosedRectVisible, setNotClosedRectVisible, false)
+    OV_PROPERTY_THEN(changed, bool, notClosedRedVisible, setNotClosedRedVisible, false)
+    OV_PROPERTY_THEN(changed, double, dragX, setDragX, 0)
+    OV_PROPERTY_THEN(changed, double, dragY, setDragY, 0)
+    OV_PROPERTY_THEN(changed, int, entitiesCount, setEntitiesCount, 0)
+    OV_PROPERTY_THEN(changed, int, selectedCount, setSelectedCount, 0)
+    OV_PROPERTY_THEN(changed, int, flattenCount, setFlattenCount, 0)
+    OV_PROPERTY_THEN(changed, QColor, cutRangeColor, setCutRangeColor, Qt::white)
 public:
     static KDrawingView* ins();
 
@@ -45,20 +45,6 @@ public slots:
     void move(QPointF delta);
 
 signals:
-    void factorChanged();
-    void offsetChanged();
-    void startPointVisibleChanged();
-    void orderVisibleChanged();
-    void arrowVisibleChanged();
-    void jumplineVisibleChanged();
-    void notClosedRectVisibleChanged();
-    void notClosedRedVisibleChanged();
-    void dragXChanged();
-    void dragYChanged();
-    void entitiesCountChanged();
-    void selectedCountChanged();
-    void flattenCountChanged();
-    void cutRangeColorChanged();
     void notifyDrawInfo(const QString& text);
     void notifyMessage(const QString& text);
     void notifyWarning(const QString& text, int kind);
@@ -70,19 +56,4 @@ private:
     void changed();
     void zoom(const QPointF& ref, double step);
     bool queuedToGui(std::function<void()> call);
-
-    double m_factor = 1.0;
-    QPointF m_offset{};
-    bool m_startPointVisible = true;
-    bool m_orderVisible = false;
-    bool m_arrowVisible = true;
-    bool m_jumplineVisible = false;
-    bool m_notClosedRectVisible = false;
-    bool m_notClosedRedVisible = false;
-    double m_dragX = 0;
-    double m_dragY = 0;
-    int m_entitiesCount = 0;
-    int m_selectedCount = 0;
-    int m_flattenCount = 0;
-    QColor m_cutRangeColor{ Qt::white };
 };

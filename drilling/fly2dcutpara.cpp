@@ -8,10 +8,3 @@ Fly2DCutPara* Fly2DCutPara::ins()
 
 Fly2DCutPara::Fly2DCutPara() = default;
 
-void Fly2DCutPara::setReadyDataBtnCtrl(bool value)
-{
-    if (m_readyDataBtnCtrl == value)
-        return;
-    m_readyDataBtnCtrl = value;
-    emit readyDataBtnCtrlChanged();
-}

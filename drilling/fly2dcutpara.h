@@ -1,22 +1,16 @@
 #pragma once
 // 2-D flying-cut parameters and planning thread.
 
+#include "base/ovproperty.h"
+
 #include <QThread>
 
 class Fly2DCutPara : public QThread {
     Q_OBJECT
-    Q_PROPERTY(bool readyDataBtnCtrl READ readyDataBtnCtrl WRITE setReadyDataBtnCtrl NOTIFY readyDataBtnCtrlChanged)
+    OV_PROPERTY(bool, readyDataBtnCtrl, setReadyDataBtnCtrl, false)
 public:
     static Fly2DCutPara* ins();
 
-    bool readyDataBtnCtrl() const { return m_readyDataBtnCtrl; }
-    void setReadyDataBtnCtrl(bool value);
-
-
-signals:
-    void readyDataBtnCtrlChanged();
-
 private:
     Fly2DCutPara();
-    bool m_readyDataBtnCtrl = false;
 };

@@ -2,27 +2,17 @@
 
 #include "geometry/geometryfunctions.h"
 #include "entity/kentityenvironment.h"
+#include "geometry/processkeys.h"
+#include "settings/jsoncodec.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <algorithm>
 #include <cmath>
 
+using namespace ov::process;
+
 namespace {
-
-const QString kMmj = QStringLiteral("mmj");
-const QString kUsrExt = QStringLiteral("usrExt");
-
-// An integer from a JSON number; anything else, or a value no int can hold, is 0.
-qint64 jsonInteger(const QJsonValue& v)
-{
-    if (!v.isDouble())
-        return 0;
-    const double d = v.toDouble();
-    if (!std::isfinite(d) || d <= -9.2e18 || d >= 9.2e18)
-        return 0;
-    return static_cast<qint64>(d);
-}
 
 bool jsonFlag(const QJsonValue& v)
 {
@@ -58,7 +48,7 @@ ManualMicroJointMap microJointsFromJson(const QJsonValue& value)
         j.leadLen = o.value(QStringLiteral("leadLen")).toDouble();
         j.leadAng = o.value(QStringLiteral("leadAng")).toDouble();
         j.mjLen = o.value(QStringLiteral("mjLen")).toDouble();
-        j.leadType = unsigned(jsonInteger(o.value(QStringLiteral("leadType"))) & 0x3);
+        j.leadType = unsigned(ov::jsonInt64(o.value(QStringLiteral("leadType")), ov::IntRule::Truncate) & 0x3);
         j.leadInvalid = false;
         joints.insert(o.value(QStringLiteral("pos")).toDouble(), j);
     }
@@ -169,8 +159,8 @@ KCutPath KEntity::processedCutPath() const
 KCutPath KEntity::compensatedCutPath() const
 {
     KCutPath p = cutPath(kPathTolerance);
-    if (isClosed() && m_process.contains(QStringLiteral("cs")))
-        p.compensate(m_process.value(QStringLiteral("cs")).toMap().value(QStringLiteral("v")).toDouble());
+    if (isClosed() && m_process.contains(kCompensation))
+        p.compensate(m_process.value(kCompensation).toMap().value(kOffset).toDouble());
     return p;
 }
 
@@ -186,7 +176,7 @@ KCutPath& KEntity::cachedCutPath()
 
 void KEntity::fromJson(const QJsonObject& object)
 {
-    const qint64 s = jsonInteger(object.value(QStringLiteral("s")));
+    const qint64 s = ov::jsonInt64(object.value(QStringLiteral("s")), ov::IntRule::Truncate);
     setLayer(int(s & LayerMask));
     m_flags = quint16((m_flags & ~(Negative | Marker)) | (s & (Negative | Marker)));
     readProcessJson(object);
@@ -241,10 +231,8 @@ KEntityHandle KEntity::carryAttributes(const KEntityHandle& target) const
 const QStringList& KEntity::processKeys()
 {
     static const QStringList keys = {
-        QStringLiteral("li"), QStringLiteral("lo"),   QStringLiteral("lp"),      QStringLiteral("rc"),
-        QStringLiteral("mj"), QStringLiteral("cs"),   QStringLiteral("co"),      QStringLiteral("fi"),
-        QStringLiteral("mjli"), QStringLiteral("sp"), QStringLiteral("invLead"), QStringLiteral("oc"),
-        QStringLiteral("mmj"), QStringLiteral("usrExt"),
+        kLeadIn, kLeadOut, kLp, kRingCut, kMicroJoint, kCompensation, kCo, kFi, kMicroJointLeadIns,
+        kStartPoint, kInvalidLeads, kOverCut, kManualMicroJoints, kUserExtension,
     };
     return keys;
 }
@@ -262,12 +250,12 @@ QVariantMap KEntity::processMap() const
 
 void KEntity::setUserExtension(const QVariantMap& data)
 {
-    m_process.insert(kUsrExt, data);
+    m_process.insert(kUserExtension, data);
 }
 
 QVariantMap KEntity::userExtension() const
 {
-    return m_process.value(kUsrExt).toMap();
+    return m_process.value(kUserExtension).toMap();
 }
 
 void KEntity::writeJson(QJsonObject& object) const
@@ -277,7 +265,7 @@ void KEntity::writeJson(QJsonObject& object) const
         auto it = m_process.constFind(key);
         if (it == m_process.constEnd())
             continue;
-        if (key == kMmj)
+        if (key == kManualMicroJoints)
             object.insert(key, microJointsToJson(it.value().value<ManualMicroJointMap>()));
         else
             object.insert(key, QJsonValue::fromVariant(it.value()));
@@ -290,7 +278,7 @@ void KEntity::readProcessJson(const QJsonObject& object)
         auto it = object.constFind(key);
         if (it == object.constEnd())
             continue;
-        if (key == kMmj)
+        if (key == kManualMicroJoints)
             m_process.insert(key, QVariant::fromValue(microJointsFromJson(it.value())));
         else
             m_process.insert(key, it.value().toVariant());

@@ -5,11 +5,14 @@
 #include "entity/kentity.h"
 #include "entity/kentityenvironment.h"
 #include "entity/cutpathconversions.h"
+#include "geometry/processkeys.h"
 #include "settings/kusersetting.h"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
+
+using namespace ov::process;
 
 namespace {
 
@@ -79,7 +82,7 @@ void KEntity::draw(QPainter* painter)
     const bool dashed = isSelected() && KUserSetting::ins()->selectEntityDashShow();
     pass.entityPen = makePen(colour, dashed ? Qt::DashLine : Qt::SolidLine);
 
-    if (m_process.contains(QStringLiteral("cs"))) {
+    if (m_process.contains(kCompensation)) {
         switch (type()) {
         case POLYLINE:
         case ARC:

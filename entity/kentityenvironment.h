@@ -3,12 +3,14 @@
 // and a few view properties. The document side installs its own implementation;
 // until then (and in tests) the default instance holds the start-up values.
 
+#include "settings/layers.h"
+
 #include <QColor>
 #include <QVector>
 
 class KEntityEnvironment {
 public:
-    static constexpr int kLayerCount = 64;
+    static constexpr int kLayerCount = ov::kLayerCount;
 
     KEntityEnvironment();
     virtual ~KEntityEnvironment();

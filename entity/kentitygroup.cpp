@@ -1,6 +1,7 @@
 #include "entity/kentitygroup.h"
 
 #include "geometry/geometryfunctions.h"
+#include "settings/jsoncodec.h"
 
 #include <limits>
 
@@ -111,13 +112,7 @@ QPointF KEntityGroup::endPoint()
 
 void KEntityGroup::fromJson(const QJsonObject& object)
 {
-    const QJsonValue v = object.value(QStringLiteral("s"));
-    qint64 s = 0;
-    if (v.isDouble()) {
-        const double d = v.toDouble();
-        if (d > -9.2e18 && d < 9.2e18)
-            s = static_cast<qint64>(d);
-    }
+    const qint64 s = ov::jsonInt64(object.value(QStringLiteral("s")), ov::IntRule::Truncate);
     // Only the group's own bits: the members keep the layers of their own objects.
     const quint16 keep = quint16(flags() & ~(LayerMask | Negative | Marker));
     setFlag(0xFFFF, false);

@@ -1,6 +1,7 @@
 #include "entity/kentityhatch.h"
 
 #include "entity/khatchgenerator.h"
+#include "settings/jsoncodec.h"
 
 #include <QJsonValue>
 #include <cmath>
@@ -182,8 +183,7 @@ void KEntityHatch::fromJson(const QJsonObject& object)
 {
     // Only the hatch's own bits: setLayer would also move the boundaries and the sets.
     // A value no integer holds (from a damaged file) reads as 0, as the base does.
-    const double v = object.value(QStringLiteral("s")).toDouble();
-    const qint64 s = std::isfinite(v) && std::fabs(v) < 9.2e18 ? qint64(v) : 0;
+    const qint64 s = ov::jsonInt64(object.value(QStringLiteral("s")), ov::IntRule::Truncate);
     setFlag(LayerMask | Negative | Marker, false);
     setFlag(quint16(s & (LayerMask | Negative | Marker)), true);
     readProcessJson(object);

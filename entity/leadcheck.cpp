@@ -1,6 +1,7 @@
 #include "entity/leadcheck.h"
 
 #include "entity/cutpathconversions.h"
+#include "geometry/processkeys.h"
 
 #include <boost/geometry.hpp>
 #include <boost/geometry/geometries/linestring.hpp>
@@ -10,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+
+using namespace ov::process;
 
 namespace bg = boost::geometry;
 using BPoint = bg::model::d2::point_xy<double>;
@@ -140,8 +143,8 @@ bool isLeadFreeOfOwnOutline(const KEntity& entity, const KCutSegment& lead,
                             std::vector<QPointF>& crossings, bool joinsAtEnd)
 {
     KCutPath c = entity.cutPath(0.05);
-    if (entity.isClosed() && entity.hasProcessValue(QStringLiteral("cs")))
-        c.compensate(entity.processValue(QStringLiteral("cs")).toMap().value(QStringLiteral("v")).toDouble());
+    if (entity.isClosed() && entity.hasProcessValue(kCompensation))
+        c.compensate(entity.processValue(kCompensation).toMap().value(kOffset).toDouble());
     return ownCrossings(c, entity.boundingRect(), lead, crossings, joinsAtEnd);
 }
 
@@ -288,7 +291,7 @@ bool shortenMapLead(KEntity& e, const QString& key, KCutSegment seg, bool joinsA
     if (n == kNoLeadSize)
         return false;
     QVariantMap m = e.processValue(key).toMap();
-    m.insert(QStringLiteral("l"), n);
+    m.insert(kLength, n);
     e.setProcessValue(key, m);
     return true;
 }
@@ -308,18 +311,17 @@ QList<KLeadSegment> repair(KEntity& e, bool changePosition, bool changeSize,
     if (!changeSize)
         return invalid;
     QList<KLeadSegment> remaining;
-    const QString mmjKey = QStringLiteral("mmj");
-    const bool hasJoints = e.hasProcessValue(mmjKey);
-    ManualMicroJointMap joints = e.processValue(mmjKey).value<ManualMicroJointMap>();
+    const bool hasJoints = e.hasProcessValue(kManualMicroJoints);
+    ManualMicroJointMap joints = e.processValue(kManualMicroJoints).value<ManualMicroJointMap>();
     // Each element once, by its index; a restart lead by the key of the joint that made it,
     // also when it opens the path and so is listed as -1.
     for (const KLeadSegment& l : invalid) {
         bool freed = false;
         const bool restart = !std::isnan(l.jointKey);
         if (!restart && l.index == -1) {
-            freed = shortenMapLead(e, QStringLiteral("li"), l.segment, true, tree, cache, byOutline);
+            freed = shortenMapLead(e, kLeadIn, l.segment, true, tree, cache, byOutline);
         } else if (!restart && l.index == -2) {
-            freed = shortenMapLead(e, QStringLiteral("lo"), l.segment, false, tree, cache, byOutline);
+            freed = shortenMapLead(e, kLeadOut, l.segment, false, tree, cache, byOutline);
         } else if (restart && joints.contains(l.jointKey)) {
             ManualMicroJoint& j = joints[l.jointKey];
             KCutSegment seg = l.segment;
@@ -333,7 +335,7 @@ QList<KLeadSegment> repair(KEntity& e, bool changePosition, bool changeSize,
             remaining << l;
     }
     if (hasJoints)
-        e.setProcessValue(mmjKey, QVariant::fromValue(joints));
+        e.setProcessValue(kManualMicroJoints, QVariant::fromValue(joints));
     e.setFlag(KEntity::PathDirty, true);
     // Listing order whatever the caller's order: "invLead" is read that way (-1 first, -2 last).
     const auto rank = [](int index) {
@@ -365,12 +367,12 @@ QList<KLeadSegment> KEntity::repairLeadInsByOutline(bool changePosition, bool ch
 void KEntity::setInvalidLeads(const QList<KLeadSegment>& leads)
 {
     if (leads.isEmpty()) {
-        m_process.remove(QStringLiteral("invLead"));
+        m_process.remove(kInvalidLeads);
     } else {
         QVariantList idx;
         for (const KLeadSegment& l : leads)
             idx << l.index;
-        m_process.insert(QStringLiteral("invLead"), idx);
+        m_process.insert(kInvalidLeads, idx);
     }
     // Both ways the marks change: the next paint must rebuild.
     setFlag(PathDirty, true);

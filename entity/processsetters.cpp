@@ -2,9 +2,12 @@
 
 #include "entity/kentity.h"
 #include "entity/processsetters.h"
+#include "geometry/processkeys.h"
 #include "settings/kusersetting.h"
 
 #include <cmath>
+
+using namespace ov::process;
 
 namespace {
 
@@ -30,8 +33,8 @@ double jointLeadLength(const KUserSetting* u)
 
 QVariantMap avoidMap(const KUserSetting* u)
 {
-    return QVariantMap{ { QStringLiteral("avoidAngle"), u->microJointAvoidAngle() },
-                        { QStringLiteral("avoidLen"), u->microJointAvoidLength() } };
+    return QVariantMap{ { kAvoidAngle, u->microJointAvoidAngle() },
+                        { kAvoidLength, u->microJointAvoidLength() } };
 }
 
 } // namespace
@@ -74,29 +77,29 @@ void KEntity::setLeads(bool on)
         return;
     const KUserSetting* u = KUserSetting::ins();
     if (on && u->leadInType() != 0) {
-        m_process.insert(QStringLiteral("li"),
-                         QVariantMap{ { QStringLiteral("t"), u->leadInType() },
-                                      { QStringLiteral("a"), u->leadInAngle() * kDegree },
-                                      { QStringLiteral("l"), u->leadInType() == 2 ? u->leadInRadius() : u->leadInLength() },
-                                      { QStringLiteral("n"), u->leadInNoLaser() } });
+        m_process.insert(kLeadIn,
+                         QVariantMap{ { kType, u->leadInType() },
+                                      { kAngle, u->leadInAngle() * kDegree },
+                                      { kLength, u->leadInType() == 2 ? u->leadInRadius() : u->leadInLength() },
+                                      { kNoLaser, u->leadInNoLaser() } });
     } else {
-        m_process.remove(QStringLiteral("li"));
+        m_process.remove(kLeadIn);
     }
     if (on && u->leadOutType() != 0) {
-        QVariantMap lo{ { QStringLiteral("t"), u->leadOutType() },
-                        { QStringLiteral("a"), u->leadOutAngle() * kDegree },
-                        { QStringLiteral("l"), u->leadOutType() == 2 ? u->leadOutRadius() : u->leadOutLength() },
-                        { QStringLiteral("n"), u->leadOutNoLaser() } };
+        QVariantMap lo{ { kType, u->leadOutType() },
+                        { kAngle, u->leadOutAngle() * kDegree },
+                        { kLength, u->leadOutType() == 2 ? u->leadOutRadius() : u->leadOutLength() },
+                        { kNoLaser, u->leadOutNoLaser() } };
         if (u->leadOutType() == 3)
-            lo.insert(QStringLiteral("rc"), true);
-        m_process.insert(QStringLiteral("lo"), lo);
+            lo.insert(kRingCutFlag, true);
+        m_process.insert(kLeadOut, lo);
     } else {
-        m_process.remove(QStringLiteral("lo"));
+        m_process.remove(kLeadOut);
     }
     if (u->startPointType() != 3)
-        m_process.insert(QStringLiteral("sp"), QVariantMap{ { QStringLiteral("r"), u->startPointRatio() },
-                                                            { QStringLiteral("t"), u->startPointType() } });
-    m_process.remove(QStringLiteral("invLead"));
+        m_process.insert(kStartPoint, QVariantMap{ { kRatio, u->startPointRatio() },
+                                                            { kType, u->startPointType() } });
+    m_process.remove(kInvalidLeads);
     setFlag(PathDirty, true);
 }
 
@@ -106,11 +109,11 @@ void KEntity::setRingCut(bool on)
         return;
     const KUserSetting* u = KUserSetting::ins();
     if (on)
-        m_process.insert(QStringLiteral("rc"), QVariantMap{ { QStringLiteral("n"), u->ringCutNoLaser() },
-                                                            { QStringLiteral("l"), u->ringCutLength() },
-                                                            { QStringLiteral("a"), u->ringCutMaxAngle() } });
+        m_process.insert(kRingCut, QVariantMap{ { kNoLaser, u->ringCutNoLaser() },
+                                                            { kLength, u->ringCutLength() },
+                                                            { kAngle, u->ringCutMaxAngle() } });
     else
-        m_process.remove(QStringLiteral("rc"));
+        m_process.remove(kRingCut);
 }
 
 void KEntity::setCompensation(bool on)
@@ -120,10 +123,10 @@ void KEntity::setCompensation(bool on)
     const KUserSetting* u = KUserSetting::ins();
     const double v = u->expandOrReduce() ? u->compensateExpand() : -u->compensateReduce();
     if (on && std::fabs(v) > 0.001)
-        m_process.insert(QStringLiteral("cs"), QVariantMap{ { QStringLiteral("t"), u->compensateType() },
-                                                            { QStringLiteral("v"), v } });
+        m_process.insert(kCompensation, QVariantMap{ { kType, u->compensateType() },
+                                                            { kOffset, v } });
     else
-        m_process.remove(QStringLiteral("cs"));
+        m_process.remove(kCompensation);
 }
 
 void KEntity::setOverCut(bool isGap, bool isAdd)
@@ -132,9 +135,9 @@ void KEntity::setOverCut(bool isGap, bool isAdd)
         return;
     const double v = KUserSetting::ins()->overCutValue();
     if (isAdd)
-        m_process.insert(QStringLiteral("oc"), isGap ? -v : v);
+        m_process.insert(kOverCut, isGap ? -v : v);
     else
-        m_process.remove(QStringLiteral("oc"));
+        m_process.remove(kOverCut);
 }
 
 void KEntity::setMicroJoints(bool on)
@@ -148,14 +151,14 @@ void KEntity::setMicroJoints(bool on)
                                 u->microJointInterval(), u->microJointLength(),
                                 cutPath(kPathTolerance).length(), jointLeadLength(u),
                                 u->leadInAngle() * kDegree, u->leadInType(), u->isMicroJointAvoid())) {
-            m_process.insert(QStringLiteral("mmj"), QVariant::fromValue(joints));
-            m_process.insert(QStringLiteral("mj"), avoidMap(u));
+            m_process.insert(kManualMicroJoints, QVariant::fromValue(joints));
+            m_process.insert(kMicroJoint, avoidMap(u));
         }
     } else {
-        m_process.remove(QStringLiteral("mj"));
-        m_process.remove(QStringLiteral("mmj"));
+        m_process.remove(kMicroJoint);
+        m_process.remove(kManualMicroJoints);
     }
-    m_process.remove(QStringLiteral("invLead"));
+    m_process.remove(kInvalidLeads);
 }
 
 void KEntity::addManualMicroJoint(double position, double jointLength)
@@ -163,17 +166,17 @@ void KEntity::addManualMicroJoint(double position, double jointLength)
     if (type() == POINT)
         return;
     const KUserSetting* u = KUserSetting::ins();
-    m_process.insert(QStringLiteral("mj"), avoidMap(u));
-    ManualMicroJointMap joints = m_process.value(QStringLiteral("mmj")).value<ManualMicroJointMap>();
+    m_process.insert(kMicroJoint, avoidMap(u));
+    ManualMicroJointMap joints = m_process.value(kManualMicroJoints).value<ManualMicroJointMap>();
     if (!joints.contains(position))
         joints.insert(position, makeJoint(jointLength, jointLeadLength(u), u->leadInAngle() * kDegree,
                                           u->leadInType(), false));
-    m_process.insert(QStringLiteral("mmj"), QVariant::fromValue(joints));
+    m_process.insert(kManualMicroJoints, QVariant::fromValue(joints));
     setFlag(PathDirty, true);
 }
 
 void KEntity::setStartPoint(double position)
 {
-    m_process.insert(QStringLiteral("sp"), QVariantMap{ { QStringLiteral("r"), position }, { QStringLiteral("t"), 2 } });
+    m_process.insert(kStartPoint, QVariantMap{ { kRatio, position }, { kType, 2 } });
     setFlag(PathDirty, true);
 }

@@ -2,7 +2,11 @@
 
 #include "geometry/kcutpath.h"
 
+#include "geometry/processkeys.h"
+
 #include <cmath>
+
+using namespace ov::process;
 
 namespace {
 
@@ -163,7 +167,7 @@ void KCutPath::writeMicroJointLeadIns(QVariantMap& map, int type, double angle, 
     m.insert(QStringLiteral("li-a"), angle);
     m.insert(QStringLiteral("li-n"), noLaser);
     m.insert(QStringLiteral("lens"), lens);
-    map.insert(QStringLiteral("mjli"), m);
+    map.insert(kMicroJointLeadIns, m);
 }
 
 void microJointEntry(QVariantList& list, double position, double length)

@@ -5,23 +5,16 @@
 
 #include "geometry/geometryfunctions.h"
 #include "geometry/polylineoffset.h"
+#include "geometry/processkeys.h"
 
 #include <QDebug>
 #include <QLineF>
 #include <cmath>
 #include <vector>
 
-namespace {
+using namespace ov::process;
 
-const QString kCs = QStringLiteral("cs");
-const QString kMmj = QStringLiteral("mmj");
-const QString kMj = QStringLiteral("mj");
-const QString kSp = QStringLiteral("sp");
-const QString kRc = QStringLiteral("rc");
-const QString kLi = QStringLiteral("li");
-const QString kOc = QStringLiteral("oc");
-const QString kLo = QStringLiteral("lo");
-const QString kInvLead = QStringLiteral("invLead");
+namespace {
 
 void logCompensationFailure()
 {
@@ -270,32 +263,32 @@ void KCutPath::trimEnd(double x)
 void KCutPath::applyProcessMap(QVariantMap& map, double /*tolerance*/)
 {
     // 1. compensation
-    if (m_closed && map.contains(kCs)) {
-        if (!compensate(map.value(kCs).toMap().value(QStringLiteral("v")).toDouble()))
-            map.remove(kCs);
+    if (m_closed && map.contains(kCompensation)) {
+        if (!compensate(map.value(kCompensation).toMap().value(kOffset).toDouble()))
+            map.remove(kCompensation);
     }
     // 2. micro-joints
     ManualMicroJointMap joints;
-    const bool hasJoints = map.contains(kMmj);
+    const bool hasJoints = map.contains(kManualMicroJoints);
     if (!hasJoints) {
-        map.remove(kMj);
-        map.remove(kMmj);
+        map.remove(kMicroJoint);
+        map.remove(kManualMicroJoints);
     } else {
-        joints = map.value(kMmj).value<ManualMicroJointMap>();
+        joints = map.value(kManualMicroJoints).value<ManualMicroJointMap>();
         const double L = length();
         // A path with no length cannot place joints; the stored ones stay as they were.
-        if (map.contains(kMj) && L > 0 && std::isfinite(L)) {
-            const QVariantMap mj = map.value(kMj).toMap();
-            cutMicroJoints(joints, mj.value(QStringLiteral("avoidAngle")).toDouble(),
-                           mj.value(QStringLiteral("avoidLen")).toDouble());
-            map.insert(kMmj, QVariant::fromValue(joints));
+        if (map.contains(kMicroJoint) && L > 0 && std::isfinite(L)) {
+            const QVariantMap mj = map.value(kMicroJoint).toMap();
+            cutMicroJoints(joints, mj.value(kAvoidAngle).toDouble(),
+                           mj.value(kAvoidLength).toDouble());
+            map.insert(kManualMicroJoints, QVariant::fromValue(joints));
         }
     }
     // 3. start point
     bool startOnLine = false;
-    if (m_closed && map.contains(kSp) && !segments.empty()) {
-        const QVariantMap sp = map.value(kSp).toMap();
-        const int t = sp.value(QStringLiteral("t")).toInt();
+    if (m_closed && map.contains(kStartPoint) && !segments.empty()) {
+        const QVariantMap sp = map.value(kStartPoint).toMap();
+        const int t = sp.value(kType).toInt();
         if (t == 0) {
             bool found = false;
             const double f = firstLineStartRatio(found);
@@ -304,43 +297,43 @@ void KCutPath::applyProcessMap(QVariantMap& map, double /*tolerance*/)
         } else if (t == 1) {
             setStartPoint(longestSegmentMidRatio());
         } else if (t == 2) {
-            setStartPoint(sp.value(QStringLiteral("r")).toDouble());
+            setStartPoint(sp.value(kRatio).toDouble());
         }
     }
     // 4. ring cut
-    if (map.contains(kRc)) {
-        const QVariantMap rc = map.value(kRc).toMap();
-        addRingCuts(rc.value(QStringLiteral("n")).toBool(), rc.value(QStringLiteral("l")).toDouble(),
-                    rc.value(QStringLiteral("a")).toDouble());
+    if (map.contains(kRingCut)) {
+        const QVariantMap rc = map.value(kRingCut).toMap();
+        addRingCuts(rc.value(kNoLaser).toBool(), rc.value(kLength).toDouble(),
+                    rc.value(kAngle).toDouble());
     }
     // 5. lead-in
-    if (map.contains(kLi)) {
-        const QVariantMap li = map.value(kLi).toMap();
-        const int t = li.value(QStringLiteral("t")).toInt();
-        const double a = (startOnLine && t == 1) ? 0.0 : li.value(QStringLiteral("a")).toDouble();
-        addLeadIn(t, a, li.value(QStringLiteral("l")).toDouble(), li.value(QStringLiteral("n")).toBool());
+    if (map.contains(kLeadIn)) {
+        const QVariantMap li = map.value(kLeadIn).toMap();
+        const int t = li.value(kType).toInt();
+        const double a = (startOnLine && t == 1) ? 0.0 : li.value(kAngle).toDouble();
+        addLeadIn(t, a, li.value(kLength).toDouble(), li.value(kNoLaser).toBool());
     }
     // 6. restarts after the joints
     if (hasJoints)
         addMicroJointLeads(joints);
     // 7. over-cut or end gap
-    if (map.contains(kOc)) {
-        const double oc = map.value(kOc).toDouble();
+    if (map.contains(kOverCut)) {
+        const double oc = map.value(kOverCut).toDouble();
         if (oc < 0)
             trimEnd(-oc);
         else
             overCut(oc);
     }
     // 8. lead-out
-    if (map.contains(kLo)) {
-        const QVariantMap lo = map.value(kLo).toMap();
-        addLeadOut(lo.value(QStringLiteral("t")).toInt(), lo.value(QStringLiteral("a")).toDouble(),
-                   lo.value(QStringLiteral("l")).toDouble(), lo.value(QStringLiteral("n")).toBool());
+    if (map.contains(kLeadOut)) {
+        const QVariantMap lo = map.value(kLeadOut).toMap();
+        addLeadOut(lo.value(kType).toInt(), lo.value(kAngle).toDouble(),
+                   lo.value(kLength).toDouble(), lo.value(kNoLaser).toBool());
     }
     // 9. colliding leads
-    if (map.contains(kInvLead)) {
+    if (map.contains(kInvalidLeads)) {
         QList<int> idx;
-        for (const QVariant& v : map.value(kInvLead).toList())
+        for (const QVariant& v : map.value(kInvalidLeads).toList())
             idx << v.toInt();
         markInvalidLeads(idx);
     }

@@ -13,14 +13,6 @@ PlcPollingThread* PlcPollingThread::ins()
 
 PlcPollingThread::PlcPollingThread() = default;
 
-void PlcPollingThread::setUsePLCSignal(bool value)
-{
-    if (m_usePLCSignal == value)
-        return;
-    m_usePLCSignal = value;
-    emit usePLCSignalChanged();
-}
-
 bool PlcPollingThread::usePLCSignalFun(bool check)
 {
     const int answer = KPromptService::ins()->question(QString(), tr("是否启用PLC自动化控制模式?注意操作安全!"),

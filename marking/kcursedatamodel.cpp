@@ -9,22 +9,6 @@ KCurseDataModel* KCurseDataModel::ins()
 
 KCurseDataModel::KCurseDataModel() = default;
 
-void KCurseDataModel::setMaxXValue(double value)
-{
-    if (m_maxXValue == value)
-        return;
-    m_maxXValue = value;
-    emit maxXValueChanged();
-}
-
-void KCurseDataModel::setMaxYValue(double value)
-{
-    if (m_maxYValue == value)
-        return;
-    m_maxYValue = value;
-    emit maxYValueChanged();
-}
-
 int KCurseDataModel::rowCount(const QModelIndex&) const { return 0; }
 
 QVariant KCurseDataModel::data(const QModelIndex&, int) const { return QVariant(); }

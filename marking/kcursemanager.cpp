@@ -34,14 +34,6 @@ KCurseManager::KCurseManager()
     (void)g_registered;
 }
 
-void KCurseManager::setLayerIndex(int value)
-{
-    if (m_layerIndex == value)
-        return;
-    m_layerIndex = value;
-    emit layerIndexChanged();
-}
-
 void KCurseManager::init() { KCallRecorder::ins()->record(QStringLiteral("KCurseManager::init")); }
 
 void KCurseManager::deInit() { KCallRecorder::ins()->record(QStringLiteral("KCurseManager::deInit")); }

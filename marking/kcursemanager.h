@@ -1,6 +1,8 @@
 #pragma once
 // Speed-dependent power and frequency curves, one set per layer 0..16.
 
+#include "base/ovproperty.h"
+
 #include "document/kcurvestore.h"
 
 #include <QJsonObject>
@@ -10,14 +12,11 @@
 
 class KCurseManager : public QObject, public KCurveStore {
     Q_OBJECT
-    Q_PROPERTY(int layerIndex READ layerIndex WRITE setLayerIndex NOTIFY layerIndexChanged)
+    OV_PROPERTY(int, layerIndex, setLayerIndex, 0)
 public:
     static constexpr int LayerCount = 17;
 
     static KCurseManager* ins();
-
-    int layerIndex() const { return m_layerIndex; }
-    void setLayerIndex(int value);
 
     void init();
     void deInit();
@@ -31,12 +30,8 @@ public:
     // Layers outside 0..16 are ignored.
     void decodeOne(int layer, const QJsonObject& root);
 
-signals:
-    void layerIndexChanged();
-
 private:
     KCurseManager();
-    int m_layerIndex = 0;
     mutable QMutex m_mutex;
     QVector<QJsonObject> m_freq;
     QVector<QJsonObject> m_power;

@@ -41,14 +41,6 @@ KMarkAction::KMarkAction()
     KLogThread::ins()->start(QThread::LowPriority);
 }
 
-void KMarkAction::setCurLayerIndex(int value)
-{
-    if (m_curLayerIndex == value)
-        return;
-    m_curLayerIndex = value;
-    emit curLayerIndexChanged();
-}
-
 void KMarkAction::setHatchEnableContour(bool value)
 {
     assign(this, m_hatchEnableContour, value, &KMarkAction::hatchEnableContourChanged);

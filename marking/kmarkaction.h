@@ -1,12 +1,14 @@
 #pragma once
 // Marking-side controller of the document.
 
+#include "base/ovproperty.h"
+
 #include <QList>
 #include <QUndoStack>
 
 class KMarkAction : public QUndoStack {
     Q_OBJECT
-    Q_PROPERTY(int curLayerIndex READ curLayerIndex WRITE setCurLayerIndex NOTIFY curLayerIndexChanged)
+    OV_PROPERTY(int, curLayerIndex, setCurLayerIndex, 0)
     // The live hatch settings; the work settings keep the saved copy under the same names.
     Q_PROPERTY(bool hatchEnableContour READ hatchEnableContour WRITE setHatchEnableContour NOTIFY hatchEnableContourChanged)
     Q_PROPERTY(bool hatchContourFirst READ hatchContourFirst WRITE setHatchContourFirst NOTIFY hatchContourFirstChanged)
@@ -22,9 +24,6 @@ public:
     static constexpr int HatchSets = 8;
 
     static KMarkAction* ins();
-
-    int curLayerIndex() const { return m_curLayerIndex; }
-    void setCurLayerIndex(int value);
 
     bool hatchEnableContour() const { return m_hatchEnableContour; }
     void setHatchEnableContour(bool value);
@@ -60,7 +59,6 @@ public slots:
     void loadSetup();
 
 signals:
-    void curLayerIndexChanged();
     void hatchEnableContourChanged();
     void hatchContourFirstChanged();
     void hatchEnableChanged();
@@ -75,7 +73,6 @@ signals:
 
 private:
     KMarkAction();
-    int m_curLayerIndex = 0;
     bool m_hatchEnableContour = false;
     bool m_hatchContourFirst = false;
     QList<bool> m_hatchEnable;

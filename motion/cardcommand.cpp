@@ -2,6 +2,7 @@
 // locale, so a user locale with a decimal comma never reaches a card.
 #include "motion/cardcommand.h"
 #include "motion/iocommand.h"
+#include "motion/lasercommand.h"
 #include "motion/motorcommand.h"
 #include "motion/variablecommand.h"
 
@@ -138,3 +139,6 @@ QString IoCommand::light(int output, int period, int duty)
 {
     return output == 2 ? QString::asprintf("EPWM2 %d,%d", period, duty) : QString::asprintf("EPWM %d,%d", period, duty);
 }
+
+// ---- laser ----
+QString LaserCommand::pwmClose(int laser) { return laser == 2 ? f("SPWM2 CLOSE") : f("SPWM CLOSE"); }

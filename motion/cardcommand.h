@@ -1,6 +1,7 @@
 #pragma once
 // Card-level commands of the card command language. Every card command text of the program
-// is formed by one of the builders (CardCommand, MotorCommand, VariableCommand, IoCommand),
+// is formed by one of the builders (CardCommand, MotorCommand, VariableCommand, IoCommand,
+// LaserCommand),
 // with C-locale number formatting whatever the user's locale.
 
 #include <QString>

@@ -16,14 +16,6 @@ KJOGMotion* KJOGMotion::ins()
 
 KJOGMotion::KJOGMotion() = default;
 
-void KJOGMotion::setBStartTime(bool value)
-{
-    if (m_bStartTime == value)
-        return;
-    m_bStartTime = value;
-    emit bStartTimeChanged();
-}
-
 void KJOGMotion::setWorkRange()
 {
     KCallRecorder::ins()->record(QStringLiteral("KJOGMotion::setWorkRange"));

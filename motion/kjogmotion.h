@@ -1,16 +1,15 @@
 #pragma once
 // Homing, jog speeds and the processing timer.
 
+#include "base/ovproperty.h"
+
 #include <QThread>
 
 class KJOGMotion : public QThread {
     Q_OBJECT
-    Q_PROPERTY(bool bStartTime READ bStartTime WRITE setBStartTime NOTIFY bStartTimeChanged)
+    OV_PROPERTY(bool, bStartTime, setBStartTime, false)
 public:
     static KJOGMotion* ins();
-
-    bool bStartTime() const { return m_bStartTime; }
-    void setBStartTime(bool value);
 
     Q_INVOKABLE void setWorkRange();
     void applyCoordinateSubdivideParaToBoardCard();
@@ -29,10 +28,8 @@ public slots:
     void isGoHomeMessage();
 
 signals:
-    void bStartTimeChanged();
     void refreshSignal(const QString& text);
 
 private:
     KJOGMotion();
-    bool m_bStartTime = false;
 };

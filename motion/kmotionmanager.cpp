@@ -8,22 +8,6 @@ KMotionManager* KMotionManager::ins()
 
 KMotionManager::KMotionManager() = default;
 
-void KMotionManager::setCurrentX(double value)
-{
-    if (m_currentX == value)
-        return;
-    m_currentX = value;
-    emit currentXChanged();
-}
-
-void KMotionManager::setCurrentY(double value)
-{
-    if (m_currentY == value)
-        return;
-    m_currentY = value;
-    emit currentYChanged();
-}
-
 double KMotionManager::axisPos(int axis) const
 {
     if (axis == 1)

@@ -65,7 +65,7 @@ bool MotionControlManager::open2()
 
 bool MotionControlManager::saveAndClose()
 {
-    bufferExchange("save");
+    bufferExchange(CardCommand::save().toLatin1().constData());
     closeBuffer();
     closeBuffer2();
     const CardLinkApi& api = CardLinkApi::ins();
@@ -74,7 +74,7 @@ bool MotionControlManager::saveAndClose()
 
 bool MotionControlManager::saveAndClose2()
 {
-    bufferExchange("save");
+    bufferExchange(CardCommand::save().toLatin1().constData());
     closeBuffer2();
     const CardLinkApi& api = CardLinkApi::ins();
     return api.mcc_close && api.mcc_close(m_card) == 0;

@@ -5,6 +5,7 @@
 #include "motion/iosignal.h"
 #include "motion/kjogmotion.h"
 #include "motion/kmotionmanager.h"
+#include "motion/motorcommand.h"
 #include "motion/usercardcontrolmanager.h"
 #include "motion/usermcccontrolmanager.h"
 #include "motion/workmotionport.h"
@@ -51,8 +52,8 @@ void registerMotionServices(ServiceTable& table)
                                 const MccHandle& c = channels.at(i);
                                 if (!c || !c->isOpen())
                                     continue;
-                                for (const char* kill : {"#1K", "#2K", "#3K", "#4K"})
-                                    c->sendCardCommand(QString::fromLatin1(kill));
+                                for (int motor = 1; motor <= 4; ++motor)
+                                    c->sendCardCommand(MotorCommand::kill(motor));
                             }
                         })
                   .stop(StopPhase::Save, 30, [] { UserCardControlManager::ins()->shutdown(); }));

@@ -1,6 +1,7 @@
 #include "motion/usercardcontrolmanager.h"
 #include "base/kcallrecorder.h"
 #include "motion/cardcommand.h"
+#include "motion/lasercommand.h"
 #include "motion/motorcommand.h"
 #include "settings/systemparameter.h"
 
@@ -250,8 +251,8 @@ void UserCardControlManager::shutdown()
     for (const MccHandle& c : channels()) {
         if (!c->isOpen())
             continue;
-        c->sendCardCommand(QStringLiteral("SPWM CLOSE"));
-        c->sendCardCommand(QStringLiteral("SPWM2 CLOSE"));
+        c->sendCardCommand(LaserCommand::pwmClose(1));
+        c->sendCardCommand(LaserCommand::pwmClose(2));
         c->close();
     }
     emit cardConnectChanged();

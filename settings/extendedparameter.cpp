@@ -14,149 +14,16 @@ ExtendedParameter::ExtendedParameter() = default;
 
 void ExtendedParameter::init()
 {
-    // Lists are rebuilt silently; scalars go through their setters. The production-line
-    // switches, the laser-command limit, the step mode and the reject position are kept.
-    m_processIndex.edit([](auto& v) { v = ov::filledList(64, 0); });
-    m_speed.edit([](auto& v) { v = ov::filledList(64, ov::filledList(4, ov::filledList(5, 800.0))); });
-    m_freq.edit([](auto& v) { v = ov::filledList(64, ov::filledList(4, ov::filledList(5, 20.0))); });
-    m_power.edit([](auto& v) { v = ov::filledList(64, ov::filledList(4, ov::filledList(5, 20.0))); });
-    m_outline.edit([](auto& v) { v = ov::filledList(64, ov::filledList(5, true)); });
-    m_fill.edit([](auto& v) { v = ov::filledList(64, ov::filledList(5, false)); });
-    m_priorityfill.edit([](auto& v) { v = ov::filledList(64, ov::filledList(5, true)); });
-    m_marks.edit([](auto& v) { v = ov::filledList(64, ov::filledList(5, 1)); });
-    m_markTime.edit([](auto& v) { v = ov::filledList(64, ov::filledList(5, 0.1)); });
-    m_pulseWidth.edit([](auto& v) { v = ov::filledList(64, ov::filledList(5, ov::filledList(5, 20.0))); });
-    m_useZAxisMark.edit([](auto& v) { v = ov::filledList(64, ov::filledList(5, true)); });
-    m_returnPointStrat.edit([](auto& v) { v = ov::filledList(64, ov::filledList(5, false)); });
-    m_stratHeight.edit([](auto& v) { v = ov::filledList(64, ov::filledList(4, ov::filledList(5, 5.0))); });
-    m_endHeight.edit([](auto& v) { v = ov::filledList(64, ov::filledList(4, ov::filledList(5, 7.0))); });
-    m_zAxisSpeed.edit([](auto& v) { v = ov::filledList(64, ov::filledList(4, ov::filledList(5, 0.5))); });
-    m_stratCircles.edit([](auto& v) { v = ov::filledList(64, ov::filledList(5, 0)); });
-    m_endCircles.edit([](auto& v) { v = ov::filledList(64, ov::filledList(5, 0)); });
-    m_feed.edit([](auto& v) { v = ov::filledList(64, ov::filledList(5, false)); });
-    m_feedDistance.edit([](auto& v) { v = ov::filledList(64, ov::filledList(5, 1.0)); });
-    m_testNum.edit([](auto& v) { v = ov::filledList(64, ov::filledList(4, QList<double>({1.0, 2.0, 3.0, 4.0, 5.0}))); });
-    m_fWork1_OffsetX_Eight.edit([](auto& v) { v = ov::filledList(4, ov::filledList(9, 0.0)); });
-    m_fWork1_OffsetY_Eight.edit([](auto& v) { v = ov::filledList(4, ov::filledList(9, 0.0)); });
-    m_fWork1_OffsetX_Throry.edit([](auto& v) { v = ov::filledList(9, 0.0); });
-    m_fWork1_OffsetY_Throry.edit([](auto& v) { v = ov::filledList(9, 0.0); });
-    m_fWork1_OffsetX_Cut.edit([](auto& v) { v = ov::filledList(4, ov::filledList(9, 0.0)); });
-    m_fWork1_OffsetY_Cut.edit([](auto& v) { v = ov::filledList(4, ov::filledList(9, 0.0)); });
-    m_fWork2_OffsetX_Eight.edit([](auto& v) { v = ov::filledList(4, ov::filledList(9, 0.0)); });
-    m_fWork2_OffsetY_Eight.edit([](auto& v) { v = ov::filledList(4, ov::filledList(9, 0.0)); });
-    m_tolerance.edit([](auto& v) { v = ov::filledList(20, 0.0); });
-    m_exposure.edit([](auto& v) { v = ov::filledList(20, 0.0); });
-    m_gamma.edit([](auto& v) { v = ov::filledList(20, 0.0); });
-    m_rangW.edit([](auto& v) { v = ov::filledList(20, 0.0); });
-    m_rangH.edit([](auto& v) { v = ov::filledList(20, 0.0); });
-    m_powerlight.edit([](auto& v) { v = ov::filledList(20, 0.0); });
-    m_minLen.edit([](auto& v) { v = ov::filledList(20, 2.0); });
-    m_maxLineSpacing.edit([](auto& v) { v = ov::filledList(20, 20.0); });
-    m_platZeroX.edit([](auto& v) { v = ov::filledList(2, 0.0); });
-    m_platZeroY.edit([](auto& v) { v = ov::filledList(2, 0.0); });
-    for (DeviationTable t : {DeviationX1, DeviationY1, DeviationX2, DeviationY2})
-        deviationField(t)->edit([](auto& v) { v = ov::filledList(4, ov::filledList(8, 0.0)); });
-
-    setX1StartPoint(0);
-    setX2StartPoint(0);
-    setY1StartPoint(0);
-    setX3StartPoint(0);
-    setX4StartPoint(0);
-    setY2StartPoint(0);
-    setZ1OriginalPoint(0);
-    setZ2OriginalPoint(0);
-    setZ3OriginalPoint(0);
-    setZ4OriginalPoint(0);
-    setZ5OriginalPoint(0);
-    setZ6OriginalPoint(0);
-    setZ7OriginalPoint(0);
-    setZ8OriginalPoint(0);
-    setX1FeedingPoint(0);
-    setX2FeedingPoint(0);
-    setY1FeedingPoint(0);
-    setY2FeedingPoint(0);
-    setX1BlankingPoint(0);
-    setX2BlankingPoint(0);
-    setY1BlankingPoint(0);
-    setY2BlankingPoint(0);
-    setX1WastePoint(0);
-    setX2WastePoint(0);
-    setY1WastePoint(0);
-    setY2WastePoint(0);
-    setX3WastePoint(0);
-    setX4WastePoint(0);
-    setY3WastePoint(0);
-    setY4WastePoint(0);
-    setX1WastePoint_2(0);
-    setX2WastePoint_2(0);
-    setY1WastePoint_2(0);
-    setY2WastePoint_2(0);
-    setX3WastePoint_2(0);
-    setX4WastePoint_2(0);
-    setY3WastePoint_2(0);
-    setY4WastePoint_2(0);
-    setX1NGPoint_1(0);
-    setY1NGPoint_1(0);
-    setX2NGPoint_1(0);
-    setY2NGPoint_1(0);
-    setX3NGPoint_1(0);
-    setY3NGPoint_1(0);
-    setX4NGPoint_1(0);
-    setY4NGPoint_1(0);
-    setX1NGPoint_2(0);
-    setY1NGPoint_2(0);
-    setX2NGPoint_2(0);
-    setY2NGPoint_2(0);
-    setX3NGPoint_2(0);
-    setY3NGPoint_2(0);
-    setX4NGPoint_2(0);
-    setY4NGPoint_2(0);
-    setCleanSpeed(1000);
-    setCleans(1);
-    setStartCleanY(0);
-    setEndCleanY(0);
-    setStartCleanY_2(0);
-    setEndCleanY_2(0);
-    setBreakPoint1(0);
-    setBreakPoint2(0);
-    setBreakPoint1_2(0);
-    setBreakPoint2_2(0);
-    setSeekErrPlaceY1(0);
-    setSeekErrPlaceY2(0);
-    setUseZAxisMark2(false);
-    setMarks2(1);
-    setCameraStableTime(300);
-    setPowerLight(0);
-    setRecogTime(500);
-    setFOffsetX(0);
-    setFOffsetY(0);
-    setFOffsetX1(0);
-    setFOffsetY1(0);
-    setFOffsetX2(0);
-    setFOffsetY2(0);
-    setFOffsetX3(0);
-    setFOffsetY3(0);
-    setFOffsetX4(0);
-    setFOffsetY4(0);
-    setFOffsetX5(0);
-    setFOffsetY5(0);
-    setFOffsetX6(0);
-    setFOffsetY6(0);
-    setFOffsetX7(0);
-    setFOffsetY7(0);
-    setFOffsetX8(0);
-    setFOffsetY8(0);
-    setCurrentPlatform(0);
-    setCurAxisY(0);
-    setCurAxisX(0);
-    setFGalvoOffsetX1(0);
-    setFGalvoOffsetY1(0);
-    setFGalvoOffsetX2(0);
-    setFGalvoOffsetY2(0);
-    setFGalvoOffsetX3(0);
-    setFGalvoOffsetY3(0);
-    setFGalvoOffsetX4(0);
-    setFGalvoOffsetY4(0);
+    // Every member goes back to its declared value: lists silently, the others with their
+    // notification. The production-line switches, the laser-command limit, the step mode and
+    // the reject position are kept.
+    static const QList<QByteArray> keeps = {"usePLCSignal", "bUseGass", "bUseSeek", "cncLaserOnNum",
+                                            "zStepMode",    "NGPointX", "NGPointY"};
+    restoreDefaults([](const ov::FieldBase& f) {
+        if (keeps.contains(QByteArray(f.name())))
+            return Restore::Keep;
+        return f.isList() ? Restore::Quiet : Restore::Notify;
+    });
 }
 
 ov::Field<QList<QList<double>>>* ExtendedParameter::deviationField(DeviationTable t)
@@ -196,7 +63,7 @@ void ExtendedParameter::setMarkDeviation(DeviationTable t, int head, int point, 
 void ExtendedParameter::appSetAllGalvoParamter(int layerIndex, int processIndex, int count, int galvoNum)
 {
     Q_UNUSED(processIndex);
-    if (layerIndex < 0 || layerIndex > 63 || count < 0 || count > 4 || galvoNum < 0 || galvoNum > 3)
+    if (layerIndex < 0 || layerIndex >= ov::kLayerCount || count < 0 || count > 4 || galvoNum < 0 || galvoNum > 3)
         return;
     double sp, pw, fr, sh, eh, zs, pu;
     bool back;

@@ -5,17 +5,19 @@
 
 #include "settings/ksettingsobject.h"
 
+namespace ov {
+
+// Stores `value` into the fixed-length `field`; a value of another length counts as a change.
+template <class T>
+bool setCountingResize(Field<T>& field, const T& value)
+{
+    const bool resized = field.with([&](const T& v) { return v.size() != value.size(); });
+    return field.set(value) || resized;
+}
+
+} // namespace ov
+
 #define K_SETTING_FIXED_LIST_EX(flags, Type, name, setter, ...)                                  \
     Q_PROPERTY(Type name READ name WRITE setter NOTIFY name##Changed)                             \
-public:                                                                                          \
-    Type name() const { return m_##name.get(); }                                                  \
-    void setter(const Type& value)                                                                \
-    {                                                                                             \
-        const bool resized = m_##name.with([&](const Type& v) { return v.size() != value.size(); }); \
-        if (m_##name.set(value) || resized)                                                       \
-            ::ov::notifyOn(this, [this] { emit name##Changed(); });                               \
-    }                                                                                             \
-    Q_SIGNAL void name##Changed();                                                                \
-                                                                                                  \
-private:                                                                                         \
-    ::ov::Field<Type> m_##name{this, #name, (flags) | ::ov::FixedList, Type(__VA_ARGS__)};
+    K_SETTING_MEMBER((flags) | ::ov::FixedList, Type, name, setter, ::ov::setCountingResize(m_##name, value), \
+                     Type(__VA_ARGS__))

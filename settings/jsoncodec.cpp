@@ -7,24 +7,34 @@
 
 namespace ov {
 
-int jsonInt(const QJsonValue& v)
+// The number in `v` made whole by `rule`; false when there is none.
+static bool wholeNumber(const QJsonValue& v, IntRule rule, double* out)
 {
     if (!v.isDouble())
-        return 0;
-    const double d = v.toDouble();
+        return false;
+    const double d = rule == IntRule::Truncate ? std::trunc(v.toDouble()) : v.toDouble();
     if (!std::isfinite(d) || d != std::floor(d))
+        return false;
+    *out = d;
+    return true;
+}
+
+int jsonInt(const QJsonValue& v, IntRule rule)
+{
+    double d = 0;
+    if (!wholeNumber(v, rule, &d))
         return 0;
     if (d < double(std::numeric_limits<int>::min()) || d > double(std::numeric_limits<int>::max()))
         return 0;
     return int(d);
 }
 
-qint64 jsonInt64(const QJsonValue& v)
+qint64 jsonInt64(const QJsonValue& v, IntRule rule)
 {
-    if (!v.isDouble())
+    double d = 0;
+    if (!wholeNumber(v, rule, &d))
         return 0;
-    const double d = v.toDouble();
-    if (!std::isfinite(d) || d != std::floor(d) || std::fabs(d) > 9007199254740992.0)
+    if (rule == IntRule::Whole ? std::fabs(d) > 9007199254740992.0 : std::fabs(d) >= 9.2e18)
         return 0;
     return qint64(d);
 }

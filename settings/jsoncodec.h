@@ -15,8 +15,13 @@
 
 namespace ov {
 
-int jsonInt(const QJsonValue& v);        // whole number within the int range, else 0
-qint64 jsonInt64(const QJsonValue& v);   // whole number within +-2^53, else 0
+// How a JSON number becomes an integer: only a whole number (the section rule), or any
+// number cut toward zero (members and files that were always read that way).
+enum class IntRule { Whole, Truncate };
+// The integer in `v` by `rule` within the int range; anything else is 0.
+int jsonInt(const QJsonValue& v, IntRule rule = IntRule::Whole);
+// The same within +-2^53 (Whole) or strictly within +-9.2e18 (Truncate).
+qint64 jsonInt64(const QJsonValue& v, IntRule rule = IntRule::Whole);
 double jsonDouble(const QJsonValue& v);  // a number, else 0
 bool jsonBool(const QJsonValue& v);      // true/false, else false
 QString jsonString(const QJsonValue& v); // a string, else ""

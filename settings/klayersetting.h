@@ -7,10 +7,9 @@
 //                   type           name       setter        initial fill
 
 #include "settings/ksettingsobject.h"
+#include "settings/layers.h"
 
 namespace ov {
-
-constexpr int kLayerCount = 64;
 
 // `in` cut to `n` entries or filled up with `fill`.
 template <class L, class E>
@@ -26,16 +25,7 @@ L layerShaped(const L& in, const E& fill, int n = kLayerCount)
 
 #define K_LAYER_SETTING_EX(flags, Type, name, setter, init, fill)                                 \
     Q_PROPERTY(Type name READ name WRITE setter NOTIFY name##Changed)                             \
-public:                                                                                          \
-    Type name() const { return m_##name.get(); }                                                  \
-    void setter(const Type& value)                                                                \
-    {                                                                                             \
-        if (m_##name.set(::ov::layerShaped(value, fill)))                                         \
-            ::ov::notifyOn(this, [this] { emit name##Changed(); });                               \
-    }                                                                                             \
-    Q_SIGNAL void name##Changed();                                                                \
-                                                                                                  \
-private:                                                                                         \
-    ::ov::Field<Type> m_##name{this, #name, flags, ::ov::filledList(::ov::kLayerCount, init)};
+    K_SETTING_MEMBER(flags, Type, name, setter, m_##name.set(::ov::layerShaped(value, fill)),      \
+                     ::ov::filledList(::ov::kLayerCount, init))
 
 #define K_LAYER_SETTING(Type, name, setter, init, fill) K_LAYER_SETTING_EX(0u, Type, name, setter, init, fill)

@@ -53,11 +53,7 @@ void keepDamaged(const QString& path)
         return;
     if (!readTop(path).damaged)
         return;
-    const QString bad = ov::keepAsBad(path);
-    if (!bad.isEmpty())
-        qWarning().noquote() << QStringLiteral("配置文件已损坏，原文件已保存为 ") + bad;
-    else
-        qWarning().noquote() << QStringLiteral("配置文件已损坏，无法保存副本 ") + path + QStringLiteral(".bad");
+    ov::keepAsBad(path, QStringLiteral("配置文件已损坏，原文件已保存为 "), QStringLiteral("配置文件已损坏，无法保存副本 "));
 }
 
 bool writeWhole(const QString& path, const QJsonObject& top)

@@ -162,13 +162,8 @@ bool writeLibrary(const QString& path, const QJsonObject& old, const QJsonObject
 // A damaged library is kept as "<name>.bad" before it is replaced.
 bool keepDamaged(const QString& path)
 {
-    const QString bad = ov::keepAsBad(path);
-    if (bad.isEmpty()) {
-        qWarning().noquote() << QStringLiteral("参数库文件已损坏，无法保存副本 ") + path + QStringLiteral(".bad");
-        return false;
-    }
-    qWarning().noquote() << QStringLiteral("参数库文件已损坏，原文件已保存为 ") + bad;
-    return true;
+    return !ov::keepAsBad(path, QStringLiteral("参数库文件已损坏，原文件已保存为 "), QStringLiteral("参数库文件已损坏，无法保存副本 "))
+                .isEmpty();
 }
 
 } // namespace

@@ -8,24 +8,11 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QMetaProperty>
-#include <cmath>
-#include <limits>
 
 namespace {
 
 const QLatin1String kAirType("airType");
 const QLatin1String kLayerCurrentIndex("layerCurrentIndex");
-
-// A number truncated toward zero; anything else, or a value outside the int range, is 0.
-int truncatedInt(const QJsonValue& v)
-{
-    if (!v.isDouble())
-        return 0;
-    const double d = std::trunc(v.toDouble());
-    if (!std::isfinite(d) || d < double(std::numeric_limits<int>::min()) || d > double(std::numeric_limits<int>::max()))
-        return 0;
-    return int(d);
-}
 
 // Speed set 1's accelerations travel with the setup file and documents, not with a layer.
 bool inStoreFile(const char* name)
@@ -62,7 +49,7 @@ void KProcessParameter::fromJson(const QJsonObject& section)
     const int written = m_airType.edit([&a](QList<int>& list) {
         const int n = qMin(int(list.size()), int(a.size()));
         for (int i = 0; i < n; ++i)
-            list[i] = truncatedInt(a.at(i));
+            list[i] = ov::jsonInt(a.at(i), ov::IntRule::Truncate);
         return n;
     });
     for (int i = 0; i < written; ++i)
@@ -80,7 +67,7 @@ QJsonObject KProcessParameter::toJson() const
 QJsonObject KProcessParameter::layerToJson(int layerIndex) const
 {
     QJsonObject out;
-    if (layerIndex < 0 || layerIndex >= LayerCount)
+    if (layerIndex < 0 || layerIndex >= ov::kLayerCount)
         return out;
     for (const ov::FieldBase* f : fields()) {
         if (!f->isList() || !inStoreFile(f->name()))
@@ -92,7 +79,7 @@ QJsonObject KProcessParameter::layerToJson(int layerIndex) const
 
 void KProcessParameter::layerFromJson(const QJsonObject& object, int layerIndex)
 {
-    if (layerIndex < 0 || layerIndex >= LayerCount)
+    if (layerIndex < 0 || layerIndex >= ov::kLayerCount)
         return;
     const QMetaObject* mo = metaObject();
     for (ov::FieldBase* f : fields()) {
@@ -107,7 +94,7 @@ void KProcessParameter::layerFromJson(const QJsonObject& object, int layerIndex)
         if (type == qMetaTypeId<QList<double>>())
             value = it->isDouble() ? it->toDouble() : 0.0;
         else if (type == qMetaTypeId<QList<int>>())
-            value = truncatedInt(*it);
+            value = ov::jsonInt(*it, ov::IntRule::Truncate);
         else if (type == qMetaTypeId<QList<bool>>())
             value = it->isBool() ? it->toBool() : false;
         else

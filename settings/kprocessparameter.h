@@ -3,13 +3,14 @@
 // every drawing document), and one layer at a time in ".opp" store files.
 
 #include "settings/ksettingsobject.h"
+#include "settings/layers.h"
 
 #include <QJsonObject>
 
 // Every list holds one entry per layer. The section reader notifies once per element it
 // writes, changed or not: document loading relies on seeing every list touched.
 #define KPP_LIST(Type, name, setter, def)                                                        \
-    K_SETTING_EX(ov::PerElement | ov::FixedList, Type, name, setter, ov::filledList(KProcessParameter::LayerCount, def))
+    K_SETTING_EX(ov::PerElement | ov::FixedList, Type, name, setter, ov::filledList(ov::kLayerCount, def))
 #define KPP_NUM(name, setter, def) KPP_LIST(QList<double>, name, setter, double(def))
 #define KPP_FLAG(name, setter) KPP_LIST(QList<bool>, name, setter, false)
 #define KPP_INT(name, setter) KPP_LIST(QList<int>, name, setter, 0)
@@ -17,10 +18,6 @@
 
 class KProcessParameter : public KSettingsObject {
     Q_OBJECT
-public:
-    static constexpr int LayerCount = 64;
-
-private:
     KPP_NUM(lineSpeed, setLineSpeed, 200)
     KPP_NUM(lineAccelerate, setLineAccelerate, 3000)
     KPP_NUM(arcAccelerate, setArcAccelerate, 3000)

@@ -25,6 +25,28 @@ QVariantMap SettingsHost::snapshot() const
     return out;
 }
 
+void SettingsHost::restoreDefaults(const RestoreRule& rule)
+{
+    std::vector<const FieldBase*> changed;
+    {
+        std::lock_guard<std::recursive_mutex> l(m_lock);
+        for (FieldBase* f : m_fields) {
+            const Restore how = rule ? rule(*f) : Restore::Notify;
+            if (how != Restore::Keep && f->restoreDefault() && how == Restore::Notify)
+                changed.push_back(f);
+        }
+    }
+    QObject* obj = dynamic_cast<QObject*>(this);
+    if (!obj)
+        return;
+    const QMetaObject* mo = obj->metaObject();
+    for (const FieldBase* f : changed) {
+        const int i = mo->indexOfProperty(f->name());
+        if (i >= 0)
+            notifyOn(obj, mo->property(i).notifySignalIndex());
+    }
+}
+
 void notifyOn(QObject* obj, int signalIndex)
 {
     if (signalIndex < 0)

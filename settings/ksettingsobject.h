@@ -2,16 +2,18 @@
 // Base of every settings object. A property is declared once with K_SETTING (moc expands
 // the macro from this header); its value lives in a field guarded by the object's lock,
 // the setter compares before it stores, and the change signal is emitted after the lock is
-// released, on the object's own thread.
+// released, on the object's own thread. The declared value is also the one restoreDefaults
+// puts back. (Plain objects without a lock use OV_PROPERTY of base/ovproperty.h.)
 //
 //   class KFoo : public KSettingsObject {   // or : public QThread, public ov::SettingsHost
 //       Q_OBJECT
 //       K_SETTING(double, speed, setSpeed, 800)
-//       K_SETTING_EX(ov::PerElement, QList<int>, counts, setCounts, QList<int>(64, 0))
+//       K_SETTING_EX(ov::PerElement, QList<int>, counts, setCounts, ov::filledList(ov::kLayerCount, 0))
 //   public:
 //       static KFoo* ins();
 //   };
 
+#include "base/ovproperty.h"
 #include "settings/jsoncodec.h"
 
 #include <QByteArray>
@@ -20,6 +22,7 @@
 #include <QObject>
 #include <QThread>
 #include <QVariantMap>
+#include <functional>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -54,6 +57,14 @@ public:
     FieldBase* field(const QByteArray& name) const { return m_byName.value(name, nullptr); }
     // All values copied under one lock, keyed by property name.
     QVariantMap snapshot() const;
+
+    // What restoreDefaults does with one field.
+    enum class Restore { Notify, Quiet, Keep };
+    using RestoreRule = std::function<Restore(const FieldBase&)>;
+    // Puts every declared field back to the value it was declared with, all under one lock;
+    // then, on the object's thread, notifies the fields that changed and `rule` does not
+    // name Quiet. Fields the rule names Keep stay as they are (no rule: every field notifies).
+    void restoreDefaults(const RestoreRule& rule = RestoreRule());
 
 private:
     friend class FieldBase;
@@ -125,6 +136,8 @@ public:
     virtual bool readAssign(const QJsonValue& v) = 0;
     virtual int readInPlace(const QJsonValue& v) = 0;
     virtual bool isList() const = 0;
+    // Stores the value the field was declared with; true on a change. No notification.
+    virtual bool restoreDefault() = 0;
 
 protected:
     SettingsHost* m_owner;
@@ -138,7 +151,7 @@ public:
     using Codec = JsonCodec<T>;
 
     Field(SettingsHost* owner, const char* name, unsigned flags, T init)
-        : FieldBase(owner, name, flags), m_value(std::move(init))
+        : FieldBase(owner, name, flags), m_value(init), m_default(std::move(init))
     {
     }
 
@@ -221,6 +234,15 @@ public:
         return 1;
     }
     bool isList() const override { return Codec::isList; }
+    bool restoreDefault() override
+    {
+        std::lock_guard<std::recursive_mutex> l(m_owner->settingsLock());
+        if (m_value == m_default)
+            return false;
+        m_value = m_default;
+        m_qmlValid = false;
+        return true;
+    }
 
 private:
     bool fixed() const
@@ -235,27 +257,26 @@ private:
     }
 
     T m_value;
+    const T m_default;
     mutable QVariantList m_qml;
     mutable bool m_qmlValid = false;
 };
 
 } // namespace ov
 
+// The one shape of a settings member, shared by every K_SETTING variant: the typed getter and
+// setter (`store` stores `value` and is true on a change), the change signal emitted on the
+// object's own thread after the lock is released, and the field with its initial value.
+#define K_SETTING_MEMBER(flags, Type, name, setter, store, init)                                 \
+    OV_PROPERTY_ACCESSORS(Type, name, setter, m_##name.get(), store,                              \
+                          (::ov::notifyOn(this, [this] { emit name##Changed(); })))               \
+    ::ov::Field<Type> m_##name{this, #name, flags, init};
+
 // Declares one notifying property `name` of `Type` with the setter `setter`; the rest of the
 // arguments initialise it. Flags are ov::SettingFlag values.
 #define K_SETTING_EX(flags, Type, name, setter, ...)                                             \
     Q_PROPERTY(Type name READ name WRITE setter NOTIFY name##Changed)                             \
-public:                                                                                          \
-    Type name() const { return m_##name.get(); }                                                  \
-    void setter(const Type& value)                                                                \
-    {                                                                                             \
-        if (m_##name.set(value))                                                                  \
-            ::ov::notifyOn(this, [this] { emit name##Changed(); });                                           \
-    }                                                                                             \
-    Q_SIGNAL void name##Changed();                                                                \
-                                                                                                  \
-private:                                                                                         \
-    ::ov::Field<Type> m_##name{this, #name, flags, Type(__VA_ARGS__)};
+    K_SETTING_MEMBER(flags, Type, name, setter, m_##name.set(value), Type(__VA_ARGS__))
 
 #define K_SETTING(Type, name, setter, ...) K_SETTING_EX(0u, Type, name, setter, __VA_ARGS__)
 
@@ -263,18 +284,11 @@ private:                                                                        
 // per change, and an assigned array is converted element by element into the fixed shape.
 #define K_SETTING_NESTED_EX(flags, Type, name, setter, ...)                                      \
     Q_PROPERTY(QVariantList name READ name##QmlForm WRITE setter##FromQml NOTIFY name##Changed)  \
+    K_SETTING_MEMBER(flags, Type, name, setter, m_##name.set(value), Type(__VA_ARGS__))           \
 public:                                                                                          \
-    Type name() const { return m_##name.get(); }                                                  \
-    void setter(const Type& value)                                                                \
-    {                                                                                             \
-        if (m_##name.set(value))                                                                  \
-            ::ov::notifyOn(this, [this] { emit name##Changed(); });                               \
-    }                                                                                             \
     QVariantList name##QmlForm() const { return m_##name.qmlForm(); }                             \
     void setter##FromQml(const QVariantList& value) { setter(::ov::JsonCodec<Type>::fromVariant(QVariant(value))); } \
-    Q_SIGNAL void name##Changed();                                                                \
                                                                                                   \
-private:                                                                                         \
-    ::ov::Field<Type> m_##name{this, #name, flags, Type(__VA_ARGS__)};
+private:
 
 #define K_SETTING_NESTED(Type, name, setter, ...) K_SETTING_NESTED_EX(0u, Type, name, setter, __VA_ARGS__)

@@ -6,24 +6,11 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <cmath>
-#include <limits>
 
 namespace {
 
 const QLatin1String kManualFindEdgeType("manualFindEdgeType");
 const QChar kSeparator(QLatin1Char('|'));
-
-// Unlike the other integers, this one takes any number, truncated toward zero.
-int truncatedInt(const QJsonValue& v)
-{
-    if (!v.isDouble())
-        return 0;
-    const double t = std::trunc(v.toDouble());
-    if (!std::isfinite(t) || t < double(std::numeric_limits<int>::min()) || t > double(std::numeric_limits<int>::max()))
-        return 0;
-    return int(t);
-}
 
 } // namespace
 
@@ -44,8 +31,9 @@ void KUserSetting::fromJson(const QJsonObject& section)
     QJsonObject rest = section;
     rest.remove(kManualFindEdgeType);
     KSettingsObject::fromJson(rest);
+    // Unlike the other integers, this one takes any number, truncated toward zero.
     if (section.contains(kManualFindEdgeType))
-        setManualFindEdgeType(truncatedInt(section.value(kManualFindEdgeType)));
+        setManualFindEdgeType(ov::jsonInt(section.value(kManualFindEdgeType), ov::IntRule::Truncate));
 
     QFile file(recentFilesPath());
     if (!file.open(QIODevice::ReadOnly))

@@ -5,6 +5,7 @@
 #include "settings/fixedlistsetting.h"
 #include "settings/jsonpointcodec.h"
 #include "settings/ksettingsobject.h"
+#include "settings/layers.h"
 
 #include <QPointF>
 #include <QStringList>
@@ -125,8 +126,8 @@ class KUserSetting : public KSettingsObject {
     K_SETTING(double, findEdgeShortsideRatio, setFindEdgeShortsideRatio, 0.5)
 
     // Per-layer lists, laser source and repeat cut
-    K_USER_LIST(cutNumb, setCutNumb, 64, 1.0)
-    K_USER_LIST(laserOpenDelay, setLaserOpenDelay, 64, 0.0)
+    K_USER_LIST(cutNumb, setCutNumb, ov::kLayerCount, 1.0)
+    K_USER_LIST(laserOpenDelay, setLaserOpenDelay, ov::kLayerCount, 0.0)
     K_SETTING(int, laserDeviceType, setLaserDeviceType, 0)
     K_SETTING(int, connectType, setConnectType, 0)
     K_SETTING(QString, laserDeviceConnectInfo, setLaserDeviceConnectInfo, QStringLiteral("COM0"))

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QMessageBox>
-#include <QMetaProperty>
 #include <QThread>
 
 namespace {
@@ -46,12 +45,6 @@ KWorkParamSettings* KWorkParamSettings::ins()
 
 KWorkParamSettings::KWorkParamSettings()
 {
-    // The declared initial values are the defaults init() restores.
-    const QMetaObject* mo = metaObject();
-    for (int i = KSettingsObject::staticMetaObject.propertyCount(); i < mo->propertyCount(); ++i) {
-        const QMetaProperty p = mo->property(i);
-        m_defaults.insert(QString::fromLatin1(p.name()), p.read(this));
-    }
     if (QCoreApplication* app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, &KWorkParamSettings::releaseInformation);
 }
@@ -71,21 +64,14 @@ void KWorkParamSettings::setBPause(const bool& value)
 
 void KWorkParamSettings::init()
 {
-    const QMetaObject* mo = metaObject();
-    for (int i = KSettingsObject::staticMetaObject.propertyCount(); i < mo->propertyCount(); ++i) {
-        const QMetaProperty p = mo->property(i);
-        const QByteArray name(p.name());
-        if (kInitKeeps.contains(name) || kInitQuiet.contains(name))
-            continue;
-        p.write(this, m_defaults.value(QString::fromLatin1(name)));
-    }
-    m_fontTypeList.set(QStringList{QStringLiteral("Default")});
-    m_hatchEnable.set(ov::filledList(kHatchSets, false));
-    m_hatchPenNo.set(ov::filledList(kHatchSets, 0));
-    m_hatchType.set(ov::filledList(kHatchSets, 0));
-    m_hatchLineDistance.set(ov::filledList(kHatchSets, 1.0));
-    m_hatchLineAngle.set(ov::filledList(kHatchSets, 0.0));
-    m_independentHatch.set(false);
+    restoreDefaults([](const ov::FieldBase& f) {
+        const QByteArray name(f.name());
+        if (kInitKeeps.contains(name))
+            return Restore::Keep;
+        return kInitQuiet.contains(name) ? Restore::Quiet : Restore::Notify;
+    });
+    // Not a field (the marking thread reads it as an atomic): a reset run is not paused.
+    setBPause(false);
 }
 
 void KWorkParamSettings::fromJson(const QJsonObject& section)

@@ -199,7 +199,6 @@ private:
     QObject* hatchController() const;
 
     std::atomic<bool> m_bPause{false};
-    QVariantMap m_defaults;
     std::unique_ptr<QMessageBox> m_information;
     mutable std::mutex m_hookLock;
     std::function<QObject*()> m_hatchSource;

@@ -2,23 +2,10 @@
 
 #include <QDebug>
 #include <QJsonValue>
-#include <cmath>
-#include <limits>
 
 namespace {
 
 const QLatin1String kFirmwareTag("MCC:");
-
-// The stored vision type is truncated toward zero; anything outside the int range reads as 0.
-int truncatedInt(const QJsonValue& v)
-{
-    if (!v.isDouble())
-        return 0;
-    const double t = std::trunc(v.toDouble());
-    if (!(t >= std::numeric_limits<int>::min() && t <= std::numeric_limits<int>::max()))
-        return 0;
-    return int(t);
-}
 
 } // namespace
 
@@ -36,9 +23,10 @@ void SystemParameter::fromJson(const QJsonObject& section)
     const QString vision = QStringLiteral("visionType");
     rest.remove(vision);
     KSettingsObject::fromJson(rest);
+    // The stored vision type is truncated toward zero.
     const auto it = section.constFind(vision);
     if (it != section.constEnd())
-        setVisionType(truncatedInt(*it));
+        setVisionType(ov::jsonInt(*it, ov::IntRule::Truncate));
 }
 
 void SystemParameter::setCardCommandHook(CardCommandHook hook)

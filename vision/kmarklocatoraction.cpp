@@ -9,30 +9,6 @@ KMarkLocatorAction* KMarkLocatorAction::ins()
 
 KMarkLocatorAction::KMarkLocatorAction() = default;
 
-void KMarkLocatorAction::setNCurrentRow(int value)
-{
-    if (m_nCurrentRow == value)
-        return;
-    m_nCurrentRow = value;
-    emit nCurrentRowChanged();
-}
-
-void KMarkLocatorAction::setNSelectRow(int value)
-{
-    if (m_nSelectRow == value)
-        return;
-    m_nSelectRow = value;
-    emit nSelectRowChanged();
-}
-
-void KMarkLocatorAction::setTestName(const QString& value)
-{
-    if (m_testName == value)
-        return;
-    m_testName = value;
-    emit testNameChanged();
-}
-
 void KMarkLocatorAction::addMarkPoint() { KCallRecorder::ins()->record(QStringLiteral("KMarkLocatorAction::addMarkPoint")); }
 
 void KMarkLocatorAction::moveToFirstPoint() { KCallRecorder::ins()->record(QStringLiteral("KMarkLocatorAction::moveToFirstPoint")); }

@@ -1,23 +1,18 @@
 #pragma once
 // Mark locator.
 
+#include "base/ovproperty.h"
+
 #include <QObject>
 #include <QString>
 
 class KMarkLocatorAction : public QObject {
     Q_OBJECT
-    Q_PROPERTY(int nCurrentRow READ nCurrentRow WRITE setNCurrentRow NOTIFY nCurrentRowChanged)
-    Q_PROPERTY(int nSelectRow READ nSelectRow WRITE setNSelectRow NOTIFY nSelectRowChanged)
-    Q_PROPERTY(QString testName READ testName WRITE setTestName NOTIFY testNameChanged)
+    OV_PROPERTY(int, nCurrentRow, setNCurrentRow, 0)
+    OV_PROPERTY(int, nSelectRow, setNSelectRow, 0)
+    OV_PROPERTY(QString, testName, setTestName, QStringLiteral("自动定位"))
 public:
     static KMarkLocatorAction* ins();
-
-    int nCurrentRow() const { return m_nCurrentRow; }
-    void setNCurrentRow(int value);
-    int nSelectRow() const { return m_nSelectRow; }
-    void setNSelectRow(int value);
-    QString testName() const { return m_testName; }
-    void setTestName(const QString& value);
 
     // Mark-point operations; the least form only records them.
     Q_INVOKABLE void addMarkPoint();
@@ -36,15 +31,6 @@ public:
     Q_INVOKABLE void setFormwork(int index, const QString& str);
     Q_INVOKABLE void addTemplate(int index, const QString& name);
 
-
-signals:
-    void nCurrentRowChanged();
-    void nSelectRowChanged();
-    void testNameChanged();
-
 private:
     KMarkLocatorAction();
-    int m_nCurrentRow = 0;
-    int m_nSelectRow = 0;
-    QString m_testName = QStringLiteral("自动定位");
 };

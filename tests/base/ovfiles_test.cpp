@@ -75,3 +75,36 @@ TEST(OvFiles, DamagedFileIsKeptBesideIt)
     EXPECT_EQ(contents(path), QByteArray("{broken"));
     EXPECT_EQ(ov::keepAsBad(dir.filePath(QStringLiteral("missing.json"))), QString());
 }
+
+namespace {
+
+QStringList g_warnings;
+
+void collectWarnings(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtWarningMsg)
+        g_warnings << text;
+}
+
+} // namespace
+
+TEST(OvFiles, KeepingTellsOnceWhatBecameOfTheCopy)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.json"));
+    ASSERT_TRUE(ov::saveWhole(path, "{broken"));
+    g_warnings.clear();
+    const QtMessageHandler old = qInstallMessageHandler(collectWarnings);
+    const QString kept = ov::keepAsBad(path, QStringLiteral("kept as "), QStringLiteral("not kept: "));
+    // A directory where the copy would go makes the copy fail.
+    const QString blocked = dir.filePath(QStringLiteral("b.json"));
+    ASSERT_TRUE(ov::saveWhole(blocked, "{broken"));
+    ASSERT_TRUE(QDir().mkpath(blocked + QStringLiteral(".bad/inside")));
+    const QString failed = ov::keepAsBad(blocked, QStringLiteral("kept as "), QStringLiteral("not kept: "));
+    qInstallMessageHandler(old);
+
+    EXPECT_EQ(kept, path + QStringLiteral(".bad"));
+    EXPECT_EQ(failed, QString());
+    EXPECT_EQ(g_warnings, (QStringList{QStringLiteral("kept as ") + path + QStringLiteral(".bad"),
+                                       QStringLiteral("not kept: ") + blocked + QStringLiteral(".bad")}));
+}

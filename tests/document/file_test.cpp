@@ -51,7 +51,7 @@ protected:
         StoreTest::SetUp();
         KCurveStore::setProvider([this]() -> KCurveStore* { return &curves; });
         QList<double> speeds;
-        for (int i = 0; i < KProcessParameter::LayerCount; ++i)
+        for (int i = 0; i < ov::kLayerCount; ++i)
             speeds << 200;
         KProcessParameter::ins()->setLineSpeed(speeds);
     }

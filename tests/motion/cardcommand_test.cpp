@@ -2,6 +2,7 @@
 #include "motion/cardcommand.h"
 #include "motion/cardreply.h"
 #include "motion/iocommand.h"
+#include "motion/lasercommand.h"
 #include "motion/motorcommand.h"
 #include "motion/variablecommand.h"
 
@@ -111,6 +112,9 @@ std::vector<Text> languageTable()
         {I::h24exin(2), "*H24EXRIN2"},
         {I::h24exout(), "*H24EXOUT1"},
         {I::setH24exout(5), "*H24EXOUT1=5"},
+        // laser PWM
+        {LaserCommand::pwmClose(), "SPWM CLOSE"},
+        {LaserCommand::pwmClose(2), "SPWM2 CLOSE"},
     };
 }
 

@@ -1,5 +1,7 @@
 // The settings base: declared properties, compare-and-notify, fixed-shape lists, the section
 // reader and writer with their exceptions, and the thread rules.
+#include "objectproperties.h"
+#include "perturbedfields.h"
 #include "settingsfixture.h"
 #include "settings/jsonsection.h"
 #include "common/testsupport.h"
@@ -190,6 +192,36 @@ TEST(SettingsBase, SnapshotCopiesEveryValue)
     EXPECT_EQ(m.value("cube").value<QList<QList<QList<double>>>>()[1][1][1], 7.0);
     s.setCount(12);
     EXPECT_EQ(m.value("count").toInt(), 11); // a copy
+}
+
+TEST(SettingsBase, RestoreDefaultsPutsBackEveryDeclaredValueByTheRule)
+{
+    const TSampleSettings fresh;
+    TSampleSettings s;
+    ASSERT_EQ(perturbEveryField(s), QStringList());
+    ASSERT_EQ(differingFields(fieldValues(fresh), fieldValues(s)).size(), int(s.fields().size()));
+
+    AllSpies spies(&s);
+    s.restoreDefaults([](const ov::FieldBase& f) {
+        const QByteArray name(f.name());
+        return name == "count" ? ov::SettingsHost::Restore::Keep
+                               : name == "grid" ? ov::SettingsHost::Restore::Quiet : ov::SettingsHost::Restore::Notify;
+    });
+    EXPECT_EQ(differingFields(fieldValues(fresh), fieldValues(s)), QStringList{"count"});
+    EXPECT_EQ(s.grid(), fresh.grid());
+    QStringList notified = propertyNames(s);
+    notified.removeAll("count");
+    notified.removeAll("grid");
+    notified.sort();
+    EXPECT_EQ(spies.fired(), notified);
+    for (const QString& name : notified)
+        EXPECT_EQ(spies.count(name.toLatin1().constData()), 1) << name.toStdString();
+
+    // Without a rule every field is restored; what already has its value stays silent.
+    s.restoreDefaults();
+    EXPECT_EQ(fieldValues(s), fieldValues(fresh));
+    EXPECT_EQ(spies.count("count"), 1);
+    EXPECT_EQ(spies.count("speed"), 1);
 }
 
 TEST(SettingsBase, WritesFromAnotherThreadNotifyOnTheObjectsThreadAfterTheLock)

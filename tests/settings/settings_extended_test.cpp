@@ -1,6 +1,7 @@
 // The extended process parameters: defaults and shapes, the configuration section, slots.
 #include "capturedmessages.h"
 #include "objectproperties.h"
+#include "perturbedfields.h"
 #include "settings/extendedparameter.h"
 #include "settings/kworkparamsettings.h"
 
@@ -305,6 +306,22 @@ TEST(ExtendedParameter, InitRestoresDefaultsButKeepsTheLineSwitches)
     EXPECT_EQ(p.markDeviation(ExtendedParameter::DeviationX1, 0, 0), 0.0);
     EXPECT_EQ(speed.count(), 0);
     EXPECT_EQ(clean.count(), 1);
+}
+
+TEST(ExtendedParameter, InitGivesEveryChangedFieldItsDeclaredValueButTheKeptOnes)
+{
+    const ExtendedParameter fresh;
+    ExtendedParameter p;
+    ASSERT_EQ(perturbEveryField(p), QStringList());
+    AllSpies spies(&p);
+    p.init();
+    EXPECT_EQ(differingFields(fieldValues(fresh), fieldValues(p)),
+              (QStringList{"NGPointX", "NGPointY", "bUseGass", "bUseSeek", "cncLaserOnNum", "usePLCSignal", "zStepMode"}));
+    // The lists come back silently, every other restored member notifies once.
+    EXPECT_EQ(spies.count("speed") + spies.count("processIndex") + spies.count("minLen"), 0);
+    EXPECT_EQ(spies.count("x1StartPoint"), 1);
+    EXPECT_EQ(spies.count("curAxisX"), 1);
+    EXPECT_EQ(spies.count("zStepMode"), 0);
 }
 
 TEST(ExtendedParameter, InfoTemplatesAndDeviationTables)

@@ -1,6 +1,7 @@
 // Work settings: defaults and section, reader rules, hatch copies, slots, moves, pause flag.
 #include "capturedmessages.h"
 #include "objectproperties.h"
+#include "perturbedfields.h"
 #include "common/testsupport.h"
 #include "settings/extendedparameter.h"
 #include "workparam_fixtures.h"
@@ -356,6 +357,18 @@ TEST(WorkParamSettings, InitRestoresDefaultsAndLeavesContourAndPlatform)
     for (const char* quiet : {"hatchEnable", "hatchPenNo", "hatchType", "hatchLineDistance", "hatchLineAngle",
                               "independentHatch", "fontTypeList", "hatchEnableContour", "curPlatIndex"})
         EXPECT_EQ(spies.count(quiet), 0) << quiet;
+}
+
+TEST(WorkParamSettings, InitGivesEveryChangedFieldItsDeclaredValueButTheKeptOnes)
+{
+    const KWorkParamSettings fresh;
+    KWorkParamSettings w;
+    ASSERT_EQ(perturbEveryField(w), QStringList());
+    w.setBPause(true);
+    w.init();
+    EXPECT_EQ(differingFields(fieldValues(fresh), fieldValues(w)),
+              (QStringList{"curPlatIndex", "hatchContourFirst", "hatchEnableContour"}));
+    EXPECT_FALSE(w.bPause());
 }
 
 TEST(WorkParamSettings, LoggingSlotsAndFontKinds)
