@@ -102,13 +102,6 @@ void registerConfigSections()
     ExtendedParameter::ins()->setTemplateNameSource([] { return KContourView::ins()->contourNames(); });
 }
 
-// The work settings reach the marking controller's hatch values through this, since
-// settings/ sits below it (the platform moves are installed with the card table).
-void wireWorkSettings()
-{
-    KWorkParamSettings::ins()->setHatchController([] { return static_cast<QObject*>(KMarkAction::ins()); });
-}
-
 // How long shutdown waits for one worker thread; each leaves its loop within one cycle.
 constexpr int kThreadJoinMs = 3000;
 
@@ -154,7 +147,6 @@ void OvShell::startUp()
     KDrawingDocument::ins()->init();
     ov::setCrashMember<KDrawingDocument, &KDrawingDocument::deInit>(ov::CrashStep::DocumentDeInit, KDrawingDocument::ins());
     registerConfigSections();
-    wireWorkSettings();
     record("KMarkDocument::init");
     KMarkDocument::ins()->init();
     KCurseManager::ins()->init();

@@ -21,21 +21,6 @@ const QList<QByteArray> kInitKeeps = {"hatchEnableContour", "hatchContourFirst",
 const QList<QByteArray> kInitQuiet = {"hatchEnable", "hatchPenNo", "hatchType", "hatchLineDistance",
                                       "hatchLineAngle", "independentHatch", "fontTypeList"};
 
-template <class T>
-void takeProperty(const QObject* from, const char* name, KWorkParamSettings* to,
-                  void (KWorkParamSettings::*set)(const T&))
-{
-    const QVariant v = from->property(name);
-    if (v.isValid())
-        (to->*set)(ov::JsonCodec<T>::fromVariant(v));
-}
-
-template <class T>
-void giveProperty(QObject* to, const char* name, const T& value)
-{
-    to->setProperty(name, QVariant::fromValue(value));
-}
-
 } // namespace
 
 KWorkParamSettings* KWorkParamSettings::ins()
@@ -91,7 +76,6 @@ void KWorkParamSettings::init()
 void KWorkParamSettings::fromJson(const QJsonObject& section)
 {
     KSettingsObject::fromJson(section);
-    pushHatchToController();
     // A count below 1 would silently process no cell.
     if (arrayXNum() < 1 || arrayYNum() < 1) {
         setArrayXNum(1);
@@ -107,67 +91,10 @@ void KWorkParamSettings::fromLibraryEntry(const QJsonObject& entry)
     fromJson(work);
 }
 
-QJsonObject KWorkParamSettings::toJson() const
-{
-    // The live hatch values belong to the marking controller; the copy is refreshed first.
-    const_cast<KWorkParamSettings*>(this)->takeHatchFromController();
-    return KSettingsObject::toJson();
-}
-
-void KWorkParamSettings::setHatchController(std::function<QObject*()> source)
-{
-    std::lock_guard<std::mutex> l(m_hookLock);
-    m_hatchSource = std::move(source);
-}
-
 void KWorkParamSettings::setMotionPort(WorkMotionPort port)
 {
     std::lock_guard<std::mutex> l(m_hookLock);
     m_motion = std::move(port);
-}
-
-QObject* KWorkParamSettings::hatchController() const
-{
-    std::function<QObject*()> source;
-    {
-        std::lock_guard<std::mutex> l(m_hookLock);
-        source = m_hatchSource;
-    }
-    return source ? source() : nullptr;
-}
-
-void KWorkParamSettings::pushHatchToController()
-{
-    QObject* c = hatchController();
-    if (!c)
-        return;
-    giveProperty(c, "hatchEnableContour", hatchEnableContour());
-    giveProperty(c, "hatchContourFirst", hatchContourFirst());
-    giveProperty(c, "hatchEnable", hatchEnable());
-    giveProperty(c, "hatchPenNo", hatchPenNo());
-    giveProperty(c, "hatchType", hatchType());
-    giveProperty(c, "hatchLineDistance", hatchLineDistance());
-    giveProperty(c, "hatchLineAngle", hatchLineAngle());
-    giveProperty(c, "hatchEach", hatchEach());
-    giveProperty(c, "hatchAllow", hatchAllow());
-    giveProperty(c, "independentHatch", independentHatch());
-}
-
-void KWorkParamSettings::takeHatchFromController()
-{
-    const QObject* c = hatchController();
-    if (!c)
-        return;
-    takeProperty(c, "hatchEnableContour", this, &KWorkParamSettings::setHatchEnableContour);
-    takeProperty(c, "hatchContourFirst", this, &KWorkParamSettings::setHatchContourFirst);
-    takeProperty(c, "hatchEnable", this, &KWorkParamSettings::setHatchEnable);
-    takeProperty(c, "hatchPenNo", this, &KWorkParamSettings::setHatchPenNo);
-    takeProperty(c, "hatchType", this, &KWorkParamSettings::setHatchType);
-    takeProperty(c, "hatchLineDistance", this, &KWorkParamSettings::setHatchLineDistance);
-    takeProperty(c, "hatchLineAngle", this, &KWorkParamSettings::setHatchLineAngle);
-    takeProperty(c, "hatchEach", this, &KWorkParamSettings::setHatchEach);
-    takeProperty(c, "hatchAllow", this, &KWorkParamSettings::setHatchAllow);
-    takeProperty(c, "independentHatch", this, &KWorkParamSettings::setIndependentHatch);
 }
 
 void KWorkParamSettings::loadPara()

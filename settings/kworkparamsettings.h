@@ -84,8 +84,8 @@ class KWorkParamSettings : public KSettingsObject {
     K_SETTING(double, fRadius, setFRadius, 5)
     K_SETTING(double, fMainAxisLength, setFMainAxisLength, 20)
     K_SETTING(double, fDeputyAxisLength, setFDeputyAxisLength, 10)
-    // Hatch defaults; the ten from hatchEnableContour on are the saved copy of the marking
-    // controller's live values.
+    // Hatch defaults. The ten from hatchEnableContour on are the values the hatch dialog edits
+    // through the marking controller, which shows them under the same names.
     K_SETTING(int, nCyLineCount, setNCyLineCount, 5)
     K_SETTING(bool, bEnableCy, setBEnableCy, false)
     K_SETTING(bool, bspiralline, setBspiralline, false)
@@ -162,14 +162,10 @@ public:
     Q_SIGNAL void bPauseChanged();
 
     void fromJson(const QJsonObject& section) override;
-    QJsonObject toJson() const override;
     // A parameter library entry: the section without the document, run and sheet state
     // (strCurrentFileName, bPause, fRelZeroX, fRelZeroY).
     void fromLibraryEntry(const QJsonObject& entry);
 
-    // The marking controller whose hatch properties (same names) this object keeps a copy of;
-    // asked lazily, on the GUI thread.
-    void setHatchController(std::function<QObject*()> source);
     void setMotionPort(WorkMotionPort port);
 
     // The information box currently shown (nullptr when none).
@@ -194,14 +190,10 @@ public slots:
 
 private:
     bool moveFirstPlatform(const QPointF& target, const QString& place, const QString& moving);
-    void pushHatchToController();
-    void takeHatchFromController();
-    QObject* hatchController() const;
 
     std::atomic<bool> m_bPause{false};
     QVariantMap m_defaults;
     std::unique_ptr<QMessageBox> m_information;
     mutable std::mutex m_hookLock;
-    std::function<QObject*()> m_hatchSource;
     WorkMotionPort m_motion;
 };

@@ -1,6 +1,5 @@
 #pragma once
-// Stand-ins for the work settings' neighbours: the marking controller's hatch properties and
-// the card side of the platform moves.
+// Stand-in for the card side of the work settings' platform moves.
 
 #include "settings/kworkparamsettings.h"
 
@@ -8,31 +7,6 @@
 #include <QMutex>
 #include <QObject>
 #include <QStringList>
-
-class THatchController : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(bool hatchEnableContour MEMBER hatchEnableContour)
-    Q_PROPERTY(bool hatchContourFirst MEMBER hatchContourFirst)
-    Q_PROPERTY(QList<bool> hatchEnable MEMBER hatchEnable)
-    Q_PROPERTY(QList<int> hatchPenNo MEMBER hatchPenNo)
-    Q_PROPERTY(QList<int> hatchType MEMBER hatchType)
-    Q_PROPERTY(QList<double> hatchLineDistance MEMBER hatchLineDistance)
-    Q_PROPERTY(QList<double> hatchLineAngle MEMBER hatchLineAngle)
-    Q_PROPERTY(bool hatchEach MEMBER hatchEach)
-    Q_PROPERTY(bool hatchAllow MEMBER hatchAllow)
-    Q_PROPERTY(bool independentHatch MEMBER independentHatch)
-public:
-    bool hatchEnableContour = false;
-    bool hatchContourFirst = false;
-    QList<bool> hatchEnable = QList<bool>() << false << false << false << false << false << false << false << false;
-    QList<int> hatchPenNo = {0, 0, 0, 0, 0, 0, 0, 0};
-    QList<int> hatchType = {0, 0, 0, 0, 0, 0, 0, 0};
-    QList<double> hatchLineDistance = {1, 1, 1, 1, 1, 1, 1, 1};
-    QList<double> hatchLineAngle = {0, 0, 0, 0, 0, 0, 0, 0};
-    bool hatchEach = false;
-    bool hatchAllow = false;
-    bool independentHatch = false;
-};
 
 // Records what the moves ask of the card side; channels open unless told otherwise.
 struct TMotionRecorder {

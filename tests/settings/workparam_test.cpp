@@ -1,4 +1,4 @@
-// Work settings: defaults and section, reader rules, hatch copies, slots, moves, pause flag.
+// Work settings: defaults and section, reader rules, slots, moves, pause flag.
 #include "capturedmessages.h"
 #include "objectproperties.h"
 #include "common/testsupport.h"
@@ -300,37 +300,6 @@ TEST(WorkParamSettings, LibraryEntryLeavesDocumentRunAndSheetState)
     EXPECT_EQ(w.fRelZeroY(), 2.0);
     EXPECT_EQ(w.fWorkSpeedY(), 33.0);
     EXPECT_EQ(w.arrayYNum(), 1);
-}
-
-TEST(WorkParamSettings, HatchCopiesGoToAndComeFromTheController)
-{
-    THatchController c;
-    KWorkParamSettings w;
-    w.setHatchController([&c] { return &c; });
-
-    // Reading a section without hatch keys still hands the copies over.
-    w.fromJson(parse(R"({"fWorkSpeedX": 10})"));
-    EXPECT_TRUE(c.hatchEach);
-    EXPECT_EQ(c.hatchLineDistance, ov::filledList(8, 1.0));
-
-    w.fromJson(parse(R"({"hatchPenNo": [4, 5], "independentHatch": true, "hatchEnableContour": true})"));
-    EXPECT_EQ(c.hatchPenNo.mid(0, 3), (QList<int>{4, 5, 0}));
-    EXPECT_TRUE(c.independentHatch);
-    EXPECT_TRUE(c.hatchEnableContour);
-
-    // Writing takes the controller's live values first.
-    c.hatchAllow = true;
-    c.hatchLineAngle[7] = 30;
-    c.hatchEnable[1] = true;
-    c.independentHatch = false;
-    QSignalSpy allow(&w, &KWorkParamSettings::hatchAllowChanged);
-    const QJsonObject json = w.toJson();
-    EXPECT_TRUE(json.value("hatchAllow").toBool());
-    EXPECT_EQ(json.value("hatchLineAngle").toArray().at(7).toDouble(), 30.0);
-    EXPECT_TRUE(json.value("hatchEnable").toArray().at(1).toBool());
-    EXPECT_FALSE(json.value("independentHatch").toBool());
-    EXPECT_TRUE(w.hatchAllow());
-    EXPECT_EQ(allow.count(), 1);
 }
 
 TEST(WorkParamSettings, InitRestoresDefaultsAndLeavesContourAndPlatform)
