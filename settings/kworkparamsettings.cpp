@@ -91,11 +91,7 @@ void KWorkParamSettings::fromLibraryEntry(const QJsonObject& entry)
     fromJson(work);
 }
 
-void KWorkParamSettings::setMotionPort(WorkMotionPort port)
-{
-    std::lock_guard<std::mutex> l(m_hookLock);
-    m_motion = std::move(port);
-}
+void KWorkParamSettings::setMotionPort(WorkMotionPort* port) { m_motion.store(port); }
 
 void KWorkParamSettings::loadPara()
 {
@@ -145,17 +141,13 @@ void KWorkParamSettings::releaseInformation() { m_information.reset(); }
 
 bool KWorkParamSettings::moveFirstPlatform(const QPointF& target, const QString& place, const QString& moving)
 {
-    WorkMotionPort port;
-    {
-        std::lock_guard<std::mutex> l(m_hookLock);
-        port = m_motion;
-    }
-    if (!port.platformOpen || !port.applyOperaterSpeed || !port.moveXY || !port.platformOpen(0)) {
+    WorkMotionPort* port = m_motion.load();
+    if (!port || !port->platformOpen(0)) {
         qWarning().noquote() << QStringLiteral("平台1的X/Y轴板卡未连接，不能移动到") + place;
         return false;
     }
-    port.applyOperaterSpeed();
-    if (!port.moveXY(target, 0)) {
+    port->applyOperaterSpeed();
+    if (!port->moveXY(target, 0)) {
         qWarning().noquote() << QStringLiteral("平台1未能移动到") + place;
         return false;
     }

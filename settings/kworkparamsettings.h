@@ -10,23 +10,23 @@
 #include <QPointF>
 #include <QStringList>
 #include <atomic>
-#include <functional>
 #include <memory>
-#include <mutex>
 
 class QMessageBox;
 
-// What the platform moves need of the card table and jog controller. settings/ lies below the
-// motion layer, so the motion layer installs this at start-up. Every member may be called from
-// any thread (the drilling controller moves from its own).
-struct WorkMotionPort {
+// What the platform moves need of the card table and the jog controller. settings/ lies below
+// the motion layer, which implements this and installs it at start-up. Every member may be
+// called from any thread (the drilling controller moves from its own).
+class WorkMotionPort {
+public:
+    virtual ~WorkMotionPort() = default;
     // The channels of the platform's X and Y axes are open.
-    std::function<bool(int plat)> platformOpen;
+    virtual bool platformOpen(int plat) = 0;
     // Every connected card's axes get their manual speed from the card table.
-    std::function<void()> applyOperaterSpeed;
+    virtual void applyOperaterSpeed() = 0;
     // Absolute moves of the platform's X and Y axes to the point (mm); returns at once, false
     // when a line was not sent or the card did not take it.
-    std::function<bool(const QPointF& mm, int plat)> moveXY;
+    virtual bool moveXY(const QPointF& mm, int plat) = 0;
 };
 
 class KWorkParamSettings : public KSettingsObject {
@@ -166,7 +166,9 @@ public:
     // (strCurrentFileName, bPause, fRelZeroX, fRelZeroY).
     void fromLibraryEntry(const QJsonObject& entry);
 
-    void setMotionPort(WorkMotionPort port);
+    // The motion layer's side of the moves, not owned; it outlives every move. nullptr (the
+    // start) refuses the moves.
+    void setMotionPort(WorkMotionPort* port);
 
     // The information box currently shown (nullptr when none).
     QMessageBox* information() const { return m_information.get(); }
@@ -194,6 +196,5 @@ private:
     std::atomic<bool> m_bPause{false};
     QVariantMap m_defaults;
     std::unique_ptr<QMessageBox> m_information;
-    mutable std::mutex m_hookLock;
-    WorkMotionPort m_motion;
+    std::atomic<WorkMotionPort*> m_motion{nullptr};
 };

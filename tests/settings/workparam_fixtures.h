@@ -7,29 +7,33 @@
 #include <QMutex>
 #include <QObject>
 #include <QStringList>
+#include <functional>
 
 // Records what the moves ask of the card side; channels open unless told otherwise.
-struct TMotionRecorder {
-    WorkMotionPort port()
+class TMotionRecorder : public WorkMotionPort {
+public:
+    bool platformOpen(int plat) override
     {
-        WorkMotionPort p;
-        p.platformOpen = [this](int plat) {
-            QMutexLocker l(&lock);
-            calls << QStringLiteral("open %1").arg(plat);
-            return open;
-        };
-        p.applyOperaterSpeed = [this] {
-            QMutexLocker l(&lock);
-            calls << QStringLiteral("speed");
-        };
-        p.moveXY = [this](const QPointF& mm, int plat) {
+        QMutexLocker l(&lock);
+        calls << QStringLiteral("open %1").arg(plat);
+        return open;
+    }
+    void applyOperaterSpeed() override
+    {
+        QMutexLocker l(&lock);
+        calls << QStringLiteral("speed");
+    }
+    bool moveXY(const QPointF& mm, int plat) override
+    {
+        std::function<void()> hook;
+        {
             QMutexLocker l(&lock);
             calls << QStringLiteral("move %1 %2 %3").arg(mm.x()).arg(mm.y()).arg(plat);
-            if (onMove)
-                onMove();
-            return moved;
-        };
-        return p;
+            hook = onMove;
+        }
+        if (hook)
+            hook();
+        return moved;
     }
     QStringList recorded()
     {

@@ -427,7 +427,7 @@ protected:
         w.setFDownMaterialPosY(4.25);
         w.setFmarkPosX(100);
         w.setFmarkPosY(200);
-        w.setMotionPort(motion.port());
+        w.setMotionPort(&motion);
     }
     KWorkParamSettings w;
     TMotionRecorder motion;
