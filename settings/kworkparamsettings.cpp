@@ -1,15 +1,13 @@
 #include "settings/kworkparamsettings.h"
 
 #include "settings/extendedparameter.h"
+#include "base/kpromptservice.h"
 #include "base/ovpaths.h"
 
-#include <QApplication>
 #include <QDebug>
 #include <QFile>
 #include <QJsonDocument>
-#include <QMessageBox>
 #include <QMetaProperty>
-#include <QThread>
 
 namespace {
 
@@ -37,16 +35,9 @@ KWorkParamSettings::KWorkParamSettings()
         const QMetaProperty p = mo->property(i);
         m_defaults.insert(QString::fromLatin1(p.name()), p.read(this));
     }
-    if (QCoreApplication* app = QCoreApplication::instance())
-        connect(app, &QCoreApplication::aboutToQuit, this, &KWorkParamSettings::releaseInformation);
 }
 
-KWorkParamSettings::~KWorkParamSettings()
-{
-    // A widget must not outlive the application object; past it, leave the box to the OS.
-    if (!QCoreApplication::instance())
-        (void)m_information.release();
-}
+KWorkParamSettings::~KWorkParamSettings() = default;
 
 void KWorkParamSettings::setBPause(const bool& value)
 {
@@ -119,25 +110,9 @@ void KWorkParamSettings::test()
         qInfo().noquote() << QStringLiteral("当前模式: 小圆模式");
 }
 
-void KWorkParamSettings::myInformation(QString str)
-{
-    if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, [this, str] { myInformation(str); }, Qt::QueuedConnection);
-        return;
-    }
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return;
-    auto box = std::make_unique<QMessageBox>(QMessageBox::NoIcon, QString(), str, QMessageBox::NoButton, nullptr,
-                                             Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
-    box->setTextFormat(Qt::PlainText);
-    box->setModal(false);
-    box->setWindowModality(Qt::NonModal);
-    // The previous box is deleted here, which closes it.
-    m_information = std::move(box);
-    m_information->show();
-}
+void KWorkParamSettings::myInformation(QString str) { KPromptService::ins()->showNotice(this, str); }
 
-void KWorkParamSettings::releaseInformation() { m_information.reset(); }
+void KWorkParamSettings::releaseInformation() { KPromptService::ins()->closeNotice(this); }
 
 bool KWorkParamSettings::moveFirstPlatform(const QPointF& target, const QString& place, const QString& moving)
 {

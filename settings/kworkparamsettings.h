@@ -10,9 +10,6 @@
 #include <QPointF>
 #include <QStringList>
 #include <atomic>
-#include <memory>
-
-class QMessageBox;
 
 // What the platform moves need of the card table and the jog controller. settings/ lies below
 // the motion layer, which implements this and installs it at start-up. Every member may be
@@ -170,9 +167,7 @@ public:
     // start) refuses the moves.
     void setMotionPort(WorkMotionPort* port);
 
-    // The information box currently shown (nullptr when none).
-    QMessageBox* information() const { return m_information.get(); }
-    // Drops the information box; teardown calls it before the application object goes.
+    // Closes the information box myInformation showed last (the prompt service keeps it).
     void releaseInformation();
 
 public slots:
@@ -195,6 +190,5 @@ private:
 
     std::atomic<bool> m_bPause{false};
     QVariantMap m_defaults;
-    std::unique_ptr<QMessageBox> m_information;
     std::atomic<WorkMotionPort*> m_motion{nullptr};
 };

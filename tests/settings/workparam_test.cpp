@@ -2,6 +2,7 @@
 #include "capturedmessages.h"
 #include "objectproperties.h"
 #include "common/testsupport.h"
+#include "base/kpromptservice.h"
 #include "settings/extendedparameter.h"
 #include "workparam_fixtures.h"
 
@@ -394,8 +395,9 @@ TEST(WorkParamSettings, LoadParaAppliesTheLibrarySection)
 TEST(WorkParamSettings, InformationBoxReplacesThePreviousOne)
 {
     KWorkParamSettings w;
+    KPromptService* prompts = KPromptService::ins();
     w.myInformation("线宽值不能小于0.05");
-    QPointer<QMessageBox> first = w.information();
+    QPointer<QMessageBox> first = prompts->notice(&w);
     ASSERT_TRUE(first);
     EXPECT_TRUE(first->isVisible());
     EXPECT_FALSE(first->isModal());
@@ -407,14 +409,14 @@ TEST(WorkParamSettings, InformationBoxReplacesThePreviousOne)
 
     w.myInformation("<b>second</b>");
     EXPECT_TRUE(first.isNull());
-    QPointer<QMessageBox> second = w.information();
+    QPointer<QMessageBox> second = prompts->notice(&w);
     ASSERT_TRUE(second);
     EXPECT_TRUE(second->isVisible());
     EXPECT_EQ(second->text(), "<b>second</b>");
 
     w.releaseInformation();
     EXPECT_TRUE(second.isNull());
-    EXPECT_EQ(w.information(), nullptr);
+    EXPECT_EQ(prompts->notice(&w), nullptr);
 }
 
 class WorkMoves : public ::testing::Test {
