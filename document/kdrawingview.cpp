@@ -48,6 +48,11 @@ KDrawingView::KDrawingView(QQuickItem* parent) : QQuickPaintedItem(parent)
     // Direct: the handler may run on any thread; receivers of these signals queue themselves.
     connect(KMessageSink::ins(), &KMessageSink::notifyMessage, this, &KDrawingView::notifyMessage, Qt::DirectConnection);
     connect(KMessageSink::ins(), &KMessageSink::notifyWarning, this, &KDrawingView::notifyWarning, Qt::DirectConnection);
+    // Whoever sets the cut range, the view shows it whole.
+    const KDeviceConfig* d = KDeviceConfig::ins();
+    for (auto signal : { &KDeviceConfig::cutRangeLeftChanged, &KDeviceConfig::cutRangeTopChanged,
+                         &KDeviceConfig::cutRangeRightChanged, &KDeviceConfig::cutRangeBottomChanged })
+        connect(d, signal, this, &KDrawingView::fitCutRange);
     changed();
 }
 

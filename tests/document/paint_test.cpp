@@ -20,16 +20,18 @@ protected:
     void SetUp() override
     {
         StoreTest::SetUp();
-        // 200 x 200 pixels, world origin at the bottom-left corner: screen = (x, 200 - y).
-        view()->setWidth(200);
-        view()->setHeight(200);
-        view()->setOffset(QPointF(0, 200));
-        view()->setStartPointVisible(false);
+        // Out of sight. Set first: the view refits itself to a changed range.
         KDeviceConfig* d = KDeviceConfig::ins();
         d->setCutRangeLeft(-1000);
         d->setCutRangeRight(-900);
         d->setCutRangeBottom(-1000);
         d->setCutRangeTop(-900);
+        // 200 x 200 pixels, world origin at the bottom-left corner: screen = (x, 200 - y).
+        view()->setWidth(200);
+        view()->setHeight(200);
+        view()->setFactor(1);
+        view()->setOffset(QPointF(0, 200));
+        view()->setStartPointVisible(false);
     }
     QImage paint()
     {
@@ -159,6 +161,8 @@ TEST_F(PaintTest, Overlays)
     d->setCutRangeRight(180);
     d->setCutRangeBottom(20);
     d->setCutRangeTop(180);
+    view()->setFactor(1); // back from the fit to the new range
+    view()->setOffset(QPointF(0, 200));
     const QColor blue(0, 0, 255);
     view()->setCutRangeColor(blue);
     KUserSetting* u = KUserSetting::ins();
