@@ -9,6 +9,7 @@
 #include "calibration/kgalvocalilistdatamodel.h"
 #include "document/kactiondispatch.h"
 #include "base/kcallrecorder.h"
+#include "document/kdocumentenvironment.h"
 #include "document/kdrawingdocument.h"
 #include "document/kdrawingview.h"
 #include "document/keditingview.h"
@@ -117,6 +118,9 @@ OvShell::~OvShell()
 
 void OvShell::startUp()
 {
+    // From here on entities read the document's layer tables and view switches.
+    KDocumentEnvironment::install();
+
     // Relative file names of the whole system resolve inside the data directory.
     QDir().mkpath(ov::dataDir());
     QDir::setCurrent(ov::dataDir());

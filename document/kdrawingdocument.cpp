@@ -125,10 +125,7 @@ KDrawingDocument* KDrawingDocument::ins()
     return &instance;
 }
 
-KDrawingDocument::KDrawingDocument()
-{
-    KDocumentEnvironment::ins();
-}
+KDrawingDocument::KDrawingDocument() = default;
 
 void KDrawingDocument::init() { KCallRecorder::ins()->record(QStringLiteral("KDrawingDocument::init")); }
 

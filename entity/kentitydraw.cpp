@@ -5,7 +5,6 @@
 #include "entity/kentity.h"
 #include "entity/kentityenvironment.h"
 #include "entity/cutpathconversions.h"
-#include "settings/kusersetting.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -76,7 +75,7 @@ void KEntity::draw(QPainter* painter)
     pass.painter = painter;
     pass.factor = factor;
     pass.arrows = env->arrowVisible();
-    const bool dashed = isSelected() && KUserSetting::ins()->selectEntityDashShow();
+    const bool dashed = isSelected() && env->selectEntityDashShow();
     pass.entityPen = makePen(colour, dashed ? Qt::DashLine : Qt::SolidLine);
 
     if (m_process.contains(QStringLiteral("cs"))) {
