@@ -1,8 +1,8 @@
 // The process setters: the entity's process map filled from the user's cutting settings.
 
+#include "entity/kcuttingsettings.h"
 #include "entity/kentity.h"
 #include "entity/processsetters.h"
-#include "settings/kusersetting.h"
 
 #include <cmath>
 
@@ -23,15 +23,15 @@ ManualMicroJoint makeJoint(double len, double leadLen, double leadAng, int leadT
 }
 
 // Joint leads take the straight length only for type 1, the radius otherwise.
-double jointLeadLength(const KUserSetting* u)
+double jointLeadLength(const KCuttingSettings& u)
 {
-    return u->leadInType() == 1 ? u->leadInLength() : u->leadInRadius();
+    return u.leadInType == 1 ? u.leadInLength : u.leadInRadius;
 }
 
-QVariantMap avoidMap(const KUserSetting* u)
+QVariantMap avoidMap(const KCuttingSettings& u)
 {
-    return QVariantMap{ { QStringLiteral("avoidAngle"), u->microJointAvoidAngle() },
-                        { QStringLiteral("avoidLen"), u->microJointAvoidLength() } };
+    return QVariantMap{ { QStringLiteral("avoidAngle"), u.microJointAvoidAngle },
+                        { QStringLiteral("avoidLen"), u.microJointAvoidLength } };
 }
 
 } // namespace
@@ -68,86 +68,82 @@ bool generateMicroJoints(ManualMicroJointMap& out, bool byCount, int count, doub
     return true;
 }
 
-void KEntity::setLeads(bool on)
+void KEntity::setLeads(bool on, const KCuttingSettings& u)
 {
     if (type() == POINT)
         return;
-    const KUserSetting* u = KUserSetting::ins();
-    if (on && u->leadInType() != 0) {
+    if (on && u.leadInType != 0) {
         m_process.insert(QStringLiteral("li"),
-                         QVariantMap{ { QStringLiteral("t"), u->leadInType() },
-                                      { QStringLiteral("a"), u->leadInAngle() * kDegree },
-                                      { QStringLiteral("l"), u->leadInType() == 2 ? u->leadInRadius() : u->leadInLength() },
-                                      { QStringLiteral("n"), u->leadInNoLaser() } });
+                         QVariantMap{ { QStringLiteral("t"), u.leadInType },
+                                      { QStringLiteral("a"), u.leadInAngle * kDegree },
+                                      { QStringLiteral("l"), u.leadInType == 2 ? u.leadInRadius : u.leadInLength },
+                                      { QStringLiteral("n"), u.leadInNoLaser } });
     } else {
         m_process.remove(QStringLiteral("li"));
     }
-    if (on && u->leadOutType() != 0) {
-        QVariantMap lo{ { QStringLiteral("t"), u->leadOutType() },
-                        { QStringLiteral("a"), u->leadOutAngle() * kDegree },
-                        { QStringLiteral("l"), u->leadOutType() == 2 ? u->leadOutRadius() : u->leadOutLength() },
-                        { QStringLiteral("n"), u->leadOutNoLaser() } };
-        if (u->leadOutType() == 3)
+    if (on && u.leadOutType != 0) {
+        QVariantMap lo{ { QStringLiteral("t"), u.leadOutType },
+                        { QStringLiteral("a"), u.leadOutAngle * kDegree },
+                        { QStringLiteral("l"), u.leadOutType == 2 ? u.leadOutRadius : u.leadOutLength },
+                        { QStringLiteral("n"), u.leadOutNoLaser } };
+        if (u.leadOutType == 3)
             lo.insert(QStringLiteral("rc"), true);
         m_process.insert(QStringLiteral("lo"), lo);
     } else {
         m_process.remove(QStringLiteral("lo"));
     }
-    if (u->startPointType() != 3)
-        m_process.insert(QStringLiteral("sp"), QVariantMap{ { QStringLiteral("r"), u->startPointRatio() },
-                                                            { QStringLiteral("t"), u->startPointType() } });
+    if (u.startPointType != 3)
+        m_process.insert(QStringLiteral("sp"), QVariantMap{ { QStringLiteral("r"), u.startPointRatio },
+                                                            { QStringLiteral("t"), u.startPointType } });
     m_process.remove(QStringLiteral("invLead"));
     setFlag(PathDirty, true);
 }
 
-void KEntity::setRingCut(bool on)
+void KEntity::setRingCut(bool on, const KCuttingSettings& u)
 {
     if (type() != POLYLINE)
         return;
-    const KUserSetting* u = KUserSetting::ins();
     if (on)
-        m_process.insert(QStringLiteral("rc"), QVariantMap{ { QStringLiteral("n"), u->ringCutNoLaser() },
-                                                            { QStringLiteral("l"), u->ringCutLength() },
-                                                            { QStringLiteral("a"), u->ringCutMaxAngle() } });
+        m_process.insert(QStringLiteral("rc"), QVariantMap{ { QStringLiteral("n"), u.ringCutNoLaser },
+                                                            { QStringLiteral("l"), u.ringCutLength },
+                                                            { QStringLiteral("a"), u.ringCutMaxAngle } });
     else
         m_process.remove(QStringLiteral("rc"));
 }
 
-void KEntity::setCompensation(bool on)
+void KEntity::setCompensation(bool on, const KCuttingSettings& u)
 {
     if (type() == POINT)
         return;
-    const KUserSetting* u = KUserSetting::ins();
-    const double v = u->expandOrReduce() ? u->compensateExpand() : -u->compensateReduce();
+    const double v = u.expandOrReduce ? u.compensateExpand : -u.compensateReduce;
     if (on && std::fabs(v) > 0.001)
-        m_process.insert(QStringLiteral("cs"), QVariantMap{ { QStringLiteral("t"), u->compensateType() },
+        m_process.insert(QStringLiteral("cs"), QVariantMap{ { QStringLiteral("t"), u.compensateType },
                                                             { QStringLiteral("v"), v } });
     else
         m_process.remove(QStringLiteral("cs"));
 }
 
-void KEntity::setOverCut(bool isGap, bool isAdd)
+void KEntity::setOverCut(bool isGap, bool isAdd, const KCuttingSettings& u)
 {
     if (type() == POINT)
         return;
-    const double v = KUserSetting::ins()->overCutValue();
+    const double v = u.overCutValue;
     if (isAdd)
         m_process.insert(QStringLiteral("oc"), isGap ? -v : v);
     else
         m_process.remove(QStringLiteral("oc"));
 }
 
-void KEntity::setMicroJoints(bool on)
+void KEntity::setMicroJoints(bool on, const KCuttingSettings& u)
 {
     if (type() == POINT)
         return;
-    const KUserSetting* u = KUserSetting::ins();
     if (on) {
         ManualMicroJointMap joints;
-        if (generateMicroJoints(joints, u->microJointByCountOrInterval(), u->microJointCount(),
-                                u->microJointInterval(), u->microJointLength(),
+        if (generateMicroJoints(joints, u.microJointByCountOrInterval, u.microJointCount,
+                                u.microJointInterval, u.microJointLength,
                                 cutPath(kPathTolerance).length(), jointLeadLength(u),
-                                u->leadInAngle() * kDegree, u->leadInType(), u->isMicroJointAvoid())) {
+                                u.leadInAngle * kDegree, u.leadInType, u.isMicroJointAvoid)) {
             m_process.insert(QStringLiteral("mmj"), QVariant::fromValue(joints));
             m_process.insert(QStringLiteral("mj"), avoidMap(u));
         }
@@ -158,16 +154,15 @@ void KEntity::setMicroJoints(bool on)
     m_process.remove(QStringLiteral("invLead"));
 }
 
-void KEntity::addManualMicroJoint(double position, double jointLength)
+void KEntity::addManualMicroJoint(double position, double jointLength, const KCuttingSettings& u)
 {
     if (type() == POINT)
         return;
-    const KUserSetting* u = KUserSetting::ins();
     m_process.insert(QStringLiteral("mj"), avoidMap(u));
     ManualMicroJointMap joints = m_process.value(QStringLiteral("mmj")).value<ManualMicroJointMap>();
     if (!joints.contains(position))
-        joints.insert(position, makeJoint(jointLength, jointLeadLength(u), u->leadInAngle() * kDegree,
-                                          u->leadInType(), false));
+        joints.insert(position, makeJoint(jointLength, jointLeadLength(u), u.leadInAngle * kDegree,
+                                          u.leadInType, false));
     m_process.insert(QStringLiteral("mmj"), QVariant::fromValue(joints));
     setFlag(PathDirty, true);
 }
