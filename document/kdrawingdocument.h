@@ -9,6 +9,7 @@
 #include "document/kentityindex.h"
 
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QPointF>
@@ -31,7 +32,10 @@ public:
     // Replaces the whole content in one step (document reading).
     void replaceEntities(const QList<KEntityHandle>& entities);
 
-    // A flag change of a stored entity or one of its parts, under the write lock.
+    // A flag change of a stored entity or one of its parts, under the write lock. The parts
+    // of a group, hatch, text or barcode show the selection of their entity: every change of
+    // it here, in select, when an entity is added and when a layer is frozen or thawed
+    // passes it on to them.
     void setEntityFlag(const KEntityHandle& entity, quint16 mask, bool on);
 
     QList<KEntityHandle> entities() const;
@@ -41,9 +45,9 @@ public:
     // By ascending order index; on the GUI thread the entities are then numbered 1..n.
     QList<KEntityHandle> orderedEntities();
     QList<KEntityHandle> selectedOrderedEntities();
-    // Numbers the entities 1..n by ascending order index on any thread. For the view's paint:
-    // the scene graph may call it on its render thread while the GUI thread waits.
-    void renumberOrder();
+    // The number 1..n each entity would get from that numbering, without writing it: what
+    // the view shows. Any thread.
+    QHash<const KEntity*, int> orderNumbers() const;
     int flattenCount() const;
     std::vector<KIndexEntry> queryIntersects(const KIndexBox& box) const;
     std::vector<KIndexEntry> queryExplodedIntersects(const KIndexBox& box) const;
@@ -74,6 +78,7 @@ public:
 private:
     KDrawingDocument();
     void resetBreakPointFlags() const;
+    void showSelectionOnPartsOfLayer(int layer);
     QList<KEntityHandle> sortedByOrder() const;
     QPointF nearest(const QPointF& p, bool selectedOnly) const;
     QPointF snap(const QPointF& p, bool selectedOnly) const;
