@@ -3,7 +3,6 @@
 #include "base/kcallrecorder.h"
 #include "document/kdocumentenvironment.h"
 #include "document/kdrawingfile.h"
-#include "document/kdrawingview.h"
 #include "document/kdxffile.h"
 #include "entity/entityexplosion.h"
 #include "entity/kentitygroup.h"
@@ -491,8 +490,11 @@ void KDrawingDocument::select(const QPointF& p1, const QPointF& p2)
             }
         }
     }
-    emit KDrawingView::ins()->notifyUpdate();
+    if (m_selectionObserver)
+        m_selectionObserver();
 }
+
+void KDrawingDocument::setSelectionObserver(std::function<void()> observer) { m_selectionObserver = std::move(observer); }
 
 int KDrawingDocument::layerIndex(const QString& name)
 {
@@ -531,8 +533,15 @@ void KDrawingDocument::open(const QString& path)
     bool ok = false;
     if (path.endsWith(QLatin1String(".dxf"), Qt::CaseInsensitive))
         ok = readDxfFile(path);
-    else if (path.endsWith(QLatin1String(".ovc"), Qt::CaseInsensitive))
-        ok = readDrawingFile(path);
+    else if (path.endsWith(QLatin1String(".ovc"), Qt::CaseInsensitive)) {
+        KDrawingFileContent content;
+        ok = readDrawingFile(path, content);
+        // Everything is parsed: now the drawing and the file's settings change.
+        if (ok) {
+            replaceEntities(content.entities);
+            applyDrawingFileSettings(content);
+        }
+    }
     if (!ok)
         qWarning().noquote() << QStringLiteral("打开文件失败");
 }
@@ -541,7 +550,7 @@ void KDrawingDocument::save(const QString& path)
 {
     bool ok = false;
     if (path.endsWith(QLatin1String(".ovc"), Qt::CaseInsensitive))
-        ok = writeDrawingFile(path);
+        ok = writeDrawingFile(path, orderedEntities()); // sorted, and the drawing numbered 1..n
     else if (path.endsWith(QLatin1String(".dxf"), Qt::CaseInsensitive))
         ok = writeDxfFile(path);
     if (ok)

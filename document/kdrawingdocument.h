@@ -16,6 +16,7 @@
 #include <QReadWriteLock>
 #include <QRectF>
 #include <QString>
+#include <functional>
 #include <vector>
 
 class KDrawingDocument {
@@ -58,6 +59,8 @@ public:
     QPointF getSnapPoint(const QPointF& p) const;
     QPointF getSnapPointSelected(const QPointF& p) const;
     void select(const QPointF& p1, const QPointF& p2);
+    // Told after every select (the drawing view repaints); the view sets it when it is made.
+    void setSelectionObserver(std::function<void()> observer);
 
     int layerIndex(const QString& name);
 
@@ -88,4 +91,5 @@ private:
     QMap<QString, int> m_layerNames;
     KEntityIndex m_entityIndex;
     KEntityIndex m_compensatedPathIndex;
+    std::function<void()> m_selectionObserver;
 };

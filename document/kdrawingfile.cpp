@@ -1,7 +1,6 @@
 #include "document/kdrawingfile.h"
 
 #include "document/kcurvestore.h"
-#include "document/kdrawingdocument.h"
 #include "entity/entityjson.h"
 #include "settings/kprocessparameter.h"
 
@@ -22,7 +21,7 @@ const QString kProcess = QStringLiteral("processParameter");
 
 } // namespace
 
-bool readDrawingFile(const QString& path)
+bool readDrawingFile(const QString& path, KDrawingFileContent& content)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -79,18 +78,26 @@ bool readDrawingFile(const QString& path)
     for (int i = 0; i < entities.size(); ++i)
         entities[i]->setOrderIndex(i + 1);
 
-    // Everything is parsed: now the content changes. A missing "ents" is an empty drawing.
-    KDrawingDocument::ins()->replaceEntities(entities);
-    if (hasProcess)
-        KProcessParameter::ins()->fromJson(process);
-    if (hasCurses) {
-        if (KCurveStore* curves = KCurveStore::current())
-            curves->decode(curses);
-    }
+    // A missing "ents" is an empty drawing.
+    content.entities = entities;
+    content.hasProcessParameter = hasProcess;
+    content.processParameter = process;
+    content.hasCursePoints = hasCurses;
+    content.cursePoints = curses;
     return true;
 }
 
-bool writeDrawingFile(const QString& path)
+void applyDrawingFileSettings(const KDrawingFileContent& content)
+{
+    if (content.hasProcessParameter)
+        KProcessParameter::ins()->fromJson(content.processParameter);
+    if (content.hasCursePoints) {
+        if (KCurveStore* curves = KCurveStore::current())
+            curves->decode(content.cursePoints);
+    }
+}
+
+bool writeDrawingFile(const QString& path, const QList<KEntityHandle>& ordered)
 {
     QSaveFile file(path);
     // Unbuffered: a short write (full disk, size limit) shows in write()'s count; buffered,
@@ -98,8 +105,6 @@ bool writeDrawingFile(const QString& path)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
 
-    // orderedEntities sorts by order index and numbers the drawing 1..n.
-    const QList<KEntityHandle> ordered = KDrawingDocument::ins()->orderedEntities();
     QJsonArray curses;
     if (KCurveStore* curves = KCurveStore::current())
         curves->encode(curses);

@@ -53,6 +53,8 @@ KDrawingView::KDrawingView(QQuickItem* parent) : QQuickPaintedItem(parent)
     for (auto signal : { &KDeviceConfig::cutRangeLeftChanged, &KDeviceConfig::cutRangeTopChanged,
                          &KDeviceConfig::cutRangeRightChanged, &KDeviceConfig::cutRangeBottomChanged })
         connect(d, signal, this, &KDrawingView::fitCutRange);
+    // A click or rubber band in the store is shown at once.
+    KDrawingDocument::ins()->setSelectionObserver([this] { emit notifyUpdate(); });
     changed();
 }
 
