@@ -1,6 +1,7 @@
 #include "base/kpromptservice.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QColorDialog>
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -75,6 +76,8 @@ void KPromptService::setGuiEnded(bool ended)
     for (auto& w : waiting)
         if (auto p = w.lock())
             p->finish(KPromptAnswer());
+    if (ended)
+        closeAllNotices();
 }
 
 bool KPromptService::guiEnded() const
@@ -169,6 +172,91 @@ KPromptAnswer KPromptService::answerOnGui(const KPrompt& prompt)
     }
     return a;
 }
+
+namespace {
+
+bool onGuiThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+} // namespace
+
+void KPromptService::showNotice(const QObject* owner, const QString& text)
+{
+    if (!owner || !qobject_cast<QApplication*>(QCoreApplication::instance()) || guiEnded())
+        return;
+    watchApplication();
+    if (onGuiThread())
+        showNoticeOnGui(owner, text);
+    else
+        QMetaObject::invokeMethod(this, [this, owner, text] { showNoticeOnGui(owner, text); }, Qt::QueuedConnection);
+}
+
+void KPromptService::showNoticeOnGui(const QObject* owner, const QString& text)
+{
+    // Queued calls may arrive after the loop ended or the owner went.
+    if (guiEnded() || QCoreApplication::closingDown())
+        return;
+    if (!m_noticeOwners.contains(owner)) {
+        m_noticeOwners.insert(owner);
+        connect(owner, &QObject::destroyed, this, [this, owner] { ownerGone(owner); }, Qt::DirectConnection);
+    }
+    auto* box = new QMessageBox(QMessageBox::NoIcon, QString(), text, QMessageBox::NoButton, nullptr,
+                                Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    box->setTextFormat(Qt::PlainText);
+    box->setModal(false);
+    box->setWindowModality(Qt::NonModal);
+    delete m_notices.value(owner).data();
+    m_notices.insert(owner, box);
+    box->show();
+}
+
+void KPromptService::closeNotice(const QObject* owner)
+{
+    if (onGuiThread())
+        closeNoticeOnGui(owner);
+    else
+        QMetaObject::invokeMethod(this, [this, owner] { closeNoticeOnGui(owner); }, Qt::QueuedConnection);
+}
+
+void KPromptService::closeNoticeOnGui(const QObject* owner)
+{
+    const QPointer<QMessageBox> box = m_notices.take(owner);
+    // Past the application object a widget cannot be deleted any more; the process ends anyway.
+    if (box && qobject_cast<QApplication*>(QCoreApplication::instance()))
+        delete box.data();
+}
+
+void KPromptService::ownerGone(const QObject* owner)
+{
+    if (!QCoreApplication::instance()) {
+        // Past the application object: the box is left to the end of the process.
+        m_noticeOwners.remove(owner);
+        m_notices.remove(owner);
+        return;
+    }
+    if (!onGuiThread()) {
+        QMetaObject::invokeMethod(this, [this, owner] { ownerGone(owner); }, Qt::QueuedConnection);
+        return;
+    }
+    m_noticeOwners.remove(owner);
+    closeNoticeOnGui(owner);
+}
+
+void KPromptService::closeAllNotices()
+{
+    if (!onGuiThread()) {
+        QMetaObject::invokeMethod(this, [this] { closeAllNotices(); }, Qt::QueuedConnection);
+        return;
+    }
+    const QList<const QObject*> owners = m_notices.keys();
+    for (const QObject* owner : owners)
+        closeNoticeOnGui(owner);
+}
+
+QMessageBox* KPromptService::notice(const QObject* owner) const { return m_notices.value(owner).data(); }
 
 QMessageBox* KPromptService::makeMessageBox(const KPrompt& prompt)
 {

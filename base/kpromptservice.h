@@ -2,11 +2,14 @@
 // Every modal box, question, text input and file dialog asked for by C++ code goes through
 // here. The prompt is always answered on the GUI thread: by a real dialog in production, or
 // by the responder a test installs. Callers on other threads wait for the answer.
+// Non-modal notices (showNotice) are shown on the GUI thread too; nobody waits for them.
 
 #include <QColor>
 #include <QHash>
 #include <QMessageBox>
 #include <QObject>
+#include <QPointer>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -63,11 +66,25 @@ public:
     // An invalid colour when cancelled.
     QColor getColor(const QColor& initial, const QString& title);
 
+    // A non-modal information box: no icon, an empty title, the text as plain text, only the
+    // box's own confirmation button, no parent, the frame of a fixed-size dialog. Returns at
+    // once from any thread; the box is shown on the GUI thread. An owner has at most one box:
+    // a new one deletes, and so closes, the owner's previous box, and the box goes with its
+    // owner. Nothing is shown without a QApplication or once the GUI loop has ended. The
+    // responder is not asked: there is no answer to script.
+    void showNotice(const QObject* owner, const QString& text);
+    // Deletes the owner's box, if there is one.
+    void closeNotice(const QObject* owner);
+    // Test seam: the owner's box while it exists (also after the user closed it), else
+    // nullptr. GUI thread.
+    QMessageBox* notice(const QObject* owner) const;
+
     // Test seam: answers every prompt on the GUI thread instead of a dialog.
     void setResponder(Responder responder);
     void clearResponder();
 
-    // After this, prompts get no answer (the GUI loop is gone). Also set by aboutToQuit.
+    // After this, prompts get no answer (the GUI loop is gone) and the notices are deleted,
+    // as widgets must go before the application object. Also set by aboutToQuit.
     void setGuiEnded(bool ended);
     bool guiEnded() const;
 
@@ -79,10 +96,17 @@ private:
     KPromptService();
     KPromptAnswer answerOnGui(const KPrompt& prompt);
     void watchApplication();
+    void showNoticeOnGui(const QObject* owner, const QString& text);
+    void closeNoticeOnGui(const QObject* owner);
+    void closeAllNotices();
+    void ownerGone(const QObject* owner);
 
     mutable std::mutex m_mutex;
     Responder m_responder;
     bool m_guiEnded = false;
     bool m_watching = false;
     std::vector<std::weak_ptr<Pending>> m_pending;
+    // GUI thread only.
+    QHash<const QObject*, QPointer<QMessageBox>> m_notices;
+    QSet<const QObject*> m_noticeOwners;
 };

@@ -84,11 +84,23 @@ QByteArray jsonRoute(const QList<KEntityHandle>& ordered)
     return QCborValue::fromJsonValue(root).toCbor();
 }
 
+// What opening a drawing file does to the store.
+bool readDrawing(const QString& path)
+{
+    KDrawingFileContent content;
+    if (!readDrawingFile(path, content))
+        return false;
+    KDrawingDocument::ins()->replaceEntities(content.entities);
+    applyDrawingFileSettings(content);
+    return true;
+}
+
 void BM_OvcSave(benchmark::State& state)
 {
     load(int(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(writeDrawingFile(file(int(state.range(0)))));
+        benchmark::DoNotOptimize(
+            writeDrawingFile(file(int(state.range(0))), KDrawingDocument::ins()->orderedEntities()));
 }
 BENCHMARK(BM_OvcSave)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -96,7 +108,7 @@ void BM_OvcSaveJsonRoute(benchmark::State& state)
 {
     load(int(state.range(0)));
     const QList<KEntityHandle> ordered = KDrawingDocument::ins()->orderedEntities();
-    writeDrawingFile(file(int(state.range(0))));
+    writeDrawingFile(file(int(state.range(0))), KDrawingDocument::ins()->orderedEntities());
     QFile f(file(int(state.range(0))));
     f.open(QIODevice::ReadOnly);
     if (jsonRoute(ordered) != f.readAll()) {
@@ -111,9 +123,9 @@ BENCHMARK(BM_OvcSaveJsonRoute)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMill
 void BM_OvcOpen(benchmark::State& state)
 {
     load(int(state.range(0)));
-    writeDrawingFile(file(int(state.range(0))));
+    writeDrawingFile(file(int(state.range(0))), KDrawingDocument::ins()->orderedEntities());
     for (auto _ : state)
-        benchmark::DoNotOptimize(readDrawingFile(file(int(state.range(0)))));
+        benchmark::DoNotOptimize(readDrawing(file(int(state.range(0)))));
     state.counters["entities"] = KDrawingDocument::ins()->count();
 }
 BENCHMARK(BM_OvcOpen)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -122,7 +134,7 @@ BENCHMARK(BM_OvcOpen)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)-
 void BM_OvcOpenJsonRoute(benchmark::State& state)
 {
     load(int(state.range(0)));
-    writeDrawingFile(file(int(state.range(0))));
+    writeDrawingFile(file(int(state.range(0))), KDrawingDocument::ins()->orderedEntities());
     QFile f(file(int(state.range(0))));
     f.open(QIODevice::ReadOnly);
     const QByteArray bytes = f.readAll();

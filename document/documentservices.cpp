@@ -2,6 +2,7 @@
 
 #include "base/servicetable.h"
 #include "document/kactiondispatch.h"
+#include "document/kdocumentenvironment.h"
 #include "document/kdrawingdocument.h"
 #include "document/kdrawingview.h"
 #include "document/keditingview.h"
@@ -12,6 +13,9 @@ namespace ov {
 
 void registerDocumentServices(ServiceTable& table)
 {
+    // From the first step on, entities read the document's layer tables and view switches.
+    table.add(Service::of<KDocumentEnvironment>("KDocumentEnvironment")
+                  .start(StartPhase::Prepare, 0, [] { KDocumentEnvironment::install(); }));
     table.add(Service::of<KDrawingView>("KDrawingView")
                   .context("drawingView", 2)
                   // Switched off with the user settings' switch, recorded there.

@@ -1,24 +1,18 @@
 #include "document/kdocumentenvironment.h"
 
-namespace {
-// The tables exist before anything else asks for them.
-const bool g_installed = (KDocumentEnvironment::ins(), true);
-} // namespace
+#include "settings/kusersetting.h"
 
 KDocumentEnvironment* KDocumentEnvironment::ins()
 {
-    static KDocumentEnvironment* instance = [] {
-        static KDocumentEnvironment e;
-        KEntityEnvironment::install(&e);
-        return &e;
-    }();
-    return instance;
+    static KDocumentEnvironment instance;
+    return &instance;
 }
+
+void KDocumentEnvironment::install() { KEntityEnvironment::install(ins()); }
 
 KDocumentEnvironment::KDocumentEnvironment()
     : m_colors(defaultLayerColors()), m_frozen(kLayerCount, false), m_visible(kLayerCount, true)
 {
-    (void)g_installed;
 }
 
 QVector<QColor> KDocumentEnvironment::layerColor() const
@@ -68,6 +62,8 @@ bool KDocumentEnvironment::notClosedRedVisible() const
     QReadLocker l(&m_lock);
     return m_notClosedRed;
 }
+
+bool KDocumentEnvironment::selectEntityDashShow() const { return KUserSetting::ins()->selectEntityDashShow(); }
 
 void KDocumentEnvironment::setFrozen(int layer, bool frozen)
 {

@@ -1,7 +1,7 @@
 #pragma once
-// The document's side of what entities read: the three process-wide layer tables and the
-// drawing view's transform and display switches. Installed before any object is made;
-// readable from any thread.
+// The document's side of what entities read: the three process-wide layer tables, the
+// drawing view's transform and display switches, and the user's dashed-selection switch.
+// Start-up installs it (install) before the first entity is made; readable from any thread.
 
 #include "entity/kentityenvironment.h"
 
@@ -11,6 +11,8 @@
 class KDocumentEnvironment : public KEntityEnvironment {
 public:
     static KDocumentEnvironment* ins();
+    // Makes it the environment every entity reads.
+    static void install();
 
     QVector<QColor> layerColor() const override;
     QVector<bool> layerFrozen() const override;
@@ -19,6 +21,7 @@ public:
     bool arrowVisible() const override;
     bool notClosedRectVisible() const override;
     bool notClosedRedVisible() const override;
+    bool selectEntityDashShow() const override;
     QPointF offset() const;
 
     // Layers outside 0..63 are ignored.

@@ -3,7 +3,6 @@
 #include "base/kcallrecorder.h"
 #include "document/kdocumentenvironment.h"
 #include "document/kdrawingfile.h"
-#include "document/kdrawingview.h"
 #include "document/kdxffile.h"
 #include "entity/entityexplosion.h"
 #include "entity/kentitygroup.h"
@@ -112,6 +111,33 @@ bool segmentTouchesBox(const QPointF& a, const QPointF& b, double x0, double y0,
     return true;
 }
 
+bool isComposite(const KEntity& e)
+{
+    const int t = e.type();
+    return t == KEntity::GROUP || t == KEntity::HATCH || t == KEntity::TEXT || t == KEntity::BARCODE;
+}
+
+// A composite entity's parts are drawn and marked as one: they carry its selection (its
+// flag, unless its layer is frozen).
+void showSelectionOnParts(const KEntityHandle& e)
+{
+    if (!e || !isComposite(*e))
+        return;
+    const bool selected = e->isSelected();
+    for (const KEntityHandle& part : explodeEntity(e)) {
+        if (bool(part->flags() & KEntity::Selected) != selected)
+            part->setFlag(KEntity::Selected, selected);
+    }
+}
+
+// On adding: hatches, texts and barcodes make their parts unselected, so only a selected
+// one needs them made now; a group's parts exist anyway.
+void showSelectionOnAddedParts(const KEntityHandle& e)
+{
+    if (e && (e->type() == KEntity::GROUP || e->isSelected()))
+        showSelectionOnParts(e);
+}
+
 float squaredDistance(const QPointF& a, const QPointF& b)
 {
     const float dx = float(a.x() - b.x()), dy = float(a.y() - b.y());
@@ -126,10 +152,7 @@ KDrawingDocument* KDrawingDocument::ins()
     return &instance;
 }
 
-KDrawingDocument::KDrawingDocument()
-{
-    KDocumentEnvironment::ins();
-}
+KDrawingDocument::KDrawingDocument() = default;
 
 void KDrawingDocument::init() { KCallRecorder::ins()->record(QStringLiteral("KDrawingDocument::init")); }
 
@@ -149,6 +172,7 @@ void KDrawingDocument::addEntity(const KEntityHandle& entity)
         return;
     QWriteLocker l(&m_lock);
     m_entityIndex.insert(indexEntryOf(entity));
+    showSelectionOnAddedParts(entity);
 }
 
 void KDrawingDocument::removeEntity(const KEntityHandle& entity)
@@ -173,8 +197,10 @@ void KDrawingDocument::replaceEntities(const QList<KEntityHandle>& entities)
     std::vector<KIndexEntry> entries;
     entries.reserve(size_t(entities.size()));
     for (const KEntityHandle& e : entities) {
-        if (e)
+        if (e) {
             entries.push_back(indexEntryOf(e));
+            showSelectionOnAddedParts(e);
+        }
     }
     // Packed construction: one pass instead of n inserts.
     KEntityIndex index(entries.begin(), entries.end());
@@ -188,6 +214,17 @@ void KDrawingDocument::setEntityFlag(const KEntityHandle& entity, quint16 mask, 
         return;
     QWriteLocker l(&m_lock);
     entity->setFlag(mask, on);
+    if (mask & KEntity::Selected)
+        showSelectionOnParts(entity);
+}
+
+void KDrawingDocument::showSelectionOnPartsOfLayer(int layer)
+{
+    QWriteLocker l(&m_lock);
+    for (const KIndexEntry& e : m_entityIndex) {
+        if (e.handle->layer() == layer && e.handle->flags() & KEntity::Selected)
+            showSelectionOnParts(e.handle);
+    }
 }
 
 int KDrawingDocument::count() const
@@ -274,12 +311,15 @@ QList<KEntityHandle> KDrawingDocument::orderedEntities()
     return out;
 }
 
-void KDrawingDocument::renumberOrder()
+QHash<const KEntity*, int> KDrawingDocument::orderNumbers() const
 {
-    QWriteLocker l(&m_lock);
+    ReadGuard g(m_lock);
     const QList<KEntityHandle> out = sortedByOrder();
+    QHash<const KEntity*, int> numbers;
+    numbers.reserve(out.size());
     for (int i = 0; i < out.size(); ++i)
-        out[i]->setOrderIndex(i + 1);
+        numbers.insert(out[i].data(), i + 1);
+    return numbers;
 }
 
 QList<KEntityHandle> KDrawingDocument::selectedOrderedEntities()
@@ -421,6 +461,7 @@ void KDrawingDocument::select(const QPointF& p1, const QPointF& p2)
                 const QPointF c = entry.handle->nearestPoint(w1);
                 if (std::hypot(c.x() - w1.x(), c.y() - w1.y()) < e) {
                     entry.handle->setFlag(KEntity::Selected, !entry.handle->isSelected());
+                    showSelectionOnParts(entry.handle);
                     toggled = true;
                     break;
                 }
@@ -434,20 +475,27 @@ void KDrawingDocument::select(const QPointF& p1, const QPointF& p2)
             }
         } else {
             for (const KIndexEntry& entry : hits) {
-                if (entry.minX() >= x0 && entry.maxX() <= x1 && entry.minY() >= y0 && entry.maxY() <= y1)
+                if (entry.minX() >= x0 && entry.maxX() <= x1 && entry.minY() >= y0 && entry.maxY() <= y1) {
                     entry.handle->setFlag(KEntity::Selected, true);
+                    showSelectionOnParts(entry.handle);
+                }
             }
             if (!(p2.x() > p1.x())) {
                 const double tol = 1.0 / t.factor;
                 for (const KIndexEntry& entry : hits) {
-                    if (!(entry.handle->flags() & KEntity::Selected) && crossing(entry.handle, x0, y0, x1, y1, tol))
+                    if (!(entry.handle->flags() & KEntity::Selected) && crossing(entry.handle, x0, y0, x1, y1, tol)) {
                         entry.handle->setFlag(KEntity::Selected, true);
+                        showSelectionOnParts(entry.handle);
+                    }
                 }
             }
         }
     }
-    emit KDrawingView::ins()->notifyUpdate();
+    if (m_selectionObserver)
+        m_selectionObserver();
 }
+
+void KDrawingDocument::setSelectionObserver(std::function<void()> observer) { m_selectionObserver = std::move(observer); }
 
 int KDrawingDocument::layerIndex(const QString& name)
 {
@@ -486,8 +534,15 @@ void KDrawingDocument::open(const QString& path)
     bool ok = false;
     if (path.endsWith(QLatin1String(".dxf"), Qt::CaseInsensitive))
         ok = readDxfFile(path);
-    else if (path.endsWith(QLatin1String(".ovc"), Qt::CaseInsensitive))
-        ok = readDrawingFile(path);
+    else if (path.endsWith(QLatin1String(".ovc"), Qt::CaseInsensitive)) {
+        KDrawingFileContent content;
+        ok = readDrawingFile(path, content);
+        // Everything is parsed: now the drawing and the file's settings change.
+        if (ok) {
+            replaceEntities(content.entities);
+            applyDrawingFileSettings(content);
+        }
+    }
     if (!ok)
         qWarning().noquote() << QStringLiteral("打开文件失败");
 }
@@ -496,7 +551,7 @@ void KDrawingDocument::save(const QString& path)
 {
     bool ok = false;
     if (path.endsWith(QLatin1String(".ovc"), Qt::CaseInsensitive))
-        ok = writeDrawingFile(path);
+        ok = writeDrawingFile(path, orderedEntities()); // sorted, and the drawing numbered 1..n
     else if (path.endsWith(QLatin1String(".dxf"), Qt::CaseInsensitive))
         ok = writeDxfFile(path);
     if (ok)
@@ -508,5 +563,10 @@ void KDrawingDocument::save(const QString& path)
 QList<QColor> KDrawingDocument::layerColor() { return KDocumentEnvironment::ins()->layerColor().toList(); }
 QList<bool> KDrawingDocument::layerFrozen() { return KDocumentEnvironment::ins()->layerFrozen().toList(); }
 QList<bool> KDrawingDocument::layerVisible() { return KDocumentEnvironment::ins()->layerVisible().toList(); }
-void KDrawingDocument::setLayerFrozen(int layer, bool frozen) { KDocumentEnvironment::ins()->setFrozen(layer, frozen); }
+void KDrawingDocument::setLayerFrozen(int layer, bool frozen)
+{
+    KDocumentEnvironment::ins()->setFrozen(layer, frozen);
+    // A frozen layer's entities are not selected: neither are their parts.
+    ins()->showSelectionOnPartsOfLayer(layer);
+}
 void KDrawingDocument::setLayerVisible(int layer, bool visible) { KDocumentEnvironment::ins()->setVisible(layer, visible); }

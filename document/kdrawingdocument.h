@@ -9,12 +9,14 @@
 #include "document/kentityindex.h"
 
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QPointF>
 #include <QReadWriteLock>
 #include <QRectF>
 #include <QString>
+#include <functional>
 #include <vector>
 
 class KDrawingDocument {
@@ -31,7 +33,10 @@ public:
     // Replaces the whole content in one step (document reading).
     void replaceEntities(const QList<KEntityHandle>& entities);
 
-    // A flag change of a stored entity or one of its parts, under the write lock.
+    // A flag change of a stored entity or one of its parts, under the write lock. The parts
+    // of a group, hatch, text or barcode show the selection of their entity: every change of
+    // it here, in select, when an entity is added and when a layer is frozen or thawed
+    // passes it on to them.
     void setEntityFlag(const KEntityHandle& entity, quint16 mask, bool on);
 
     QList<KEntityHandle> entities() const;
@@ -41,9 +46,9 @@ public:
     // By ascending order index; on the GUI thread the entities are then numbered 1..n.
     QList<KEntityHandle> orderedEntities();
     QList<KEntityHandle> selectedOrderedEntities();
-    // Numbers the entities 1..n by ascending order index on any thread. For the view's paint:
-    // the scene graph may call it on its render thread while the GUI thread waits.
-    void renumberOrder();
+    // The number 1..n each entity would get from that numbering, without writing it: what
+    // the view shows. Any thread.
+    QHash<const KEntity*, int> orderNumbers() const;
     int flattenCount() const;
     std::vector<KIndexEntry> queryIntersects(const KIndexBox& box) const;
     std::vector<KIndexEntry> queryExplodedIntersects(const KIndexBox& box) const;
@@ -54,6 +59,8 @@ public:
     QPointF getSnapPoint(const QPointF& p) const;
     QPointF getSnapPointSelected(const QPointF& p) const;
     void select(const QPointF& p1, const QPointF& p2);
+    // Told after every select (the drawing view repaints); the view sets it when it is made.
+    void setSelectionObserver(std::function<void()> observer);
 
     int layerIndex(const QString& name);
 
@@ -74,6 +81,7 @@ public:
 private:
     KDrawingDocument();
     void resetBreakPointFlags() const;
+    void showSelectionOnPartsOfLayer(int layer);
     QList<KEntityHandle> sortedByOrder() const;
     QPointF nearest(const QPointF& p, bool selectedOnly) const;
     QPointF snap(const QPointF& p, bool selectedOnly) const;
@@ -83,4 +91,5 @@ private:
     QMap<QString, int> m_layerNames;
     KEntityIndex m_entityIndex;
     KEntityIndex m_compensatedPathIndex;
+    std::function<void()> m_selectionObserver;
 };

@@ -2,7 +2,6 @@
 
 #include "base/ovfiles.h"
 #include "document/kcurvestore.h"
-#include "document/kdrawingdocument.h"
 #include "entity/entityjson.h"
 #include "settings/kprocessparameter.h"
 
@@ -22,7 +21,7 @@ const QString kProcess = QStringLiteral("processParameter");
 
 } // namespace
 
-bool readDrawingFile(const QString& path)
+bool readDrawingFile(const QString& path, KDrawingFileContent& content)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -79,24 +78,30 @@ bool readDrawingFile(const QString& path)
     for (int i = 0; i < entities.size(); ++i)
         entities[i]->setOrderIndex(i + 1);
 
-    // Everything is parsed: now the content changes. A missing "ents" is an empty drawing.
-    KDrawingDocument::ins()->replaceEntities(entities);
-    if (hasProcess)
-        KProcessParameter::ins()->fromJson(process);
-    if (hasCurses) {
-        if (KCurveStore* curves = KCurveStore::current())
-            curves->decode(curses);
-    }
+    // A missing "ents" is an empty drawing.
+    content.entities = entities;
+    content.hasProcessParameter = hasProcess;
+    content.processParameter = process;
+    content.hasCursePoints = hasCurses;
+    content.cursePoints = curses;
     return true;
+}
+
+void applyDrawingFileSettings(const KDrawingFileContent& content)
+{
+    if (content.hasProcessParameter)
+        KProcessParameter::ins()->fromJson(content.processParameter);
+    if (content.hasCursePoints) {
+        if (KCurveStore* curves = KCurveStore::current())
+            curves->decode(content.cursePoints);
+    }
 }
 
 // The bytes of QCborValue::fromJsonValue(root).toCbor() for root = {"cursePoints", "ents",
 // "processParameter"} (keys in that order), written entity by entity so the whole drawing
 // never exists as one JSON array.
-static QByteArray drawingBytes()
+static QByteArray drawingBytes(const QList<KEntityHandle>& ordered)
 {
-    // orderedEntities sorts by order index and numbers the drawing 1..n.
-    const QList<KEntityHandle> ordered = KDrawingDocument::ins()->orderedEntities();
     QJsonArray curses;
     if (KCurveStore* curves = KCurveStore::current())
         curves->encode(curses);
@@ -119,9 +124,7 @@ static QByteArray drawingBytes()
     return bytes;
 }
 
-bool writeDrawingFile(const QString& path)
+bool writeDrawingFile(const QString& path, const QList<KEntityHandle>& ordered)
 {
-    // The bytes are made only once the file is open: a drawing that cannot be stored is not
-    // renumbered.
-    return ov::saveWholeFrom(path, drawingBytes);
+    return ov::saveWholeFrom(path, [&ordered] { return drawingBytes(ordered); });
 }

@@ -48,6 +48,13 @@ KDrawingView::KDrawingView(QQuickItem* parent) : QQuickPaintedItem(parent)
     // Direct: the handler may run on any thread; receivers of these signals queue themselves.
     connect(KMessageSink::ins(), &KMessageSink::notifyMessage, this, &KDrawingView::notifyMessage, Qt::DirectConnection);
     connect(KMessageSink::ins(), &KMessageSink::notifyWarning, this, &KDrawingView::notifyWarning, Qt::DirectConnection);
+    // Whoever sets the cut range, the view shows it whole.
+    const KDeviceConfig* d = KDeviceConfig::ins();
+    for (auto signal : { &KDeviceConfig::cutRangeLeftChanged, &KDeviceConfig::cutRangeTopChanged,
+                         &KDeviceConfig::cutRangeRightChanged, &KDeviceConfig::cutRangeBottomChanged })
+        connect(d, signal, this, &KDrawingView::fitCutRange);
+    // A click or rubber band in the store is shown at once.
+    KDrawingDocument::ins()->setSelectionObserver([this] { emit notifyUpdate(); });
     changed();
 }
 
@@ -173,12 +180,9 @@ void KDrawingView::paint(QPainter* painter)
             const KEntityHandle& e = entry.handle;
             if (!e->isLayerVisible())
                 continue;
-            const bool selected = e->isSelected();
-            for (const KEntityHandle& part : explodeEntity(e)) {
-                if (bool(part->flags() & KEntity::Selected) != selected)
-                    doc->setEntityFlag(part, KEntity::Selected, selected);
+            // The parts carry the entity's selection already (the store passes it on).
+            for (const KEntityHandle& part : explodeEntity(e))
                 part->draw(painter);
-            }
         }
         if (dragging) {
             for (const KIndexEntry& entry : visible) {
@@ -192,8 +196,12 @@ void KDrawingView::paint(QPainter* painter)
                 }
             }
         }
+        // The numbers 1..n of the order, shown without renumbering the store.
+        QHash<const KEntity*, int> numbers;
+        if (m_orderVisible || m_jumplineVisible)
+            numbers = doc->orderNumbers();
+        const auto number = [&numbers](const KEntityHandle& e) { return numbers.value(e.data()); };
         if (m_orderVisible) {
-            doc->renumberOrder();
             painter->save();
             painter->resetTransform();
             painter->setPen(QPen(Qt::white));
@@ -202,7 +210,7 @@ void KDrawingView::paint(QPainter* painter)
                 if (e->layer() == 0 || (e->type() != KEntity::POINT && screenSize(*e, f) < 10))
                     continue;
                 painter->drawStaticText(world.map(e->startPoint()) + QPointF(5, 0),
-                                        QStaticText(QString::number(e->orderIndex())));
+                                        QStaticText(QString::number(number(e))));
             }
             painter->restore();
         }
@@ -220,14 +228,13 @@ void KDrawingView::paint(QPainter* painter)
             painter->restore();
         }
         if (m_jumplineVisible) {
-            doc->renumberOrder();
             std::vector<KEntityHandle> order;
             for (const KIndexEntry& entry : visible) {
                 if (entry.handle->layer() != 0)
                     order.push_back(entry.handle);
             }
             std::sort(order.begin(), order.end(),
-                      [](const KEntityHandle& a, const KEntityHandle& b) { return a->orderIndex() < b->orderIndex(); });
+                      [&number](const KEntityHandle& a, const KEntityHandle& b) { return number(a) < number(b); });
             painter->save();
             QPen pen = cosmetic(Qt::yellow, Qt::DashLine);
             pen.setCapStyle(Qt::SquareCap);
@@ -262,7 +269,7 @@ void KDrawingView::paint(QPainter* painter)
             if (!order.empty())
                 inner(order.front());
             for (size_t i = 1; i < order.size(); ++i) {
-                if (order[i]->orderIndex() != order[i - 1]->orderIndex() + 1)
+                if (number(order[i]) != number(order[i - 1]) + 1)
                     continue;
                 if (jump(order[i - 1]->endPoint(), order[i]->startPoint()))
                     inner(order[i]);

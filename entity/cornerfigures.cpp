@@ -2,7 +2,6 @@
 
 #include "entity/kentityarc.h"
 #include "entity/kentitypolyline.h"
-#include "settings/kusersetting.h"
 
 #include <QLineF>
 #include <cmath>
@@ -46,10 +45,10 @@ bool cornerOf(const KEntityHandle& entity, int index, Corner& c)
     return true;
 }
 
-bool settings(double& d, double& tol)
+bool figureSize(const KCuttingSettings& s, double& d, double& tol)
 {
-    d = KUserSetting::ins()->releaseOrReverseAngle();
-    tol = KUserSetting::ins()->releaseOrReverseTol();
+    d = s.releaseOrReverseAngle;
+    tol = s.releaseOrReverseTol;
     return d > 0 && std::isfinite(d) && tol > 0 && std::isfinite(tol);
 }
 
@@ -84,11 +83,11 @@ double radians(double deg)
 
 } // namespace
 
-bool applyReleaseAngle(KEntityHandle& entity, int index)
+bool applyReleaseAngle(KEntityHandle& entity, int index, const KCuttingSettings& settings)
 {
     Corner c;
     double d = 0, tol = 0;
-    if (!settings(d, tol) || !cornerOf(entity, index, c))
+    if (!figureSize(settings, d, tol) || !cornerOf(entity, index, c))
         return false;
     const QLineF l1(c.prev, c.at), l2(c.at, c.next);
     if (d > l1.length() || d > l2.length())
@@ -101,11 +100,11 @@ bool applyReleaseAngle(KEntityHandle& entity, int index)
     return true;
 }
 
-bool applyReverseAngle(KEntityHandle& entity, int index)
+bool applyReverseAngle(KEntityHandle& entity, int index, const KCuttingSettings& settings)
 {
     Corner c;
     double d = 0, tol = 0;
-    if (!settings(d, tol) || !cornerOf(entity, index, c))
+    if (!figureSize(settings, d, tol) || !cornerOf(entity, index, c))
         return false;
     const QLineF l1(c.at, c.prev), l2(c.at, c.next);
     const double mu = l2.angleTo(l1);

@@ -20,6 +20,7 @@
 class QPainter;
 class KEntity;
 class KLeadNeighbourIndex;
+struct KCuttingSettings;
 
 // Always created for the concrete class, so the concrete destructor runs.
 using KEntityHandle = QSharedPointer<KEntity>;
@@ -134,14 +135,14 @@ public:
     // time, and runs build the caches before they start or work on clones.
     KCutPath& cachedCutPath();
 
-    // Process setters, from the user's cutting settings. Only setLeads,
-    // addManualMicroJoint and setStartPoint mark the path dirty.
-    void setLeads(bool on);
-    void setRingCut(bool on);
-    void setMicroJoints(bool on);
-    void addManualMicroJoint(double position, double jointLength);
-    void setCompensation(bool on);
-    void setOverCut(bool isGap, bool isAdd);
+    // Process setters, from the user's cutting settings as the caller took them. Only
+    // setLeads, addManualMicroJoint and setStartPoint mark the path dirty.
+    void setLeads(bool on, const KCuttingSettings& settings);
+    void setRingCut(bool on, const KCuttingSettings& settings);
+    void setMicroJoints(bool on, const KCuttingSettings& settings);
+    void addManualMicroJoint(double position, double jointLength, const KCuttingSettings& settings);
+    void setCompensation(bool on, const KCuttingSettings& settings);
+    void setOverCut(bool isGap, bool isAdd, const KCuttingSettings& settings);
     void setStartPoint(double position);
 
     // Lead check: the leads of the cached path that cross a neighbour's compensated

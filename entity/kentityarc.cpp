@@ -1,7 +1,6 @@
 #include "entity/kentityarc.h"
 
 #include "geometry/geometryfunctions.h"
-#include "entity/kentityellipse.h"
 #include "entity/kentityspline.h"
 
 #include <cmath>
@@ -24,27 +23,6 @@ QPainterPath circleOutline(double cx, double cy, double r, double startDeg, doub
 }
 
 } // namespace
-
-double kgeo::mirroredAngle(double theta, double sx, double sy)
-{
-    if (sx >= 0 && sy >= 0)
-        return theta;
-    if (sx < 0 && sy >= 0)
-        return kPi - theta;
-    if (sx >= 0 && sy < 0)
-        return kTwoPi - theta;
-    return theta + kPi;
-}
-
-double kgeo::mirroredParam(double theta, double sx, double sy)
-{
-    return ((sx < 0) != (sy < 0)) ? kTwoPi - theta : theta;
-}
-
-bool kgeo::degenerateScale(double sx, double sy)
-{
-    return !std::isfinite(sx) || !std::isfinite(sy) || std::fabs(sx) < 1e-12 || std::fabs(sy) < 1e-12;
-}
 
 // ---------------------------------------------------------------- arc
 
@@ -75,21 +53,6 @@ KEntityHandle KEntityArc::clone() const
 KEntityHandle KEntityArc::reversed() const
 {
     return carryAttributes(KEntityHandle(new KEntityArc(m_cx, m_cy, m_radius, m_endAngle, m_startAngle)));
-}
-
-KEntityHandle KEntityArc::scaled(const QPointF& pivot, double sx, double sy) const
-{
-    if (kgeo::degenerateScale(sx, sy))
-        return clone();
-    const QPointF c = mapCentre(scaleAbout(pivot, sx, sy), m_cx, m_cy);
-    const double u = std::fabs(sy / sx);
-    if (std::fabs(u - 1) < 1e-6)
-        return carryAttributes(KEntityHandle(new KEntityArc(
-            c.x(), c.y(), std::fabs(sx) * m_radius, kgeo::mirroredAngle(m_startAngle, sx, sy),
-            kgeo::mirroredAngle(m_endAngle, sx, sy))));
-    return carryAttributes(KEntityHandle(new KEntityEllipse(
-        c.x(), c.y(), sx * m_radius, 0, u, kgeo::mirroredParam(m_startAngle, sx, sy),
-        kgeo::mirroredParam(m_endAngle, sx, sy))));
 }
 
 KEntityHandle KEntityArc::rotated(const QPointF& pivot, double angle) const
@@ -144,21 +107,6 @@ KEntityHandle KEntityCircle::clone() const
 KEntityHandle KEntityCircle::reversed() const
 {
     return carryAttributes(KEntityHandle(new KEntityCircle(m_cx, m_cy, m_radius, m_startAngle, !m_clockwise)));
-}
-
-KEntityHandle KEntityCircle::scaled(const QPointF& pivot, double sx, double sy) const
-{
-    if (kgeo::degenerateScale(sx, sy))
-        return clone();
-    const QPointF c = mapCentre(scaleAbout(pivot, sx, sy), m_cx, m_cy);
-    const bool cw = (sx * sy < 0) ? !m_clockwise : m_clockwise;
-    const double t = std::fabs(sy / sx);
-    if (std::fabs(t - 1) < 1e-6)
-        return carryAttributes(KEntityHandle(new KEntityCircle(
-            c.x(), c.y(), std::fabs(sx) * m_radius, kgeo::mirroredAngle(m_startAngle, sx, sy), cw)));
-    const double start = kgeo::mirroredParam(m_startAngle, sx, sy);
-    return carryAttributes(KEntityHandle(new KEntityEllipse(
-        c.x(), c.y(), sx * m_radius, 0, t, start, cw ? start - kTwoPi : start + kTwoPi)));
 }
 
 KEntityHandle KEntityCircle::rotated(const QPointF& pivot, double angle) const

@@ -58,12 +58,3 @@ private:
     double m_cx, m_cy, m_radius, m_startAngle;
     bool m_clockwise;
 };
-
-namespace kgeo {
-// Angle of the image of a circle point under a scale by (sx, sy) with a circular result.
-double mirroredAngle(double theta, double sx, double sy);
-// Parameter of an ellipse point under the same scale: reversed for exactly one mirror.
-double mirroredParam(double theta, double sx, double sy);
-// Scale factors that give no usable geometry (the editor never sends them).
-bool degenerateScale(double sx, double sy);
-} // namespace kgeo

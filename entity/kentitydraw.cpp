@@ -6,7 +6,6 @@
 #include "entity/kentityenvironment.h"
 #include "entity/cutpathconversions.h"
 #include "geometry/processkeys.h"
-#include "settings/kusersetting.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -79,7 +78,7 @@ void KEntity::draw(QPainter* painter)
     pass.painter = painter;
     pass.factor = factor;
     pass.arrows = env->arrowVisible();
-    const bool dashed = isSelected() && KUserSetting::ins()->selectEntityDashShow();
+    const bool dashed = isSelected() && env->selectEntityDashShow();
     pass.entityPen = makePen(colour, dashed ? Qt::DashLine : Qt::SolidLine);
 
     if (m_process.contains(kCompensation)) {

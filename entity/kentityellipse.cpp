@@ -1,7 +1,6 @@
 #include "entity/kentityellipse.h"
 
 #include "geometry/geometryfunctions.h"
-#include "entity/kentityarc.h"
 #include "entity/kentityspline.h"
 
 #include <cmath>
@@ -55,29 +54,6 @@ KEntityHandle KEntityEllipse::reversed() const
 {
     return carryAttributes(KEntityHandle(
         new KEntityEllipse(m_cx, m_cy, m_majorX, m_majorY, m_ratio, m_endParam, m_startParam)));
-}
-
-KEntityHandle KEntityEllipse::scaled(const QPointF& pivot, double sx, double sy) const
-{
-    if (kgeo::degenerateScale(sx, sy))
-        return clone();
-    const QTransform t = scaleAbout(pivot, sx, sy);
-    const QPointF c = t.map(QPointF(m_cx, m_cy));
-    const double a = std::hypot(m_majorX, m_majorY);
-    const double ratio = std::fabs(sy * m_ratio / sx);
-    if (std::fabs(ratio - 1) < 1e-6) {
-        const double r = std::fabs(sx) * a;
-        const double alpha = std::atan2(m_majorY, m_majorX);
-        const double u = kgeo::mirroredAngle(alpha + m_startParam, sx, sy);
-        const double v = kgeo::mirroredAngle(alpha + m_endParam, sx, sy);
-        if (std::fabs(std::fabs(v - u) - kTwoPi) < 1e-6)
-            return carryAttributes(KEntityHandle(new KEntityCircle(c.x(), c.y(), r, u, v < u)));
-        return carryAttributes(KEntityHandle(new KEntityArc(c.x(), c.y(), r, u, v)));
-    }
-    const QPointF axis = t.map(QPointF(m_cx + m_majorX, m_cy + m_majorY)) - c;
-    return carryAttributes(KEntityHandle(new KEntityEllipse(
-        c.x(), c.y(), axis.x(), axis.y(), ratio, kgeo::mirroredParam(m_startParam, sx, sy),
-        kgeo::mirroredParam(m_endParam, sx, sy))));
 }
 
 KEntityHandle KEntityEllipse::rotated(const QPointF& pivot, double angle) const

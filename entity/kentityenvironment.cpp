@@ -1,10 +1,12 @@
 #include "entity/kentityenvironment.h"
 
+#include <atomic>
+
 namespace {
 
-KEntityEnvironment*& installed()
+std::atomic<KEntityEnvironment*>& installed()
 {
-    static KEntityEnvironment* current = nullptr;
+    static std::atomic<KEntityEnvironment*> current{nullptr};
     return current;
 }
 
@@ -21,32 +23,27 @@ QVector<T> sized(QVector<T> v, const T& fill)
 
 } // namespace
 
-KEntityEnvironment::KEntityEnvironment()
-{
-    reset();
-}
-
 KEntityEnvironment::~KEntityEnvironment()
 {
-    if (installed() == this)
-        installed() = nullptr;
+    KEntityEnvironment* self = this;
+    installed().compare_exchange_strong(self, nullptr);
 }
 
-KEntityEnvironment* KEntityEnvironment::defaultInstance()
+KDefaultEntityEnvironment* KEntityEnvironment::defaultInstance()
 {
-    static KEntityEnvironment instance;
+    static KDefaultEntityEnvironment instance;
     return &instance;
 }
 
 KEntityEnvironment* KEntityEnvironment::ins()
 {
-    KEntityEnvironment* c = installed();
+    KEntityEnvironment* c = installed().load();
     return c ? c : defaultInstance();
 }
 
 void KEntityEnvironment::install(KEntityEnvironment* environment)
 {
-    installed() = environment;
+    installed().store(environment);
 }
 
 QVector<QColor> KEntityEnvironment::defaultLayerColors()
@@ -66,7 +63,9 @@ QVector<QColor> KEntityEnvironment::defaultLayerColors()
     return colors;
 }
 
-void KEntityEnvironment::reset()
+KDefaultEntityEnvironment::KDefaultEntityEnvironment() { reset(); }
+
+void KDefaultEntityEnvironment::reset()
 {
     m_layerColor = defaultLayerColors();
     m_layerFrozen = QVector<bool>(kLayerCount, false);
@@ -75,6 +74,7 @@ void KEntityEnvironment::reset()
     m_arrowVisible = true;
     m_notClosedRectVisible = false;
     m_notClosedRedVisible = false;
+    m_selectEntityDashShow = false;
 }
 
 QColor KEntityEnvironment::colorOfLayer(int layer) const
@@ -95,17 +95,17 @@ bool KEntityEnvironment::isLayerVisible(int layer) const
     return layer < 0 || layer >= t.size() || t[layer];
 }
 
-void KEntityEnvironment::setLayerColor(const QVector<QColor>& colors)
+void KDefaultEntityEnvironment::setLayerColor(const QVector<QColor>& colors)
 {
     m_layerColor = sized(colors, QColor(QStringLiteral("#000001")));
 }
 
-void KEntityEnvironment::setLayerFrozen(const QVector<bool>& frozen)
+void KDefaultEntityEnvironment::setLayerFrozen(const QVector<bool>& frozen)
 {
     m_layerFrozen = sized(frozen, false);
 }
 
-void KEntityEnvironment::setLayerVisible(const QVector<bool>& visible)
+void KDefaultEntityEnvironment::setLayerVisible(const QVector<bool>& visible)
 {
     m_layerVisible = sized(visible, true);
 }

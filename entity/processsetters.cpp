@@ -1,9 +1,9 @@
 // The process setters: the entity's process map filled from the user's cutting settings.
 
+#include "entity/kcuttingsettings.h"
 #include "entity/kentity.h"
 #include "entity/processsetters.h"
 #include "geometry/processkeys.h"
-#include "settings/kusersetting.h"
 
 #include <cmath>
 
@@ -26,15 +26,15 @@ ManualMicroJoint makeJoint(double len, double leadLen, double leadAng, int leadT
 }
 
 // Joint leads take the straight length only for type 1, the radius otherwise.
-double jointLeadLength(const KUserSetting* u)
+double jointLeadLength(const KCuttingSettings& u)
 {
-    return u->leadInType() == 1 ? u->leadInLength() : u->leadInRadius();
+    return u.leadInType == 1 ? u.leadInLength : u.leadInRadius;
 }
 
-QVariantMap avoidMap(const KUserSetting* u)
+QVariantMap avoidMap(const KCuttingSettings& u)
 {
-    return QVariantMap{ { kAvoidAngle, u->microJointAvoidAngle() },
-                        { kAvoidLength, u->microJointAvoidLength() } };
+    return QVariantMap{ { kAvoidAngle, u.microJointAvoidAngle },
+                        { kAvoidLength, u.microJointAvoidLength } };
 }
 
 } // namespace
@@ -71,86 +71,82 @@ bool generateMicroJoints(ManualMicroJointMap& out, bool byCount, int count, doub
     return true;
 }
 
-void KEntity::setLeads(bool on)
+void KEntity::setLeads(bool on, const KCuttingSettings& u)
 {
     if (type() == POINT)
         return;
-    const KUserSetting* u = KUserSetting::ins();
-    if (on && u->leadInType() != 0) {
+    if (on && u.leadInType != 0) {
         m_process.insert(kLeadIn,
-                         QVariantMap{ { kType, u->leadInType() },
-                                      { kAngle, u->leadInAngle() * kDegree },
-                                      { kLength, u->leadInType() == 2 ? u->leadInRadius() : u->leadInLength() },
-                                      { kNoLaser, u->leadInNoLaser() } });
+                         QVariantMap{ { kType, u.leadInType },
+                                      { kAngle, u.leadInAngle * kDegree },
+                                      { kLength, u.leadInType == 2 ? u.leadInRadius : u.leadInLength },
+                                      { kNoLaser, u.leadInNoLaser } });
     } else {
         m_process.remove(kLeadIn);
     }
-    if (on && u->leadOutType() != 0) {
-        QVariantMap lo{ { kType, u->leadOutType() },
-                        { kAngle, u->leadOutAngle() * kDegree },
-                        { kLength, u->leadOutType() == 2 ? u->leadOutRadius() : u->leadOutLength() },
-                        { kNoLaser, u->leadOutNoLaser() } };
-        if (u->leadOutType() == 3)
+    if (on && u.leadOutType != 0) {
+        QVariantMap lo{ { kType, u.leadOutType },
+                        { kAngle, u.leadOutAngle * kDegree },
+                        { kLength, u.leadOutType == 2 ? u.leadOutRadius : u.leadOutLength },
+                        { kNoLaser, u.leadOutNoLaser } };
+        if (u.leadOutType == 3)
             lo.insert(kRingCutFlag, true);
         m_process.insert(kLeadOut, lo);
     } else {
         m_process.remove(kLeadOut);
     }
-    if (u->startPointType() != 3)
-        m_process.insert(kStartPoint, QVariantMap{ { kRatio, u->startPointRatio() },
-                                                            { kType, u->startPointType() } });
+    if (u.startPointType != 3)
+        m_process.insert(kStartPoint, QVariantMap{ { kRatio, u.startPointRatio },
+                                                            { kType, u.startPointType } });
     m_process.remove(kInvalidLeads);
     setFlag(PathDirty, true);
 }
 
-void KEntity::setRingCut(bool on)
+void KEntity::setRingCut(bool on, const KCuttingSettings& u)
 {
     if (type() != POLYLINE)
         return;
-    const KUserSetting* u = KUserSetting::ins();
     if (on)
-        m_process.insert(kRingCut, QVariantMap{ { kNoLaser, u->ringCutNoLaser() },
-                                                            { kLength, u->ringCutLength() },
-                                                            { kAngle, u->ringCutMaxAngle() } });
+        m_process.insert(kRingCut, QVariantMap{ { kNoLaser, u.ringCutNoLaser },
+                                                            { kLength, u.ringCutLength },
+                                                            { kAngle, u.ringCutMaxAngle } });
     else
         m_process.remove(kRingCut);
 }
 
-void KEntity::setCompensation(bool on)
+void KEntity::setCompensation(bool on, const KCuttingSettings& u)
 {
     if (type() == POINT)
         return;
-    const KUserSetting* u = KUserSetting::ins();
-    const double v = u->expandOrReduce() ? u->compensateExpand() : -u->compensateReduce();
+    const double v = u.expandOrReduce ? u.compensateExpand : -u.compensateReduce;
     if (on && std::fabs(v) > 0.001)
-        m_process.insert(kCompensation, QVariantMap{ { kType, u->compensateType() },
+        m_process.insert(kCompensation, QVariantMap{ { kType, u.compensateType },
                                                             { kOffset, v } });
     else
         m_process.remove(kCompensation);
 }
 
-void KEntity::setOverCut(bool isGap, bool isAdd)
+void KEntity::setOverCut(bool isGap, bool isAdd, const KCuttingSettings& u)
 {
     if (type() == POINT)
         return;
-    const double v = KUserSetting::ins()->overCutValue();
+    const double v = u.overCutValue;
     if (isAdd)
         m_process.insert(kOverCut, isGap ? -v : v);
     else
         m_process.remove(kOverCut);
 }
 
-void KEntity::setMicroJoints(bool on)
+void KEntity::setMicroJoints(bool on, const KCuttingSettings& u)
 {
     if (type() == POINT)
         return;
-    const KUserSetting* u = KUserSetting::ins();
     if (on) {
         ManualMicroJointMap joints;
-        if (generateMicroJoints(joints, u->microJointByCountOrInterval(), u->microJointCount(),
-                                u->microJointInterval(), u->microJointLength(),
+        if (generateMicroJoints(joints, u.microJointByCountOrInterval, u.microJointCount,
+                                u.microJointInterval, u.microJointLength,
                                 cutPath(kPathTolerance).length(), jointLeadLength(u),
-                                u->leadInAngle() * kDegree, u->leadInType(), u->isMicroJointAvoid())) {
+                                u.leadInAngle * kDegree, u.leadInType, u.isMicroJointAvoid)) {
             m_process.insert(kManualMicroJoints, QVariant::fromValue(joints));
             m_process.insert(kMicroJoint, avoidMap(u));
         }
@@ -161,16 +157,15 @@ void KEntity::setMicroJoints(bool on)
     m_process.remove(kInvalidLeads);
 }
 
-void KEntity::addManualMicroJoint(double position, double jointLength)
+void KEntity::addManualMicroJoint(double position, double jointLength, const KCuttingSettings& u)
 {
     if (type() == POINT)
         return;
-    const KUserSetting* u = KUserSetting::ins();
     m_process.insert(kMicroJoint, avoidMap(u));
     ManualMicroJointMap joints = m_process.value(kManualMicroJoints).value<ManualMicroJointMap>();
     if (!joints.contains(position))
-        joints.insert(position, makeJoint(jointLength, jointLeadLength(u), u->leadInAngle() * kDegree,
-                                          u->leadInType(), false));
+        joints.insert(position, makeJoint(jointLength, jointLeadLength(u), u.leadInAngle * kDegree,
+                                          u.leadInType, false));
     m_process.insert(kManualMicroJoints, QVariant::fromValue(joints));
     setFlag(PathDirty, true);
 }

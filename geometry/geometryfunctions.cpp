@@ -308,3 +308,24 @@ QTransform shearAbout(const QPointF& pivot, double sh, double sv)
 {
     return pivotTransform(QTransform().shear(sh, sv), pivot);
 }
+
+double kgeo::mirroredAngle(double theta, double sx, double sy)
+{
+    if (sx >= 0 && sy >= 0)
+        return theta;
+    if (sx < 0 && sy >= 0)
+        return kPi - theta;
+    if (sx >= 0 && sy < 0)
+        return kTwoPi - theta;
+    return theta + kPi;
+}
+
+double kgeo::mirroredParam(double theta, double sx, double sy)
+{
+    return ((sx < 0) != (sy < 0)) ? kTwoPi - theta : theta;
+}
+
+bool kgeo::degenerateScale(double sx, double sy)
+{
+    return !std::isfinite(sx) || !std::isfinite(sy) || std::fabs(sx) < 1e-12 || std::fabs(sy) < 1e-12;
+}

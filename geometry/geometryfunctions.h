@@ -72,3 +72,12 @@ QTransform pivotTransform(const QTransform& t, const QPointF& pivot);
 QTransform scaleAbout(const QPointF& pivot, double sx, double sy);
 QTransform rotateAbout(const QPointF& pivot, double degrees);
 QTransform shearAbout(const QPointF& pivot, double sh, double sv);
+
+namespace kgeo {
+// Angle of the image of a circle point under a scale by (sx, sy) with a circular result.
+double mirroredAngle(double theta, double sx, double sy);
+// Parameter of an ellipse point under the same scale: reversed for exactly one mirror.
+double mirroredParam(double theta, double sx, double sy);
+// Scale factors that give no usable geometry (the editor never sends them).
+bool degenerateScale(double sx, double sy);
+} // namespace kgeo

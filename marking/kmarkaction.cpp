@@ -3,6 +3,7 @@
 #include "document/kdrawingview.h"
 #include "base/klogthread.h"
 #include "settings/kmarkdocument.h"
+#include "settings/kworkparamsettings.h"
 
 namespace {
 
@@ -14,14 +15,7 @@ QList<T> hatchShaped(QList<T> value, T fill)
     return value.mid(0, KMarkAction::HatchSets);
 }
 
-template <class T, class Signal>
-void assign(KMarkAction* self, T& member, const T& value, Signal signal)
-{
-    if (member == value)
-        return;
-    member = value;
-    emit(self->*signal)();
-}
+KWorkParamSettings* work() { return KWorkParamSettings::ins(); }
 
 } // namespace
 
@@ -32,58 +26,48 @@ KMarkAction* KMarkAction::ins()
 }
 
 KMarkAction::KMarkAction()
-    : m_hatchEnable(hatchShaped<bool>({}, false)), m_hatchPenNo(hatchShaped<int>({}, 0)), m_hatchType(hatchShaped<int>({}, 0)),
-      m_hatchLineDistance(hatchShaped<double>({}, 1.0)), m_hatchLineAngle(hatchShaped<double>({}, 0.0))
 {
     // Automatic connections: messages issued on worker threads arrive queued.
     connect(KDrawingView::ins(), &KDrawingView::notifyMessage, this, &KMarkAction::onNotifyMessage);
     connect(KDrawingView::ins(), &KDrawingView::notifyWarning, this, &KMarkAction::onNotifyWarning);
+    // A change of a hatch value, whoever made it, is a change of this object's property.
+    KWorkParamSettings* w = work();
+    connect(w, &KWorkParamSettings::hatchEnableContourChanged, this, &KMarkAction::hatchEnableContourChanged);
+    connect(w, &KWorkParamSettings::hatchContourFirstChanged, this, &KMarkAction::hatchContourFirstChanged);
+    connect(w, &KWorkParamSettings::hatchEnableChanged, this, &KMarkAction::hatchEnableChanged);
+    connect(w, &KWorkParamSettings::hatchPenNoChanged, this, &KMarkAction::hatchPenNoChanged);
+    connect(w, &KWorkParamSettings::hatchTypeChanged, this, &KMarkAction::hatchTypeChanged);
+    connect(w, &KWorkParamSettings::hatchLineDistanceChanged, this, &KMarkAction::hatchLineDistanceChanged);
+    connect(w, &KWorkParamSettings::hatchLineAngleChanged, this, &KMarkAction::hatchLineAngleChanged);
+    connect(w, &KWorkParamSettings::hatchEachChanged, this, &KMarkAction::hatchEachChanged);
+    connect(w, &KWorkParamSettings::hatchAllowChanged, this, &KMarkAction::hatchAllowChanged);
+    connect(w, &KWorkParamSettings::independentHatchChanged, this, &KMarkAction::independentHatchChanged);
     KLogThread::ins()->start(QThread::LowPriority);
 }
 
-void KMarkAction::setHatchEnableContour(bool value)
-{
-    assign(this, m_hatchEnableContour, value, &KMarkAction::hatchEnableContourChanged);
-}
-
-void KMarkAction::setHatchContourFirst(bool value)
-{
-    assign(this, m_hatchContourFirst, value, &KMarkAction::hatchContourFirstChanged);
-}
-
-void KMarkAction::setHatchEnable(const QList<bool>& value)
-{
-    assign(this, m_hatchEnable, hatchShaped(value, false), &KMarkAction::hatchEnableChanged);
-}
-
-void KMarkAction::setHatchPenNo(const QList<int>& value)
-{
-    assign(this, m_hatchPenNo, hatchShaped(value, 0), &KMarkAction::hatchPenNoChanged);
-}
-
-void KMarkAction::setHatchType(const QList<int>& value)
-{
-    assign(this, m_hatchType, hatchShaped(value, 0), &KMarkAction::hatchTypeChanged);
-}
-
+bool KMarkAction::hatchEnableContour() const { return work()->hatchEnableContour(); }
+void KMarkAction::setHatchEnableContour(bool value) { work()->setHatchEnableContour(value); }
+bool KMarkAction::hatchContourFirst() const { return work()->hatchContourFirst(); }
+void KMarkAction::setHatchContourFirst(bool value) { work()->setHatchContourFirst(value); }
+QList<bool> KMarkAction::hatchEnable() const { return work()->hatchEnable(); }
+void KMarkAction::setHatchEnable(const QList<bool>& value) { work()->setHatchEnable(hatchShaped(value, false)); }
+QList<int> KMarkAction::hatchPenNo() const { return work()->hatchPenNo(); }
+void KMarkAction::setHatchPenNo(const QList<int>& value) { work()->setHatchPenNo(hatchShaped(value, 0)); }
+QList<int> KMarkAction::hatchType() const { return work()->hatchType(); }
+void KMarkAction::setHatchType(const QList<int>& value) { work()->setHatchType(hatchShaped(value, 0)); }
+QList<double> KMarkAction::hatchLineDistance() const { return work()->hatchLineDistance(); }
 void KMarkAction::setHatchLineDistance(const QList<double>& value)
 {
-    assign(this, m_hatchLineDistance, hatchShaped(value, 1.0), &KMarkAction::hatchLineDistanceChanged);
+    work()->setHatchLineDistance(hatchShaped(value, 1.0));
 }
-
-void KMarkAction::setHatchLineAngle(const QList<double>& value)
-{
-    assign(this, m_hatchLineAngle, hatchShaped(value, 0.0), &KMarkAction::hatchLineAngleChanged);
-}
-
-void KMarkAction::setHatchEach(bool value) { assign(this, m_hatchEach, value, &KMarkAction::hatchEachChanged); }
-
-void KMarkAction::setHatchAllow(bool value) { assign(this, m_hatchAllow, value, &KMarkAction::hatchAllowChanged); }
-
-void KMarkAction::setIndependentHatch(bool value)
-{
-    assign(this, m_independentHatch, value, &KMarkAction::independentHatchChanged);
-}
+QList<double> KMarkAction::hatchLineAngle() const { return work()->hatchLineAngle(); }
+void KMarkAction::setHatchLineAngle(const QList<double>& value) { work()->setHatchLineAngle(hatchShaped(value, 0.0)); }
+bool KMarkAction::hatchEach() const { return work()->hatchEach(); }
+void KMarkAction::setHatchEach(bool value) { work()->setHatchEach(value); }
+bool KMarkAction::hatchAllow() const { return work()->hatchAllow(); }
+void KMarkAction::setHatchAllow(bool value) { work()->setHatchAllow(value); }
+bool KMarkAction::independentHatch() const { return work()->independentHatch(); }
+void KMarkAction::setIndependentHatch(bool value) { work()->setIndependentHatch(value); }
 
 void KMarkAction::CoorDefinition() { KCallRecorder::ins()->record(QStringLiteral("KMarkAction::CoorDefinition")); }
 

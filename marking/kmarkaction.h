@@ -9,7 +9,8 @@
 class KMarkAction : public QUndoStack {
     Q_OBJECT
     OV_PROPERTY(int, curLayerIndex, setCurLayerIndex, 0)
-    // The live hatch settings; the work settings keep the saved copy under the same names.
+    // The hatch settings the hatch dialog edits. Their values live in the work settings
+    // (same names); these forward to them and repeat their change signals.
     Q_PROPERTY(bool hatchEnableContour READ hatchEnableContour WRITE setHatchEnableContour NOTIFY hatchEnableContourChanged)
     Q_PROPERTY(bool hatchContourFirst READ hatchContourFirst WRITE setHatchContourFirst NOTIFY hatchContourFirstChanged)
     Q_PROPERTY(QList<bool> hatchEnable READ hatchEnable WRITE setHatchEnable NOTIFY hatchEnableChanged)
@@ -25,26 +26,26 @@ public:
 
     static KMarkAction* ins();
 
-    bool hatchEnableContour() const { return m_hatchEnableContour; }
+    bool hatchEnableContour() const;
     void setHatchEnableContour(bool value);
-    bool hatchContourFirst() const { return m_hatchContourFirst; }
+    bool hatchContourFirst() const;
     void setHatchContourFirst(bool value);
     // The lists keep eight entries: a shorter list is filled with the default, a longer cut.
-    QList<bool> hatchEnable() const { return m_hatchEnable; }
+    QList<bool> hatchEnable() const;
     void setHatchEnable(const QList<bool>& value);
-    QList<int> hatchPenNo() const { return m_hatchPenNo; }
+    QList<int> hatchPenNo() const;
     void setHatchPenNo(const QList<int>& value);
-    QList<int> hatchType() const { return m_hatchType; }
+    QList<int> hatchType() const;
     void setHatchType(const QList<int>& value);
-    QList<double> hatchLineDistance() const { return m_hatchLineDistance; }
+    QList<double> hatchLineDistance() const;
     void setHatchLineDistance(const QList<double>& value);
-    QList<double> hatchLineAngle() const { return m_hatchLineAngle; }
+    QList<double> hatchLineAngle() const;
     void setHatchLineAngle(const QList<double>& value);
-    bool hatchEach() const { return m_hatchEach; }
+    bool hatchEach() const;
     void setHatchEach(bool value);
-    bool hatchAllow() const { return m_hatchAllow; }
+    bool hatchAllow() const;
     void setHatchAllow(bool value);
-    bool independentHatch() const { return m_independentHatch; }
+    bool independentHatch() const;
     void setIndependentHatch(bool value);
 
     // Card 1 is never connected in this build, so nothing is sent.
@@ -73,15 +74,4 @@ signals:
 
 private:
     KMarkAction();
-    bool m_hatchEnableContour = false;
-    bool m_hatchContourFirst = false;
-    QList<bool> m_hatchEnable;
-    QList<int> m_hatchPenNo;
-    QList<int> m_hatchType;
-    QList<double> m_hatchLineDistance;
-    QList<double> m_hatchLineAngle;
-    // As in the work settings' defaults, so a first save keeps them.
-    bool m_hatchEach = true;
-    bool m_hatchAllow = false;
-    bool m_independentHatch = false;
 };

@@ -24,12 +24,6 @@ void registerMarkingServices(ServiceTable& table)
                   .crashMember<KCutter, &KCutter::deInit>(CrashStep::CutterDeInit));
     table.add(Service::of<KMarkAction>("KMarkAction")
                   .context("markAction", 12)
-                  // The work settings reach the hatch values through this, since settings/ sits below.
-                  .start(StartPhase::Services, 56,
-                         [] {
-                             KWorkParamSettings::ins()->setHatchController(
-                                 [] { return static_cast<QObject*>(KMarkAction::ins()); });
-                         })
                   .start(StartPhase::WindowLoaded, 20, [] { KMarkAction::ins()->CoorDefinition(); }));
     table.add(Service::of<KCurseManager>("KCurseManager")
                   .context("curseManager", 19)

@@ -1,6 +1,5 @@
 #include "motion/kjogmotion.h"
 #include "base/kcallrecorder.h"
-#include "document/kdrawingview.h"
 #include "motion/usercardcontrolmanager.h"
 #include "motion/variablecommand.h"
 #include "settings/kdeviceconfig.h"
@@ -25,7 +24,7 @@ void KJOGMotion::setWorkRange()
     d->setCutRangeTop(w->fPlatTopRange() - w->fRelZeroY());
     d->setCutRangeRight(w->fPlatRightRange() - w->fRelZeroX());
     d->setCutRangeBottom(w->fPlatBottomRange() - w->fRelZeroY());
-    KDrawingView::ins()->fitCutRange();
+    // The drawing view refits itself to a changed range.
     qDebug() << "set Work Range: left" << d->cutRangeLeft() << "top" << d->cutRangeTop();
     qDebug() << "set Work Range: right" << d->cutRangeRight() << "bottom" << d->cutRangeBottom();
 }

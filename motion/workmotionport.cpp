@@ -3,11 +3,20 @@
 #include "motion/usercardcontrolmanager.h"
 #include "settings/kworkparamsettings.h"
 
+namespace {
+
+class CardWorkMotion final : public WorkMotionPort {
+public:
+    bool platformOpen(int plat) override { return UserCardControlManager::ins()->platformOpen(plat); }
+    void applyOperaterSpeed() override { KJOGMotion::ins()->applyOperaterSpeedToBoardCard(); }
+    bool moveXY(const QPointF& mm, int plat) override { return UserCardControlManager::ins()->moveXY(mm, plat); }
+};
+
+} // namespace
+
 void installWorkMotionPort()
 {
-    WorkMotionPort port;
-    port.platformOpen = [](int plat) { return UserCardControlManager::ins()->platformOpen(plat); };
-    port.applyOperaterSpeed = [] { KJOGMotion::ins()->applyOperaterSpeedToBoardCard(); };
-    port.moveXY = [](const QPointF& mm, int plat) { return UserCardControlManager::ins()->moveXY(mm, plat); };
-    KWorkParamSettings::ins()->setMotionPort(port);
+    // Lives to the end of the process, as the work settings do.
+    static CardWorkMotion port;
+    KWorkParamSettings::ins()->setMotionPort(&port);
 }

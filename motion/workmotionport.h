@@ -1,5 +1,5 @@
 #pragma once
-// Wires the work settings' platform moves to the card table and the jog controller.
+// The card table and the jog controller's side of the work settings' platform moves.
 
-// Installs the port in KWorkParamSettings::ins() (start-up); its calls work from any thread.
+// Installs it in KWorkParamSettings::ins() (start-up); its calls work from any thread.
 void installWorkMotionPort();

@@ -1,14 +1,12 @@
 #include "settings/kworkparamsettings.h"
 
 #include "settings/extendedparameter.h"
+#include "base/kpromptservice.h"
 #include "base/ovpaths.h"
 
-#include <QApplication>
 #include <QDebug>
 #include <QFile>
 #include <QJsonDocument>
-#include <QMessageBox>
-#include <QThread>
 
 namespace {
 
@@ -20,21 +18,6 @@ const QList<QByteArray> kInitKeeps = {"hatchEnableContour", "hatchContourFirst",
 const QList<QByteArray> kInitQuiet = {"hatchEnable", "hatchPenNo", "hatchType", "hatchLineDistance",
                                       "hatchLineAngle", "independentHatch", "fontTypeList"};
 
-template <class T>
-void takeProperty(const QObject* from, const char* name, KWorkParamSettings* to,
-                  void (KWorkParamSettings::*set)(const T&))
-{
-    const QVariant v = from->property(name);
-    if (v.isValid())
-        (to->*set)(ov::JsonCodec<T>::fromVariant(v));
-}
-
-template <class T>
-void giveProperty(QObject* to, const char* name, const T& value)
-{
-    to->setProperty(name, QVariant::fromValue(value));
-}
-
 } // namespace
 
 KWorkParamSettings* KWorkParamSettings::ins()
@@ -43,18 +26,9 @@ KWorkParamSettings* KWorkParamSettings::ins()
     return &instance;
 }
 
-KWorkParamSettings::KWorkParamSettings()
-{
-    if (QCoreApplication* app = QCoreApplication::instance())
-        connect(app, &QCoreApplication::aboutToQuit, this, &KWorkParamSettings::releaseInformation);
-}
+KWorkParamSettings::KWorkParamSettings() = default;
 
-KWorkParamSettings::~KWorkParamSettings()
-{
-    // A widget must not outlive the application object; past it, leave the box to the OS.
-    if (!QCoreApplication::instance())
-        (void)m_information.release();
-}
+KWorkParamSettings::~KWorkParamSettings() = default;
 
 void KWorkParamSettings::setBPause(const bool& value)
 {
@@ -77,7 +51,6 @@ void KWorkParamSettings::init()
 void KWorkParamSettings::fromJson(const QJsonObject& section)
 {
     KSettingsObject::fromJson(section);
-    pushHatchToController();
     // A count below 1 would silently process no cell.
     if (arrayXNum() < 1 || arrayYNum() < 1) {
         setArrayXNum(1);
@@ -93,68 +66,7 @@ void KWorkParamSettings::fromLibraryEntry(const QJsonObject& entry)
     fromJson(work);
 }
 
-QJsonObject KWorkParamSettings::toJson() const
-{
-    // The live hatch values belong to the marking controller; the copy is refreshed first.
-    const_cast<KWorkParamSettings*>(this)->takeHatchFromController();
-    return KSettingsObject::toJson();
-}
-
-void KWorkParamSettings::setHatchController(std::function<QObject*()> source)
-{
-    std::lock_guard<std::mutex> l(m_hookLock);
-    m_hatchSource = std::move(source);
-}
-
-void KWorkParamSettings::setMotionPort(WorkMotionPort port)
-{
-    std::lock_guard<std::mutex> l(m_hookLock);
-    m_motion = std::move(port);
-}
-
-QObject* KWorkParamSettings::hatchController() const
-{
-    std::function<QObject*()> source;
-    {
-        std::lock_guard<std::mutex> l(m_hookLock);
-        source = m_hatchSource;
-    }
-    return source ? source() : nullptr;
-}
-
-void KWorkParamSettings::pushHatchToController()
-{
-    QObject* c = hatchController();
-    if (!c)
-        return;
-    giveProperty(c, "hatchEnableContour", hatchEnableContour());
-    giveProperty(c, "hatchContourFirst", hatchContourFirst());
-    giveProperty(c, "hatchEnable", hatchEnable());
-    giveProperty(c, "hatchPenNo", hatchPenNo());
-    giveProperty(c, "hatchType", hatchType());
-    giveProperty(c, "hatchLineDistance", hatchLineDistance());
-    giveProperty(c, "hatchLineAngle", hatchLineAngle());
-    giveProperty(c, "hatchEach", hatchEach());
-    giveProperty(c, "hatchAllow", hatchAllow());
-    giveProperty(c, "independentHatch", independentHatch());
-}
-
-void KWorkParamSettings::takeHatchFromController()
-{
-    const QObject* c = hatchController();
-    if (!c)
-        return;
-    takeProperty(c, "hatchEnableContour", this, &KWorkParamSettings::setHatchEnableContour);
-    takeProperty(c, "hatchContourFirst", this, &KWorkParamSettings::setHatchContourFirst);
-    takeProperty(c, "hatchEnable", this, &KWorkParamSettings::setHatchEnable);
-    takeProperty(c, "hatchPenNo", this, &KWorkParamSettings::setHatchPenNo);
-    takeProperty(c, "hatchType", this, &KWorkParamSettings::setHatchType);
-    takeProperty(c, "hatchLineDistance", this, &KWorkParamSettings::setHatchLineDistance);
-    takeProperty(c, "hatchLineAngle", this, &KWorkParamSettings::setHatchLineAngle);
-    takeProperty(c, "hatchEach", this, &KWorkParamSettings::setHatchEach);
-    takeProperty(c, "hatchAllow", this, &KWorkParamSettings::setHatchAllow);
-    takeProperty(c, "independentHatch", this, &KWorkParamSettings::setIndependentHatch);
-}
+void KWorkParamSettings::setMotionPort(WorkMotionPort* port) { m_motion.store(port); }
 
 void KWorkParamSettings::loadPara()
 {
@@ -182,39 +94,19 @@ void KWorkParamSettings::test()
         qInfo().noquote() << QStringLiteral("当前模式: 小圆模式");
 }
 
-void KWorkParamSettings::myInformation(QString str)
-{
-    if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, [this, str] { myInformation(str); }, Qt::QueuedConnection);
-        return;
-    }
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return;
-    auto box = std::make_unique<QMessageBox>(QMessageBox::NoIcon, QString(), str, QMessageBox::NoButton, nullptr,
-                                             Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
-    box->setTextFormat(Qt::PlainText);
-    box->setModal(false);
-    box->setWindowModality(Qt::NonModal);
-    // The previous box is deleted here, which closes it.
-    m_information = std::move(box);
-    m_information->show();
-}
+void KWorkParamSettings::myInformation(QString str) { KPromptService::ins()->showNotice(this, str); }
 
-void KWorkParamSettings::releaseInformation() { m_information.reset(); }
+void KWorkParamSettings::releaseInformation() { KPromptService::ins()->closeNotice(this); }
 
 bool KWorkParamSettings::moveFirstPlatform(const QPointF& target, const QString& place, const QString& moving)
 {
-    WorkMotionPort port;
-    {
-        std::lock_guard<std::mutex> l(m_hookLock);
-        port = m_motion;
-    }
-    if (!port.platformOpen || !port.applyOperaterSpeed || !port.moveXY || !port.platformOpen(0)) {
+    WorkMotionPort* port = m_motion.load();
+    if (!port || !port->platformOpen(0)) {
         qWarning().noquote() << QStringLiteral("平台1的X/Y轴板卡未连接，不能移动到") + place;
         return false;
     }
-    port.applyOperaterSpeed();
-    if (!port.moveXY(target, 0)) {
+    port->applyOperaterSpeed();
+    if (!port->moveXY(target, 0)) {
         qWarning().noquote() << QStringLiteral("平台1未能移动到") + place;
         return false;
     }

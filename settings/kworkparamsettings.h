@@ -10,23 +10,20 @@
 #include <QPointF>
 #include <QStringList>
 #include <atomic>
-#include <functional>
-#include <memory>
-#include <mutex>
 
-class QMessageBox;
-
-// What the platform moves need of the card table and jog controller. settings/ lies below the
-// motion layer, so the motion layer installs this at start-up. Every member may be called from
-// any thread (the drilling controller moves from its own).
-struct WorkMotionPort {
+// What the platform moves need of the card table and the jog controller. settings/ lies below
+// the motion layer, which implements this and installs it at start-up. Every member may be
+// called from any thread (the drilling controller moves from its own).
+class WorkMotionPort {
+public:
+    virtual ~WorkMotionPort() = default;
     // The channels of the platform's X and Y axes are open.
-    std::function<bool(int plat)> platformOpen;
+    virtual bool platformOpen(int plat) = 0;
     // Every connected card's axes get their manual speed from the card table.
-    std::function<void()> applyOperaterSpeed;
+    virtual void applyOperaterSpeed() = 0;
     // Absolute moves of the platform's X and Y axes to the point (mm); returns at once, false
     // when a line was not sent or the card did not take it.
-    std::function<bool(const QPointF& mm, int plat)> moveXY;
+    virtual bool moveXY(const QPointF& mm, int plat) = 0;
 };
 
 class KWorkParamSettings : public KSettingsObject {
@@ -84,8 +81,8 @@ class KWorkParamSettings : public KSettingsObject {
     K_SETTING(double, fRadius, setFRadius, 5)
     K_SETTING(double, fMainAxisLength, setFMainAxisLength, 20)
     K_SETTING(double, fDeputyAxisLength, setFDeputyAxisLength, 10)
-    // Hatch defaults; the ten from hatchEnableContour on are the saved copy of the marking
-    // controller's live values.
+    // Hatch defaults. The ten from hatchEnableContour on are the values the hatch dialog edits
+    // through the marking controller, which shows them under the same names.
     K_SETTING(int, nCyLineCount, setNCyLineCount, 5)
     K_SETTING(bool, bEnableCy, setBEnableCy, false)
     K_SETTING(bool, bspiralline, setBspiralline, false)
@@ -162,19 +159,15 @@ public:
     Q_SIGNAL void bPauseChanged();
 
     void fromJson(const QJsonObject& section) override;
-    QJsonObject toJson() const override;
     // A parameter library entry: the section without the document, run and sheet state
     // (strCurrentFileName, bPause, fRelZeroX, fRelZeroY).
     void fromLibraryEntry(const QJsonObject& entry);
 
-    // The marking controller whose hatch properties (same names) this object keeps a copy of;
-    // asked lazily, on the GUI thread.
-    void setHatchController(std::function<QObject*()> source);
-    void setMotionPort(WorkMotionPort port);
+    // The motion layer's side of the moves, not owned; it outlives every move. nullptr (the
+    // start) refuses the moves.
+    void setMotionPort(WorkMotionPort* port);
 
-    // The information box currently shown (nullptr when none).
-    QMessageBox* information() const { return m_information.get(); }
-    // Drops the information box; teardown calls it before the application object goes.
+    // Closes the information box myInformation showed last (the prompt service keeps it).
     void releaseInformation();
 
 public slots:
@@ -194,13 +187,7 @@ public slots:
 
 private:
     bool moveFirstPlatform(const QPointF& target, const QString& place, const QString& moving);
-    void pushHatchToController();
-    void takeHatchFromController();
-    QObject* hatchController() const;
 
     std::atomic<bool> m_bPause{false};
-    std::unique_ptr<QMessageBox> m_information;
-    mutable std::mutex m_hookLock;
-    std::function<QObject*()> m_hatchSource;
-    WorkMotionPort m_motion;
+    std::atomic<WorkMotionPort*> m_motion{nullptr};
 };

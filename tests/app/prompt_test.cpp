@@ -10,6 +10,7 @@
 #include <QThread>
 #include <QTimer>
 #include <atomic>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -141,6 +142,42 @@ TEST_F(PromptTest, PostedBoxShowsOnTheGuiThreadAndDeletesItself)
     ASSERT_EQ(p.size(), 1u);
     EXPECT_EQ(p[0].icon, KPrompt::Critical);
     EXPECT_EQ(p[0].buttons, int(QMessageBox::Yes));
+}
+
+TEST_F(PromptTest, NoticesAreNonModalOnePerOwnerAndGoWithTheirOwner)
+{
+    KPromptService* service = KPromptService::ins();
+    auto owner = std::make_unique<QObject>();
+    QObject other;
+
+    // From a worker: returns at once, the box appears on the GUI thread.
+    std::thread t([&] { service->showNotice(owner.get(), QStringLiteral("分块数据保存成功!")); });
+    t.join();
+    ASSERT_TRUE(ovtest::waitUntil([&] { return service->notice(owner.get()) != nullptr; }));
+    QPointer<QMessageBox> first = service->notice(owner.get());
+    EXPECT_EQ(first->thread(), qApp->thread());
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_FALSE(first->isModal());
+    EXPECT_TRUE(recorded().empty()); // nothing to answer: the responder is not asked
+
+    // Another owner's box stays when this owner shows its next one.
+    service->showNotice(&other, QStringLiteral("other"));
+    QPointer<QMessageBox> others = service->notice(&other);
+    service->showNotice(owner.get(), QStringLiteral("next"));
+    EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(service->notice(owner.get())->text(), QStringLiteral("next"));
+    ASSERT_TRUE(others);
+
+    QPointer<QMessageBox> next = service->notice(owner.get());
+    owner.reset();
+    EXPECT_TRUE(next.isNull());
+
+    // The end of the GUI loop deletes every box and shows no new one.
+    service->setGuiEnded(true);
+    EXPECT_TRUE(others.isNull());
+    service->showNotice(&other, QStringLiteral("late"));
+    EXPECT_EQ(service->notice(&other), nullptr);
+    service->setGuiEnded(false);
 }
 
 // Without a responder the real dialogs answer; the test plays the operator.

@@ -8,6 +8,7 @@
 #include "calibration/kgalvocalilistdatamodel.h"
 #include "document/kactiondispatch.h"
 #include "base/kcallrecorder.h"
+#include "document/kdocumentenvironment.h"
 #include "document/kdrawingview.h"
 #include "document/keditingview.h"
 #include "document/kimageview.h"
@@ -357,6 +358,7 @@ TEST_F(ShellQml, CrashBeforeTheSetupFileIsLoadedDoesNotWriteIt)
 
 TEST_F(ShellQml, PreparesTheDataDirectoryAndSetupFile)
 {
+    KEntityEnvironment::install(nullptr);
     OvShell shell;
     shell.startUp();
     EXPECT_TRUE(QFileInfo(m_dir.file("data/galvo")).isDir());
@@ -366,6 +368,8 @@ TEST_F(ShellQml, PreparesTheDataDirectoryAndSetupFile)
     EXPECT_TRUE(QFileInfo::exists(m_dir.file("data/OVMark.json")));
     EXPECT_EQ(KDrawingView::ins()->cutRangeColor(), QColor(255, 255, 255, 255));
     EXPECT_FALSE(KUserSetting::ins()->property("sortByLayer").toBool());
+    // Entities read the document's tables and switches.
+    EXPECT_EQ(KEntityEnvironment::ins(), KDocumentEnvironment::ins());
     shell.shutDown(0);
 }
 

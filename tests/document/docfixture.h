@@ -91,6 +91,7 @@ protected:
     void SetUp() override
     {
         ++storeSetUps();
+        KDocumentEnvironment::install(); // as start-up does
         doc()->clear();
         KDocumentEnvironment::ins()->setFrozenTable({});
         KDocumentEnvironment::ins()->setVisibleTable({});

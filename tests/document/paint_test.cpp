@@ -20,16 +20,18 @@ protected:
     void SetUp() override
     {
         StoreTest::SetUp();
-        // 200 x 200 pixels, world origin at the bottom-left corner: screen = (x, 200 - y).
-        view()->setWidth(200);
-        view()->setHeight(200);
-        view()->setOffset(QPointF(0, 200));
-        view()->setStartPointVisible(false);
+        // Out of sight. Set first: the view refits itself to a changed range.
         KDeviceConfig* d = KDeviceConfig::ins();
         d->setCutRangeLeft(-1000);
         d->setCutRangeRight(-900);
         d->setCutRangeBottom(-1000);
         d->setCutRangeTop(-900);
+        // 200 x 200 pixels, world origin at the bottom-left corner: screen = (x, 200 - y).
+        view()->setWidth(200);
+        view()->setHeight(200);
+        view()->setFactor(1);
+        view()->setOffset(QPointF(0, 200));
+        view()->setStartPointVisible(false);
     }
     QImage paint()
     {
@@ -61,7 +63,7 @@ QList<int> orders(const QList<KEntityHandle>& list)
 
 } // namespace
 
-TEST_F(PaintTest, RefreshesCountsAndRenumbersWhenShowingOrder)
+TEST_F(PaintTest, RefreshesCountsAndShowsTheOrderNumbersWithoutWritingThem)
 {
     const KEntityHandle a = line(10, 10, 50, 10, 1, 7), b = line(10, 50, 50, 50, 1, 1), c = line(10, 90, 50, 90, 0, 3);
     KEntityHandle g(new KEntityGroup({ line(100, 100, 120, 100), line(100, 110, 120, 110) }));
@@ -78,19 +80,65 @@ TEST_F(PaintTest, RefreshesCountsAndRenumbersWhenShowingOrder)
 
     view()->setOrderVisible(true);
     paint();
-    EXPECT_EQ(orders({ b, c, a, g }), QList<int>({ 1, 2, 3, 4 }));
+    // Shown as 1..n in order-index order; the store keeps its numbers.
+    EXPECT_EQ(orders({ b, c, a, g }), QList<int>({ 1, 3, 7, 9 }));
+    const QHash<const KEntity*, int> shown = doc()->orderNumbers();
+    EXPECT_EQ(shown.value(b.data()), 1);
+    EXPECT_EQ(shown.value(c.data()), 2);
+    EXPECT_EQ(shown.value(a.data()), 3);
+    EXPECT_EQ(shown.value(g.data()), 4);
 }
 
-TEST_F(PaintTest, RenumbersWhenPaintedOnTheRenderThread)
+TEST_F(PaintTest, PaintingOnTheRenderThreadWritesNothing)
 {
     // A threaded scene graph calls paint on its render thread while the GUI thread waits.
     const KEntityHandle a = line(10, 10, 50, 10, 1, 1), b = line(10, 50, 50, 50, 1, 3), c = line(10, 90, 50, 90, 1, 7);
     for (const KEntityHandle& e : { c, a, b })
         doc()->addEntity(e);
     view()->setOrderVisible(true);
+    view()->setJumplineVisible(true);
     std::thread render([this] { paint(); });
     render.join();
-    EXPECT_EQ(orders({ a, b, c }), QList<int>({ 1, 2, 3 }));
+    EXPECT_EQ(orders({ a, b, c }), QList<int>({ 1, 3, 7 }));
+    const QHash<const KEntity*, int> shown = doc()->orderNumbers();
+    EXPECT_EQ(QList<int>({ shown.value(a.data()), shown.value(b.data()), shown.value(c.data()) }),
+              QList<int>({ 1, 2, 3 }));
+}
+
+TEST_F(PaintTest, GroupPartsShowTheGroupsSelectionSetWhereItChanges)
+{
+    const KEntityHandle left = line(20, 100, 60, 100), right = line(120, 100, 160, 100); // screen row 100
+    KEntityHandle g(new KEntityGroup({ left, right }));
+    g->setLayer(1);
+    g->setFlag(KEntity::Selected, true);
+    const auto partsSelected = [&] {
+        return QList<bool>({ bool(left->flags() & KEntity::Selected), bool(right->flags() & KEntity::Selected) });
+    };
+    doc()->addEntity(g);
+    EXPECT_EQ(partsSelected(), QList<bool>({ true, true }));
+    QImage img = paint();
+    EXPECT_TRUE(near(img, 40, 100, QColor(Qt::magenta)));
+    EXPECT_TRUE(near(img, 140, 100, QColor(Qt::magenta)));
+
+    doc()->setEntityFlag(g, KEntity::Selected, false);
+    EXPECT_EQ(partsSelected(), QList<bool>({ false, false }));
+    // Painting leaves every flag as it was, even a part flagged against its group.
+    left->setFlag(KEntity::Selected, true);
+    img = paint();
+    EXPECT_EQ(partsSelected(), QList<bool>({ true, false }));
+    EXPECT_FALSE(g->flags() & KEntity::Selected);
+    EXPECT_TRUE(near(img, 140, 100, kGreen));
+
+    doc()->setEntityFlag(g, KEntity::Selected, true);
+    KDrawingDocument::setLayerFrozen(1, true); // a frozen layer's group is not selected
+    EXPECT_EQ(partsSelected(), QList<bool>({ false, false }));
+    KDrawingDocument::setLayerFrozen(1, false);
+    EXPECT_EQ(partsSelected(), QList<bool>({ true, true }));
+
+    // A click on a part toggles the group and with it both parts.
+    doc()->select(QPointF(40, 100), QPointF(40, 100));
+    EXPECT_FALSE(g->isSelected());
+    EXPECT_EQ(partsSelected(), QList<bool>({ false, false }));
 }
 
 TEST_F(PaintTest, DrawsVisibleLayersAndNumbersHiddenOnes)
@@ -159,6 +207,8 @@ TEST_F(PaintTest, Overlays)
     d->setCutRangeRight(180);
     d->setCutRangeBottom(20);
     d->setCutRangeTop(180);
+    view()->setFactor(1); // back from the fit to the new range
+    view()->setOffset(QPointF(0, 200));
     const QColor blue(0, 0, 255);
     view()->setCutRangeColor(blue);
     KUserSetting* u = KUserSetting::ins();

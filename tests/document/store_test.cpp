@@ -294,4 +294,9 @@ TEST_F(StoreTest, EntitiesReadTheViewSwitches)
     EXPECT_EQ(line(0, 0, 1, 1)->color(), QColor(Qt::red)); // open contour shown red
     view()->setArrowVisible(true);
     view()->setNotClosedRedVisible(false);
+    // The dashed selection is the user's switch.
+    KUserSetting::ins()->setSelectEntityDashShow(true);
+    EXPECT_TRUE(KEntityEnvironment::ins()->selectEntityDashShow());
+    KUserSetting::ins()->setSelectEntityDashShow(false);
+    EXPECT_FALSE(KEntityEnvironment::ins()->selectEntityDashShow());
 }

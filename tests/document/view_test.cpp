@@ -1,9 +1,11 @@
 // The drawing view's transform, fits, zoom and pan, and its properties.
+#include "common/testsupport.h"
 #include "docfixture.h"
 
 #include <QSignalSpy>
 #include <QThread>
 #include <cmath>
+#include <thread>
 
 using namespace doctest;
 
@@ -97,6 +99,31 @@ TEST_F(ViewTest, FitAllSelectedAndCutRange)
     view()->fitCutRange();
     EXPECT_DOUBLE_EQ(view()->factor(), 500 / (200 * 1.1));
     expectPoint(view()->worldToScreen(QPointF(200, 0)), QPointF(250, 250), 1e-9);
+}
+
+TEST_F(ViewTest, FollowsTheCutRangeOfTheDeviceConfiguration)
+{
+    KDeviceConfig* d = KDeviceConfig::ins();
+    d->setCutRangeLeft(100);
+    d->setCutRangeRight(300);
+    d->setCutRangeBottom(-50);
+    d->setCutRangeTop(50);
+    view()->setFactor(3);
+    QSignalSpy updates(view(), &KDrawingView::notifyUpdate);
+    d->setCutRangeTop(50); // unchanged: no fit
+    EXPECT_EQ(view()->factor(), 3);
+    EXPECT_EQ(updates.count(), 0);
+
+    d->setCutRangeRight(500);
+    EXPECT_DOUBLE_EQ(view()->factor(), 500 / (400 * 1.1));
+    expectPoint(view()->worldToScreen(QPointF(300, 0)), QPointF(250, 250), 1e-9);
+    EXPECT_EQ(updates.count(), 1);
+
+    // Set from a worker: the fit follows on the GUI thread.
+    std::thread t([d] { d->setCutRangeLeft(-100); });
+    t.join();
+    ASSERT_TRUE(ovtest::waitUntil([&] { return updates.count() == 2; }, 2000));
+    EXPECT_DOUBLE_EQ(view()->factor(), 500 / (600 * 1.1));
 }
 
 TEST_F(ViewTest, ZoomKeepsThePointUnderTheCursorAndClamps)

@@ -63,7 +63,7 @@ TEST_F(CornerFigures, ReleaseLoopAroundTheCorner)
         e->setFlag(KEntity::Negative, true);
         e->setOrderIndex(7);
         const KEntity* old = e.data();
-        ASSERT_TRUE(applyReleaseAngle(e, 1));
+        ASSERT_TRUE(applyReleaseAngle(e, 1, KCuttingSettings(*user())));
         EXPECT_NE(e.data(), old);
         const auto f = figure(e, 1, 1);
         ASSERT_GE(f.size(), 3u);
@@ -89,7 +89,7 @@ TEST_F(CornerFigures, ReverseFilletCentres)
     };
     for (const Case& c : std::vector<Case>{ { { 0, -10 }, { -2, -2 } }, { { 0, 10 }, { -2, 2 } } }) {
         KEntityHandle e = polylineEntity({ { -10, 0 }, { 0, 0 }, c.next });
-        ASSERT_TRUE(applyReverseAngle(e, 1));
+        ASSERT_TRUE(applyReverseAngle(e, 1, KCuttingSettings(*user())));
         const auto f = figure(e, 1, 1);
         ASSERT_GE(f.size(), 2u);
         EXPECT_TRUE(pointNear(f.front(), { -2, 0 }, 1e-9));
@@ -131,8 +131,8 @@ TEST_F(CornerFigures, Refusals)
     cases.push_back({ "arc before the corner", bulged, 1, false, false });
     for (const Case& c : cases) {
         KEntityHandle a = c.e, b = c.e;
-        EXPECT_EQ(applyReleaseAngle(a, c.index), c.release) << c.name;
-        EXPECT_EQ(applyReverseAngle(b, c.index), c.reverse) << c.name;
+        EXPECT_EQ(applyReleaseAngle(a, c.index, KCuttingSettings(*user())), c.release) << c.name;
+        EXPECT_EQ(applyReverseAngle(b, c.index, KCuttingSettings(*user())), c.reverse) << c.name;
         if (!c.release) {
             EXPECT_EQ(a.data(), c.e.data()) << c.name;
         }
@@ -144,8 +144,8 @@ TEST_F(CornerFigures, Refusals)
         user()->setReleaseOrReverseAngle(d);
         KEntityHandle e = polylineEntity({ { -10, 0 }, { 0, 0 }, { 0, -10 } });
         const KEntity* old = e.data();
-        EXPECT_FALSE(applyReleaseAngle(e, 1));
-        EXPECT_FALSE(applyReverseAngle(e, 1));
+        EXPECT_FALSE(applyReleaseAngle(e, 1, KCuttingSettings(*user())));
+        EXPECT_FALSE(applyReverseAngle(e, 1, KCuttingSettings(*user())));
         EXPECT_EQ(e.data(), old);
     }
 }
@@ -156,7 +156,7 @@ TEST_F(CornerFigures, ClosedPolylineIndexes)
     const auto sq = [] { return squareEntity(10); }; // (0,0) (10,0) (10,10) (0,10) (0,0)
     for (int index : { 0, 4 }) {
         KEntityHandle e = sq();
-        ASSERT_TRUE(applyReverseAngle(e, index)) << index;
+        ASSERT_TRUE(applyReverseAngle(e, index, KCuttingSettings(*user()))) << index;
         const auto v = vertices(e);
         // Opens at the fillet's first point (0, 2) and closes there again.
         EXPECT_TRUE(pointNear(at(v.front()), { 0, 2 }, 1e-9)) << index;
@@ -166,7 +166,7 @@ TEST_F(CornerFigures, ClosedPolylineIndexes)
     }
     // n - 2: the corner (0, 10), its next vertex is vertex 0.
     KEntityHandle e = sq();
-    ASSERT_TRUE(applyReverseAngle(e, 3));
+    ASSERT_TRUE(applyReverseAngle(e, 3, KCuttingSettings(*user())));
     const auto v = vertices(e);
     EXPECT_TRUE(pointNear(at(v[3]), { 2, 10 }, 1e-9));
     EXPECT_TRUE(pointNear(at(v[v.size() - 2]), { 0, 8 }, 1e-9));
@@ -177,7 +177,7 @@ TEST_F(CornerFigures, DefaultSizeLoopSegmentCount)
 {
     // d 100 at the default tolerance 0.05: a right-angled loop of 298 segments.
     KEntityHandle e = polylineEntity({ { -500, 0 }, { 0, 0 }, { 0, -500 } });
-    ASSERT_TRUE(applyReleaseAngle(e, 1));
+    ASSERT_TRUE(applyReleaseAngle(e, 1, KCuttingSettings(*user())));
     const auto v = vertices(e);
     EXPECT_EQ(v.size(), 2u + 299u);
     for (const KPolylineVertex& x : v)

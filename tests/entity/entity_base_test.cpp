@@ -143,7 +143,7 @@ TEST_F(EntityBase, EnvironmentDefaultsAndInstall)
     EXPECT_FALSE(d->notClosedRectVisible() || d->notClosedRedVisible());
 
     // what the document side installs is what entities read
-    struct Hidden : KEntityEnvironment {
+    struct Hidden : KDefaultEntityEnvironment {
         QVector<bool> layerVisible() const override { return QVector<bool>(64, false); }
     } hidden;
     KEntityEnvironment::install(&hidden);

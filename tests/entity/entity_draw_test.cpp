@@ -223,7 +223,7 @@ TEST_F(EntityDraw, OpenContourFrameSelectionAndFrozenLayer)
     env()->setNotClosedRectVisible(false);
     EXPECT_EQ(paint(open).size(), 2u);
 
-    user()->setSelectEntityDashShow(true);
+    env()->setSelectEntityDashShow(true);
     open->setFlag(KEntity::Selected, true);
     ops = paint(open);
     for (const Op& op : ops) {

@@ -166,7 +166,7 @@ protected:
         KEntityEnvironment::install(nullptr);
         KEntityEnvironment::defaultInstance()->reset();
     }
-    static KEntityEnvironment* env() { return KEntityEnvironment::defaultInstance(); }
+    static KDefaultEntityEnvironment* env() { return KEntityEnvironment::defaultInstance(); }
 };
 
 } // namespace enttest

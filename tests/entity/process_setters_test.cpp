@@ -3,6 +3,8 @@
 #include "cutpathbuilders.h"
 #include "usersettingfixture.h"
 
+#include "entity/cornerfigures.h"
+#include "entity/kcuttingsettings.h"
 #include "entity/kentityarc.h"
 #include "entity/kentitypoint.h"
 #include "entity/processsetters.h"
@@ -17,6 +19,9 @@ namespace {
 
 class ProcessSetters : public UserSettingTest {};
 
+// The user settings as the caller took them.
+using Taken = const KCuttingSettings&;
+
 QVariantMap m(const KEntityHandle& e, const char* key)
 {
     return e->processValue(key).toMap();
@@ -29,29 +34,29 @@ TEST_F(ProcessSetters, TableOverTheSettings)
     struct Case {
         const char* name;
         std::function<void(KUserSetting*)> settings;
-        std::function<void(const KEntityHandle&)> call;
+        std::function<void(const KEntityHandle&, Taken)> call;
         std::function<void(const KEntityHandle&)> check;
     };
     const std::vector<Case> cases = {
         { "reduce 0.2",
           [](KUserSetting* u) { u->setExpandOrReduce(false); u->setCompensateReduce(0.2); u->setCompensateType(3); },
-          [](const KEntityHandle& e) { e->setCompensation(true); },
+          [](const KEntityHandle& e, Taken s) { e->setCompensation(true, s); },
           [](const KEntityHandle& e) {
               EXPECT_EQ(m(e, "cs"), (QVariantMap{ { "t", 3 }, { "v", -0.2 } }));
           } },
         { "reduce 0.0005 removes",
           [](KUserSetting* u) { u->setExpandOrReduce(false); u->setCompensateReduce(0.0005); },
-          [](const KEntityHandle& e) { e->setProcessValue("cs", QVariantMap{}); e->setCompensation(true); },
+          [](const KEntityHandle& e, Taken s) { e->setProcessValue("cs", QVariantMap{}); e->setCompensation(true, s); },
           [](const KEntityHandle& e) { EXPECT_FALSE(e->hasProcessValue("cs")); } },
         { "expand, then off",
           [](KUserSetting* u) { u->setExpandOrReduce(true); u->setCompensateExpand(0.3); },
-          [](const KEntityHandle& e) { e->setCompensation(true); e->setCompensation(false); },
+          [](const KEntityHandle& e, Taken s) { e->setCompensation(true, s); e->setCompensation(false, s); },
           [](const KEntityHandle& e) { EXPECT_FALSE(e->hasProcessValue("cs")); } },
         { "end gap", [](KUserSetting* u) { u->setOverCutValue(1.5); },
-          [](const KEntityHandle& e) { e->setOverCut(true, true); },
+          [](const KEntityHandle& e, Taken s) { e->setOverCut(true, true, s); },
           [](const KEntityHandle& e) { EXPECT_DOUBLE_EQ(e->processValue("oc").toDouble(), -1.5); } },
         { "over-cut removed", [](KUserSetting* u) { u->setOverCutValue(1.5); },
-          [](const KEntityHandle& e) { e->setOverCut(false, true); e->setOverCut(false, false); },
+          [](const KEntityHandle& e, Taken s) { e->setOverCut(false, true, s); e->setOverCut(false, false, s); },
           [](const KEntityHandle& e) { EXPECT_FALSE(e->hasProcessValue("oc")); } },
         { "leads, retrace lead-out, arc lead-in radius",
           [](KUserSetting* u) {
@@ -60,7 +65,7 @@ TEST_F(ProcessSetters, TableOverTheSettings)
               u->setLeadOutType(3); u->setLeadOutLength(4); u->setLeadOutRadius(9);
               u->setStartPointType(2); u->setStartPointRatio(0.25);
           },
-          [](const KEntityHandle& e) { e->setProcessValue("invLead", QVariantList{ -1 }); e->setLeads(true); },
+          [](const KEntityHandle& e, Taken s) { e->setProcessValue("invLead", QVariantList{ -1 }); e->setLeads(true, s); },
           [](const KEntityHandle& e) {
               const QVariantMap li = m(e, "li");
               EXPECT_EQ(li.value("t").toInt(), 2);
@@ -76,9 +81,9 @@ TEST_F(ProcessSetters, TableOverTheSettings)
           } },
         { "leads off still write sp",
           [](KUserSetting* u) { u->setLeadInType(1); u->setStartPointType(1); u->setStartPointRatio(0.7); },
-          [](const KEntityHandle& e) {
+          [](const KEntityHandle& e, Taken s) {
               e->setProcessValue("li", QVariantMap{}); e->setProcessValue("lo", QVariantMap{});
-              e->setLeads(false);
+              e->setLeads(false, s);
           },
           [](const KEntityHandle& e) {
               EXPECT_FALSE(e->hasProcessValue("li"));
@@ -87,11 +92,11 @@ TEST_F(ProcessSetters, TableOverTheSettings)
           } },
         { "start type 3 keeps sp",
           [](KUserSetting* u) { u->setStartPointType(3); },
-          [](const KEntityHandle& e) { e->setProcessValue("sp", QVariantMap{ { "t", 0 } }); e->setLeads(true); },
+          [](const KEntityHandle& e, Taken s) { e->setProcessValue("sp", QVariantMap{ { "t", 0 } }); e->setLeads(true, s); },
           [](const KEntityHandle& e) { EXPECT_EQ(m(e, "sp"), (QVariantMap{ { "t", 0 } })); } },
         { "ring cut on a polyline",
           [](KUserSetting* u) { u->setRingCutNoLaser(true); u->setRingCutLength(2); u->setRingCutMaxAngle(95); },
-          [](const KEntityHandle& e) { e->setRingCut(true); },
+          [](const KEntityHandle& e, Taken s) { e->setRingCut(true, s); },
           [](const KEntityHandle& e) {
               EXPECT_EQ(m(e, "rc"), (QVariantMap{ { "n", true }, { "l", 2.0 }, { "a", 95.0 } }));
           } },
@@ -101,7 +106,7 @@ TEST_F(ProcessSetters, TableOverTheSettings)
               u->setMicroJointByCountOrInterval(true); u->setMicroJointCount(2); u->setMicroJointLength(1);
               u->setIsMicroJointAvoid(true); u->setMicroJointAvoidAngle(60); u->setMicroJointAvoidLength(0.5);
           },
-          [](const KEntityHandle& e) { e->setProcessValue("invLead", QVariantList{ 0 }); e->setMicroJoints(true); },
+          [](const KEntityHandle& e, Taken s) { e->setProcessValue("invLead", QVariantList{ 0 }); e->setMicroJoints(true, s); },
           [](const KEntityHandle& e) {
               const ManualMicroJointMap j = e->processValue("mmj").value<ManualMicroJointMap>();
               ASSERT_EQ(j.size(), 3);
@@ -119,7 +124,7 @@ TEST_F(ProcessSetters, TableOverTheSettings)
         c.settings(user());
         KEntityHandle e = squareEntity();
         e->setFlag(KEntity::PathDirty, false);
-        c.call(e);
+        c.call(e, KCuttingSettings(*user()));
         SCOPED_TRACE(c.name);
         c.check(e);
     }
@@ -132,33 +137,34 @@ TEST_F(ProcessSetters, WhoActsAndWhoMarksDirty)
     user()->setCompensateReduce(0.5);
     struct Call {
         const char* name;
-        std::function<void(KEntity&)> f;
+        std::function<void(KEntity&, const KCuttingSettings&)> f;
         bool dirties;
     };
     const std::vector<Call> calls = {
-        { "leads", [](KEntity& e) { e.setLeads(true); }, true },
-        { "ring cut", [](KEntity& e) { e.setRingCut(true); }, false },
-        { "joints", [](KEntity& e) { e.setMicroJoints(true); }, false },
-        { "manual joint", [](KEntity& e) { e.addManualMicroJoint(0.5, 1); }, true },
-        { "compensation", [](KEntity& e) { e.setCompensation(true); }, false },
-        { "over-cut", [](KEntity& e) { e.setOverCut(false, true); }, false },
-        { "start point", [](KEntity& e) { e.setStartPoint(0.3); }, true },
+        { "leads", [](KEntity& e, const KCuttingSettings& s) { e.setLeads(true, s); }, true },
+        { "ring cut", [](KEntity& e, const KCuttingSettings& s) { e.setRingCut(true, s); }, false },
+        { "joints", [](KEntity& e, const KCuttingSettings& s) { e.setMicroJoints(true, s); }, false },
+        { "manual joint", [](KEntity& e, const KCuttingSettings& s) { e.addManualMicroJoint(0.5, 1, s); }, true },
+        { "compensation", [](KEntity& e, const KCuttingSettings& s) { e.setCompensation(true, s); }, false },
+        { "over-cut", [](KEntity& e, const KCuttingSettings& s) { e.setOverCut(false, true, s); }, false },
+        { "start point", [](KEntity& e, const KCuttingSettings&) { e.setStartPoint(0.3); }, true },
     };
+    const KCuttingSettings taken(*user());
     for (const Call& c : calls) {
         KEntityHandle sq = squareEntity();
         sq->setFlag(KEntity::PathDirty, false);
-        c.f(*sq);
+        c.f(*sq, taken);
         EXPECT_EQ(sq->isPathDirty(), c.dirties) << c.name;
         EXPECT_FALSE(sq->processData().isEmpty()) << c.name;
 
         KEntityPoint point(1, 2);
-        c.f(point);
+        c.f(point, taken);
         const bool isStart = std::string(c.name) == "start point";
         EXPECT_EQ(point.processData().isEmpty(), !isStart) << c.name;
     }
     // Ring cut acts on polylines only.
     KEntityCircle circle(0, 0, 5, 0, false);
-    circle.setRingCut(true);
+    circle.setRingCut(true, taken);
     EXPECT_FALSE(circle.hasProcessValue("rc"));
 }
 
@@ -217,10 +223,10 @@ TEST_F(ProcessSetters, GeneratedJoints)
     user()->setMicroJointByCountOrInterval(false);
     user()->setMicroJointInterval(30);
     user()->setMicroJointLength(31);
-    e->setMicroJoints(true);
+    e->setMicroJoints(true, KCuttingSettings(*user()));
     EXPECT_EQ(e->processValue("mmj").value<ManualMicroJointMap>().keys(), QList<double>{ 0.3 });
     EXPECT_EQ(m(e, "mj"), (QVariantMap{ { "avoidAngle", 1.0 } }));
-    e->setMicroJoints(false);
+    e->setMicroJoints(false, KCuttingSettings(*user()));
     EXPECT_FALSE(e->hasProcessValue("mmj"));
     EXPECT_FALSE(e->hasProcessValue("mj"));
 }
@@ -231,10 +237,10 @@ TEST_F(ProcessSetters, ManualJointKeepsAnOccupiedPosition)
     user()->setLeadInLength(4);
     user()->setLeadInRadius(9);
     KEntityHandle e = squareEntity();
-    e->addManualMicroJoint(0.5, 2);
+    e->addManualMicroJoint(0.5, 2, KCuttingSettings(*user()));
     user()->setLeadInLength(1);
-    e->addManualMicroJoint(0.5, 7);
-    e->addManualMicroJoint(0.25, 3);
+    e->addManualMicroJoint(0.5, 7, KCuttingSettings(*user()));
+    e->addManualMicroJoint(0.25, 3, KCuttingSettings(*user()));
     const ManualMicroJointMap j = e->processValue("mmj").value<ManualMicroJointMap>();
     ASSERT_EQ(j.size(), 2);
     EXPECT_DOUBLE_EQ(j.value(0.5).mjLen, 2);
@@ -242,4 +248,27 @@ TEST_F(ProcessSetters, ManualJointKeepsAnOccupiedPosition)
     EXPECT_DOUBLE_EQ(j.value(0.25).leadLen, 1);
     EXPECT_FALSE(j.value(0.25).hasAvoid);
     EXPECT_TRUE(e->hasProcessValue("mj"));
+}
+
+TEST_F(ProcessSetters, UseTheSettingsTheCallerTookNotTheLiveOnes)
+{
+    user()->setOverCutValue(1.5);
+    user()->setLeadInType(1);
+    user()->setLeadInLength(4);
+    user()->setReleaseOrReverseAngle(2);
+    const KCuttingSettings taken(*user());
+    user()->setOverCutValue(9);
+    user()->setLeadInLength(7);
+    user()->setReleaseOrReverseAngle(100); // larger than the sides below
+
+    KEntityHandle e = squareEntity();
+    e->setOverCut(false, true, taken);
+    e->setLeads(true, taken);
+    EXPECT_DOUBLE_EQ(e->processValue("oc").toDouble(), 1.5);
+    EXPECT_DOUBLE_EQ(m(e, "li").value("l").toDouble(), 4);
+
+    KEntityHandle corner = polylineEntity({ { -10, 0 }, { 0, 0 }, { 0, -10 } });
+    EXPECT_TRUE(applyReleaseAngle(corner, 1, taken));
+    KEntityHandle again = polylineEntity({ { -10, 0 }, { 0, 0 }, { 0, -10 } });
+    EXPECT_FALSE(applyReleaseAngle(again, 1, KCuttingSettings(*user())));
 }

@@ -3,6 +3,7 @@
 #include "common/testsupport.h"
 #include "layerdialog_fixtures.h"
 #include "qmltestsupport.h"
+#include "base/kpromptservice.h"
 #include "settings/kmarkparameter.h"
 #include "settings/kworkparamsettings.h"
 
@@ -264,13 +265,13 @@ TEST_F(LayerDialogQml, LargeFaceChecksBeforeItStores)
     type("nLargeFacePolygonSides", "6");
     type("lineWidth", "0.05");
     click("ok");
-    ASSERT_NE(work.information(), nullptr);
-    EXPECT_EQ(work.information()->text(), "线宽值不能小于0.05");
+    ASSERT_NE(KPromptService::ins()->notice(&work), nullptr);
+    EXPECT_EQ(KPromptService::ins()->notice(&work)->text(), "线宽值不能小于0.05");
     EXPECT_EQ(markParameter.toJson(), before);
     EXPECT_TRUE(d->isVisible());
 
     // The operator closes the box and corrects the width.
-    work.information()->accept();
+    KPromptService::ins()->notice(&work)->accept();
     window()->requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
     type("lineWidth", "0.4");

@@ -1,8 +1,9 @@
-// Work settings: defaults and section, reader rules, hatch copies, slots, moves, pause flag.
+// Work settings: defaults and section, reader rules, slots, moves, pause flag.
 #include "capturedmessages.h"
 #include "objectproperties.h"
 #include "perturbedfields.h"
 #include "common/testsupport.h"
+#include "base/kpromptservice.h"
 #include "settings/extendedparameter.h"
 #include "workparam_fixtures.h"
 
@@ -303,37 +304,6 @@ TEST(WorkParamSettings, LibraryEntryLeavesDocumentRunAndSheetState)
     EXPECT_EQ(w.arrayYNum(), 1);
 }
 
-TEST(WorkParamSettings, HatchCopiesGoToAndComeFromTheController)
-{
-    THatchController c;
-    KWorkParamSettings w;
-    w.setHatchController([&c] { return &c; });
-
-    // Reading a section without hatch keys still hands the copies over.
-    w.fromJson(parse(R"({"fWorkSpeedX": 10})"));
-    EXPECT_TRUE(c.hatchEach);
-    EXPECT_EQ(c.hatchLineDistance, ov::filledList(8, 1.0));
-
-    w.fromJson(parse(R"({"hatchPenNo": [4, 5], "independentHatch": true, "hatchEnableContour": true})"));
-    EXPECT_EQ(c.hatchPenNo.mid(0, 3), (QList<int>{4, 5, 0}));
-    EXPECT_TRUE(c.independentHatch);
-    EXPECT_TRUE(c.hatchEnableContour);
-
-    // Writing takes the controller's live values first.
-    c.hatchAllow = true;
-    c.hatchLineAngle[7] = 30;
-    c.hatchEnable[1] = true;
-    c.independentHatch = false;
-    QSignalSpy allow(&w, &KWorkParamSettings::hatchAllowChanged);
-    const QJsonObject json = w.toJson();
-    EXPECT_TRUE(json.value("hatchAllow").toBool());
-    EXPECT_EQ(json.value("hatchLineAngle").toArray().at(7).toDouble(), 30.0);
-    EXPECT_TRUE(json.value("hatchEnable").toArray().at(1).toBool());
-    EXPECT_FALSE(json.value("independentHatch").toBool());
-    EXPECT_TRUE(w.hatchAllow());
-    EXPECT_EQ(allow.count(), 1);
-}
-
 TEST(WorkParamSettings, InitRestoresDefaultsAndLeavesContourAndPlatform)
 {
     KWorkParamSettings w;
@@ -438,8 +408,9 @@ TEST(WorkParamSettings, LoadParaAppliesTheLibrarySection)
 TEST(WorkParamSettings, InformationBoxReplacesThePreviousOne)
 {
     KWorkParamSettings w;
+    KPromptService* prompts = KPromptService::ins();
     w.myInformation("线宽值不能小于0.05");
-    QPointer<QMessageBox> first = w.information();
+    QPointer<QMessageBox> first = prompts->notice(&w);
     ASSERT_TRUE(first);
     EXPECT_TRUE(first->isVisible());
     EXPECT_FALSE(first->isModal());
@@ -451,14 +422,14 @@ TEST(WorkParamSettings, InformationBoxReplacesThePreviousOne)
 
     w.myInformation("<b>second</b>");
     EXPECT_TRUE(first.isNull());
-    QPointer<QMessageBox> second = w.information();
+    QPointer<QMessageBox> second = prompts->notice(&w);
     ASSERT_TRUE(second);
     EXPECT_TRUE(second->isVisible());
     EXPECT_EQ(second->text(), "<b>second</b>");
 
     w.releaseInformation();
     EXPECT_TRUE(second.isNull());
-    EXPECT_EQ(w.information(), nullptr);
+    EXPECT_EQ(prompts->notice(&w), nullptr);
 }
 
 class WorkMoves : public ::testing::Test {
@@ -471,7 +442,7 @@ protected:
         w.setFDownMaterialPosY(4.25);
         w.setFmarkPosX(100);
         w.setFmarkPosY(200);
-        w.setMotionPort(motion.port());
+        w.setMotionPort(&motion);
     }
     KWorkParamSettings w;
     TMotionRecorder motion;
