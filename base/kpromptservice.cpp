@@ -296,30 +296,30 @@ QString askFile(KPromptService& service, KPrompt::Kind kind, const QString& capt
     return a.accepted ? a.text : QString();
 }
 
-} // namespace
-
-int KPromptService::box(KPrompt::Icon icon, const QString& title, const QString& text, int buttons, int defaultButton)
+// A box or question answered by one of its buttons.
+KPrompt buttonPrompt(KPrompt::Kind kind, KPrompt::Icon icon, const QString& title, const QString& text, int buttons,
+                     int defaultButton)
 {
     KPrompt p;
-    p.kind = KPrompt::Box;
+    p.kind = kind;
     p.icon = icon;
     p.title = title;
     p.text = text;
     p.buttons = buttons;
     p.defaultButton = defaultButton;
-    return ask(p).button;
+    return p;
+}
+
+} // namespace
+
+int KPromptService::box(KPrompt::Icon icon, const QString& title, const QString& text, int buttons, int defaultButton)
+{
+    return ask(buttonPrompt(KPrompt::Box, icon, title, text, buttons, defaultButton)).button;
 }
 
 int KPromptService::question(const QString& title, const QString& text, int buttons, int defaultButton)
 {
-    KPrompt p;
-    p.kind = KPrompt::Question;
-    p.icon = KPrompt::Ask;
-    p.title = title;
-    p.text = text;
-    p.buttons = buttons;
-    p.defaultButton = defaultButton;
-    return ask(p).button;
+    return ask(buttonPrompt(KPrompt::Question, KPrompt::Ask, title, text, buttons, defaultButton)).button;
 }
 
 bool KPromptService::getText(const QString& title, const QString& label, QString* text, bool masked)
