@@ -1,49 +1,115 @@
 #pragma once
-// Editing command hub with undo; owner of the setup file and the display version.
+// The edit hub: the one writer of the drawing. Every undoable change of the store is one
+// KModifyEntityCommand pushed here (at most ten stay in the history); the hub also holds the
+// interaction state the interface shares, the selection commands, interactive drawing, and
+// the setup and curve-point files it loads at start-up and writes at shutdown.
+//
+// Everything runs on the GUI thread. Other threads hand entities over with notifyAddEntity
+// (queued) and may call reset, which is carried out on the GUI thread.
 
 #include "base/ovproperty.h"
+#include "entity/kentity.h"
 
+#include <QColor>
+#include <QList>
 #include <QPointF>
+#include <QRectF>
 #include <QString>
-#include <QVariantList>
 #include <QUndoStack>
 
 class KActionDispatch : public QUndoStack {
     Q_OBJECT
-    OV_PROPERTY(QString, appVer, setAppVer)
     OV_PROPERTY(QString, currentfileName, setCurrentfileName)
-    // Display colour of each of the 64 layers.
-    Q_PROPERTY(QVariantList layerColor READ layerColor NOTIFY layerColorChanged)
     OV_PROPERTY(QPointF, worldMousePosition, setWorldMousePosition)
+    OV_PROPERTY(QString, currentOperation, setCurrentOperation, QStringLiteral("select"))
+    OV_PROPERTY(QString, appVer, setAppVer)
+    // The hub's own copies for the interface; the tables entities read change only through
+    // the layer commands.
+    OV_PROPERTY(QList<bool>, layerFrozen, setLayerFrozen)
+    OV_PROPERTY(QList<bool>, layerVisible, setLayerVisible)
+    OV_PROPERTY(QList<QColor>, layerColor, setLayerColor)
+    OV_PROPERTY(QPointF, drawFindEdgeAxisX_pt1, setDrawFindEdgeAxisX_pt1)
+    OV_PROPERTY(QPointF, drawFindEdgeAxisX_pt2, setDrawFindEdgeAxisX_pt2)
+    OV_PROPERTY(QPointF, drawFindEdgeAxisY_pt1, setDrawFindEdgeAxisY_pt1)
+    OV_PROPERTY(QPointF, drawFindEdgeAxisY_pt2, setDrawFindEdgeAxisY_pt2)
+    OV_PROPERTY(QPointF, drawFindEdgeOrginPt, setDrawFindEdgeOrginPt)
+    OV_PROPERTY(double, drawFindEdgeSpaceAngle, setDrawFindEdgeSpaceAngle, 0)
+    // Holders for the curve plots; the hub itself does not use them.
+    OV_PROPERTY(QList<double>, drawCurseXPoints, setDrawCurseXPoints)
+    OV_PROPERTY(QList<double>, drawCurseYPoints, setDrawCurseYPoints)
+    OV_PROPERTY(QList<double>, drawPowerPoints, setDrawPowerPoints)
+    OV_PROPERTY(QList<double>, drawPowerVelocityPoints, setDrawPowerVelocityPoints)
+    OV_PROPERTY(bool, isProcessDialogShow, setIsProcessDialogShow, false)
+    OV_PROPERTY(double, progressDialogRatio, setProgressDialogRatio, 0)
+    OV_PROPERTY(QString, progressDialogTitle, setProgressDialogTitle)
 public:
+    static constexpr int kUndoLimit = 10;
+
     static KActionDispatch* ins();
 
-    // Loads the setup file, or writes it from the values in memory when it cannot be read.
+    // Start-up, once the application name is set: curve points, setup file (written from the
+    // values in memory when it cannot be read), the queued hand-over of entities.
     void init();
+    // Shutdown and the crash path: curve points, then the setup file; the setup file's result.
     bool deInit();
 
     // The setup file is "<application name>.json" in the current (data) directory.
     static QString setupFileName();
-    Q_INVOKABLE bool loadSetup();
-    Q_INVOKABLE bool saveSetup();
-
-    // Docks the drawing at the bounding-box anchor `type` (1-9) on the relative zero.
-    Q_INVOKABLE void setRelativeDocked(int type);
-
-    QVariantList layerColor() const;
-    Q_INVOKABLE void selectAll();
-    Q_INVOKABLE void reset();
-    Q_INVOKABLE void eraseSelected();
-    Q_INVOKABLE void setLayerIndex(int value);
-    // Entities of the current drawing on each of the 64 layers.
-    Q_INVOKABLE QVariantList countByLayerIndex() const;
-    // Filled by whoever loads entities until the entity store counts them itself.
-    void setLayerCounts(const QList<int>& counts) { m_layerCounts = counts; }
+    // "<application directory>/data/cursePoints.ocps".
+    static QString cursePointsFileName();
 
 signals:
-    void layerColorChanged();
+    void notifyReset();
+    void notifyAddEntity(void* pEntity);
+
+public slots:
+    // Setup file and the curve points of all layers.
+    bool loadSetup();
+    bool saveSetup();
+    void loadAllLayerCurse();
+    // False when the file could not be written whole (an empty encoding writes nothing).
+    bool saveAllLayerCurse();
+
+    // Docks the drawing at the bounding-box anchor `type` (1-9) on the relative zero.
+    void setRelativeDocked(int type);
+    void setLayerIndex(int value);
+
+    // Hub services.
+    void eraseSelected();
+    // Entities of the drawing on each of the 64 layers, parts of composites counted.
+    QList<int> countByLayerIndex() const;
+    bool ensureToClose();
+    void printData();
+    int exceptionTest();
+    // Takes ownership of a KEntity and adds it to the store: no command, no repaint.
+    void slotAddEntity(void* pEntity);
+
+    // Selection: flags written in place, no command.
+    QRectF getSelectedBox() const;
+    void select(QPointF p1, QPointF p2);
+    void reset();
+    void selectAll();
+    void selectInverted();
+    void selectClosed();
+    void selectOpened();
+    void selectSmallerThan(double value);
+    void selectSame();
+    void selectLayer(int index);
+    void selectType(int type);
+    void selectCutted();
+    void selectNoCutted();
+
+    // Interactive drawing: the points the canvas collected for the current operation.
+    void drawEntity(QList<QPointF> pts);
 
 private:
     KActionDispatch();
-    QList<int> m_layerCounts;
+    bool onOwnThread() const;
+    // True (and a warning) when a GUI-thread-only writer is called from elsewhere.
+    bool refusedOffThread(const char* slot) const;
+    // Sets or clears `mask` on every entity for which `test` holds; repaints when the store
+    // is not empty.
+    template <class Test>
+    void markWhere(quint16 mask, bool on, Test test);
+    KEntityHandle buildDrawn(const QList<QPointF>& pts, bool* cancelled) const;
 };

@@ -4,6 +4,7 @@
 #include "motion/iolisten.h"
 #include "motion/iosignal.h"
 #include "motion/kjogmotion.h"
+#include "motion/klaserdevice.h"
 #include "motion/kmotionmanager.h"
 #include "motion/motorcommand.h"
 #include "motion/usercardcontrolmanager.h"
@@ -57,6 +58,9 @@ void registerMotionServices(ServiceTable& table)
                             }
                         })
                   .stop(StopPhase::Save, 30, [] { UserCardControlManager::ins()->shutdown(); }));
+    // Owner of the setup file's "laserDevice" object before the hub first loads it.
+    table.add(Service::of<KLaserDevice>("KLaserDevice")
+                  .start(StartPhase::Prepare, 20, [] { KLaserDevice::installSetupSection(); }));
     // Used by the QML of the command line, the jog and range dialogs.
     table.add(Service::of<KMotionManager>("KMotionManager").context("motionManager", 59).joins(40));
 }

@@ -1,8 +1,12 @@
 // The curve sets: 17 layer objects out, element i back into layer i.
+#include "common/testsupport.h"
+#include "document/kactiondispatch.h"
 #include "document/kcurvestore.h"
 #include "marking/kcursemanager.h"
 
+#include <QDir>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <gtest/gtest.h>
 
 TEST(CurseManager, EncodesSeventeenLayersAndDecodesByPosition)
@@ -33,4 +37,32 @@ TEST(CurseManager, EncodesSeventeenLayersAndDecodesByPosition)
     QJsonArray all;
     m->encode(all);
     EXPECT_EQ(all.size(), 17);
+}
+
+TEST(CurseManager, CurvePointsFileCarriesTheSeventeenLayersAcrossARestart)
+{
+    KCurseManager* m = KCurseManager::ins();
+    QJsonArray before;
+    m->encode(before);
+    ovtest::TempAppDir dir;
+    const QString cwd = QDir::currentPath();
+    ASSERT_TRUE(QDir().mkpath(dir.dataDir()));
+    ASSERT_TRUE(QDir::setCurrent(dir.dataDir()));
+
+    const QJsonObject layer5{ { "freqVelocity", QJsonObject{ { "vs", QJsonArray{ 10, 20 } }, { "fs", QJsonArray{ 1, 2 } } } },
+                              { "powerVelocity", QJsonObject{ { "vs", QJsonArray{ 10 } }, { "ps", QJsonArray{ 50 } } } } };
+    m->decodeOne(5, layer5);
+    EXPECT_TRUE(KActionDispatch::ins()->deInit());
+    const QJsonArray written = QJsonDocument::fromJson(dir.readFile(QStringLiteral("data/cursePoints.ocps"))).array();
+    ASSERT_EQ(written.size(), 17);
+    EXPECT_EQ(written.at(5).toObject(), layer5);
+
+    m->decode(before);
+    KActionDispatch::ins()->init();
+    QJsonObject back;
+    m->encodeOne(5, back);
+    EXPECT_EQ(back, layer5);
+
+    m->decode(before);
+    QDir::setCurrent(cwd);
 }

@@ -1,7 +1,9 @@
 // The drilling process and origin dialogs inside the real main window.
 #include "mainwindow_fixture.h"
 
-#include "document/kactiondispatch.h"
+#include "document/kdrawingdocument.h"
+#include "entity/kentitygroup.h"
+#include "entity/kentitypoint.h"
 #include "motion/usercardcontrolmanager.h"
 #include "app/adminlogin.h"
 #include "settings/extendedparameter.h"
@@ -26,13 +28,16 @@ protected:
     void TearDown() override
     {
         m_dialog->setVisible(false);
-        KActionDispatch::ins()->setLayerCounts({});
+        KDrawingDocument::ins()->clear();
         MainWindowTest::TearDown();
     }
     QObject* field(const char* name) { return findObject(m_dialog, QString::fromLatin1(name)); }
-    void open(const QList<int>& counts)
+    // Opens the dialog over a drawing of these entities.
+    void open(const QList<KEntityHandle>& drawing)
     {
-        KActionDispatch::ins()->setLayerCounts(counts);
+        KDrawingDocument::ins()->clear();
+        for (const KEntityHandle& e : drawing)
+            KDrawingDocument::ins()->addEntity(e);
         m_dialog->setVisible(false);
         m_dialog->setVisible(true);
         QCoreApplication::processEvents();
@@ -49,14 +54,22 @@ protected:
     QQuickItem* m_dialog = nullptr;
 };
 
-QList<int> counts(std::initializer_list<std::pair<int, int>> layers)
+KEntityHandle pointOn(int layer)
 {
-    QList<int> c;
-    for (int i = 0; i < 64; ++i)
-        c << 0;
-    for (const auto& [layer, n] : layers)
-        c[layer] = n;
-    return c;
+    KEntityHandle e(new KEntityPoint(0, 0));
+    e->setLayer(layer);
+    return e;
+}
+
+// n points on each layer given.
+QList<KEntityHandle> counts(std::initializer_list<std::pair<int, int>> layers)
+{
+    QList<KEntityHandle> drawing;
+    for (const auto& [layer, n] : layers) {
+        for (int i = 0; i < n; ++i)
+            drawing << pointOn(layer);
+    }
+    return drawing;
 }
 
 TEST_F(DrillingDialogQml, OpeningSelectsTheFirstUsedLayerAndOffersOnlyUsedOnes)
@@ -65,9 +78,15 @@ TEST_F(DrillingDialogQml, OpeningSelectsTheFirstUsedLayerAndOffersOnlyUsedOnes)
     EXPECT_EQ(layer(), 4);
     EXPECT_EQ(m_dialog->property("layerList").toList(), (QVariantList{1, 4, 7}));
 
-    // No used layer from 1 up: the choice stays.
-    open(counts({{0, 3}}));
+    // No used layer from 1 up: the choice stays. A group of two on layer 0 is one entity
+    // but two counted on layer 0, so layer 1 is not counted as used.
+    open({KEntityHandle(new KEntityGroup({pointOn(0), pointOn(0)}))});
     EXPECT_EQ(layer(), 4);
+    EXPECT_EQ(m_dialog->property("layerList").toList(), QVariantList{1});
+
+    // Everything on layer 0: layer 1 counts as used.
+    open(counts({{0, 3}}));
+    EXPECT_EQ(layer(), 1);
     EXPECT_EQ(m_dialog->property("layerList").toList(), QVariantList{1});
 }
 

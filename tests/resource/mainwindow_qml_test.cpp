@@ -5,6 +5,7 @@
 #include "document/kactiondispatch.h"
 #include "document/kdrawingdocument.h"
 #include "drilling/cuttingthreadcontorls.h"
+#include "entity/kentitypoint.h"
 #include "line/plccuttingthread.h"
 #include "line/plcpollingthread.h"
 #include "marking/kcursemanager.h"
@@ -156,9 +157,6 @@ TEST_F(MainWindowQml, ShortcutsCallTheirSlots)
         const char* shortcut;
         QStringList calls;
     } cases[] = {
-        {"shortcutSelectAll", {"KActionDispatch::selectAll"}},
-        {"shortcutCancel", {"KActionDispatch::reset"}},
-        {"shortcutDelete", {"KActionDispatch::eraseSelected"}},
         {"shortcutCopy", {"KEditingView::copyEntity"}},
         {"shortcutCut", {"KEditingView::cutEntity"}},
         {"shortcutPaste", {"KEditingView::pasteEntity(1.5,-2)"}},
@@ -173,6 +171,32 @@ TEST_F(MainWindowQml, ShortcutsCallTheirSlots)
         const bool undoRedo = QByteArray(c.shortcut).startsWith("shortcutUndo") || QByteArray(c.shortcut).startsWith("shortcutRedo");
         EXPECT_EQ(updated.count(), undoRedo ? 1 : 0) << c.shortcut;
     }
+
+    // The hub's shortcuts, by what they do to the drawing.
+    QObject* const selectAll = find(QStringLiteral("shortcutSelectAll"));
+    QObject* const cancel = find(QStringLiteral("shortcutCancel"));
+    QObject* const erase = find(QStringLiteral("shortcutDelete"));
+    QObject* const undo = find(QStringLiteral("shortcutUndo"));
+    QObject* const redo = find(QStringLiteral("shortcutRedo"));
+    KDrawingDocument* doc = KDrawingDocument::ins();
+    doc->clear();
+    const KEntityHandle a(new KEntityPoint(1, 1)), b(new KEntityPoint(2, 2));
+    doc->addEntity(a);
+    doc->addEntity(b);
+    emitSignal(selectAll, "activated");
+    EXPECT_EQ(doc->selectedEntities().size(), 2);
+    emitSignal(cancel, "activated");
+    EXPECT_TRUE(doc->selectedEntities().isEmpty());
+    doc->setEntityFlag(b, KEntity::Selected, true);
+    emitSignal(erase, "activated");
+    EXPECT_EQ(doc->entities(), QList<KEntityHandle>{a});
+    emitSignal(undo, "activated");
+    EXPECT_EQ(doc->count(), 2);
+    emitSignal(redo, "activated");
+    EXPECT_EQ(doc->entities(), QList<KEntityHandle>{a});
+    KActionDispatch::ins()->clear();
+    doc->clear();
+
     infoMessages().clear();
     emitSignal(find(QStringLiteral("shortcutF1")), "activated");
     EXPECT_TRUE(infoMessages().contains(QStringLiteral("F1...")));

@@ -279,6 +279,25 @@
     </message>
 </context>
 <context>
+    <name>KActionDispatch</name>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>要关闭程序吗 </source>
+        <translation>Close the program? </translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancelled</translation>
+    </message>
+    <message>
+        <source>完成</source>
+        <translation>Done</translation>
+    </message>
+</context>
+<context>
     <name>KFontOperation</name>
     <message>
         <source>系统字体目录不存在!</source>

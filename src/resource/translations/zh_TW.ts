@@ -279,6 +279,25 @@
     </message>
 </context>
 <context>
+    <name>KActionDispatch</name>
+    <message>
+        <source>删除</source>
+        <translation>刪除</translation>
+    </message>
+    <message>
+        <source>要关闭程序吗 </source>
+        <translation>要關閉程式嗎 </translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>完成</source>
+        <translation>完成</translation>
+    </message>
+</context>
+<context>
     <name>KFontOperation</name>
     <message>
         <source>系统字体目录不存在!</source>
