@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 #include <unistd.h>
 
@@ -24,25 +23,15 @@ std::function<void()>& shutdownCall()
 // How long another thread's exit waits for the GUI thread to finish the shutdown.
 constexpr auto kOtherThreadWait = std::chrono::seconds(20);
 
-extern "C" void onExit()
+// The orderly end, once: the shutdown, then the process ends without running the exit
+// handlers and static destructors under threads that may still run.
+void shutDownAndEnd()
 {
-    int state = g_state.load();
-    if (state == Idle || state == Disarmed)
-        return;
-    QCoreApplication* app = QCoreApplication::instance();
-    const bool onGui = app && QThread::currentThread() == app->thread();
-    if (onGui && state == Armed && g_state.compare_exchange_strong(state, Running)) {
+    int armed = Armed;
+    if (g_state.compare_exchange_strong(armed, Running)) {
         shutdownCall()();
         ::_exit(1);
     }
-    // A nested exit during the shutdown ends the process now. An exit on another thread
-    // leaves the shutdown to the GUI thread: its own exit, or the end of its event loop.
-    if (!onGui && state == Armed) {
-        if (app)
-            QMetaObject::invokeMethod(app, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
-        std::this_thread::sleep_for(kOtherThreadWait);
-    }
-    ::_exit(1);
 }
 
 } // namespace
@@ -52,14 +41,28 @@ namespace ov {
 void armExitShutdown(std::function<void()> shutdown)
 {
     shutdownCall() = std::move(shutdown);
-    if (g_state.exchange(Armed) == Idle) {
-        // Once per exit path that may reach it: the outer exit, a nested one during the
-        // shutdown and one from the GUI thread while another thread's exit waits.
-        for (int i = 0; i < 3; ++i)
-            std::atexit(onExit);
-    }
+    g_state.store(Armed);
 }
 
 void disarmExitShutdown() { g_state.store(Disarmed); }
+
+void exitRequested()
+{
+    const int state = g_state.load();
+    if (state == Idle || state == Disarmed)
+        return;
+    QCoreApplication* app = QCoreApplication::instance();
+    const bool onGui = app && QThread::currentThread() == app->thread();
+    if (onGui && state == Armed)
+        shutDownAndEnd();
+    // A nested exit during the shutdown ends the process now. An exit on another thread hands
+    // the shutdown to the GUI thread and waits here for it to end the process.
+    if (!onGui && state == Armed) {
+        if (app)
+            QMetaObject::invokeMethod(app, [] { shutDownAndEnd(); }, Qt::QueuedConnection);
+        std::this_thread::sleep_for(kOtherThreadWait);
+    }
+    ::_exit(1);
+}
 
 } // namespace ov

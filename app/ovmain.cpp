@@ -64,11 +64,13 @@ int ovMain(int argc, char** argv)
 
         QuitOnSignal quitOnSignal;
         OvShell shell;
-        shell.startUp();
-        // A lost display ends the program through exit(): it still stops like a quit.
-        ov::armExitShutdown([&shell] {
-            KPromptService::ins()->setGuiEnded(true);
-            shell.shutDown(1);
+        // A lost display ends the program through exit(): it still stops like a quit, also
+        // when it goes while the main window loads.
+        shell.startUp([&shell] {
+            ov::armExitShutdown([&shell] {
+                KPromptService::ins()->setGuiEnded(true);
+                shell.shutDown(1, OvShell::Teardown::None);
+            });
         });
         code = (quitOnSignal.requested() && !shell.mainWindowFailed()) ? 0 : shell.exec();
         ov::disarmExitShutdown();

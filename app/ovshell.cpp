@@ -45,7 +45,7 @@ OvShell::~OvShell()
         shutDown(0);
 }
 
-void OvShell::startUp()
+void OvShell::startUp(const std::function<void()>& servicesReady)
 {
     ov::ServiceTable& services = ov::ServiceTable::ins();
     using ov::StartPhase;
@@ -97,6 +97,8 @@ void OvShell::startUp()
     setContextProperties();
     // Every service object exists now.
     services.armCrashSteps();
+    if (servicesReady)
+        servicesReady();
 
     record("loadMainWindow");
     connect(
@@ -160,7 +162,9 @@ int OvShell::exec()
     return QCoreApplication::exec();
 }
 
-int OvShell::shutDown(int exitCode)
+int OvShell::shutDown(int exitCode) { return shutDown(exitCode, Teardown::Full); }
+
+int OvShell::shutDown(int exitCode, Teardown teardown)
 {
     if (m_shutDown)
         return exitCode;
@@ -178,6 +182,11 @@ int OvShell::shutDown(int exitCode)
     // Nothing may be torn down under a running thread.
     record("joinThreads");
     services.joinThreads(kThreadJoinMs);
+    if (teardown == Teardown::None) {
+        // The process ends right after: nothing is torn down under the call that ends it.
+        services.disarmCrashSteps();
+        return exitCode;
+    }
 
     // Database connections and widgets go before the application object.
     record("releaseHolders");

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QTranslator>
 #include <QUrl>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,11 +19,17 @@ public:
     explicit OvShell(const QUrl& mainUrl = QUrl(QStringLiteral("qrc:/main.qml")), QObject* parent = nullptr);
     ~OvShell() override;
 
-    void startUp();
+    // `servicesReady` runs once every service object exists, before the main window loads
+    // (the program arms its lost-display shutdown there).
+    void startUp(const std::function<void()>& servicesReady = {});
     // Runs the event loop; -1 at once when the main window could not be created.
     int exec();
     // Runs the shutdown sequence and returns exitCode.
     int shutDown(int exitCode);
+    // None: everything stopped, saved and joined, nothing torn down, for a process that
+    // ends at once from wherever it was (a lost display ends it from inside Qt's calls).
+    enum class Teardown { Full, None };
+    int shutDown(int exitCode, Teardown teardown);
 
     QQmlApplicationEngine* engine() const { return m_engine.get(); }
     KImageView* cameraView() const { return m_cameraView.get(); }
