@@ -2,11 +2,12 @@
 
 namespace NS_VEL_VDS2 {
 
-FlyScan2D::FlyScan2D() = default;
+FlyScan2D::FlyScan2D() : scanner(new MCC_VEL_SCANSDG) {}
 
 int FlyScan2D::SetInitPara(const TFlyPara& p)
 {
     para = p;
+    mcc = para.transport;
     drills.scan = para.scan;
     return 1;
 }

@@ -2,8 +2,10 @@
 // FlyScan2D: the planning-and-flying engine behind the facade.
 
 #include "flyscan/drillset.h"
+#include "flyscan/scansdg.h"
 #include "flyscan/velflyscan2d.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,8 @@ public:
     TFlyPara para;
     CDrillSet drills;
     std::vector<TFlyPoint> points;
+    std::unique_ptr<MCC_VEL_SCANSDG> scanner;
+    HIMCC* mcc = nullptr; // the caller's transport, not owned
     double fGalvoX = 0;
     double fGalvoY = 0;
     double fUserA = 1, fUserB = 0, fUserC = 0, fUserD = 1, fUserE = 0, fUserF = 0;

@@ -72,6 +72,8 @@ void CVelFlyScan2D::ShowPathPlanResult(ICadDraw* draw)
         return;
 }
 
+HIScanner* CVelFlyScan2D::GetScanner() { return m_pEngine->scanner.get(); }
+
 std::vector<CVelFlyScan2D::SegmentInfo> CVelFlyScan2D::getAllSegmentInfo() { return m_pEngine->SegmentInfos(); }
 
 } // namespace NS_VEL_VDS2

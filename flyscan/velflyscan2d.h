@@ -3,6 +3,7 @@
 
 #include "flyscan/drill.h"
 #include "flyscan/flypara.h"
+#include "flyscan/hiscanner.h"
 #include "flyscan/vds2api.h"
 
 #include <memory>
@@ -60,6 +61,7 @@ public:
     // Stores transfer text 1 or 2; texts that would split a card frame are refused.
     void TransCsol(const std::string& text, int index, bool send);
     void ShowPathPlanResult(ICadDraw* draw);
+    HIScanner* GetScanner();
     std::vector<SegmentInfo> getAllSegmentInfo();
 
     VDS2_LOCAL FlyScan2D& engine() { return *m_pEngine; }
