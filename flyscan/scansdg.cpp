@@ -450,6 +450,7 @@ int MCC_VEL_SCANSDG::IsScanBusy(int* a, int* overflow, int* running)
         m_bLinkFailed = true;
         return 1;
     }
+    m_nLastBufferCount = std::atoi(fields[0].c_str());
     int busy = (m_nFrameMode && m_nFrameLen > 6) ? 1 : (fields[1].rfind("B", 0) == 0 ? 1 : 0);
     if (a)
         *a = std::atoi(fields[2].c_str());

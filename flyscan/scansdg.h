@@ -64,6 +64,8 @@ public:
     // that could not be read. A flight with either set has not succeeded.
     bool FrameLost() const { return m_bFrameLost; }
     bool LinkFailed() const { return m_bLinkFailed; }
+    // The first field of the last "PR" reply: the commands still queued on the card.
+    int LastBufferCount() const { return m_nLastBufferCount; }
 
     // Queues one command: alone outside frame mode, else into the batch frame.
     int SendCmd(const std::string& cmd);
@@ -116,6 +118,7 @@ private:
     int m_nFirstJump = 0;
     bool m_bFrameLost = false;
     bool m_bLinkFailed = false;
+    int m_nLastBufferCount = -1;
 };
 
 } // namespace NS_VEL_VDS2

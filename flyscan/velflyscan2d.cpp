@@ -22,6 +22,10 @@ void CVelFlyScan2D::ShowDrills(ICadDraw* draw)
         draw->DrawDrill(item.drill);
 }
 
+int CVelFlyScan2D::Prepare(CErrInfoStack& err) { return m_pEngine->Prepare(err); }
+
+int CVelFlyScan2D::Fly(CErrInfoStack& err) { return m_pEngine->Fly(err); }
+
 void CVelFlyScan2D::Stop(EStopWay way)
 {
     CThread* t = m_pEngine->para.thread;
@@ -70,6 +74,8 @@ void CVelFlyScan2D::ShowPathPlanResult(ICadDraw* draw)
 {
     if (!draw)
         return;
+    m_pEngine->DrawBlockGrid(draw);
+    m_pEngine->DrawPlan(draw);
 }
 
 HIScanner* CVelFlyScan2D::GetScanner() { return m_pEngine->scanner.get(); }

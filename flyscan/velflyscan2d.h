@@ -52,6 +52,8 @@ public:
     void AddDrill(const shared_ptr<CDrill>& drill);
     void ClearDrills();
     void ShowDrills(ICadDraw* draw);
+    int Prepare(CErrInfoStack& err);
+    int Fly(CErrInfoStack& err);
     void Stop(EStopWay way);
     void Pause();
     void Resume();
