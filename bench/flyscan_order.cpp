@@ -122,7 +122,7 @@ double bestLength(int kind, const std::vector<TPoint>& pts, bool oneBlock)
         best = static_cast<double>(pts.size() - 1); // a serpentine of unit steps
     } else {
         TTourOptions options;
-        options.nKicks = static_cast<long>(pts.size()) * 10;
+        options.nKicksPerItem = 10;
         best = orderedLength(pts, oneBlock, options);
     }
     return cache[key] = best;
@@ -181,23 +181,27 @@ double boostTour(const std::vector<TPoint>& pts)
     std::sort(byX.begin(), byX.end(), [&](int a, int b) { return xs[std::size_t(a)] < xs[std::size_t(b)]; });
     for (int k = 0; k < n; ++k) {
         const int a = byX[static_cast<std::size_t>(k)];
+        // The 10 nearest so far in a max-heap, the farthest on top.
         std::vector<std::pair<double, int>> near;
         for (int dir : {-1, 1})
             for (int j = k + dir; j >= 0 && j < n; j += dir) {
                 const int b = byX[static_cast<std::size_t>(j)];
                 const double dx = std::fabs(xs[std::size_t(b)] - xs[std::size_t(a)]);
-                if (near.size() >= 10) {
-                    std::nth_element(near.begin(), near.begin() + 9, near.end());
-                    if (dx > near[9].first)
-                        break;
+                if (near.size() >= 10 && dx > near.front().first)
+                    break;
+                const double d = dist(a, b);
+                if (near.size() < 10) {
+                    near.emplace_back(d, b);
+                    std::push_heap(near.begin(), near.end());
+                } else if (d < near.front().first) {
+                    std::pop_heap(near.begin(), near.end());
+                    near.back() = {d, b};
+                    std::push_heap(near.begin(), near.end());
                 }
-                near.emplace_back(dist(a, b), b);
             }
         std::sort(near.begin(), near.end());
         for (std::size_t i = 0; i < near.size() && i < 10; ++i)
-            if (a < near[i].second)
-                boost::add_edge(static_cast<std::size_t>(a), static_cast<std::size_t>(near[i].second), near[i].first,
-                                g);
+            boost::add_edge(static_cast<std::size_t>(a), static_cast<std::size_t>(near[i].second), near[i].first, g);
         if (k + 1 < n)
             boost::add_edge(static_cast<std::size_t>(a), static_cast<std::size_t>(byX[static_cast<std::size_t>(k + 1)]),
                             dist(a, byX[static_cast<std::size_t>(k + 1)]), g);

@@ -498,7 +498,8 @@ std::vector<int> CTourProblem::Solve(const std::vector<int>& initial, const TTou
     if (!options.bLocalSearch || Size() < 4)
         return initial;
     TourSearch search(*this, initial);
-    const long kicks = options.nKicks >= 0 ? options.nKicks : std::max<long>(200, Size());
+    const long kicks =
+        options.nKicks >= 0 ? options.nKicks : std::max<long>(options.nMinKicks, options.nKicksPerItem * Size());
     search.run(kicks);
     return search.tour();
 }

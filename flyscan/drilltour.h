@@ -17,7 +17,9 @@ inline long long TourWeight(double ax, double ay, double bx, double by, double r
 }
 
 struct TTourOptions {
-    long nKicks = -1;         // perturbations after the first local optimum; -1: by the block's size
+    long nKicks = -1;         // perturbations after the first local optimum; -1: by the block's size,
+    long nKicksPerItem = 1;   // this many per drill,
+    long nMinKicks = 200;     // and at least these
     bool bLocalSearch = true; // false: the nearest-neighbour path as it is
 };
 

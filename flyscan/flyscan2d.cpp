@@ -94,7 +94,6 @@ int FlyScan2D::PrepareByMode(CErrInfoStack& err)
         return 0;
     }
     if (mode <= 2 || mode == 11) {
-        drills.scan = s;
         if (!drills.OrderDrills(s.fFlyStartPosX, s.fFlyStartPosY, static_cast<float>(s.fXYRatio))
             && isKnownMode(mode)) {
             err.PushErr("FlyScan2D::Prepare", "规划错误：平台块尺寸相对加工范围过小！");
