@@ -1,0 +1,104 @@
+#pragma once
+// FlyScan2D: the planning-and-flying engine behind the facade.
+
+#include "flyscan/drillset.h"
+#include "flyscan/scansdg.h"
+#include "flyscan/velflyscan2d.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace NS_VEL_VDS2 {
+
+// One planned servo tick of the field-of-view modes.
+struct TFlyPoint {
+    double fX = 0; // absolute spot position (stage + galvo), user-transformed when flying
+    double fY = 0;
+    double fStageX = 0;
+    double fStageY = 0;
+    std::int32_t nLaser = 0; // 0 none, 1 laser on, 2 laser off
+    std::int32_t nDelay = 0;
+    double fRawX = 0; // as planned, never transformed
+    double fRawY = 0;
+    double fRawStageX = 0;
+    double fRawStageY = 0;
+    double fGalvoX = 0; // absolute position minus stage position
+    double fGalvoY = 0;
+    double fReserved = 0;
+    std::vector<double> vArc; // empty, or centre x, centre y, radius, orientation
+};
+
+class FlyScan2D {
+public:
+    static constexpr unsigned kPollMs = 50;
+    // A wait gives up when the card's queue has not moved for this long.
+    static constexpr std::uint32_t kNoProgressMs = 60000;
+
+    enum class EWait { Done, Stopped, Failed };
+
+    FlyScan2D();
+
+    int SetInitPara(const TFlyPara& p);
+    int InitScanner();
+    int Prepare(CErrInfoStack& err);
+    int Fly(CErrInfoStack& err);
+    unsigned GetServoPeriod();
+    void ApplyUserCoordTrans();
+    void DrawBlockGrid(ICadDraw* draw);
+    void DrawPlan(ICadDraw* draw);
+    std::vector<CVelFlyScan2D::SegmentInfo> SegmentInfos();
+
+    // Segments of the three-axis path from a point list: laser mark 1 starts a piece, 2 ends it.
+    static std::vector<CVelFlyScan2D::SegmentInfo> WalkSegments(const std::vector<TFlyPoint>& points,
+                                                                unsigned periodUs);
+
+    // The caller's stop requests: at once, and after the current item.
+    bool StopNow() const;
+    bool StopRequested() const;
+    // Bounded waits for the motion buffer and the galvo program; a failure is pushed with the place.
+    EWait WaitMotorBuffer(CErrInfoStack& err, const char* place);
+    EWait WaitScanner(CErrInfoStack& err, const char* place, int* overflow);
+
+    // Drill execution. A null time selects the sending form; otherwise the estimated
+    // duration (s) is added to *t and nothing is sent.
+    TPoint UserMap(const TPoint& p) const;
+    int JumpTo(const TPoint& p, const TLayerPara& layer, double* t, bool moveTarget = true);
+    int MarkToVertex(const TPoint& p, const TDrillSeg& seg, const TLayerPara& layer, double* t, bool moveTarget = true);
+    int LaserOnCmds(const TLayerPara& layer, double* t);
+    int LaserOffCmds(const TLayerPara& layer, double* t);
+    int MarkContour(CDrill& drill, const TLayerPara& layer, double* t);
+    int RunDrillProgram(CDrill& drill, const TLayerPara& layer, double* t);
+    int ExecDrillCmds(const CDrillCmdList& program, const TPoint& place, const TLayerPara& layer,
+                      const double* rotation, double* t);
+
+    std::string strTrans[2];
+    bool bTrans = false;
+    TFlyPara para;
+    CDrillSet drills;
+    std::vector<TFlyPoint> points;
+    std::unique_ptr<MCC_VEL_SCANSDG> scanner;
+    HIMCC* mcc = nullptr; // the caller's transport, not owned
+    double fGalvoX = 0;   // the last galvo target sent (absolute mm)
+    double fGalvoY = 0;
+    double fUserA = 1, fUserB = 0, fUserC = 0, fUserD = 1, fUserE = 0, fUserF = 0;
+    ICoordTrans* pUserTrans = nullptr;
+    bool bUserTrans = false;
+
+private:
+    int PrepareByMode(CErrInfoStack& err);
+    int FlyByMode(CErrInfoStack& err);
+    void WriteDebugDumps();
+    int NotBuilt(CErrInfoStack& err, const char* place);
+    int PrepareIFOVFly(CErrInfoStack& err);
+    int PrepareSplitFly(CErrInfoStack& err);
+    int PreparePathFillFly(CErrInfoStack& err);
+    int PrepareIFOV3Fly(CErrInfoStack& err);
+    int FlyByIFOVSP(CErrInfoStack& err);
+    int FlyBySplit(CErrInfoStack& err);
+    int FlyByPathFill(CErrInfoStack& err);
+    int FlyByIFOV3(CErrInfoStack& err);
+    int Cmd(const char* format, ...) __attribute__((format(printf, 2, 3)));
+};
+
+} // namespace NS_VEL_VDS2
