@@ -16,3 +16,17 @@ QVariant KCurseDataModel::data(const QModelIndex&, int) const { return QVariant(
 void KCurseDataModel::init() { KCallRecorder::ins()->record(QStringLiteral("KCurseDataModel::init")); }
 
 void KCurseDataModel::deInit() { KCallRecorder::ins()->record(QStringLiteral("KCurseDataModel::deInit")); }
+
+void KCurseDataModel::upload() { KCallRecorder::ins()->record(QStringLiteral("KCurseDataModel::upload()")); }
+
+void KCurseDataModel::download() { KCallRecorder::ins()->record(QStringLiteral("KCurseDataModel::download()")); }
+
+void KCurseDataModel::upload(int layerIndex, bool freqOrPower)
+{
+    KCallRecorder::ins()->record(QStringLiteral("KCurseDataModel::upload(%1,%2)").arg(layerIndex).arg(freqOrPower ? "true" : "false"));
+}
+
+void KCurseDataModel::download(int layerIndex, bool freqOrPower)
+{
+    KCallRecorder::ins()->record(QStringLiteral("KCurseDataModel::download(%1,%2)").arg(layerIndex).arg(freqOrPower ? "true" : "false"));
+}

@@ -17,6 +17,11 @@ public:
     void init();
     void deInit();
 
+    void upload();
+    void download();
+    void upload(int layerIndex, bool freqOrPower);
+    void download(int layerIndex, bool freqOrPower);
+
 private:
     KCurseDataModel();
 };

@@ -9,6 +9,6 @@ KCurseView* KCurseView::ins()
 
 KCurseView::KCurseView(QQuickItem* parent) : QQuickPaintedItem(parent) {}
 
-void KCurseView::paint(QPainter*) {}
+void KCurseView::paint(QPainter*) { KCallRecorder::ins()->record(QStringLiteral("KCurseView::paint")); }
 
 void KCurseView::init() { KCallRecorder::ins()->record(QStringLiteral("KCurseView::init")); }
