@@ -5,6 +5,7 @@
 #include "document/kcurvestore.h"
 #include "entity/curvesampling.h"
 #include "marking/kcsplinefunc.h"
+#include "marking/kcursedatamodel.h"
 #include "marking/kcursemanager.h"
 #include "marking/kcurseview.h"
 #include "settings/kprocessparameter.h"
@@ -83,17 +84,11 @@ protected:
 
 } // namespace
 
-// Runs first: the manager and its remembered editor curve as the program starts.
-TEST_F(CurseManagerTest, StartsWithDefaultCurvesAndRemembersLayerOneAndThePowerCurve)
+TEST_F(CurseManagerTest, StartsWithDefaultCurvesLayerOneAndThePowerCurve)
 {
     EXPECT_EQ(KCurveStore::current(), m);
     EXPECT_EQ(m->layerIndex(), 1);
     EXPECT_FALSE(m->freqOrPower());
-    m->flashCurseModel();
-    const QStringList calls = KCallRecorder::ins()->calls();
-    ASSERT_GE(calls.size(), 2);
-    EXPECT_EQ(calls.mid(0, 2), QStringList({ "KCurseDataModel::upload(1,false)", "KCurseDataModel::download()" }));
-
     const KCurseData def = curve(1, false, 2, { { 0.2, 0.2 }, { 0.8, 0.8 } });
     for (int i = 0; i < KCurseManager::LayerCount; ++i) {
         EXPECT_EQ(m->curseData(i, true), def) << i;
@@ -105,11 +100,15 @@ TEST_F(CurseManagerTest, StartsWithDefaultCurvesAndRemembersLayerOneAndThePowerC
     m->setLayerIndex(1);
     m->setFreqOrPower(false);
     EXPECT_EQ(layer.count() + kind.count(), 0); // compare first
-    m->setLayerIndex(4);
+    {
+        const QSignalBlocker quiet(m);
+        m->setLayerIndex(4);
+    }
+    m->setLayerIndex(1);
     m->setFreqOrPower(true);
     EXPECT_EQ(layer.count(), 1);
     EXPECT_EQ(kind.count(), 1);
-    m->setLayerIndex(1);
+    const QSignalBlocker quiet(m);
     m->setFreqOrPower(false);
 }
 
@@ -159,8 +158,9 @@ TEST_F(CurseManagerTest, EncodeAppendsSeventeenLayersAndDecodeRestoresAllCurves)
         EXPECT_EQ(m->curseData(i, true), freq[i]) << i;
         EXPECT_EQ(m->curseData(i, false), power[i]) << i;
     }
-    // ... and makes the editor reload the curve on show.
-    EXPECT_EQ(KCallRecorder::ins()->calls(), QStringList({ "KCurseDataModel::download()" }));
+    // ... and makes the editor reload the curve on show (layer 1, power curve).
+    EXPECT_EQ(KCurseDataModel::ins()->points(), power[1].points);
+    EXPECT_EQ(KCurseDataModel::ins()->currentIndex(), power[1].currentIndex);
 }
 
 TEST_F(CurseManagerTest, DecodeOneReadsMalformedCurvesWithDefaults)
@@ -317,22 +317,63 @@ TEST_F(CurseManagerTest, CurvePolygonSamplesTheStoredCurve)
     EXPECT_EQ(m->curvePolygon(100, 8, true), curveToPolygon(100, KCurseData().points, KCurveFuncPtr(new KSplineFunc), 2));
 }
 
+TEST_F(CurseManagerTest, FlashWritesTheEditorBackAndLoadsTheCurveOnShow)
+{
+    KCurseDataModel* model = KCurseDataModel::ins();
+    model->download(); // the editor holds layer 1's power curve, as after start-up
+    model->setCurrentIndex(0); // a new selection only: not written back yet
+    const KCurseData shown = curve(2, true, 1, { { 0.1, 0.3 }, { 0.5, 0.6 }, { 0.9, 0.9 } });
+    m->curseData(4, true) = shown;
+    {
+        const QSignalBlocker quiet(m);
+        m->setLayerIndex(4);
+        m->setFreqOrPower(true);
+    }
+    MessageCapture log;
+    m->flashCurseModel();
+    // Written back into the remembered curve (layer 1, power) ...
+    EXPECT_EQ(m->curseData(1, false), curve(0, false, 2, { { 0.2, 0.2 }, { 0.8, 0.8 } }));
+    // ... the one on show loaded ...
+    EXPECT_EQ(model->points(), shown.points);
+    EXPECT_EQ(model->currentIndex(), 2);
+    EXPECT_TRUE(model->isAbsShow());
+    EXPECT_EQ(model->showType(), 1);
+    // ... and logged.
+    EXPECT_EQ(log.count(QtDebugMsg, "layer 1 -> 4"), 1);
+    EXPECT_EQ(log.count(QtDebugMsg, "false -> true"), 1);
+
+    // Now layer 4's frequency curve is remembered: the next flash writes into it.
+    model->setCurrentIndex(1);
+    {
+        const QSignalBlocker quiet(m);
+        m->setLayerIndex(1);
+        m->setFreqOrPower(false);
+    }
+    m->flashCurseModel();
+    EXPECT_EQ(m->curseData(4, true).currentIndex, 1);
+    EXPECT_EQ(m->curseData(1, false).currentIndex, 0);
+    EXPECT_EQ(model->currentIndex(), 0);
+}
+
 TEST_F(CurseManagerTest, InitFollowsTheProcessLayerAndSwitchesTheEditor)
 {
     EXPECT_TRUE(m->init());
     EXPECT_TRUE(m->init()); // once only: no second set of connections
     KProcessParameter* pp = KProcessParameter::ins();
+    KCurseDataModel* model = KCurseDataModel::ins();
+    model->download();
     m->flashCurseModel(); // the editor shows layer 1, power curve
-    KCallRecorder::ins()->clear();
+    m->curseData(5, false) = curve(0, false, 1, { { 0.1, 0.5 }, { 0.6, 0.7 } });
+    m->curseData(5, true) = curve(0, false, 0, { { 0.3, 0.3 }, { 0.4, 0.4 }, { 0.5, 0.9 } });
 
     pp->setLayerCurrentIndex(5);
     EXPECT_EQ(m->layerIndex(), 5);
+    EXPECT_EQ(model->points(), m->curseData(5, false).points);
     pp->setLayerCurrentIndex(0);
     EXPECT_EQ(m->layerIndex(), 5); // layer 0 is not followed
     m->setFreqOrPower(true);
-    EXPECT_EQ(KCallRecorder::ins()->calls(),
-              QStringList({ "KCurseDataModel::upload(1,false)", "KCurseDataModel::download()",
-                            "KCurseDataModel::upload(5,false)", "KCurseDataModel::download()" }));
+    EXPECT_EQ(model->points(), m->curseData(5, true).points);
+    EXPECT_EQ(m->curseData(5, false), curve(0, false, 1, { { 0.1, 0.5 }, { 0.6, 0.7 } }));
     KCallRecorder::ins()->clear();
     m->deInit(); // nothing to do
     EXPECT_EQ(KCallRecorder::ins()->calls(), QStringList({ "KCurseManager::deInit" }));
@@ -341,43 +382,21 @@ TEST_F(CurseManagerTest, InitFollowsTheProcessLayerAndSwitchesTheEditor)
     pp->setLayerCurrentIndex(1);
 }
 
-TEST(CurseManagerQml, FlashWritesBackLoadsLogsAndRepaints)
+TEST(CurseManagerQml, FlashRepaintsTheCurveView)
 {
     KCurseManager* m = KCurseManager::ins();
+    KCurseDataModel::ins()->download();
     QQuickWindow window;
     window.resize(120, 100);
     KCurseView* view = KCurseView::ins();
     view->setSize(QSizeF(100, 80));
     view->setParentItem(window.contentItem());
-    KCallRecorder::ins()->clear();
-    KCallRecorder::ins()->setEnabled(true);
+    QSignalSpy painted(view, &KCurseView::notifyUpdate);
     window.show();
-    auto painted = [] { return KCallRecorder::ins()->calls().contains("KCurseView::paint"); };
-    ASSERT_TRUE(ovtest::waitUntil(painted));
-    m->flashCurseModel(); // the editor shows layer 1, power curve
-    {
-        const QSignalBlocker quiet(m);
-        m->setLayerIndex(9);
-        m->setFreqOrPower(true);
-    }
-    ovtest::waitUntil([] { return false; }, 100); // let the repaint of that flash go by
-    KCallRecorder::ins()->clear();
-
-    MessageCapture log;
+    ASSERT_TRUE(ovtest::waitUntil([&] { return painted.count() > 0; }));
+    ovtest::waitUntil([] { return false; }, 50);
+    painted.clear();
     m->flashCurseModel();
-    EXPECT_EQ(KCallRecorder::ins()->calls(),
-              QStringList({ "KCurseDataModel::upload(1,false)", "KCurseDataModel::download()" }));
-    EXPECT_EQ(log.count(QtDebugMsg, "layer 1 -> 9"), 1);
-    EXPECT_EQ(log.count(QtDebugMsg, "false -> true"), 1);
-    EXPECT_TRUE(ovtest::waitUntil(painted));
-
-    KCallRecorder::ins()->clear();
-    m->flashCurseModel(); // now remembers layer 9, frequency curve
-    EXPECT_EQ(KCallRecorder::ins()->calls().mid(0, 2),
-              QStringList({ "KCurseDataModel::upload(9,true)", "KCurseDataModel::download()" }));
-    KCallRecorder::ins()->setEnabled(false);
+    EXPECT_TRUE(ovtest::waitUntil([&] { return painted.count() > 0; }));
     view->setParentItem(nullptr);
-    const QSignalBlocker quiet(m);
-    m->setFreqOrPower(false);
-    m->setLayerIndex(1);
 }
