@@ -11,6 +11,7 @@
 #include "document/documentservices.h"
 #include "drilling/drillingservices.h"
 #include "line/lineservices.h"
+#include "marking/kcursedatamodel.h"
 #include "marking/markingservices.h"
 #include "motion/motionservices.h"
 #include "settings/settingsservices.h"
@@ -45,7 +46,14 @@ void registerAppServices(ServiceTable& table)
     table.add(Service::of<AdminLogin>("AdminLogin")
                   .context("adminLogin", 34)
                   .start(StartPhase::WindowLoaded, 70, "AdminLogin::loginInit",
-                         [] { AdminLogin::ins()->loginInit(); }));
+                         [] { AdminLogin::ins()->loginInit(); })
+                  // The curve editor's operations are the administrator's, as its controls are.
+                  .start(StartPhase::Prepare, 90, [] {
+                      KCurseDataModel::ins()->setEditGate([] {
+                          const QList<bool> users = AdminLogin::ins()->users();
+                          return !users.isEmpty() && users.first();
+                      });
+                  }));
 }
 
 void registerServices()

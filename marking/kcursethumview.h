@@ -1,5 +1,5 @@
 #pragma once
-// Curve thumbnail.
+// Small read-only chart of the current layer's two stored curves.
 
 #include "marking/kcurseview.h"
 
@@ -8,7 +8,8 @@ class KCurseThumView : public KCurseView {
 public:
     static KCurseThumView* ins();
 
-    void init();
+    void paint(QPainter* painter) override;
+    bool init();
 
 private:
     explicit KCurseThumView(QQuickItem* parent = nullptr);

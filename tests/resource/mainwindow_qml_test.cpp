@@ -67,7 +67,7 @@ TEST_F(MainWindowQml, OpensWithItsGeometryColourAndEveryDialogLoadedHidden)
         bool placeholder;
     } loaders[] = {
         {"connectorLoader", "Connector", true},
-        {"id_EditCCurseCharDialog", "EditCurseChart", true},
+        {"id_EditCCurseCharDialog", "EditCurseChart", false},
         {"id_cardConfig", "CardConfigDialog", true},
         {"id_PowerFreqDialog", "PowerFreqDialog", false},
         {"id_JOGMotion", "JOGMotionDialog", true},

@@ -279,6 +279,89 @@
     </message>
 </context>
 <context>
+    <name>EditCurseChart</name>
+    <message>
+        <source>工艺</source>
+        <translation>Process </translation>
+    </message>
+    <message>
+        <source>速度-功率/频率 图表(</source>
+        <translation> speed-power/frequency chart (</translation>
+    </message>
+    <message>
+        <source>点)</source>
+        <translation> points)</translation>
+    </message>
+    <message>
+        <source>速度/功率</source>
+        <translation>Speed/Power</translation>
+    </message>
+    <message>
+        <source>速度/频率</source>
+        <translation>Speed/Frequency</translation>
+    </message>
+    <message>
+        <source>添加</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>清空</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>绝对值显示</source>
+        <translation>Absolute values</translation>
+    </message>
+    <message>
+        <source>平滑方式</source>
+        <translation>Smoothing</translation>
+    </message>
+    <message>
+        <source>分段</source>
+        <translation>Steps</translation>
+    </message>
+    <message>
+        <source>线性</source>
+        <translation>Linear</translation>
+    </message>
+    <message>
+        <source>平滑</source>
+        <translation>Smooth</translation>
+    </message>
+    <message>
+        <source>双击删除或添加</source>
+        <translation>Double-click to delete or add</translation>
+    </message>
+    <message>
+        <source>保存到文件</source>
+        <translation>Save to file</translation>
+    </message>
+    <message>
+        <source>从文件读取</source>
+        <translation>Load from file</translation>
+    </message>
+    <message>
+        <source>复制到</source>
+        <translation>Copy to </translation>
+    </message>
+    <message>
+        <source>功率</source>
+        <translation>Power</translation>
+    </message>
+    <message>
+        <source>频率</source>
+        <translation>Frequency</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
     <name>KActionDispatch</name>
     <message>
         <source>删除</source>
@@ -295,6 +378,56 @@
     <message>
         <source>完成</source>
         <translation>Done</translation>
+    </message>
+</context>
+<context>
+    <name>KCurseDataModel</name>
+    <message>
+        <source>Speed(mm/s)</source>
+        <translation>Speed(mm/s)</translation>
+    </message>
+    <message>
+        <source>Speed(%)</source>
+        <translation>Speed(%)</translation>
+    </message>
+    <message>
+        <source>Frequency(Hz)</source>
+        <translation>Frequency(Hz)</translation>
+    </message>
+    <message>
+        <source>Frequency(%)</source>
+        <translation>Frequency(%)</translation>
+    </message>
+    <message>
+        <source>Power(W)</source>
+        <translation>Power(W)</translation>
+    </message>
+    <message>
+        <source>Power(%)</source>
+        <translation>Power(%)</translation>
+    </message>
+    <message>
+        <source>点数过多，最多256个点 </source>
+        <translation>Too many points, at most 256 points </translation>
+    </message>
+    <message>
+        <source>间距太小，无法插入 </source>
+        <translation>Spacing too small, cannot insert </translation>
+    </message>
+</context>
+<context>
+    <name>KCurseThumView</name>
+    <message>
+        <source>Speed(%)</source>
+        <translation>Speed(%)</translation>
+    </message>
+    <message>
+        <source>Freqency(%)</source>
+        <translation>Freqency(%)</translation>
+    </message>
+    <message>
+        <source>Power(%)</source>
+        <translation>Power(%)</translation>
     </message>
 </context>
 <context>

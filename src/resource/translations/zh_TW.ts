@@ -279,6 +279,89 @@
     </message>
 </context>
 <context>
+    <name>EditCurseChart</name>
+    <message>
+        <source>工艺</source>
+        <translation>工藝</translation>
+    </message>
+    <message>
+        <source>速度-功率/频率 图表(</source>
+        <translation>速度-功率/頻率 圖表(</translation>
+    </message>
+    <message>
+        <source>点)</source>
+        <translation>點)</translation>
+    </message>
+    <message>
+        <source>速度/功率</source>
+        <translation>速度/功率</translation>
+    </message>
+    <message>
+        <source>速度/频率</source>
+        <translation>速度/頻率</translation>
+    </message>
+    <message>
+        <source>添加</source>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>刪除</translation>
+    </message>
+    <message>
+        <source>清空</source>
+        <translation>清空</translation>
+    </message>
+    <message>
+        <source>绝对值显示</source>
+        <translation>絕對值顯示</translation>
+    </message>
+    <message>
+        <source>平滑方式</source>
+        <translation>平滑方式</translation>
+    </message>
+    <message>
+        <source>分段</source>
+        <translation>分段</translation>
+    </message>
+    <message>
+        <source>线性</source>
+        <translation>線性</translation>
+    </message>
+    <message>
+        <source>平滑</source>
+        <translation>平滑</translation>
+    </message>
+    <message>
+        <source>双击删除或添加</source>
+        <translation>雙擊刪除或添加</translation>
+    </message>
+    <message>
+        <source>保存到文件</source>
+        <translation>儲存到檔案</translation>
+    </message>
+    <message>
+        <source>从文件读取</source>
+        <translation>從檔案讀取</translation>
+    </message>
+    <message>
+        <source>复制到</source>
+        <translation>複製到</translation>
+    </message>
+    <message>
+        <source>功率</source>
+        <translation>功率</translation>
+    </message>
+    <message>
+        <source>频率</source>
+        <translation>頻率</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>確定</translation>
+    </message>
+</context>
+<context>
     <name>KActionDispatch</name>
     <message>
         <source>删除</source>
@@ -295,6 +378,56 @@
     <message>
         <source>完成</source>
         <translation>完成</translation>
+    </message>
+</context>
+<context>
+    <name>KCurseDataModel</name>
+    <message>
+        <source>Speed(mm/s)</source>
+        <translation>速度(mm/s)</translation>
+    </message>
+    <message>
+        <source>Speed(%)</source>
+        <translation>速度(%)</translation>
+    </message>
+    <message>
+        <source>Frequency(Hz)</source>
+        <translation>頻率(Hz)</translation>
+    </message>
+    <message>
+        <source>Frequency(%)</source>
+        <translation>頻率(%)</translation>
+    </message>
+    <message>
+        <source>Power(W)</source>
+        <translation>功率(W)</translation>
+    </message>
+    <message>
+        <source>Power(%)</source>
+        <translation>功率(%)</translation>
+    </message>
+    <message>
+        <source>点数过多，最多256个点 </source>
+        <translation>點數過多，最多256個點 </translation>
+    </message>
+    <message>
+        <source>间距太小，无法插入 </source>
+        <translation>間距太小，無法插入 </translation>
+    </message>
+</context>
+<context>
+    <name>KCurseThumView</name>
+    <message>
+        <source>Speed(%)</source>
+        <translation>速度(%)</translation>
+    </message>
+    <message>
+        <source>Freqency(%)</source>
+        <translation>頻率(%)</translation>
+    </message>
+    <message>
+        <source>Power(%)</source>
+        <translation>功率(%)</translation>
     </message>
 </context>
 <context>
