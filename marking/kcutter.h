@@ -1,12 +1,17 @@
 #pragma once
 // Run control of the marking process.
 
+#include "base/ovproperty.h"
+
 #include <QObject>
+#include <QString>
 #include <atomic>
 
 class KCutter : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isRunning READ isRunning NOTIFY isRunningChanged)
+    // The process kind the next start of a marking process runs.
+    OV_PROPERTY(QString, markMode, setMarkMode, QStringLiteral("idle"))
 public:
     static KCutter* ins();
 

@@ -442,6 +442,29 @@
     </message>
 </context>
 <context>
+    <name>KGalvoCali</name>
+    <message>
+        <source>试刻</source>
+        <translation>Test mark</translation>
+    </message>
+    <message>
+        <source>校正参数文件已损坏，原文件已保存为 </source>
+        <translation>The correction parameter file is damaged; the original was saved as </translation>
+    </message>
+    <message>
+        <source>校正参数文件已损坏，无法保存副本 </source>
+        <translation>The correction parameter file is damaged; no copy could be saved as </translation>
+    </message>
+    <message>
+        <source>打开文件</source>
+        <translation>Open file</translation>
+    </message>
+    <message>
+        <source>设置的当前Z轴补偿最大值不在Z轴补偿值范围内！</source>
+        <translation>The Z compensation value set for the field corner is outside the Z compensation range!</translation>
+    </message>
+</context>
+<context>
     <name>KLogRecord</name>
     <message>
         <source>日志数据库打开失败.</source>

@@ -442,6 +442,29 @@
     </message>
 </context>
 <context>
+    <name>KGalvoCali</name>
+    <message>
+        <source>试刻</source>
+        <translation>試刻</translation>
+    </message>
+    <message>
+        <source>校正参数文件已损坏，原文件已保存为 </source>
+        <translation>校正參數檔案已損壞，原檔案已另存為 </translation>
+    </message>
+    <message>
+        <source>校正参数文件已损坏，无法保存副本 </source>
+        <translation>校正參數檔案已損壞，無法另存副本 </translation>
+    </message>
+    <message>
+        <source>打开文件</source>
+        <translation>開啟檔案</translation>
+    </message>
+    <message>
+        <source>设置的当前Z轴补偿最大值不在Z轴补偿值范围内！</source>
+        <translation>設定的目前Z軸補償最大值不在Z軸補償值範圍內！</translation>
+    </message>
+</context>
+<context>
     <name>KLogRecord</name>
     <message>
         <source>日志数据库打开失败.</source>

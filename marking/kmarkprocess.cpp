@@ -1,0 +1,11 @@
+#include "marking/kmarkprocess.h"
+
+#include "base/kcallrecorder.h"
+#include "marking/kcutter.h"
+
+KMarkProcess::KMarkProcess(QObject* parent) : QObject(parent) {}
+
+void KMarkProcess::start(QThread::Priority)
+{
+    KCallRecorder::ins()->record(QStringLiteral("KMarkProcess::start ") + KCutter::ins()->markMode());
+}

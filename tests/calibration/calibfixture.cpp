@@ -1,0 +1,86 @@
+#include "calibfixture.h"
+
+#include "base/kcallrecorder.h"
+#include "calibration/kgalvocali.h"
+#include "marking/kcutter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+
+namespace {
+QMutex g_mutex;
+QList<QPair<QtMsgType, QString>> g_lines;
+} // namespace
+
+LogCapture::LogCapture()
+{
+    QMutexLocker l(&g_mutex);
+    g_lines.clear();
+    m_previous = qInstallMessageHandler(&LogCapture::handler);
+}
+
+LogCapture::~LogCapture() { qInstallMessageHandler(m_previous); }
+
+void LogCapture::handler(QtMsgType type, const QMessageLogContext&, const QString& msg)
+{
+    QMutexLocker l(&g_mutex);
+    g_lines.append({type, msg});
+}
+
+QStringList LogCapture::lines(QtMsgType type) const
+{
+    QMutexLocker l(&g_mutex);
+    QStringList out;
+    for (const auto& line : g_lines)
+        if (line.first == type)
+            out << line.second;
+    return out;
+}
+
+void GalvoFixture::SetUp()
+{
+    ASSERT_TRUE(QDir().mkpath(m_app.dataDir() + QStringLiteral("/galvo")));
+    m_previousDir = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(m_app.dataDir()));
+    KPromptService::ins()->setResponder([this](const KPrompt& p) {
+        m_prompts.append(p);
+        return m_answers.isEmpty() ? KPromptAnswer() : m_answers.takeFirst();
+    });
+    KGalvoCali* g = KGalvoCali::ins();
+    g->setGalvoCaliList({});
+    g->setSelectGalvoNumber(0);
+    g->resetParameters();
+    g->setTestRunning(false);
+    g->m_testEntities.clear();
+    g->m_curData = CorGridData();
+    KCutter::ins()->setMarkMode(QStringLiteral("idle"));
+    KCallRecorder::ins()->clear();
+    KCallRecorder::ins()->setEnabled(true);
+}
+
+void GalvoFixture::TearDown()
+{
+    KCallRecorder::ins()->setEnabled(false);
+    KCallRecorder::ins()->clear();
+    KPromptService::ins()->clearResponder();
+    QDir::setCurrent(m_previousDir);
+}
+
+bool GalvoFixture::write(const QString& name, const QByteArray& bytes) const
+{
+    QFile f(galvo(name));
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray GalvoFixture::read(const QString& name) const
+{
+    QFile f(galvo(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray GalvoFixture::golden(const QString& name)
+{
+    QFile f(ovtest::sourceDir() + QStringLiteral("/tests/calibration/golden/") + name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("missing golden file");
+}

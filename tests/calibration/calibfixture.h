@@ -1,0 +1,40 @@
+#pragma once
+// A temporary data directory as the current directory, with its "galvo" folder, captured log
+// lines and scripted prompts; KGalvoCali is put back to its start state around each test.
+
+#include "base/kpromptservice.h"
+#include "common/testsupport.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    QStringList lines(QtMsgType type) const;
+
+private:
+    static void handler(QtMsgType type, const QMessageLogContext& ctx, const QString& msg);
+    QtMessageHandler m_previous;
+};
+
+class GalvoFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    QString galvo(const QString& name) const { return m_app.dataDir() + QStringLiteral("/galvo/") + name; }
+    bool write(const QString& name, const QByteArray& bytes) const;
+    QByteArray read(const QString& name) const;
+    static QByteArray golden(const QString& name);
+
+    ovtest::TempAppDir m_app;
+    QString m_previousDir;
+    QList<KPrompt> m_prompts;
+    QList<KPromptAnswer> m_answers; // taken in order, then empty answers
+};
