@@ -155,6 +155,27 @@ double polylineLength(const KBulgePolyline& p)
     return total;
 }
 
+double polylineArea(const KBulgePolyline& p)
+{
+    const std::size_t n = p.vertices.size();
+    if (n < 2)
+        return 0;
+    double twice = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const KPolylineVertex& a = p.vertices[i];
+        const KPolylineVertex& b = p.vertices[nextIndex(i, p)];
+        twice += a.x * b.y - b.x * a.y;
+        if (isLine(a))
+            continue;
+        // twice the area between chord and arc, signed as the arc turns
+        const double c = length(pos(b) - pos(a));
+        const double beta = std::fabs(a.bulge);
+        const double r = c * (beta * beta + 1) / (4 * beta);
+        twice += (a.bulge > 0 ? 1 : -1) * (4 * std::atan(beta) * r * r - (r - c * beta / 2) * c);
+    }
+    return twice / 2;
+}
+
 void appendVertexMerged(KBulgePolyline& p, const KPolylineVertex& v, double eps)
 {
     if (!p.vertices.empty() && fuzzyEqual(pos(p.vertices.back()), pos(v), eps)) {

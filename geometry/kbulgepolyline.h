@@ -88,6 +88,8 @@ KPoint2D closestPointOnSegment(const KPolylineVertex& a, const KPolylineVertex& 
 KPoint2D segmentMidpoint(const KPolylineVertex& a, const KPolylineVertex& b);
 KSegmentSplit splitSegmentAt(const KPolylineVertex& a, const KPolylineVertex& b, KPoint2D p);
 double polylineLength(const KBulgePolyline& p);
+// Signed area of the closed outline, arcs included; positive counter-clockwise.
+double polylineArea(const KBulgePolyline& p);
 void appendVertexMerged(KBulgePolyline& p, const KPolylineVertex& v, double eps);
 
 } // namespace koffset

@@ -507,6 +507,70 @@ std::vector<KOffsetSlice> sliceOffsetBothSides(const KBulgePolyline& source, con
     return out;
 }
 
+namespace {
+
+// Slices of a closed offset that cannot lie on a closed loop: nothing starts where one ends, or
+// nothing ends where one starts. Where three raw pieces cross within the distance tolerance,
+// the tiny triangle between them passes the distance test although it bounds nothing; its
+// sides lead the stitching into dead ends and leave the loops open. Removed in rounds, since
+// dropping one slice can leave a neighbour dangling.
+std::vector<bool> danglingSlices(const std::vector<KOffsetSlice>& slices, const KPackedRTree& starts,
+                                 double joinTolerance)
+{
+    const std::size_t m = slices.size();
+    KPackedRTree ends{ unsigned(m) };
+    for (const KOffsetSlice& s : slices) {
+        const KPolylineVertex& l = s.polyline.vertices.back();
+        ends.addBox(l.x - joinTolerance, l.y - joinTolerance, l.x + joinTolerance, l.y + joinTolerance);
+    }
+    ends.build();
+    // A short slice that ends where it starts closes nothing either: it is such a triangle's side.
+    std::vector<bool> dropped(m, false);
+    for (std::size_t i = 0; i < m; ++i) {
+        const KBulgePolyline& p = slices[i].polyline;
+        dropped[i] = fuzzyEqual(pos(p.vertices.front()), pos(p.vertices.back()), 2 * joinTolerance)
+            && !(polylineLength(p) > kMinLoop);
+    }
+    std::vector<unsigned> stack, hits;
+    auto anyLive = [&](const KPackedRTree& tree, const KPolylineVertex& v) {
+        bool found = false;
+        tree.visitOverlapping(v.x - joinTolerance, v.y - joinTolerance, v.x + joinTolerance, v.y + joinTolerance,
+                              [&](unsigned k) {
+                                  found = !dropped[k];
+                                  return !found;
+                              },
+                              stack);
+        return found;
+    };
+    std::vector<unsigned> work(m);
+    for (unsigned i = 0; i < m; ++i)
+        work[i] = unsigned(m - 1 - i);
+    while (!work.empty()) {
+        const unsigned i = work.back();
+        work.pop_back();
+        if (dropped[i])
+            continue;
+        const KBulgePolyline& p = slices[i].polyline;
+        if (anyLive(starts, p.vertices.back()) && anyLive(ends, p.vertices.front()))
+            continue;
+        dropped[i] = true;
+        // Its neighbours at both ends may dangle now.
+        for (const KPolylineVertex* v : { &p.vertices.front(), &p.vertices.back() }) {
+            hits.clear();
+            starts.collectOverlapping(v->x - joinTolerance, v->y - joinTolerance, v->x + joinTolerance,
+                                      v->y + joinTolerance, hits, stack);
+            ends.collectOverlapping(v->x - joinTolerance, v->y - joinTolerance, v->x + joinTolerance,
+                                    v->y + joinTolerance, hits, stack);
+            for (unsigned k : hits)
+                if (!dropped[k])
+                    work.push_back(k);
+        }
+    }
+    return dropped;
+}
+
+} // namespace
+
 std::vector<KBulgePolyline> stitchSlices(const std::vector<KOffsetSlice>& slices, bool closed, unsigned maxIndex,
                                          double joinTolerance)
 {
@@ -520,7 +584,9 @@ std::vector<KBulgePolyline> stitchSlices(const std::vector<KOffsetSlice>& slices
             p.closed = true;
             p.vertices.pop_back();
         }
-        out.push_back(p);
+        // A closed outline's offset that does not close is no part of it.
+        if (!closed || (p.closed && p.vertices.size() >= 2))
+            out.push_back(p);
         return out;
     }
     KPackedRTree tree(unsigned(slices.size()));
@@ -529,7 +595,8 @@ std::vector<KBulgePolyline> stitchSlices(const std::vector<KOffsetSlice>& slices
         tree.addBox(f.x - joinTolerance, f.y - joinTolerance, f.x + joinTolerance, f.y + joinTolerance);
     }
     tree.build();
-    std::vector<bool> visited(slices.size(), false);
+    std::vector<bool> visited = closed ? danglingSlices(slices, tree, joinTolerance)
+                                       : std::vector<bool>(slices.size(), false);
     std::vector<unsigned> hits, stack;
     stack.reserve(8);
     auto distance = [maxIndex](const KOffsetSlice& from, const KOffsetSlice& to) -> long long {
@@ -549,16 +616,23 @@ std::vector<KBulgePolyline> stitchSlices(const std::vector<KOffsetSlice>& slices
             p.vertices.insert(p.vertices.end(), sv.begin(), sv.end());
             const KPolylineVertex& last = sv.back();
             hits.clear();
-            tree.collectOverlapping(last.x - joinTolerance, last.y - joinTolerance, last.x + joinTolerance,
-                                    last.y + joinTolerance, hits, stack);
+            // A closed outline's loop ends as soon as it is back at its start: going on into
+            // another slice from there (a second way round a tiny triangle of cuts) could only
+            // end it elsewhere.
+            const bool back = closed && fuzzyEqual(pos(last), initial, 2 * joinTolerance);
+            if (!back)
+                tree.collectOverlapping(last.x - joinTolerance, last.y - joinTolerance, last.x + joinTolerance,
+                                        last.y + joinTolerance, hits, stack);
             hits.erase(std::remove_if(hits.begin(), hits.end(), [&](unsigned k) { return visited[k]; }), hits.end());
             if (hits.empty()) {
                 if (p.vertices.size() >= 2) {
-                    if (closed && fuzzyEqual(pos(p.vertices.front()), pos(p.vertices.back()), kPosEps)) {
+                    // Back where the first slice starts, as near as a join may be.
+                    if (closed && fuzzyEqual(pos(p.vertices.front()), pos(p.vertices.back()), 2 * joinTolerance)) {
                         p.closed = true;
                         p.vertices.pop_back();
                     }
-                    out.push_back(p);
+                    if (!closed || (p.closed && p.vertices.size() >= 2))
+                        out.push_back(p);
                 }
                 break;
             }
@@ -628,7 +702,19 @@ std::vector<KBulgePolyline> offsetPolyline(const KBulgePolyline& polyline, doubl
         slices = sliceClosedOffset(input, raw, offset);
     }
     const unsigned maxIndex = raw.vertices.empty() ? 0 : unsigned(raw.vertices.size() - 1);
-    return stitchSlices(slices, input.closed, maxIndex, kJoinTol);
+    std::vector<KBulgePolyline> loops = stitchSlices(slices, input.closed, maxIndex, kJoinTol);
+    if (!input.closed)
+        return loops;
+    // A loop no wider than the distance tolerance allows on both sides (twice its area over
+    // its length) is what an outline leaves where its offset just vanishes: a rectangle
+    // shrunk by half its height becomes a line run there and back, or turns inside out
+    // within the tolerance. A dot or a stray cut, never an outline.
+    loops.erase(std::remove_if(loops.begin(), loops.end(),
+                               [](const KBulgePolyline& p) {
+                                   return !(2 * std::fabs(polylineArea(p)) > 2 * kDistTol * polylineLength(p));
+                               }),
+                loops.end());
+    return loops;
 }
 
 } // namespace koffset
