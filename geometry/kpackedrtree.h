@@ -5,6 +5,10 @@
 #include "geometry/kbulgepolyline.h"
 
 #include <algorithm>
+#include <cmath>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <cstdint>
 #include <vector>
 
@@ -38,6 +42,10 @@ public:
     void visitOverlapping(double minX, double minY, double maxX, double maxY, Visitor visitor,
                           std::vector<unsigned>& stack) const;
 
+    // Like visitOverlapping, for the items whose box lies within the squared distance of (x, y).
+    template <class Visitor>
+    void visitNear(double x, double y, double distanceSquared, Visitor visitor, std::vector<unsigned>& stack) const;
+
     // visitor(item, minX, minY, maxX, maxY) for each leaf in stored order.
     template <class Visitor>
     void forEachLeaf(Visitor visitor) const
@@ -50,8 +58,9 @@ public:
     static std::uint32_t hilbertIndex(std::uint32_t x, std::uint32_t y);
 
 private:
-    void sortLeaves(std::vector<std::uint32_t>& keys, long left, long right);
-    void swapLeaves(std::vector<std::uint32_t>& keys, long a, long b);
+    // Depth first from the root into every node whose box passes test(box).
+    template <class BoxTest, class Visitor>
+    void visitWhere(BoxTest test, Visitor visitor, std::vector<unsigned>& stack) const;
 
     KBox m_bounds;
     unsigned m_itemCount;
@@ -69,26 +78,64 @@ template <class Visitor>
 void KPackedRTree::visitOverlapping(double minX, double minY, double maxX, double maxY,
                                     Visitor visitor, std::vector<unsigned>& stack) const
 {
+    // Touching boxes overlap; the four tests are made at once, as most of them fail at random.
+#ifdef __SSE2__
+    const __m128d qmax = _mm_set_pd(maxY, maxX), qmin = _mm_set_pd(minY, minX);
+    visitWhere(
+        [=](const double* b) {
+            // !(q.max < b.min) and !(b.max < q.min), both axes
+            const __m128d lo = _mm_cmpnlt_pd(qmax, _mm_loadu_pd(b));
+            const __m128d hi = _mm_cmpnlt_pd(_mm_loadu_pd(b + 2), qmin);
+            return _mm_movemask_pd(_mm_and_pd(lo, hi)) == 3;
+        },
+        visitor, stack);
+#else
+    visitWhere(
+        [=](const double* b) { return !(maxX < b[0]) & !(maxY < b[1]) & !(minX > b[2]) & !(minY > b[3]); },
+        visitor, stack);
+#endif
+}
+
+template <class Visitor>
+void KPackedRTree::visitNear(double x, double y, double distanceSquared, Visitor visitor,
+                             std::vector<unsigned>& stack) const
+{
+    visitWhere(
+        [=](const double* b) {
+            const double dx = std::fmax(std::fmax(b[0] - x, x - b[2]), 0.0);
+            const double dy = std::fmax(std::fmax(b[1] - y, y - b[3]), 0.0);
+            return !(dx * dx + dy * dy > distanceSquared);
+        },
+        visitor, stack);
+}
+
+template <class BoxTest, class Visitor>
+void KPackedRTree::visitWhere(BoxTest test, Visitor visitor, std::vector<unsigned>& stack) const
+{
     stack.clear();
     if (m_itemCount == 0 || m_levelEnds.empty())
         return;
+    const double* boxes = m_boxes.data();
+    const unsigned* indices = m_indices.data();
+    const unsigned* levelEnds = m_levelEnds.data();
     unsigned node = 4 * m_nodeCount - 4;
     unsigned level = unsigned(m_levelEnds.size()) - 1;
     const unsigned leafEnd = 4 * m_itemCount;
     while (true) {
-        const unsigned end = std::min(node + 4 * kNodeSize, m_levelEnds[level]);
-        for (unsigned pos = node; pos < end; pos += 4) {
-            if (maxX < m_boxes[pos] || maxY < m_boxes[pos + 1] || minX > m_boxes[pos + 2]
-                || minY > m_boxes[pos + 3])
-                continue;
-            if (node < leafEnd) {
-                if (!visitor(m_indices[pos / 4])) {
+        const unsigned end = std::min(node + 4 * kNodeSize, levelEnds[level]);
+        if (node < leafEnd) {
+            for (unsigned pos = node; pos < end; pos += 4) {
+                if (test(boxes + pos) && !visitor(indices[pos / 4])) {
                     stack.clear();
                     return;
                 }
-            } else {
-                stack.push_back(m_indices[pos / 4]);
-                stack.push_back(level - 1);
+            }
+        } else {
+            for (unsigned pos = node; pos < end; pos += 4) {
+                if (test(boxes + pos)) {
+                    stack.push_back(indices[pos / 4]);
+                    stack.push_back(level - 1);
+                }
             }
         }
         if (stack.size() < 2)

@@ -346,8 +346,12 @@ void distantSegmentIntersections(const KBulgePolyline& p, const KPackedRTree& tr
     if (n < 3)
         return;
     const auto& v = p.vertices;
-    PairSet seen;
-    seen.reserve(n);
+    // Each pair once, from the item whose leaf comes first in the stored order: box overlap
+    // and the neighbour test are symmetric, so a pair (j, i) seen before is exactly one whose
+    // j comes earlier. The rank replaces a set of every pair seen.
+    std::vector<unsigned> rank(tree.itemCount());
+    unsigned r = 0;
+    tree.forEachLeaf([&](unsigned i, double, double, double, double) { rank[i] = r++; });
     std::vector<unsigned> hits;
     std::vector<unsigned> stack;
     stack.reserve(8);
@@ -359,9 +363,8 @@ void distantSegmentIntersections(const KBulgePolyline& p, const KPackedRTree& tr
             const std::size_t nj = nextIndex(j, p);
             if (j == i || nj == i || j == ni)
                 continue;
-            if (seen.count({ j, i }))
+            if (rank[j] < rank[i])
                 continue;
-            seen.insert({ i, j });
             const KSegmentIntersection r = intersectSegments(v[i], v[ni], v[j], v[nj]);
             auto add = [&](KPoint2D pt) {
                 if (!fuzzyEqual(pt, pos(v[i]), kEps) && !fuzzyEqual(pt, pos(v[j]), kEps))
