@@ -54,10 +54,32 @@ public:
             visitor(m_indices[i], m_boxes[4 * i], m_boxes[4 * i + 1], m_boxes[4 * i + 2], m_boxes[4 * i + 3]);
     }
 
+    // visitor(a, b) once for every two items whose boxes overlap when one is grown by `grow`,
+    // a stored (Hilbert order) before b. A walk down both sides of the tree at once, in place
+    // of one query from the root per item.
+    template <class Visitor>
+    void forEachOverlappingPair(double grow, Visitor visitor) const;
+
     // Index of cell (x, y) on a Hilbert curve of order 16.
     static std::uint32_t hilbertIndex(std::uint32_t x, std::uint32_t y);
 
 private:
+    template <class Visitor>
+    void pairsWithin(unsigned node, unsigned level, double grow, Visitor& visitor) const;
+    template <class Visitor>
+    void pairsBetween(unsigned a, unsigned levelA, unsigned b, unsigned levelB, double grow, Visitor& visitor) const;
+    bool boxesOverlap(unsigned a, unsigned b, double grow) const
+    {
+        const double* p = &m_boxes[a];
+        const double* q = &m_boxes[b];
+        return !(p[2] + grow < q[0]) & !(p[3] + grow < q[1]) & !(p[0] - grow > q[2]) & !(p[1] - grow > q[3]);
+    }
+    // The positions of a node's children: [first, end).
+    unsigned childEnd(unsigned node, unsigned level) const
+    {
+        return std::min(m_indices[node / 4] + 4 * kNodeSize, m_levelEnds[level - 1]);
+    }
+
     // Depth first from the root into every node whose box passes test(box).
     template <class BoxTest, class Visitor>
     void visitWhere(BoxTest test, Visitor visitor, std::vector<unsigned>& stack) const;
@@ -102,8 +124,8 @@ void KPackedRTree::visitNear(double x, double y, double distanceSquared, Visitor
 {
     visitWhere(
         [=](const double* b) {
-            const double dx = std::fmax(std::fmax(b[0] - x, x - b[2]), 0.0);
-            const double dy = std::fmax(std::fmax(b[1] - y, y - b[3]), 0.0);
+            const double dx = maxOf(maxOf(b[0] - x, x - b[2]), 0.0);
+            const double dy = maxOf(maxOf(b[1] - y, y - b[3]), 0.0);
             return !(dx * dx + dy * dy > distanceSquared);
         },
         visitor, stack);
@@ -145,4 +167,75 @@ void KPackedRTree::visitWhere(BoxTest test, Visitor visitor, std::vector<unsigne
         node = stack.back();
         stack.pop_back();
     }
+}
+
+template <class Visitor>
+void KPackedRTree::forEachOverlappingPair(double grow, Visitor visitor) const
+{
+    if (m_itemCount < 2 || m_levelEnds.empty())
+        return;
+    pairsWithin(4 * m_nodeCount - 4, unsigned(m_levelEnds.size()) - 1, grow, visitor);
+}
+
+template <class Visitor>
+void KPackedRTree::pairsWithin(unsigned node, unsigned level, double grow, Visitor& visitor) const
+{
+    const unsigned first = m_indices[node / 4], end = childEnd(node, level);
+    if (level == 1) {
+        // leaves: every two of them, the tests inline
+        for (unsigned a = first; a < end; a += 4)
+            for (unsigned b = a + 4; b < end; b += 4)
+                if (boxesOverlap(a, b, grow))
+                    visitor(m_indices[a / 4], m_indices[b / 4]);
+        return;
+    }
+    for (unsigned a = first; a < end; a += 4) {
+        pairsWithin(a, level - 1, grow, visitor);
+        for (unsigned b = a + 4; b < end; b += 4)
+            pairsBetween(a, level - 1, b, level - 1, grow, visitor);
+    }
+}
+
+template <class Visitor>
+void KPackedRTree::pairsBetween(unsigned a, unsigned levelA, unsigned b, unsigned levelB, double grow,
+                                Visitor& visitor) const
+{
+    if (!boxesOverlap(a, b, grow))
+        return;
+    if (levelA == 0 && levelB == 0) {
+        // a lies before b in the stored order whenever the walk gets here
+        visitor(m_indices[a / 4], m_indices[b / 4]);
+        return;
+    }
+    if (levelA != levelB) {
+        if (levelA > levelB) {
+            for (unsigned c = m_indices[a / 4], end = childEnd(a, levelA); c < end; c += 4)
+                pairsBetween(c, levelA - 1, b, levelB, grow, visitor);
+        } else {
+            for (unsigned c = m_indices[b / 4], end = childEnd(b, levelB); c < end; c += 4)
+                pairsBetween(a, levelA, c, levelB - 1, grow, visitor);
+        }
+        return;
+    }
+    // Only the children of each side that reach the other side's box can meet.
+    unsigned left[kNodeSize], right[kNodeSize];
+    unsigned nl = 0, nr = 0;
+    for (unsigned c = m_indices[a / 4], end = childEnd(a, levelA); c < end; c += 4)
+        if (boxesOverlap(c, b, grow))
+            left[nl++] = c;
+    if (nl == 0)
+        return;
+    for (unsigned c = m_indices[b / 4], end = childEnd(b, levelB); c < end; c += 4)
+        if (boxesOverlap(a, c, grow))
+            right[nr++] = c;
+    if (levelA == 1) {
+        for (unsigned i = 0; i < nl; ++i)
+            for (unsigned j = 0; j < nr; ++j)
+                if (boxesOverlap(left[i], right[j], grow))
+                    visitor(m_indices[left[i] / 4], m_indices[right[j] / 4]);
+        return;
+    }
+    for (unsigned i = 0; i < nl; ++i)
+        for (unsigned j = 0; j < nr; ++j)
+            pairsBetween(left[i], levelA - 1, right[j], levelB - 1, grow, visitor);
 }

@@ -62,6 +62,7 @@ std::vector<KOffsetSegment> rawOffsetSegments(const KBulgePolyline& polyline, do
 {
     std::vector<KOffsetSegment> out;
     const auto& v = polyline.vertices;
+    out.reserve(v.size());
     auto one = [&](const KPolylineVertex& a, const KPolylineVertex& b) {
         KOffsetSegment s;
         s.sourceEnd = pos(b);
@@ -206,6 +207,7 @@ KBulgePolyline rawOffsetPolyline(const KBulgePolyline& polyline, double offset)
     if (segs.empty() || (segs.size() == 1 && segs[0].collapsed))
         return r;
     r.closed = polyline.closed;
+    r.vertices.reserve(2 * segs.size() + 1);
     const bool ccw = offset < 0;
     r.vertices.push_back(segs[0].start);
     bool firstMerged = true;
@@ -284,6 +286,89 @@ bool intersectsSource(const KBulgePolyline& source, const KPackedRTree& tree, co
 
 namespace {
 
+// The source as the slicing asks about it: its segment tree and the circles of its arcs,
+// worked out once instead of for every point tested. Answers as pointFarEnough and
+// intersectsSource do.
+struct SourceIndex {
+    const KBulgePolyline& source;
+    KPackedRTree tree;
+    std::vector<KSegmentArc> arcs; // for arc segments; unused for lines
+    std::vector<unsigned> stack;
+
+    explicit SourceIndex(const KBulgePolyline& s)
+        : source(s)
+        , tree(polylineSegmentTree(s))
+        , arcs(s.segmentCount())
+    {
+        for (std::size_t i = 0; i < arcs.size(); ++i) {
+            const KPolylineVertex& a = s.vertices[i];
+            if (!isLine(a))
+                arcs[i] = segmentArc(a, s.vertices[nextIndex(i, s)]);
+        }
+        stack.reserve(16);
+    }
+
+    // closestPointOnSegment with the segment's circle at hand.
+    KPoint2D closest(unsigned i, KPoint2D p) const
+    {
+        const KPolylineVertex& a = source.vertices[i];
+        const KPolylineVertex& b = source.vertices[nextIndex(i, source)];
+        if (isLine(a))
+            return closestPointOnSegment(a, b, p);
+        const KSegmentArc& arc = arcs[i];
+        const KPoint2D pa = pos(a), pb = pos(b);
+        if (fuzzyEqual(p, arc.centre, kEps))
+            return pa;
+        if (pointInArcSweep(arc.centre, pa, pb, a.bulge, p))
+            return arc.centre + arc.radius * unitVector(p - arc.centre);
+        return distanceSquared(pa, p) < distanceSquared(pb, p) ? pa : pb;
+    }
+
+    bool far(double offset, KPoint2D x)
+    {
+        const double d = std::fabs(offset) - kDistTol;
+        if (!(d >= 0))
+            return true; // pointFarEnough's box is empty then
+        const double d2 = d * d;
+        bool farEnough = true;
+        // Segments whose boxes lie farther than d cannot be near; the square of pointFarEnough
+        // holds the circle, so no segment it would find near is missed.
+        tree.visitNear(x.x, x.y, d2 * (1 + 1e-12) + 1e-24, [&](unsigned i) {
+            if (distanceSquared(x, closest(i, x)) <= d2) {
+                farEnough = false;
+                return false;
+            }
+            return true;
+        }, stack);
+        return farEnough;
+    }
+
+    bool crosses(const KPolylineVertex& a, const KPolylineVertex& b)
+    {
+        return intersectsSource(source, tree, a, b, stack);
+    }
+};
+
+// pointFarEnough without a tree: every segment whose box comes within the distance is tried.
+bool farFromAll(const KBulgePolyline& source, double offset, KPoint2D x)
+{
+    const double d = std::fabs(offset) - kDistTol;
+    if (!(d >= 0))
+        return true;
+    const double d2 = d * d;
+    const std::size_t segs = source.segmentCount();
+    for (std::size_t i = 0; i < segs; ++i) {
+        const KPolylineVertex& a = source.vertices[i];
+        const KPolylineVertex& b = source.vertices[nextIndex(i, source)];
+        const KBox box = segmentBox(a, b);
+        if (x.x + d < box.minX || x.y + d < box.minY || x.x - d > box.maxX || x.y - d > box.maxY)
+            continue;
+        if (distanceSquared(x, closestPointOnSegment(a, b, x)) <= d2)
+            return false;
+    }
+    return true;
+}
+
 using Lookup = std::map<unsigned, std::vector<KPoint2D>>;
 
 void sortLists(Lookup& lookup, const KBulgePolyline& raw)
@@ -311,20 +396,15 @@ KOffsetSlice wholeSlice(const KBulgePolyline& raw, bool closeUp)
 
 // Pieces between cuts of one segment, then the walk from its last cut to the next cut.
 struct Slicer {
-    const KBulgePolyline& source;
+    SourceIndex& source;
     const KBulgePolyline& raw;
     double offset;
-    const KPackedRTree& sourceTree;
     const Lookup& lookup;
     bool wrap;          // closed source: the walk wraps past the last vertex
     bool shortLoopTest; // closed slicing drops tiny closed-up loops
-    std::vector<unsigned> stack;
 
-    bool far(KPoint2D p) { return pointFarEnough(source, offset, sourceTree, p, stack); }
-    bool crossesSource(const KPolylineVertex& a, const KPolylineVertex& b)
-    {
-        return intersectsSource(source, sourceTree, a, b, stack);
-    }
+    bool far(KPoint2D p) { return source.far(offset, p); }
+    bool crossesSource(const KPolylineVertex& a, const KPolylineVertex& b) { return source.crosses(a, b); }
 
     void run(std::vector<KOffsetSlice>& out)
     {
@@ -406,18 +486,17 @@ std::vector<KOffsetSlice> sliceClosedOffset(const KBulgePolyline& source, const 
     std::vector<KOffsetSlice> out;
     if (raw.vertices.size() < 2)
         return out;
-    const KPackedRTree sourceTree = polylineSegmentTree(source);
     const KPackedRTree rawTree = polylineSegmentTree(raw);
     std::vector<KPolylineIntersect> cuts;
     adjacentSegmentIntersections(raw, cuts);
     distantSegmentIntersections(raw, rawTree, cuts);
-    std::vector<unsigned> stack;
-    stack.reserve(8);
     if (cuts.empty()) {
-        if (pointFarEnough(source, offset, sourceTree, pos(raw.vertices[0]), stack))
+        // One point to test: cheaper through every segment than through a tree built for it.
+        if (farFromAll(source, offset, pos(raw.vertices[0])))
             out.push_back(wholeSlice(raw, true));
         return out;
     }
+    SourceIndex index(source);
     // Ordered by segment index: the same loops, in the same order, from the same start every run.
     Lookup lookup;
     for (const KPolylineIntersect& c : cuts) {
@@ -425,7 +504,7 @@ std::vector<KOffsetSlice> sliceClosedOffset(const KBulgePolyline& source, const 
         lookup[c.segment2].push_back(c.point);
     }
     sortLists(lookup, raw);
-    Slicer slicer{ source, raw, offset, sourceTree, lookup, true, true, std::move(stack) };
+    Slicer slicer{ index, raw, offset, lookup, true, true };
     slicer.run(out);
     return out;
 }
@@ -436,7 +515,6 @@ std::vector<KOffsetSlice> sliceOffsetBothSides(const KBulgePolyline& source, con
     std::vector<KOffsetSlice> out;
     if (raw.vertices.size() < 2)
         return out;
-    const KPackedRTree sourceTree = polylineSegmentTree(source);
     const KPackedRTree rawTree = polylineSegmentTree(raw);
     std::vector<KPolylineIntersect> self;
     adjacentSegmentIntersections(raw, self);
@@ -462,36 +540,34 @@ std::vector<KOffsetSlice> sliceOffsetBothSides(const KBulgePolyline& source, con
         lookup[o.segment1].push_back(o.point1);
         lookup[o.segment1].push_back(o.point2);
     }
-    std::vector<unsigned> stack;
-    stack.reserve(8);
     if (lookup.empty()) {
-        if (pointFarEnough(source, offset, sourceTree, pos(raw.vertices[0]), stack))
+        if (farFromAll(source, offset, pos(raw.vertices[0])))
             out.push_back(wholeSlice(raw, source.closed));
         return out;
     }
     sortLists(lookup, raw);
+    SourceIndex index(source);
 
     if (!source.closed) {
         // The first slice runs from the raw offset's start to its first cut.
         KBulgePolyline first;
         const std::size_t n = raw.vertices.size();
-        for (std::size_t index = 0; index + 1 < n; ++index) {
-            auto cut = lookup.find(unsigned(index));
+        for (std::size_t i = 0; i + 1 < n; ++i) {
+            auto cut = lookup.find(unsigned(i));
             if (cut == lookup.end()) {
-                if (!pointFarEnough(source, offset, sourceTree, pos(raw.vertices[index]), stack))
+                if (!index.far(offset, pos(raw.vertices[i])))
                     break;
-                if (index > 0 && intersectsSource(source, sourceTree, first.vertices.back(), raw.vertices[index], stack))
+                if (i > 0 && index.crosses(first.vertices.back(), raw.vertices[i]))
                     break;
-                appendVertexMerged(first, raw.vertices[index], kPosEps);
+                appendVertexMerged(first, raw.vertices[i], kPosEps);
                 continue;
             }
             const KPoint2D q = cut->second.front();
-            if (!pointFarEnough(source, offset, sourceTree, q, stack))
+            if (!index.far(offset, q))
                 break;
-            const KSegmentSplit sp = splitSegmentAt(raw.vertices[index], raw.vertices[index + 1], q);
+            const KSegmentSplit sp = splitSegmentAt(raw.vertices[i], raw.vertices[i + 1], q);
             const KPolylineVertex e{ q.x, q.y, 0 };
-            if (!pointFarEnough(source, offset, sourceTree, segmentMidpoint(sp.start, e), stack)
-                || intersectsSource(source, sourceTree, sp.start, e, stack))
+            if (!index.far(offset, segmentMidpoint(sp.start, e)) || index.crosses(sp.start, e))
                 break;
             appendVertexMerged(first, sp.start, kPosEps);
             appendVertexMerged(first, e, kPosEps);
@@ -502,7 +578,7 @@ std::vector<KOffsetSlice> sliceOffsetBothSides(const KBulgePolyline& source, con
             break;
         }
     }
-    Slicer slicer{ source, raw, offset, sourceTree, lookup, source.closed, false, std::move(stack) };
+    Slicer slicer{ index, raw, offset, lookup, source.closed, false };
     slicer.run(out);
     return out;
 }
@@ -711,7 +787,17 @@ std::vector<KBulgePolyline> offsetPolyline(const KBulgePolyline& polyline, doubl
     // within the tolerance. A dot or a stray cut, never an outline.
     loops.erase(std::remove_if(loops.begin(), loops.end(),
                                [](const KBulgePolyline& p) {
-                                   return !(2 * std::fabs(polylineArea(p)) > 2 * kDistTol * polylineLength(p));
+                                   const double twice = 2 * std::fabs(polylineArea(p));
+                                   // The chords times (1 + bulge^2) are never shorter than the
+                                   // arcs; only a loop that fails against them is measured.
+                                   double longer = 0;
+                                   for (std::size_t i = 0; i < p.vertices.size(); ++i) {
+                                       const KPolylineVertex& a = p.vertices[i];
+                                       longer += length(pos(p.vertices[nextIndex(i, p)]) - pos(a))
+                                           * (1 + a.bulge * a.bulge);
+                                   }
+                                   return !(twice > 2 * kDistTol * longer)
+                                       && !(twice > 2 * kDistTol * polylineLength(p));
                                }),
                 loops.end());
     return loops;
