@@ -25,6 +25,9 @@ struct Sized {
     // Runs both once; returns an empty text when they agree, else what differs. `summary`
     // receives what was compared, for the table.
     std::function<std::string(std::string& summary)> check;
+    // Items one of our runs makes (lines, segments, ...), for a rate in the table; 0: none.
+    double items = 0;
+    const char* itemName = "";
 };
 
 struct Case {
@@ -115,9 +118,16 @@ inline void printTable(const Reporter& rep)
             ours.push_back(a->second);
             theirs.push_back(b->second);
             const auto s = e->summary.find(n);
+            std::string compared = s == e->summary.end() ? "" : s->second;
+            const Sized& sz = *e->sized.at(n);
+            if (sz.items > 0) {
+                char buf[64];
+                std::snprintf(buf, sizeof buf, "; ours %.3g M %s/s", sz.items / a->second / 1e6, sz.itemName);
+                compared += buf;
+            }
             std::printf("%-40s %10ld %12s %12s %7.2fx  %s\n", (e->c.name + " vs " + e->c.peer).c_str(), n,
                         timeText(a->second).c_str(), timeText(b->second).c_str(), b->second / a->second,
-                        s == e->summary.end() ? "" : s->second.c_str());
+                        compared.c_str());
         }
         if (sizes.size() < 2)
             continue;
