@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
+#include <queue>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -53,6 +56,11 @@ public:
         for (unsigned i = 0; i < m_itemCount; ++i)
             visitor(m_indices[i], m_boxes[4 * i], m_boxes[4 * i + 1], m_boxes[4 * i + 2], m_boxes[4 * i + 3]);
     }
+
+    // visitor(item, d2) for the items in increasing squared distance d2 of their boxes from
+    // (x, y); the visitor returns the squared distance beyond which nothing more is wanted.
+    template <class Visitor>
+    void visitByDistance(double x, double y, Visitor visitor) const;
 
     // visitor(a, b) once for every two items whose boxes overlap when one is grown by `grow`,
     // a stored (Hilbert order) before b. A walk down both sides of the tree at once, in place
@@ -238,4 +246,42 @@ void KPackedRTree::pairsBetween(unsigned a, unsigned levelA, unsigned b, unsigne
     for (unsigned i = 0; i < nl; ++i)
         for (unsigned j = 0; j < nr; ++j)
             pairsBetween(left[i], levelA - 1, right[j], levelB - 1, grow, visitor);
+}
+
+template <class Visitor>
+void KPackedRTree::visitByDistance(double x, double y, Visitor visitor) const
+{
+    if (m_itemCount == 0 || m_levelEnds.empty())
+        return;
+    struct Entry {
+        double d2;
+        unsigned pos;   // of the entry's box
+        unsigned level; // 0: a leaf
+        bool operator>(const Entry& o) const { return d2 > o.d2 || (d2 == o.d2 && pos > o.pos); }
+    };
+    auto distance2 = [&](unsigned pos) {
+        const double* b = &m_boxes[pos];
+        const double dx = maxOf(maxOf(b[0] - x, x - b[2]), 0.0);
+        const double dy = maxOf(maxOf(b[1] - y, y - b[3]), 0.0);
+        return dx * dx + dy * dy;
+    };
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> queue;
+    const unsigned root = 4 * m_nodeCount - 4;
+    queue.push({ distance2(root), root, unsigned(m_levelEnds.size()) - 1 });
+    double bound = std::numeric_limits<double>::infinity();
+    while (!queue.empty()) {
+        const Entry e = queue.top();
+        queue.pop();
+        if (e.d2 > bound)
+            break;
+        if (e.level == 0) {
+            bound = visitor(m_indices[e.pos / 4], e.d2);
+            continue;
+        }
+        for (unsigned c = m_indices[e.pos / 4], end = childEnd(e.pos, e.level); c < end; c += 4) {
+            const double d2 = distance2(c);
+            if (!(d2 > bound))
+                queue.push({ d2, c, e.level - 1 });
+        }
+    }
 }
