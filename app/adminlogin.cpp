@@ -42,8 +42,11 @@ bool AdminLogin::userLogin(int num)
     const QString stored = SQLiteList::ins()->queryUserPassword(m_adminType, &found);
     if (!found || !ov::checkPassword(m_password, stored))
         return false;
-    if (!ov::isHashedPassword(stored))
-        SQLiteList::ins()->rehashUser(m_adminType, stored, ov::hashPassword(m_password));
+    if (!ov::isHashedPassword(stored)) {
+        const QString hashed = ov::hashPassword(m_password);
+        if (!hashed.isEmpty())
+            SQLiteList::ins()->rehashUser(m_adminType, stored, hashed);
+    }
 
     m_loggedIn = m_adminType;
     QList<bool> flags;
@@ -62,7 +65,8 @@ bool AdminLogin::modifyPassword(int id, QString userName, QString password)
         return false;
     if (id != roleOf(userName) + 1)
         return false;
-    return SQLiteList::ins()->updateUser(id, userName, ov::hashPassword(password));
+    const QString hashed = ov::hashPassword(password);
+    return !hashed.isEmpty() && SQLiteList::ins()->updateUser(id, userName, hashed);
 }
 
 void AdminLogin::loginInit() { emit login(); }

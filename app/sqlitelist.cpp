@@ -159,8 +159,10 @@ void SQLiteList::createUserTable()
     db.transaction();
     QSqlQuery q(db);
     bool ok = q.exec(QString::fromLatin1(kCreateUser));
-    for (int i = 0; ok && i < int(std::size(kInitialUsers)); ++i)
-        ok = insertUser(kInitialUsers[i].id, QLatin1String(kInitialUsers[i].name), ov::hashPassword(passwords[i]));
+    for (int i = 0; ok && i < int(std::size(kInitialUsers)); ++i) {
+        const QString hashed = ov::hashPassword(passwords[i]);
+        ok = !hashed.isEmpty() && insertUser(kInitialUsers[i].id, QLatin1String(kInitialUsers[i].name), hashed);
+    }
     if (ok && db.commit()) {
         QFile::remove(kUsersInit);  // the clear texts do not stay on disk
     } else {

@@ -2,9 +2,10 @@
 
 #include <QByteArray>
 #include <QCryptographicHash>
-#include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QStringList>
+
+#include <openssl/evp.h>
 
 namespace ov {
 
@@ -16,10 +17,17 @@ constexpr int kHashBytes = 32;
 // A stored iteration count comes from the database: keep it to a sane range.
 constexpr int kMaxIterations = 10000000;
 
+// PBKDF2-HMAC-SHA256 of the UTF-8 password; an empty result when the library fails.
 QByteArray derive(const QString& password, const QByteArray& salt, int iterations)
 {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt,
-                                              iterations, kHashBytes);
+    const QByteArray utf8 = password.toUtf8();
+    QByteArray key(kHashBytes, Qt::Uninitialized);
+    if (PKCS5_PBKDF2_HMAC(utf8.constData(), utf8.size(), reinterpret_cast<const unsigned char*>(salt.constData()),
+                          salt.size(), iterations, EVP_sha256(), kHashBytes,
+                          reinterpret_cast<unsigned char*>(key.data()))
+        != 1)
+        return QByteArray();
+    return key;
 }
 
 struct Parsed {
@@ -65,6 +73,8 @@ QString hashPassword(const QString& password)
     QByteArray salt(kSaltBytes, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), kSaltBytes / 4);
     const QByteArray hash = derive(password, salt, kPasswordIterations);
+    if (hash.isEmpty())
+        return QString(); // never a stored form that anything matches
     return QStringLiteral("%1$%2$%3$%4")
         .arg(kPrefix)
         .arg(kPasswordIterations)
@@ -82,7 +92,8 @@ bool checkPassword(const QString& password, const QString& stored)
         Parsed p;
         if (!parse(stored, &p))
             return false;  // damaged hash: never falls back to a clear-text compare
-        return constantTimeEquals(derive(password, p.salt, p.iterations), p.hash);
+        const QByteArray key = derive(password, p.salt, p.iterations);
+        return !key.isEmpty() && constantTimeEquals(key, p.hash);
     }
     // Clear text from an earlier version; an empty stored password never matches.
     if (stored.isEmpty())

@@ -9,6 +9,7 @@ namespace ov {
 
 constexpr int kPasswordIterations = 100000;
 
+// Empty when the hash could not be made (the library failed); nothing matches an empty form.
 QString hashPassword(const QString& password);
 bool isHashedPassword(const QString& stored);
 // True when password matches the stored form (hashed or clear text).

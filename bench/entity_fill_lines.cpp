@@ -1,88 +1,150 @@
-// Line and bow fills of perforated sheets: time and output segments per second.
-
+// Scan-line fill of perforated sheets against Clipper clipping the same grid of lines with
+// the same outlines (even-odd): the same segments, their count and total length compared
+// before timing. The bare scan (segments) and the filler's output polylines are both timed.
+#include "bench/sidebyside.h"
 #include "geometry/klinefiller.h"
 
-#include <benchmark/benchmark.h>
+#include <polyclipping/clipper.hpp>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
 
-KFillPolyline circle(double cx, double cy, double r, int n, bool ccw)
+constexpr double kScale = 1e5; // Clipper units per mm
+
+KFillPolyline circle(double cx, double cy, double r, int n)
 {
     KFillPolyline p;
     p.closed = true;
     p.points.reserve(n);
     for (int i = 0; i < n; ++i) {
-        const double a = (ccw ? 1 : -1) * 2 * M_PI * i / n;
+        const double a = -2 * M_PI * i / n;
         p.points.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
     }
     return p;
 }
 
-// A square sheet of side `size` with a grid of holes of diameter `dia`, each flattened at a
-// chord tolerance of 0.001 mm.
-std::vector<KFillPolyline> sheet(double size, int perSide, double dia)
+// A square sheet, `perSide` x `perSide` holes of 8 mm at a pitch of 10 mm, each flattened at
+// a chord tolerance of 0.001 mm as the hatch does.
+std::vector<KFillPolyline> sheet(int perSide)
 {
-    const double r = dia / 2;
+    const double r = 4, pitch = 10, size = pitch * perSide;
     const int n = static_cast<int>(std::fabs(2 * 2 * M_PI / std::acos(1 - 0.001 / r)));
     std::vector<KFillPolyline> in;
     KFillPolyline outer;
     outer.closed = true;
     outer.points = {{0, 0}, {size, 0}, {size, size}, {0, size}};
     in.push_back(outer);
-    const double pitch = size / perSide;
-    for (int i = 0; i < perSide; ++i) {
+    for (int i = 0; i < perSide; ++i)
         for (int j = 0; j < perSide; ++j)
-            in.push_back(circle(pitch * (i + 0.5), pitch * (j + 0.5), r, n, false));
+            in.push_back(circle(pitch * (i + 0.5), pitch * (j + 0.5), r, n));
+    return in;
+}
+
+struct Input {
+    std::vector<KFillPolyline> outlines;
+    std::vector<KFillSegment> edges;
+    KLineFiller filler;
+    ClipperLib::Paths clip, grid;
+    std::vector<KFillSegment> segments;
+    std::vector<KFillPolyline> paths;
+
+    size_t scan()
+    {
+        filler.scanEdges(edges, segments);
+        return segments.size();
+    }
+    size_t fill()
+    {
+        filler.run(outlines, paths);
+        return paths.size();
+    }
+    ClipperLib::Paths clipper() const
+    {
+        ClipperLib::Clipper c;
+        c.AddPaths(grid, ClipperLib::ptSubject, false);
+        c.AddPaths(clip, ClipperLib::ptClip, true);
+        ClipperLib::PolyTree tree;
+        c.Execute(ClipperLib::ctIntersection, tree, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+        ClipperLib::Paths open;
+        ClipperLib::OpenPathsFromPolyTree(tree, open);
+        return open;
+    }
+};
+
+std::shared_ptr<Input> input(int perSide, double distance)
+{
+    auto in = std::make_shared<Input>();
+    in->outlines = sheet(perSide);
+    in->edges = KLineFiller::collectEdges(in->outlines);
+    in->filler.init(distance, 0, 0);
+    in->filler.type = 0;
+    for (const KFillPolyline& p : in->outlines) {
+        ClipperLib::Path path;
+        for (const KFillPoint& q : p.points)
+            path.push_back(ClipperLib::IntPoint(std::llround(q.x * kScale), std::llround(q.y * kScale)));
+        in->clip.push_back(path);
+    }
+    // The filler's own scan lines, one unit beyond the outline's box at both sides.
+    in->scan();
+    const double size = 10.0 * perSide;
+    // (the crossings of one line may differ in their last bits of y)
+    long long lastY = -1;
+    for (const KFillSegment& s : in->segments) {
+        const long long y = std::llround(s.y1 * kScale);
+        if (y == lastY)
+            continue;
+        lastY = y;
+        in->grid.push_back({ClipperLib::IntPoint(std::llround(-1 * kScale), y),
+                            ClipperLib::IntPoint(std::llround((size + 1) * kScale), y)});
     }
     return in;
 }
 
-size_t segmentsOf(const std::vector<KFillPolyline> &out)
+std::string agree(Input& in, std::string& summary)
 {
-    size_t s = 0;
-    for (const auto &pl : out)
-        s += pl.points.size() > 1 ? pl.points.size() - 1 : 0;
-    return s;
+    const size_t ours = in.scan();
+    double ourLength = 0;
+    for (const KFillSegment& s : in.segments)
+        ourLength += std::fabs(s.x2 - s.x1);
+    const ClipperLib::Paths theirs = in.clipper();
+    double theirLength = 0;
+    for (const ClipperLib::Path& p : theirs)
+        theirLength += std::fabs(double(p.back().X - p.front().X)) / kScale;
+    in.fill();
+    summary = "segments " + std::to_string(ours) + "/" + std::to_string(theirs.size()) + ", length " +
+              std::to_string(ourLength).substr(0, 10) + "/" + std::to_string(theirLength).substr(0, 10);
+    if (ours != theirs.size() || in.paths.size() != ours || std::fabs(ourLength - theirLength) > 1e-3 * ours)
+        return summary;
+    return {};
 }
 
-void runFill(benchmark::State &state, const std::vector<KFillPolyline> &in, double distance, int type)
+void registerAll()
 {
-    KLineFiller f;
-    f.init(distance, 0.0, 0.0);
-    f.type = type;
-    std::vector<KFillPolyline> out;
-    size_t segs = 0;
-    for (auto _ : state) {
-        f.run(in, out);
-        segs = segmentsOf(out);
-        benchmark::DoNotOptimize(out.data());
+    const std::vector<long> sizes{10, 20, 40};
+    for (bool polylines : {false, true}) {
+        sidebyside::add({polylines ? "fill/two-way, output polylines" : "fill/scan, segments", "Clipper", sizes,
+                         [polylines](long perSide) {
+                             auto in = input(int(perSide), 0.05);
+                             if (polylines)
+                                 in->filler.type = 1;
+                             sidebyside::Sized s{
+                                 [in, polylines] { benchmark::DoNotOptimize(polylines ? in->fill() : in->scan()); },
+                                 [in] { benchmark::DoNotOptimize(in->clipper().size()); },
+                                 [in](std::string& summary) { return agree(*in, summary); }};
+                             s.items = double(in->scan());
+                             s.itemName = "lines";
+                             return s;
+                         }});
     }
-    state.counters["segments"] = static_cast<double>(segs);
-    state.counters["segments/s"] =
-        benchmark::Counter(static_cast<double>(segs), benchmark::Counter::kIsIterationInvariantRate);
 }
-
-// (a) 100 x 100 mm with 2,500 holes of 1.6 mm; args: distance in 1/1000 mm, type.
-void BM_PerforatedSquare(benchmark::State &state)
-{
-    static const std::vector<KFillPolyline> in = sheet(100, 50, 1.6);
-    runFill(state, in, state.range(0) / 1000.0, static_cast<int>(state.range(1)));
-}
-BENCHMARK(BM_PerforatedSquare)
-    ->ArgsProduct({{50, 10}, {0, 1, 2}})
-    ->Unit(benchmark::kMillisecond);
-
-// (b) 1000 x 1000 mm with 10^4 holes of 8 mm at 0.05 mm.
-void BM_PerforatedSheet(benchmark::State &state)
-{
-    static const std::vector<KFillPolyline> in = sheet(1000, 100, 8);
-    runFill(state, in, 0.05, static_cast<int>(state.range(0)));
-}
-BENCHMARK(BM_PerforatedSheet)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    registerAll();
+    return sidebyside::run(argc, argv);
+}

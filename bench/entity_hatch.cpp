@@ -1,19 +1,17 @@
-// Hatch generation over perforated sheets, the marking list after it, and a filled Chinese
-// text: time, fill entities and memory per fill entity.
-
+// The whole hatch route (regenerate: contours, nesting where a set needs it, the fill) against
+// the bare scan-line fill of the same flattened contours, on perforated sheets; the number of
+// lines compared before timing. Then rings and spirals, and the marking list after them.
+#include "bench/sidebyside.h"
 #include "entity/kentityarc.h"
 #include "entity/kentityhatch.h"
 #include "entity/kentitypolyline.h"
-#include "entity/kentitytext.h"
-
-#include <benchmark/benchmark.h>
+#include "entity/khatchgenerator.h"
 
 #include <QGuiApplication>
-#include <malloc.h>
 
 namespace {
 
-// A square sheet with a grid of holes of 8 mm, as drawn (all counter-clockwise).
+// A square sheet with a grid of holes of 8 mm at a pitch of 10 mm, as drawn.
 QList<KEntityHandle> perforatedSheet(int perSide)
 {
     const double pitch = 10, size = pitch * perSide;
@@ -36,77 +34,46 @@ KHatchParam makeSet(int type, double distance)
     return p;
 }
 
-size_t heapInUse()
-{
-    return mallinfo2().uordblks;
-}
+struct Input {
+    QList<KEntityHandle> sheet;
+    std::vector<KFillPolyline> contours;
+    std::vector<KFillPolyline> paths;
+    KLineFiller filler;
 
-// 10^4 holes, two-way lines at 0.05.
-void BM_RegenerateLinesPerforatedSheet(benchmark::State& state)
-{
-    const QList<KEntityHandle> in = perforatedSheet(100);
-    double fills = 0, bytes = 0;
-    for (auto _ : state) {
-        KEntityHatch hatch(in);
+    size_t route() const
+    {
+        KEntityHatch hatch(sheet);
         hatch.setHatchParam(0, makeSet(1, 0.05));
-        const size_t before = heapInUse();
         hatch.regenerate();
-        const size_t after = heapInUse();
-        fills = hatch.fills().size();
-        bytes = fills > 0 ? double(after - before) / fills : 0;
-        state.PauseTiming();
-        hatch.setHatchParam(0, KHatchParam()); // the teardown is not timed
-        state.ResumeTiming();
+        return hatch.fillCount();
     }
-    state.counters["fills"] = fills;
-    state.counters["bytes/fill"] = bytes;
-}
-BENCHMARK(BM_RegenerateLinesPerforatedSheet)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-// 2,000 holes, ten rings and a spiral set.
-void BM_RegenerateRingsAndSpirals(benchmark::State& state)
-{
-    QList<KEntityHandle> in = perforatedSheet(45).mid(0, 2001);
-    double fills = 0;
-    for (auto _ : state) {
-        KEntityHatch hatch(in);
-        hatch.setHatchParam(0, makeSet(3, 0.3));
-        hatch.setHatchParam(1, makeSet(4, 0.3));
-        hatch.regenerate();
-        fills = hatch.fills().size();
+    size_t bare()
+    {
+        filler.run(contours, paths);
+        return paths.size();
     }
-    state.counters["groups"] = fills;
-}
-BENCHMARK(BM_RegenerateRingsAndSpirals)->Unit(benchmark::kMillisecond);
+};
 
-void BM_ToEntitiesAfterRegenerate(benchmark::State& state)
+void registerAll()
 {
-    KEntityHatch hatch(perforatedSheet(45).mid(0, 2001));
-    hatch.setHatchParam(0, makeSet(3, 0.3));
-    hatch.setHatchParam(1, makeSet(4, 0.3));
-    hatch.regenerate();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(hatch.toEntities().size());
+    sidebyside::add({ "hatch/route, two-way lines", "bare fill", { 10, 20, 40 }, [](long perSide) {
+                         auto in = std::make_shared<Input>();
+                         in->sheet = perforatedSheet(int(perSide));
+                         lineFillContours(in->sheet, in->contours);
+                         in->filler.init(0.05, 0, 0);
+                         in->filler.type = 1;
+                         sidebyside::Sized s{ [in] { benchmark::DoNotOptimize(in->route()); },
+                                              [in] { benchmark::DoNotOptimize(in->bare()); },
+                                              [in](std::string& summary) {
+                                                  const size_t a = in->route(), b = in->bare();
+                                                  summary = "lines " + std::to_string(a) + "/" + std::to_string(b);
+                                                  return a == b ? std::string() : summary;
+                                              } };
+                         s.items = double(in->bare());
+                         s.itemName = "lines";
+                         return s;
+                     } });
 }
-BENCHMARK(BM_ToEntitiesAfterRegenerate)->Unit(benchmark::kMillisecond);
-
-// 100 glyphs of Noto Sans CJK SC, two-way lines at 0.05: construction plus fills.
-void BM_ChineseTextWithFills(benchmark::State& state)
-{
-    QString text;
-    const QString sample = QStringLiteral("激光玻璃加工工作站切割打标钻孔视觉定位");
-    while (text.size() < 100)
-        text += sample;
-    text.truncate(100);
-    double ents = 0;
-    for (auto _ : state) {
-        KEntityText t(text, QStringLiteral("Noto Sans CJK SC"), 0, 0, 0, 10, 1, 0.5, 0, false, false);
-        t.setHatchParam(0, makeSet(1, 0.05));
-        ents = t.toEntities().size();
-    }
-    state.counters["entities"] = ents;
-}
-BENCHMARK(BM_ChineseTextWithFills)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -114,8 +81,6 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    registerAll();
+    return sidebyside::run(argc, argv);
 }

@@ -1,40 +1,85 @@
-// Nesting the contours of a perforated sheet: time and contours per second.
-
+// Nesting the contours of a perforated sheet into islands against Clipper's PolyTree of the
+// same contours (flattened beforehand for Clipper, by the nesting itself for ours); the island
+// and hole counts compared before timing.
+#include "bench/sidebyside.h"
 #include "entity/kentityarc.h"
 #include "entity/kentitypolyline.h"
 #include "entity/contournesting.h"
 
-#include <benchmark/benchmark.h>
+#include <polyclipping/clipper.hpp>
+
+#include <cmath>
 
 namespace {
 
-// A 1000 x 1000 mm sheet with a 100 x 100 grid of holes of 8 mm, as drawn (all counter-clockwise).
-QList<KEntityHandle> perforatedSheet()
+QList<KEntityHandle> perforatedSheet(int perSide)
 {
+    const double size = 10.0 * perSide;
     QList<KEntityHandle> in;
-    in << polylineFromPoints({{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}, {0, 0}}, true);
-    for (int i = 0; i < 100; ++i)
-        for (int j = 0; j < 100; ++j)
+    in << polylineFromPoints({ { 0, 0 }, { size, 0 }, { size, size }, { 0, size }, { 0, 0 } }, true);
+    for (int i = 0; i < perSide; ++i)
+        for (int j = 0; j < perSide; ++j)
             in << KEntityHandle(new KEntityCircle(10 * i + 5, 10 * j + 5, 4, 0, false));
     return in;
 }
 
-// Arg: flattening tolerance in 1/1000 mm (1 for hatch generation, 10 for marking lists).
-void BM_NestPerforatedSheet(benchmark::State& state)
-{
-    static const QList<KEntityHandle> in = perforatedSheet();
-    const double tolerance = state.range(0) / 1000.0;
-    QList<KIsland> out;
-    for (auto _ : state) {
-        nestClosedContours(in, out, tolerance);
-        benchmark::DoNotOptimize(out.size());
+struct Input {
+    QList<KEntityHandle> contours;
+    ClipperLib::Paths flat;
+    double tolerance = 0.001;
+
+    std::pair<size_t, size_t> ours() const
+    {
+        QList<KIsland> islands;
+        nestClosedContours(contours, islands, tolerance);
+        size_t holes = 0;
+        for (const KIsland& i : islands)
+            holes += size_t(i.size()) - 1;
+        return { size_t(islands.size()), holes };
     }
-    state.counters["islands"] = double(out.size());
-    state.counters["contours/s"] =
-        benchmark::Counter(double(in.size()), benchmark::Counter::kIsIterationInvariantRate);
+    std::pair<size_t, size_t> theirs() const
+    {
+        ClipperLib::Clipper c;
+        c.AddPaths(flat, ClipperLib::ptSubject, true);
+        ClipperLib::PolyTree tree;
+        c.Execute(ClipperLib::ctUnion, tree, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+        size_t outers = 0, holes = 0;
+        for (ClipperLib::PolyNode* n = tree.GetFirst(); n; n = n->GetNext())
+            (n->IsHole() ? holes : outers) += 1;
+        return { outers, holes };
+    }
+};
+
+void registerAll()
+{
+    sidebyside::add({ "nesting/perforated sheet", "Clipper PolyTree", { 10, 30, 100 }, [](long perSide) {
+                         auto in = std::make_shared<Input>();
+                         in->contours = perforatedSheet(int(perSide));
+                         for (const KEntityHandle& e : in->contours) {
+                             ClipperLib::Path p;
+                             for (const QPointF& q : e->toPoints(in->tolerance))
+                                 p.push_back(ClipperLib::IntPoint(std::llround(q.x() * 1e5), std::llround(q.y() * 1e5)));
+                             in->flat.push_back(p);
+                         }
+                         sidebyside::Sized s{ [in] { benchmark::DoNotOptimize(in->ours()); },
+                                              [in] { benchmark::DoNotOptimize(in->theirs()); },
+                                              [in](std::string& summary) {
+                                                  const auto a = in->ours(), b = in->theirs();
+                                                  summary = "islands " + std::to_string(a.first) + "/" +
+                                                            std::to_string(b.first) + ", holes " +
+                                                            std::to_string(a.second) + "/" + std::to_string(b.second);
+                                                  return a == b ? std::string() : summary;
+                                              } };
+                         s.items = double(in->contours.size());
+                         s.itemName = "contours";
+                         return s;
+                     } });
 }
-BENCHMARK(BM_NestPerforatedSheet)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    registerAll();
+    return sidebyside::run(argc, argv);
+}

@@ -1,110 +1,151 @@
-// offsetPolyline against ClipperOffset on the same contours, 10 to 100 000 vertices.
-#include "tests/entity/offsetshapes.h"
+// offsetPolyline against ClipperOffset (round joins) on the same contours, Clipper's input
+// flattened beforehand at the chord tolerance it is also given as arc tolerance. Before
+// timing, both must give the same number of loops and the same area within
+// 3 x perimeter x tolerance.
+#include "bench/sidebyside.h"
 #include "geometry/polylineoffset.h"
-
-#include <benchmark/benchmark.h>
+#include "tests/entity/offsetshapes.h"
 
 #include <algorithm>
-#include <map>
 
 using namespace offsetshapes;
 
 namespace {
 
-enum Shape { Gear, Ellipse, Wavy };
-enum Mode { Plus, Minus, Deep, Rings };
-
-struct Contour {
-    KBulgePolyline poly;
-    double scale; // a length of the shape, for the deep offset and the ring step
+struct Outcome {
+    size_t loops = 0;
+    size_t vertices = 0;
+    double area = 0;
+    double perimeter = 0;
 };
 
-// Sizes grow with the vertex count so that teeth and waves keep their shape.
-Contour contour(Shape s, long n)
+struct Input {
+    KBulgePolyline poly;
+    ClipperLib::Path flat;
+    std::vector<double> distances; // one offset, or the rings j x step until nothing is left
+    double tolerance;
+};
+
+Outcome ours(const Input& in)
+{
+    Outcome o;
+    for (double d : in.distances) {
+        for (const KBulgePolyline& p : koffset::offsetPolyline(in.poly, d, false)) {
+            ++o.loops;
+            o.vertices += p.vertices.size();
+            o.area += std::fabs(koffset::polylineArea(p));
+            o.perimeter += koffset::polylineLength(p);
+        }
+    }
+    return o;
+}
+
+Outcome theirs(const Input& in)
+{
+    Outcome o;
+    for (double d : in.distances) {
+        for (const ClipperLib::Path& p : clipperOffset(in.flat, d, in.tolerance)) {
+            ++o.loops;
+            o.vertices += p.size();
+            o.area += std::fabs(ClipperLib::Area(p)) / (kClipperScale * kClipperScale);
+            std::vector<QPointF> pts;
+            for (const ClipperLib::IntPoint& q : p)
+                pts.push_back(QPointF(q.X / kClipperScale, q.Y / kClipperScale));
+            o.perimeter += perimeter(pts);
+        }
+    }
+    return o;
+}
+
+std::string agree(const Input& in, std::string& summary)
+{
+    const Outcome a = ours(in), b = theirs(in);
+    char buf[200];
+    std::snprintf(buf, sizeof buf, "loops %zu/%zu, area %.6g/%.6g, vertices %zu/%zu", a.loops, b.loops, a.area, b.area,
+                  a.vertices, b.vertices);
+    summary = buf;
+    const double bound = 3 * std::max(a.perimeter, b.perimeter) * in.tolerance;
+    if (a.loops != b.loops || std::fabs(a.area - b.area) > bound)
+        return summary + ", area bound " + std::to_string(bound);
+    return {};
+}
+
+// The gear's teeth keep their size as it grows (arcs at root and tip); the ellipse and the
+// wavy ring are plain polygons.
+enum Shape { Gear, Scalloped, Ellipse, Wavy };
+
+KBulgePolyline shapeOf(Shape s, long n, double& scale)
 {
     switch (s) {
     case Gear: {
         const int teeth = int(std::max(3L, n / 4));
-        const double outer = std::max(10.0, teeth * 0.8);
-        return { gear(teeth, outer, outer - 2), outer };
+        scale = std::max(10.0, teeth * 0.8);
+        return gear(teeth, scale, scale - 2);
     }
-    case Ellipse: {
-        const double a = std::max(10.0, n * 0.01);
-        return { flatEllipse(int(n), a, a / 2), a / 2 };
-    }
+    case Scalloped:
+        scale = std::max(20.0, n * 0.02);
+        return scalloped(int(n), scale, 11);
+    case Ellipse:
+        scale = std::max(10.0, n * 0.01) / 2;
+        return flatEllipse(int(n), scale * 2, scale);
     case Wavy:
-        return { wavy(int(n), std::max(20.0, n * 0.05)), std::max(20.0, n * 0.05) };
+        scale = std::max(20.0, n * 0.05);
+        return wavy(int(n), scale);
     }
     return {};
 }
 
-double offsetOf(Mode m, Shape s, const Contour& c)
+void addCase(const std::string& name, Shape shape, std::vector<long> sizes, double tolerance,
+             std::function<std::vector<double>(double scale)> distances)
 {
-    switch (m) {
-    case Plus:
-        return 0.1;
-    case Minus:
-        return -0.1;
-    case Deep:
-        return s == Ellipse ? c.scale * 0.6 : 2.5; // cuts the teeth and waves off
-    case Rings:
-        return c.scale / 20;
-    }
-    return 0;
-}
-
-void run(benchmark::State& state, Shape shape, Mode mode, bool clipper, double tolerance)
-{
-    const long n = state.range(0);
-    const Contour c = contour(shape, n);
-    const double d = offsetOf(mode, shape, c);
-    const ClipperLib::Path flat = toClipper(flatten(c.poly, tolerance));
-    size_t loops = 0, vertices = 0;
-    for (auto _ : state) {
-        loops = vertices = 0;
-        for (int j = 1;; ++j) {
-            const double dist = mode == Rings ? j * d : d;
-            size_t got = 0;
-            if (clipper) {
-                const ClipperLib::Paths out = clipperOffset(flat, dist, tolerance);
-                for (const ClipperLib::Path& p : out)
-                    vertices += p.size();
-                got = out.size();
-            } else {
-                const std::vector<KBulgePolyline> out = koffset::offsetPolyline(c.poly, dist, false);
-                for (const KBulgePolyline& p : out)
-                    vertices += p.vertices.size();
-                got = out.size();
-            }
-            loops += got;
-            if (mode != Rings || got == 0 || j > 40)
-                break;
-        }
-        benchmark::DoNotOptimize(loops);
-    }
-    state.counters["bulge_vertices"] = double(c.poly.vertices.size());
-    state.counters["flat_vertices"] = double(flat.size());
-    state.counters["loops"] = double(loops);
-    state.counters["result_vertices"] = double(vertices);
+    sidebyside::add({ name + " @" + std::to_string(tolerance).substr(0, 5), "Clipper", sizes,
+                      [=](long n) {
+                          auto in = std::make_shared<Input>();
+                          double scale = 0;
+                          in->poly = shapeOf(shape, n, scale);
+                          in->flat = toClipper(flatten(in->poly, tolerance));
+                          in->tolerance = tolerance;
+                          in->distances = distances(scale);
+                          if (in->distances.size() > 1) {
+                              // rings: as many as Clipper gives
+                              std::vector<double> kept;
+                              for (double d : in->distances) {
+                                  if (clipperOffset(in->flat, d, tolerance).empty())
+                                      break;
+                                  kept.push_back(d);
+                              }
+                              in->distances = kept;
+                          }
+                          return sidebyside::Sized{ [in] { benchmark::DoNotOptimize(ours(*in)); },
+                                                    [in] { benchmark::DoNotOptimize(theirs(*in)); },
+                                                    [in](std::string& s) { return agree(*in, s); } };
+                      } });
 }
 
 void registerAll()
 {
-    const std::pair<Shape, const char*> shapes[] = { { Gear, "gear" }, { Ellipse, "ellipse" }, { Wavy, "wavy" } };
-    const std::pair<Mode, const char*> modes[] = { { Plus, "plus0.1" }, { Minus, "minus0.1" }, { Deep, "deep" }, { Rings, "rings" } };
-    for (const auto& s : shapes) {
-        for (const auto& m : modes) {
-            const std::string base = std::string(s.second) + "/" + m.second;
-            benchmark::RegisterBenchmark(("Offset/" + base).c_str(), [s, m](benchmark::State& st) {
-                run(st, s.first, m.first, false, 0.001);
-            })->RangeMultiplier(10)->Range(10, 100000)->Unit(benchmark::kMillisecond);
-            for (double tol : { 0.001, 0.01 }) {
-                benchmark::RegisterBenchmark(("Clipper" + std::string(tol == 0.001 ? "@0.001/" : "@0.01/") + base).c_str(),
-                                             [s, m, tol](benchmark::State& st) { run(st, s.first, m.first, true, tol); })
-                    ->RangeMultiplier(10)->Range(10, 100000)->Unit(benchmark::kMillisecond);
-            }
-        }
+    const std::vector<long> sizes{ 1000, 10000, 100000 };
+    const std::vector<long> deepSizes{ 1000, 3000, 10000 };
+    auto fixed = [](double d) { return [d](double) { return std::vector<double>{ d }; }; };
+    auto rings = [](double scale) {
+        std::vector<double> d;
+        for (int j = 1; j <= 40; ++j)
+            d.push_back(j * scale / 20);
+        return d;
+    };
+    for (double tol : { 0.01, 0.001 }) {
+        addCase("offset/gear +0.1", Gear, sizes, tol, fixed(0.1));
+        addCase("offset/gear -0.1", Gear, sizes, tol, fixed(-0.1));
+        addCase("offset/scalloped +0.1", Scalloped, sizes, tol, fixed(0.1));
     }
+    addCase("offset/ellipse +0.1", Ellipse, sizes, 0.01, fixed(0.1));
+    addCase("offset/ellipse -0.1", Ellipse, sizes, 0.01, fixed(-0.1));
+    addCase("offset/wavy +0.1", Wavy, sizes, 0.01, fixed(0.1));
+    addCase("offset/wavy -0.1", Wavy, sizes, 0.01, fixed(-0.1));
+    // deep: the teeth and waves cut off
+    addCase("offset/gear deep 2.5", Gear, deepSizes, 0.01, fixed(2.5));
+    addCase("offset/wavy deep 2.5", Wavy, deepSizes, 0.01, fixed(2.5));
+    addCase("offset/gear rings", Gear, deepSizes, 0.01, rings);
 }
 
 } // namespace
@@ -112,8 +153,5 @@ void registerAll()
 int main(int argc, char** argv)
 {
     registerAll();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return sidebyside::run(argc, argv);
 }

@@ -1,15 +1,13 @@
-// Packed R-tree against Boost.Geometry's packed rtree on segment boxes of flattened contours.
+// Packed R-tree against Boost.Geometry's packed rtree (its packing constructor, 16 per node)
+// on the segment boxes of flattened contours: build, and 1000 small box queries.
+#include "bench/sidebyside.h"
 #include "geometry/kpackedrtree.h"
 
-#include <benchmark/benchmark.h>
 #include <boost/geometry.hpp>
 #include <boost/geometry/index/rtree.hpp>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <map>
 #include <random>
 #include <vector>
 
@@ -23,12 +21,8 @@ using BTree = bgi::rtree<BValue, bgi::linear<16>>;
 namespace {
 
 // Chords of many small circles spread over a 1 m field, as a drawing's contours give.
-const std::vector<KBox>& segmentBoxes(long n)
+std::vector<KBox> segmentBoxes(long n)
 {
-    static std::map<long, std::vector<KBox>> cache;
-    auto it = cache.find(n);
-    if (it != cache.end())
-        return it->second;
     std::mt19937 rng(1);
     std::uniform_real_distribution<double> pos(0, 1000), rad(1, 20);
     std::vector<KBox> boxes;
@@ -43,7 +37,7 @@ const std::vector<KBox>& segmentBoxes(long n)
             boxes.push_back({ std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1) });
         }
     }
-    return cache.emplace(n, std::move(boxes)).first->second;
+    return boxes;
 }
 
 std::vector<KBox> queries()
@@ -76,84 +70,91 @@ BTree boostTree(const std::vector<KBox>& boxes)
     return BTree(values.begin(), values.end()); // packing constructor
 }
 
-// Both trees must report the same items before any timing counts.
-void checkSame(long n)
-{
-    static std::map<long, bool> checked;
-    if (checked[n])
-        return;
-    checked[n] = true;
-    const std::vector<KBox>& boxes = segmentBoxes(n);
-    const KPackedRTree a = packed(boxes);
-    const BTree b = boostTree(boxes);
-    std::vector<unsigned> ra, stack;
-    std::vector<BValue> rb;
-    for (const KBox& q : queries()) {
-        ra.clear();
-        rb.clear();
-        a.collectOverlapping(q.minX, q.minY, q.maxX, q.maxY, ra, stack);
-        b.query(bgi::intersects(BBox(BPoint(q.minX, q.minY), BPoint(q.maxX, q.maxY))), std::back_inserter(rb));
-        std::vector<unsigned> ib;
-        for (const BValue& v : rb)
-            ib.push_back(v.second);
-        std::sort(ra.begin(), ra.end());
-        std::sort(ib.begin(), ib.end());
-        if (ra != ib) {
-            std::fprintf(stderr, "query results differ at n=%ld\n", n);
-            std::abort();
-        }
-    }
-}
-
-void BM_PackedBuild(benchmark::State& state)
-{
-    const std::vector<KBox>& boxes = segmentBoxes(state.range(0));
-    checkSame(state.range(0));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(packed(boxes));
-}
-
-void BM_BoostBuild(benchmark::State& state)
-{
-    const std::vector<KBox>& boxes = segmentBoxes(state.range(0));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(boostTree(boxes));
-}
-
-void BM_PackedQuery(benchmark::State& state)
-{
-    const KPackedRTree t = packed(segmentBoxes(state.range(0)));
-    const std::vector<KBox> q = queries();
+struct Input {
+    std::vector<KBox> boxes = segmentBoxes(0);
+    std::vector<KBox> q = queries();
+    KPackedRTree ours{ 1 };
+    BTree theirs;
     std::vector<unsigned> results, stack;
-    for (auto _ : state) {
+    std::vector<BValue> boostResults;
+
+    size_t queryOurs()
+    {
+        size_t hits = 0;
         for (const KBox& b : q) {
             results.clear();
-            t.collectOverlapping(b.minX, b.minY, b.maxX, b.maxY, results, stack);
+            ours.collectOverlapping(b.minX, b.minY, b.maxX, b.maxY, results, stack);
+            hits += results.size();
         }
-        benchmark::DoNotOptimize(results.data());
+        return hits;
     }
-    state.SetItemsProcessed(state.iterations() * long(q.size()));
+    size_t queryTheirs()
+    {
+        size_t hits = 0;
+        for (const KBox& b : q) {
+            boostResults.clear();
+            theirs.query(bgi::intersects(BBox(BPoint(b.minX, b.minY), BPoint(b.maxX, b.maxY))),
+                         std::back_inserter(boostResults));
+            hits += boostResults.size();
+        }
+        return hits;
+    }
+};
+
+std::shared_ptr<Input> input(long n)
+{
+    auto in = std::make_shared<Input>();
+    in->boxes = segmentBoxes(n);
+    in->ours = packed(in->boxes);
+    in->theirs = boostTree(in->boxes);
+    return in;
 }
 
-void BM_BoostQuery(benchmark::State& state)
+// Both trees report the same items for every query.
+std::string sameItems(Input& in, std::string& summary)
 {
-    const BTree t = boostTree(segmentBoxes(state.range(0)));
-    const std::vector<KBox> q = queries();
-    std::vector<BValue> results;
-    for (auto _ : state) {
-        for (const KBox& b : q) {
-            results.clear();
-            t.query(bgi::intersects(BBox(BPoint(b.minX, b.minY), BPoint(b.maxX, b.maxY))), std::back_inserter(results));
-        }
-        benchmark::DoNotOptimize(results.data());
+    size_t total = 0;
+    for (const KBox& b : in.q) {
+        in.results.clear();
+        in.boostResults.clear();
+        in.ours.collectOverlapping(b.minX, b.minY, b.maxX, b.maxY, in.results, in.stack);
+        in.theirs.query(bgi::intersects(BBox(BPoint(b.minX, b.minY), BPoint(b.maxX, b.maxY))),
+                        std::back_inserter(in.boostResults));
+        std::vector<unsigned> theirs;
+        for (const BValue& v : in.boostResults)
+            theirs.push_back(v.second);
+        std::sort(in.results.begin(), in.results.end());
+        std::sort(theirs.begin(), theirs.end());
+        if (in.results != theirs)
+            return "a query reports different items";
+        total += theirs.size();
     }
-    state.SetItemsProcessed(state.iterations() * long(q.size()));
+    summary = std::to_string(in.boxes.size()) + " boxes, " + std::to_string(total) + " hits in both";
+    return {};
+}
+
+void registerAll()
+{
+    const std::vector<long> sizes{ 10000, 100000, 1000000 };
+    sidebyside::add({ "rtree/build", "Boost rtree", sizes, [](long n) {
+                         auto in = input(n);
+                         return sidebyside::Sized{
+                             [in] { benchmark::DoNotOptimize(packed(in->boxes)); },
+                             [in] { benchmark::DoNotOptimize(boostTree(in->boxes)); },
+                             [in](std::string& s) { return sameItems(*in, s); } };
+                     } });
+    sidebyside::add({ "rtree/1000 queries", "Boost rtree", sizes, [](long n) {
+                         auto in = input(n);
+                         return sidebyside::Sized{ [in] { benchmark::DoNotOptimize(in->queryOurs()); },
+                                                   [in] { benchmark::DoNotOptimize(in->queryTheirs()); },
+                                                   [in](std::string& s) { return sameItems(*in, s); } };
+                     } });
 }
 
 } // namespace
 
-BENCHMARK(BM_PackedBuild)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BoostBuild)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PackedQuery)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BoostQuery)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    registerAll();
+    return sidebyside::run(argc, argv);
+}

@@ -38,11 +38,14 @@ bool finiteBox(const QRectF& r)
 }
 
 // Built once per contour, on first use.
-const BgPolygon* polygonOf(Contour& c, double tolerance)
+using FlatContours = QHash<const KEntity*, std::vector<QPointF>>;
+
+const BgPolygon* polygonOf(Contour& c, double tolerance, const FlatContours* flat)
 {
     if (!c.polygonBuilt) {
         c.polygonBuilt = true;
-        std::vector<QPointF> pts = c.entity->toPoints(tolerance);
+        const auto known = flat ? flat->constFind(c.entity.data()) : FlatContours::const_iterator();
+        std::vector<QPointF> pts = flat && known != flat->constEnd() ? *known : c.entity->toPoints(tolerance);
         // The ring is clockwise: own order for a clockwise contour, reversed otherwise.
         if (!c.entity->isClockwise())
             std::reverse(pts.begin(), pts.end());
@@ -62,10 +65,10 @@ const BgPolygon* polygonOf(Contour& c, double tolerance)
 }
 
 // The candidate's box is known to lie in the container's box.
-bool polygonInside(Contour& candidate, Contour& container, double tolerance)
+bool polygonInside(Contour& candidate, Contour& container, double tolerance, const FlatContours* flat)
 {
-    const BgPolygon* inner = polygonOf(candidate, tolerance);
-    const BgPolygon* outer = polygonOf(container, tolerance);
+    const BgPolygon* inner = polygonOf(candidate, tolerance, flat);
+    const BgPolygon* outer = polygonOf(container, tolerance, flat);
     if (!inner || !outer)
         return false;
     try {
@@ -90,7 +93,8 @@ void orientIsland(KIsland& island)
     }
 }
 
-void nestClosedContours(const QList<KEntityHandle>& input, QList<KIsland>& islands, double tolerance)
+void nestClosedContours(const QList<KEntityHandle>& input, QList<KIsland>& islands, double tolerance,
+                        const FlatContours* flat)
 {
     islands.clear();
     const QList<KEntityHandle> exploded = explodeEntities(input);
@@ -144,7 +148,7 @@ void nestClosedContours(const QList<KEntityHandle>& input, QList<KIsland>& islan
                 // Qt's containment: edges may touch, a zero-width or zero-height box never counts.
                 if (!o.box.contains(c.box))
                     continue;
-                if (polygonInside(c, o, tolerance))
+                if (polygonInside(c, o, tolerance, flat))
                     containers.push_back(j);
             }
         }

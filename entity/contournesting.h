@@ -4,7 +4,10 @@
 
 #include "entity/kentity.h"
 
+#include <QHash>
 #include <QList>
+#include <QPointF>
+#include <vector>
 
 using KIsland = QList<KEntityHandle>;
 
@@ -12,8 +15,10 @@ using KIsland = QList<KEntityHandle>;
 // `tolerance`. A contour inside an odd number of others is a hole of the smallest of them;
 // inside an even number (none included) it starts a new island. Islands come out ordered
 // from the lower left.
+// `flat`, when given, holds contours already flattened at `tolerance` (by entity); those are
+// not flattened again.
 void nestClosedContours(const QList<KEntityHandle>& contours, QList<KIsland>& islands,
-                        double tolerance);
+                        double tolerance, const QHash<const KEntity*, std::vector<QPointF>>* flat = nullptr);
 
 // Reverses the outer when it runs clockwise and each hole that runs counter-clockwise;
 // contours already right stay the same handles.

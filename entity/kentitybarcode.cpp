@@ -65,7 +65,8 @@ void KEntityBarcode::rebuildHatch()
     // The internal hatch's fills, without its contours; nothing to nest when nothing is filled.
     if (!m_outlines.isEmpty() && any) {
         QList<QList<KEntityHandle>> islands;
-        generateHatchFills(m_outlines, m_params, m_fills, islands);
+        bool nested = false;
+        generateHatchFills(m_outlines, m_params, m_fills, islands, nested);
     }
     setFlag(PathDirty, false);
 }
@@ -78,8 +79,8 @@ QList<KEntityHandle> KEntityBarcode::toEntities()
     if (m_fills.isEmpty())
         return m_outlines;
     if (!hatchEnableContour)
-        return m_fills;
-    return hatchContourFirst ? m_outlines + m_fills : m_fills + m_outlines;
+        return m_fills.entities();
+    return hatchContourFirst ? m_outlines + m_fills.entities() : m_fills.entities() + m_outlines;
 }
 
 KEntityHandle KEntityBarcode::copyFrom(const QPainterPath& path) const

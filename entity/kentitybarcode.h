@@ -3,6 +3,7 @@
 // coordinates), with fills of its own over them.
 
 #include "entity/kentity.h"
+#include "entity/khatchgenerator.h"
 #include "entity/khatchparam.h"
 
 #include <QPainterPath>
@@ -18,7 +19,7 @@ public:
     const QString& codeFormat() const { return m_codeFormat; }
     void setCodeInfo(const QPair<QString, QString>& info);
     // The fills as last generated (no rebuild).
-    const QList<KEntityHandle>& fills() const { return m_fills; }
+    const QList<KEntityHandle>& fills() const { return m_fills.entities(); }
 
     bool hatchEnableContour = true;
     bool hatchContourFirst = true;
@@ -52,5 +53,5 @@ private:
     QString m_codeStr;
     QString m_codeFormat;
     QList<KHatchParam> m_params;
-    QList<KEntityHandle> m_fills;
+    KHatchFills m_fills;
 };

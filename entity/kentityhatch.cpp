@@ -72,8 +72,9 @@ void KEntityHatch::regenerate()
     if (m_bounds.isEmpty()) {
         m_fills.clear();
         m_islands.clear();
+        m_nested = true;
     } else {
-        generateHatchFills(m_bounds, m_params, m_fills, m_islands);
+        generateHatchFills(m_bounds, m_params, m_fills, m_islands, m_nested);
     }
     setFlag(PathDirty, false);
 }
@@ -81,7 +82,11 @@ void KEntityHatch::regenerate()
 QList<KEntityHandle> KEntityHatch::toEntities()
 {
     regenerate();
-    return hatchMarkingOrder(m_islands, m_fills, enableContour, contourFirst);
+    if (!m_nested) {
+        hatchIslands(m_bounds, m_islands);
+        m_nested = true;
+    }
+    return hatchMarkingOrder(m_islands, m_fills.entities(), enableContour, contourFirst);
 }
 
 template <class F>

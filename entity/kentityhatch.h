@@ -3,6 +3,7 @@
 // the dirty bit, rebuilt as a whole by regenerate().
 
 #include "entity/kentity.h"
+#include "entity/khatchgenerator.h"
 #include "entity/khatchparam.h"
 
 class KEntityHatch : public KEntity {
@@ -21,7 +22,9 @@ public:
 
     void regenerate();
     // The fills as last generated (no rebuild).
-    const QList<KEntityHandle>& fills() const { return m_fills; }
+    const QList<KEntityHandle>& fills() const { return m_fills.entities(); }
+    // How many fills there are, without making the line fills into entities.
+    int fillCount() const { return m_fills.count(); }
     // Contours island by island (holes, then the outer) with the fills, in marking order.
     QList<KEntityHandle> toEntities();
 
@@ -47,9 +50,11 @@ private:
 
     QList<KEntityHandle> m_bounds;
     QList<KHatchParam> m_params;
-    QList<KEntityHandle> m_fills;
-    // The nested boundaries: they depend on the boundaries alone and are kept with the fills.
+    KHatchFills m_fills;
+    // The nested boundaries: they depend on the boundaries alone and are kept with the fills,
+    // nested when a set or the marking order first needs them.
     QList<QList<KEntityHandle>> m_islands;
+    bool m_nested = false;
 };
 
 // Orders contours and fills the way hatches, texts and barcodes mark them.

@@ -4,6 +4,7 @@
 #include "entity/kentityarc.h"
 #include "entity/kentityline.h"
 #include "entity/kentityspline.h"
+#include "geometry/kpackedrtree.h"
 
 #include <algorithm>
 #include <cmath>
@@ -166,6 +167,43 @@ std::vector<QPointF> KEntityPolyline::toPoints(double tolerance) const
     return pts;
 }
 
+namespace {
+
+// The candidate of segment i (from vertex i to i + 1) for q: on an arc its closed form, or no
+// point outside the sweep; on a line the minimisation of the segment's rule.
+QPointF segmentCandidate(const QList<KPolylineVertex>& v, int i, const QPointF& q)
+{
+    const KPolylineVertex& a = v[i];
+    const KPolylineVertex& b = v[i + 1];
+    if (a.bulge != 0) {
+        const KArcParams arc = bulgeToArc(a.x, a.y, b.x, b.y, a.bulge);
+        return nearestPointOnArc(arc.cx, arc.cy, arc.radius, arc.startAngle, arc.endAngle, q);
+    }
+    return nearestPointOnSegment(a.x, a.y, b.x, b.y, q);
+}
+
+// Polylines up to this many segments are searched segment by segment.
+constexpr int kTreeFrom = 32;
+
+} // namespace
+
+const KPackedRTree* KEntityPolyline::segmentTree() const
+{
+    std::shared_ptr<const KPackedRTree> tree = std::atomic_load(&m_segmentTree);
+    if (!tree) {
+        // Two threads may both build it; either result is the same tree.
+        auto t = std::make_shared<KPackedRTree>(unsigned(m_vertices.size() - 1));
+        for (int i = 1; i < m_vertices.size(); ++i) {
+            const QRectF r = segmentBox(m_vertices[i - 1], m_vertices[i]);
+            t->addBox(r.left(), r.top(), r.right(), r.bottom());
+        }
+        t->build();
+        tree = t;
+        std::atomic_store(&m_segmentTree, tree);
+    }
+    return tree.get();
+}
+
 QPointF KEntityPolyline::nearestPoint(const QPointF& q) const
 {
     const int n = m_vertices.size();
@@ -173,27 +211,34 @@ QPointF KEntityPolyline::nearestPoint(const QPointF& q) const
         return noPoint();
     if (n == 1)
         return QPointF(m_vertices[0].x, m_vertices[0].y);
+    // The first candidate nearest by single-precision squared distance wins.
     QPointF best = noPoint();
     float bestD = std::numeric_limits<float>::infinity();
-    for (int i = 1; i < n; ++i) {
-        const KPolylineVertex& a = m_vertices[i - 1];
-        const KPolylineVertex& b = m_vertices[i];
-        QPointF c;
-        if (a.bulge != 0) {
-            const KArcParams arc = bulgeToArc(a.x, a.y, b.x, b.y, a.bulge);
-            c = nearestPointOnArc(arc.cx, arc.cy, arc.radius, arc.startAngle, arc.endAngle, q);
-        } else {
-            c = nearestPointOnSegment(a.x, a.y, b.x, b.y, q);
-        }
+    int bestIndex = -1;
+    auto consider = [&](int i) {
+        const QPointF c = segmentCandidate(m_vertices, i, q);
         if (isNoPoint(c))
-            continue;
+            return;
         const float dx = float(c.x() - q.x()), dy = float(c.y() - q.y());
         const float d = dx * dx + dy * dy;
-        if (isNoPoint(best) || d < bestD) {
+        if (bestIndex < 0 || d < bestD || (d == bestD && i < bestIndex)) {
             best = c;
             bestD = d;
+            bestIndex = i;
         }
+    };
+    if (n - 1 <= kTreeFrom) {
+        for (int i = 0; i + 1 < n; ++i)
+            consider(i);
+        return best;
     }
+    // The segments by the distance of their boxes: a candidate lies on its segment, so one
+    // whose box is farther than the best found (with room for the single-precision rounding)
+    // cannot win and is never minimised.
+    segmentTree()->visitByDistance(q.x(), q.y(), [&](unsigned item, double) {
+        consider(int(item));
+        return bestIndex < 0 ? std::numeric_limits<double>::infinity() : double(bestD) * (1 + 1e-5) + 1e-30;
+    });
     return best;
 }
 

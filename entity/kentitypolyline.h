@@ -5,6 +5,9 @@
 #include "geometry/kpolylinevertex.h"
 
 #include <QPainterPath>
+#include <memory>
+
+class KPackedRTree;
 
 // A chain of straight and bulge-arc segments; a closed one repeats its first vertex last.
 class KEntityPolyline : public KEntity {
@@ -34,7 +37,10 @@ private:
     KEntityHandle withVertices(const QList<KPolylineVertex>& v) const;
     // The outline with arcs flattened at 0.001, for the spline results.
     QPainterPath flatPath() const;
+    // The segments' boxes, for nearestPoint on long polylines; made on first use.
+    const KPackedRTree* segmentTree() const;
     QList<KPolylineVertex> m_vertices;
+    mutable std::shared_ptr<const KPackedRTree> m_segmentTree;
 };
 
 // The outline of a rectangle entity; no vertices for a width or height <= 0.

@@ -155,9 +155,10 @@ void KEntityText::rebuildHatch()
         return;
     m_fills.clear();
     m_islands.clear();
+    m_nested = true;
     // The internal hatch over the outlines: its fills and its nesting, without its contours.
     if (!m_glyphs.isEmpty())
-        generateHatchFills(m_glyphs, m_params, m_fills, m_islands);
+        generateHatchFills(m_glyphs, m_params, m_fills, m_islands, m_nested);
     setFlag(PathDirty, false);
 }
 
@@ -167,7 +168,11 @@ QList<KEntityHandle> KEntityText::toEntities()
         rebuildOutlines();
     }
     rebuildHatch();
-    return hatchMarkingOrder(m_islands, m_fills, hatchEnableContour, hatchContourFirst);
+    if (!m_nested) {
+        hatchIslands(m_glyphs, m_islands);
+        m_nested = true;
+    }
+    return hatchMarkingOrder(m_islands, m_fills.entities(), hatchEnableContour, hatchContourFirst);
 }
 
 void KEntityText::setProperties(const QJsonObject& object)

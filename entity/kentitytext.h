@@ -3,6 +3,7 @@
 // placed at an anchor, mirrored and rotated, with fills of its own over the outlines.
 
 #include "entity/kentity.h"
+#include "entity/khatchgenerator.h"
 #include "entity/khatchparam.h"
 
 #include <QString>
@@ -26,7 +27,7 @@ public:
     bool upsideDown() const { return m_upsideDown; }
     const QList<KEntityHandle>& glyphs() const { return m_glyphs; }
     // The fills as last generated (no rebuild).
-    const QList<KEntityHandle>& fills() const { return m_fills; }
+    const QList<KEntityHandle>& fills() const { return m_fills.entities(); }
 
     bool hatchEnableContour = true;
     bool hatchContourFirst = true;
@@ -79,7 +80,8 @@ private:
     bool m_backward = false;
     bool m_upsideDown = false;
     QList<KHatchParam> m_params;
-    QList<KEntityHandle> m_fills;
+    KHatchFills m_fills;
     // The nested outlines, kept with the fills under the dirty bit.
     QList<QList<KEntityHandle>> m_islands;
+    bool m_nested = false; // m_islands made (by the fills or the marking order)
 };

@@ -112,7 +112,72 @@ bool hatchParamUsable(const KHatchParam& p)
     return std::isfinite(p.angle) || p.type > KHatchParam::Bow;
 }
 
-void lineFillContours(const QList<KEntityHandle>& bounds, std::vector<KFillPolyline>& out)
+KHatchFills::KHatchFills(const KHatchFills& other)
+{
+    *this = other;
+}
+
+KHatchFills& KHatchFills::operator=(const KHatchFills& other)
+{
+    if (this == &other)
+        return *this;
+    std::scoped_lock lock(m_mutex, other.m_mutex);
+    m_parts = other.m_parts;
+    m_count = other.m_count;
+    m_made = other.m_made;
+    m_entities = other.m_entities;
+    return *this;
+}
+
+void KHatchFills::clear()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_parts.clear();
+    m_count = 0;
+    m_made = true;
+    m_entities.clear();
+}
+
+void KHatchFills::appendEntities(const QList<KEntityHandle>& entities)
+{
+    if (entities.isEmpty())
+        return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_parts.push_back({ entities, {}, 0 });
+    m_count += entities.size();
+    m_made = false;
+}
+
+void KHatchFills::appendLines(std::vector<KFillPolyline>&& paths, int layer)
+{
+    paths.erase(std::remove_if(paths.begin(), paths.end(), [](const KFillPolyline& p) { return p.points.size() < 2; }),
+                paths.end());
+    if (paths.empty())
+        return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_count += int(paths.size());
+    m_parts.push_back({ {}, std::move(paths), layer });
+    m_made = false;
+}
+
+const QList<KEntityHandle>& KHatchFills::entities() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_made) {
+        m_entities.clear();
+        m_entities.reserve(m_count);
+        for (const Part& part : m_parts) {
+            if (part.lines.empty())
+                m_entities += part.entities;
+            else
+                linePathsToEntities(part.lines, m_entities, part.layer);
+        }
+        m_made = true;
+    }
+    return m_entities;
+}
+
+void lineFillContours(const QList<KEntityHandle>& bounds, std::vector<KFillPolyline>& out, KFlatContours* flat)
 {
     for (const KEntityHandle& e : bounds) {
         if (!e)
@@ -127,7 +192,9 @@ void lineFillContours(const QList<KEntityHandle>& bounds, std::vector<KFillPolyl
         default:
             continue;
         }
-        const std::vector<QPointF> pts = e->toPoints(kFlatTolerance);
+        std::vector<QPointF> pts = e->toPoints(kFlatTolerance);
+        if (flat)
+            flat->insert(e.data(), pts);
         if (pts.size() <= 3 || !fuzzyEqual(pts.front(), pts.back()))
             continue;
         KFillPolyline fp;
@@ -353,21 +420,33 @@ void KHatchParam::spiralFill(const QList<KIsland>& islands, QList<KEntityHandle>
     }
 }
 
-void generateHatchFills(const QList<KEntityHandle>& bounds, const QList<KHatchParam>& sets,
-                        QList<KEntityHandle>& fills, QList<KIsland>& islands)
+void hatchIslands(const QList<KEntityHandle>& bounds, QList<KIsland>& islands)
+{
+    nestClosedContours(bounds, islands, kFlatTolerance);
+}
+
+void generateHatchFills(const QList<KEntityHandle>& bounds, const QList<KHatchParam>& sets, KHatchFills& fills,
+                        QList<KIsland>& islands, bool& nested)
 {
     fills.clear();
-    bool needLines = false, needRings = false;
+    islands.clear();
+    nested = false;
+    bool needLines = false, needRings = false, needIslands = false;
     for (const KHatchParam& p : sets) {
         if (!p.enable || !hatchParamUsable(p))
             continue;
         needLines = needLines || p.type <= KHatchParam::Bow;
         needRings = needRings || p.type == KHatchParam::Rings;
+        needIslands = needIslands || p.type == KHatchParam::Rings || p.type == KHatchParam::Spiral;
     }
+    KFlatContours flat;
     std::vector<KFillPolyline> lineContours;
     if (needLines)
-        lineFillContours(bounds, lineContours);
-    nestClosedContours(bounds, islands, kFlatTolerance);
+        lineFillContours(bounds, lineContours, needIslands ? &flat : nullptr);
+    if (needIslands) {
+        nestClosedContours(bounds, islands, kFlatTolerance, needLines ? &flat : nullptr);
+        nested = true;
+    }
     QList<std::vector<KBulgePolyline>> rings;
     if (needRings) {
         rings.reserve(islands.size());
@@ -380,17 +459,20 @@ void generateHatchFills(const QList<KEntityHandle>& bounds, const QList<KHatchPa
         if (!p.enable || !hatchParamUsable(p))
             continue;
         if (p.type == KHatchParam::Rings) {
-            p.concentricFill(rings, fills);
+            QList<KEntityHandle> groups;
+            p.concentricFill(rings, groups);
+            fills.appendEntities(groups);
         } else if (p.type == KHatchParam::Spiral) {
-            p.spiralFill(islands, fills);
+            QList<KEntityHandle> groups;
+            p.spiralFill(islands, groups);
+            fills.appendEntities(groups);
         } else if (!lineContours.empty()) {
             KLineFiller filler;
             filler.init(std::fabs(p.distance), p.angle, 0);
             filler.type = p.type;
             std::vector<KFillPolyline> paths;
             filler.run(lineContours, paths);
-            if (!paths.empty())
-                linePathsToEntities(paths, fills, p.penNo);
+            fills.appendLines(std::move(paths), p.penNo);
         }
     }
 }

@@ -26,7 +26,7 @@ std::size_t prevIndex(std::size_t i, const KBulgePolyline& p)
 
 KSegmentArc segmentArc(const KPolylineVertex& a, const KPolylineVertex& b)
 {
-    const double d = std::hypot(b.x - a.x, b.y - a.y);
+    const double d = length(pos(b) - pos(a));
     const double bu = std::fabs(a.bulge);
     KSegmentArc arc;
     arc.radius = d * (bu * bu + 1) / (4 * bu);
@@ -75,15 +75,15 @@ double cornerArcBulge(KPoint2D centre, KPoint2D start, KPoint2D end, bool counte
 
 KBox segmentBox(const KPolylineVertex& a, const KPolylineVertex& b)
 {
-    KBox box{ std::fmin(a.x, b.x), std::fmin(a.y, b.y), std::fmax(a.x, b.x), std::fmax(a.y, b.y) };
+    KBox box{ minOf(a.x, b.x), minOf(a.y, b.y), maxOf(a.x, b.x), maxOf(a.y, b.y) };
     if (isLine(a))
         return box;
     const double sx = a.bulge / 2 * (b.y - a.y);
     const double sy = a.bulge / 2 * -(b.x - a.x);
-    box.minX = std::fmin(box.minX, box.minX + sx);
-    box.maxX = std::fmax(box.maxX, box.maxX + sx);
-    box.minY = std::fmin(box.minY, box.minY + sy);
-    box.maxY = std::fmax(box.maxY, box.maxY + sy);
+    box.minX = minOf(box.minX, box.minX + sx);
+    box.maxX = maxOf(box.maxX, box.maxX + sx);
+    box.minY = minOf(box.minY, box.minY + sy);
+    box.maxY = maxOf(box.maxY, box.maxY + sy);
     return box;
 }
 
@@ -153,6 +153,27 @@ double polylineLength(const KBulgePolyline& p)
         }
     }
     return total;
+}
+
+double polylineArea(const KBulgePolyline& p)
+{
+    const std::size_t n = p.vertices.size();
+    if (n < 2)
+        return 0;
+    double twice = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const KPolylineVertex& a = p.vertices[i];
+        const KPolylineVertex& b = p.vertices[nextIndex(i, p)];
+        twice += a.x * b.y - b.x * a.y;
+        if (isLine(a))
+            continue;
+        // twice the area between chord and arc, signed as the arc turns
+        const double c = length(pos(b) - pos(a));
+        const double beta = std::fabs(a.bulge);
+        const double r = c * (beta * beta + 1) / (4 * beta);
+        twice += (a.bulge > 0 ? 1 : -1) * (4 * std::atan(beta) * r * r - (r - c * beta / 2) * c);
+    }
+    return twice / 2;
 }
 
 void appendVertexMerged(KBulgePolyline& p, const KPolylineVertex& v, double eps)

@@ -18,7 +18,7 @@ inline KPoint2D operator-(KPoint2D a, KPoint2D b) { return { a.x - b.x, a.y - b.
 inline KPoint2D operator*(double s, KPoint2D a) { return { s * a.x, s * a.y }; }
 inline double dot(KPoint2D a, KPoint2D b) { return a.x * b.x + a.y * b.y; }
 inline double cross(KPoint2D a, KPoint2D b) { return a.x * b.y - a.y * b.x; }
-inline double length(KPoint2D a) { return std::hypot(a.x, a.y); }
+inline double length(KPoint2D a) { return std::sqrt(a.x * a.x + a.y * a.y); }
 inline double distanceSquared(KPoint2D a, KPoint2D b) { return dot(a - b, a - b); }
 // (0, 0) for a zero-length vector.
 KPoint2D unitVector(KPoint2D a);
@@ -28,6 +28,9 @@ inline bool fuzzyEqual(KPoint2D a, KPoint2D b, double eps)
     return std::fabs(a.x - b.x) < eps && std::fabs(a.y - b.y) < eps;
 }
 inline KPoint2D pos(const KPolylineVertex& v) { return { v.x, v.y }; }
+// std::fmin and std::fmax (a NaN gives the other argument) without the library call.
+inline double minOf(double a, double b) { return (b < a || a != a) ? b : a; }
+inline double maxOf(double a, double b) { return (b > a || a != a) ? b : a; }
 
 struct KBulgePolyline {
     bool closed = false;
@@ -88,6 +91,8 @@ KPoint2D closestPointOnSegment(const KPolylineVertex& a, const KPolylineVertex& 
 KPoint2D segmentMidpoint(const KPolylineVertex& a, const KPolylineVertex& b);
 KSegmentSplit splitSegmentAt(const KPolylineVertex& a, const KPolylineVertex& b, KPoint2D p);
 double polylineLength(const KBulgePolyline& p);
+// Signed area of the closed outline, arcs included; positive counter-clockwise.
+double polylineArea(const KBulgePolyline& p);
 void appendVertexMerged(KBulgePolyline& p, const KPolylineVertex& v, double eps);
 
 } // namespace koffset

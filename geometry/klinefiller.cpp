@@ -31,59 +31,131 @@ void rotateSegments(std::vector<KFillSegment> &segs, double angle)
     }
 }
 
-// Edge table sweep: edges sorted by their low y, an active list advanced with increasing y.
+// Edge table sweep: the edges sorted once by their low y, an active list advanced with
+// increasing y and kept in crossing order, so that each line only re-sorts what moved.
 // An edge crosses the line at y when min(y1, y2) <= y < max(y1, y2): a vertex on the line then
 // counts once where the outline passes through it and not at all (or twice) at a local top
 // (bottom), so the even-odd pairing stays right; horizontal edges never cross.
 class EdgeSweep
 {
 public:
-    explicit EdgeSweep(const std::vector<KFillSegment> &edges) : m_edges(edges)
+    // lines: the heights of the scan lines, ascending. Each edge is filed under the first line
+    // that can cross it; an edge between two lines crosses none and is left out.
+    EdgeSweep(const std::vector<KFillSegment> &edges, const std::vector<double> &lines)
+        : m_lines(lines), m_first(lines.size() + 1, 0)
     {
-        m_order.reserve(edges.size());
+        std::vector<unsigned> line(edges.size(), unsigned(lines.size()));
+        const size_t n = lines.size();
+        const double first = lines.front();
+        const double perPitch = n > 1 && lines.back() > first ? double(n - 1) / (lines.back() - first) : 0.0;
         for (size_t i = 0; i < edges.size(); ++i) {
-            if (edges[i].y1 != edges[i].y2)
-                m_order.push_back(i);
+            const KFillSegment &e = edges[i];
+            if (!(e.y1 != e.y2))
+                continue;
+            const double lo = std::min(e.y1, e.y2), hi = std::max(e.y1, e.y2);
+            // the first line at or above lo: guessed from the pitch, then set right by the
+            // lines themselves (they are sums, not multiples)
+            size_t k = 0;
+            if (lo > first) {
+                const double guess = (lo - first) * perPitch;
+                k = guess < double(n) ? size_t(guess) : n;
+            }
+            while (k < n && lines[k] < lo)
+                ++k;
+            while (k > 0 && !(lines[k - 1] < lo))
+                --k;
+            if (k < n && lines[k] < hi) {
+                line[i] = unsigned(k);
+                ++m_first[k + 1];
+            }
         }
-        std::sort(m_order.begin(), m_order.end(), [&](size_t a, size_t b) {
-            const double la = std::min(edges[a].y1, edges[a].y2);
-            const double lb = std::min(edges[b].y1, edges[b].y2);
-            return la < lb || (la == lb && a < b);
-        });
+        for (size_t k = 1; k < m_first.size(); ++k)
+            m_first[k] += m_first[k - 1];
+        m_table.resize(m_first.back());
+        std::vector<unsigned> fill(m_first.begin(), m_first.end() - 1);
+        for (size_t i = 0; i < edges.size(); ++i) {
+            if (line[i] == lines.size())
+                continue;
+            const KFillSegment &e = edges[i];
+            m_table[fill[line[i]]++] = {std::max(e.y1, e.y2), e.x1, e.y1, e.x2 - e.x1, e.y2 - e.y1, 0.0, 0.0, i};
+        }
     }
 
-    // y must not decrease from one call to the next.
-    void crossings(double y, std::vector<Crossing> &out)
+    // The crossings of line k in order of x (equal x in edge order); k must not decrease.
+    void crossings(size_t k, std::vector<Crossing> &out)
     {
-        while (m_next < m_order.size()) {
-            const KFillSegment &e = m_edges[m_order[m_next]];
-            if (std::min(e.y1, e.y2) > y)
-                break;
-            m_active.push_back(m_order[m_next]);
-            ++m_next;
-        }
-        out.clear();
+        const double y = m_lines[k];
         size_t keep = 0;
-        for (size_t k = 0; k < m_active.size(); ++k) {
-            const size_t i = m_active[k];
-            const KFillSegment &e = m_edges[i];
-            if (std::max(e.y1, e.y2) <= y)
+        for (size_t j = 0; j < m_active.size(); ++j) {
+            Edge &e = m_active[j];
+            if (e.hi <= y)
                 continue; // finished for good
-            m_active[keep++] = i;
-            const double t = (y - e.y1) / (e.y2 - e.y1);
-            out.push_back({e.x1 + (e.x2 - e.x1) * t, e.y1 + (e.y2 - e.y1) * t, i});
+            at(e, y);
+            m_active[keep++] = e;
         }
         m_active.resize(keep);
-        // Equal x keep the order of their edges.
-        std::sort(out.begin(), out.end(), [](const Crossing &a, const Crossing &b) {
-            return a.x < b.x || (a.x == b.x && a.edge < b.edge);
-        });
+        // The edges still crossing keep nearly the order of the line before.
+        for (size_t j = 1; j < m_active.size(); ++j) {
+            if (!before(m_active[j], m_active[j - 1]))
+                continue;
+            const Edge e = m_active[j];
+            size_t i = j;
+            do {
+                m_active[i] = m_active[i - 1];
+                --i;
+            } while (i > 0 && before(e, m_active[i - 1]));
+            m_active[i] = e;
+        }
+        // The new ones (short edges mostly replace each other line by line) are sorted apart
+        // and merged in.
+        m_new.clear();
+        for (; m_next <= k && m_next < m_lines.size(); ++m_next) {
+            for (unsigned j = m_first[m_next]; j < m_first[m_next + 1]; ++j) {
+                Edge e = m_table[j];
+                if (e.hi <= y)
+                    continue;
+                at(e, y);
+                m_new.push_back(e);
+            }
+        }
+        if (!m_new.empty()) {
+            std::sort(m_new.begin(), m_new.end(), before);
+            m_merged.resize(m_active.size() + m_new.size());
+            std::merge(m_active.begin(), m_active.end(), m_new.begin(), m_new.end(), m_merged.begin(), before);
+            m_active.swap(m_merged);
+        }
+        out.resize(m_active.size());
+        for (size_t j = 0; j < m_active.size(); ++j)
+            out[j] = {m_active[j].x, m_active[j].y, m_active[j].index};
     }
 
 private:
-    const std::vector<KFillSegment> &m_edges;
-    std::vector<size_t> m_order;
-    std::vector<size_t> m_active;
+    struct Edge
+    {
+        double hi;
+        double x1;
+        double y1;
+        double dx;
+        double dy;
+        double x; // crossing on the current line
+        double y;
+        size_t index;
+    };
+
+    static void at(Edge &e, double y)
+    {
+        const double t = (y - e.y1) / e.dy;
+        e.x = e.x1 + e.dx * t;
+        e.y = e.y1 + e.dy * t;
+    }
+    static bool before(const Edge &a, const Edge &b) { return a.x < b.x || (a.x == b.x && a.index < b.index); }
+
+    const std::vector<double> &m_lines;
+    std::vector<unsigned> m_first; // edges filed under line k: [m_first[k], m_first[k + 1])
+    std::vector<Edge> m_table;
+    std::vector<Edge> m_active;
+    std::vector<Edge> m_new;
+    std::vector<Edge> m_merged;
     size_t m_next = 0;
 };
 
@@ -263,6 +335,15 @@ int KLineFiller::scanEdges(const std::vector<KFillSegment> &edges, std::vector<K
     if (!std::isfinite(y) || !std::isfinite(yLimit) || (yLimit - y) / step > kMaxScanLines)
         return 0;
 
+    // The heights of all lines, summed up as the scan goes; the first is always taken.
+    std::vector<double> lines;
+    for (;;) {
+        lines.push_back(y);
+        y += step;
+        if (y > yLimit)
+            break;
+    }
+
     const double minLength = edgeOffset * 0.5;
     bool reversed = false;
     int count = 0;
@@ -277,43 +358,42 @@ int KLineFiller::scanEdges(const std::vector<KFillSegment> &edges, std::vector<K
     if (edgeOffset > 0.0) {
         // Lines that keep edgeOffset clear of the outline: inside on the line itself and on the
         // lines edgeOffset above and below it.
-        EdgeSweep below(edges), mid(edges), above(edges);
+        std::vector<double> low(lines), high(lines);
+        for (size_t k = 0; k < lines.size(); ++k) {
+            low[k] = lines[k] - edgeOffset;
+            high[k] = lines[k] + edgeOffset;
+        }
+        EdgeSweep below(edges, low), mid(edges, lines), above(edges, high);
         std::vector<Crossing> cb, cm, ca;
-        for (;;) {
-            below.crossings(y - edgeOffset, cb);
-            mid.crossings(y, cm);
-            above.crossings(y + edgeOffset, ca);
+        for (size_t k = 0; k < lines.size(); ++k) {
+            below.crossings(k, cb);
+            mid.crossings(k, cm);
+            above.crossings(k, ca);
             if (cb.size() % 2 == 0 && cm.size() % 2 == 0 && ca.size() % 2 == 0) {
                 const auto both = intersectIntervals(insideIntervals(cm, edgeOffset),
                                                      intersectIntervals(insideIntervals(cb, 0.0),
                                                                         insideIntervals(ca, 0.0)));
                 for (const Interval &iv : both) {
                     if (iv.b - iv.a > minLength)
-                        emit({iv.a, y, iv.b, y});
+                        emit({iv.a, lines[k], iv.b, lines[k]});
                 }
             }
-            y += step;
-            if (y > yLimit)
-                break;
         }
     } else {
-        EdgeSweep sweep(edges);
+        EdgeSweep sweep(edges, lines);
         std::vector<Crossing> cr;
-        for (;;) {
-            sweep.crossings(y, cr);
+        for (size_t k = 0; k < lines.size(); ++k) {
+            sweep.crossings(k, cr);
             if (reversed)
                 std::reverse(cr.begin(), cr.end());
-            for (size_t k = 0; k + 1 < cr.size(); k += 2) {
-                const Crossing &s = cr[k];
-                const Crossing &e = cr[k + 1];
+            for (size_t j = 0; j + 1 < cr.size(); j += 2) {
+                const Crossing &s = cr[j];
+                const Crossing &e = cr[j + 1];
                 if (std::fabs(e.x - s.x) > minLength)
                     emit({s.x, s.y, e.x, e.y});
             }
             if (type == 1)
                 reversed = !reversed;
-            y += step;
-            if (y > yLimit)
-                break;
         }
     }
 

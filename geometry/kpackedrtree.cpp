@@ -43,55 +43,102 @@ void KPackedRTree::addBox(double minX, double minY, double maxX, double maxY)
     m_bounds.maxY = std::max(m_bounds.maxY, maxY);
 }
 
+namespace {
+
+// The curve's walk, four bits of x and y at a time. Each step of the curve may swap x and y
+// and complement both for all lower bits; those two commute, so the state is two bits
+// (1: swapped, 2: complemented) and one table entry holds four steps.
+struct HilbertTable {
+    std::uint8_t digits[4][256];
+    std::uint8_t state[4][256];
+
+    HilbertTable()
+    {
+        for (unsigned st = 0; st < 4; ++st) {
+            for (unsigned xy = 0; xy < 256; ++xy) {
+                unsigned x = xy >> 4, y = xy & 15;
+                if (st & 2) {
+                    x ^= 15;
+                    y ^= 15;
+                }
+                if (st & 1)
+                    std::swap(x, y);
+                unsigned d = 0, next = st;
+                for (unsigned s = 8; s > 0; s /= 2) {
+                    const unsigned rx = (x & s) ? 1 : 0;
+                    const unsigned ry = (y & s) ? 1 : 0;
+                    d += s * s * ((3 * rx) ^ ry);
+                    if (ry == 0) {
+                        if (rx == 1) {
+                            x = 15 - x;
+                            y = 15 - y;
+                            next ^= 2;
+                        }
+                        std::swap(x, y);
+                        next ^= 1;
+                    }
+                }
+                digits[st][xy] = std::uint8_t(d);
+                state[st][xy] = std::uint8_t(next);
+            }
+        }
+    }
+};
+
+const HilbertTable& hilbertTable()
+{
+    static const HilbertTable table;
+    return table;
+}
+
+} // namespace
+
 std::uint32_t KPackedRTree::hilbertIndex(std::uint32_t x, std::uint32_t y)
 {
-    const std::uint32_t n = 1u << 16;
+    // The classic walk: quadrant digit (3 rx) ^ ry, then the lower bits turned with the quadrant.
+    const HilbertTable& t = hilbertTable();
     std::uint32_t d = 0;
-    for (std::uint32_t s = n / 2; s > 0; s /= 2) {
-        const std::uint32_t rx = (x & s) ? 1 : 0;
-        const std::uint32_t ry = (y & s) ? 1 : 0;
-        d += s * s * ((3 * rx) ^ ry);
-        if (ry == 0) {
-            if (rx == 1) {
-                x = n - 1 - x;
-                y = n - 1 - y;
-            }
-            std::swap(x, y);
-        }
+    unsigned st = 0;
+    for (int shift = 12; shift >= 0; shift -= 4) {
+        const unsigned xy = (((x >> shift) & 15) << 4) | ((y >> shift) & 15);
+        d = (d << 8) | t.digits[st][xy];
+        st = t.state[st][xy];
     }
     return d;
 }
 
-void KPackedRTree::swapLeaves(std::vector<std::uint32_t>& keys, long a, long b)
-{
-    std::swap(keys[std::size_t(a)], keys[std::size_t(b)]);
-    std::swap(m_indices[std::size_t(a)], m_indices[std::size_t(b)]);
-    for (int k = 0; k < 4; ++k)
-        std::swap(m_boxes[4 * std::size_t(a) + k], m_boxes[4 * std::size_t(b) + k]);
-}
+namespace {
 
-void KPackedRTree::sortLeaves(std::vector<std::uint32_t>& keys, long left, long right)
+struct Leaf {
+    std::uint32_t key;
+    unsigned item;
+};
+
+// Quicksort on the middle key with converging pointers, stopping at blocks of 16: every
+// block holds the right leaves, in whatever order the partitioning left them.
+void sortLeaves(std::vector<Leaf>& leaves, long left, long right, long block)
 {
-    // Only the blocks of 16 matter, so a range inside one block is left as it is.
-    while (left < right && left / long(kNodeSize) < right / long(kNodeSize)) {
-        const std::uint32_t pivot = keys[std::size_t((left + right) / 2)];
+    while (left < right && left / block < right / block) {
+        const std::uint32_t pivot = leaves[std::size_t((left + right) / 2)].key;
         long i = left - 1;
         long j = right + 1;
         while (true) {
             do
                 ++i;
-            while (keys[std::size_t(i)] < pivot);
+            while (leaves[std::size_t(i)].key < pivot);
             do
                 --j;
-            while (keys[std::size_t(j)] > pivot);
+            while (leaves[std::size_t(j)].key > pivot);
             if (i >= j)
                 break;
-            swapLeaves(keys, i, j);
+            std::swap(leaves[std::size_t(i)], leaves[std::size_t(j)]);
         }
-        sortLeaves(keys, left, j);
+        sortLeaves(leaves, left, j, block);
         left = j + 1;
     }
 }
+
+} // namespace
 
 void KPackedRTree::build()
 {
@@ -116,12 +163,21 @@ void KPackedRTree::build()
             return 0;
         return v >= 65535.0 ? 65535u : std::uint32_t(v);
     };
-    std::vector<std::uint32_t> keys(m_itemCount);
+    // The leaves are sorted as (key, item) pairs and their boxes moved once afterwards.
+    std::vector<Leaf> leaves(m_itemCount);
     for (unsigned i = 0; i < m_itemCount; ++i) {
         const double* b = &m_boxes[4 * std::size_t(i)];
-        keys[i] = hilbertIndex(cell((b[0] + b[2]) / 2, m_bounds.minX, w), cell((b[1] + b[3]) / 2, m_bounds.minY, h));
+        leaves[i] = { hilbertIndex(cell((b[0] + b[2]) / 2, m_bounds.minX, w), cell((b[1] + b[3]) / 2, m_bounds.minY, h)),
+                      i };
     }
-    sortLeaves(keys, 0, long(m_itemCount) - 1);
+    sortLeaves(leaves, 0, long(m_itemCount) - 1, long(kNodeSize));
+    std::vector<double> sorted(4 * std::size_t(m_itemCount));
+    for (unsigned i = 0; i < m_itemCount; ++i) {
+        const unsigned from = leaves[i].item;
+        std::copy_n(&m_boxes[4 * std::size_t(from)], 4, &sorted[4 * std::size_t(i)]);
+        m_indices[i] = from;
+    }
+    std::copy(sorted.begin(), sorted.end(), m_boxes.begin());
 
     unsigned p = 0;
     for (std::size_t k = 0; k + 1 < m_levelEnds.size(); ++k) {

@@ -43,10 +43,10 @@ double toTurn(double a)
     return a >= kTwoPi ? 0 : a;
 }
 
-KSegmentIntersection lineArc(KPoint2D p0, KPoint2D p1, const KPolylineVertex& s, const KPolylineVertex& e)
+KSegmentIntersection lineArc(KPoint2D p0, KPoint2D p1, const KPolylineVertex& s, const KPolylineVertex& e,
+                             const KSegmentArc& arc)
 {
     KSegmentIntersection out;
-    const KSegmentArc arc = segmentArc(s, e);
     const KLineCircleIntersection r = intersectLineCircle(p0, p1, arc.radius, arc.centre);
     auto usable = [&](double t, KPoint2D& pt) {
         if (t < -kEps || t > kHigh)
@@ -73,6 +73,16 @@ KSegmentIntersection lineArc(KPoint2D p0, KPoint2D p1, const KPolylineVertex& s,
         }
     }
     return out;
+}
+
+// The circle of every arc segment of a polyline, worked out once for all the tests it takes part in.
+std::vector<KSegmentArc> segmentArcs(const KBulgePolyline& p)
+{
+    std::vector<KSegmentArc> arcs(p.segmentCount());
+    for (std::size_t i = 0; i < arcs.size(); ++i)
+        if (!isLine(p.vertices[i]))
+            arcs[i] = segmentArc(p.vertices[i], p.vertices[nextIndex(i, p)]);
+    return arcs;
 }
 
 } // namespace
@@ -196,6 +206,14 @@ KCircleIntersection intersectCircles(double r1, KPoint2D c1, double r2, KPoint2D
 KSegmentIntersection intersectSegments(const KPolylineVertex& a1, const KPolylineVertex& b1,
                                        const KPolylineVertex& a2, const KPolylineVertex& b2)
 {
+    const KSegmentArc arc1 = isLine(a1) ? KSegmentArc{} : segmentArc(a1, b1);
+    const KSegmentArc arc2 = isLine(a2) ? KSegmentArc{} : segmentArc(a2, b2);
+    return intersectSegments(a1, b1, arc1, a2, b2, arc2);
+}
+
+KSegmentIntersection intersectSegments(const KPolylineVertex& a1, const KPolylineVertex& b1, const KSegmentArc& arc1,
+                                       const KPolylineVertex& a2, const KPolylineVertex& b2, const KSegmentArc& arc2)
+{
     KSegmentIntersection out;
     const bool line1 = isLine(a1), line2 = isLine(a2);
     if (line1 && line2) {
@@ -212,12 +230,10 @@ KSegmentIntersection intersectSegments(const KPolylineVertex& a1, const KPolylin
         return out;
     }
     if (line1)
-        return lineArc(pos(a1), pos(b1), a2, b2);
+        return lineArc(pos(a1), pos(b1), a2, b2, arc2);
     if (line2)
-        return lineArc(pos(a2), pos(b2), a1, b1);
+        return lineArc(pos(a2), pos(b2), a1, b1, arc1);
 
-    const KSegmentArc arc1 = segmentArc(a1, b1);
-    const KSegmentArc arc2 = segmentArc(a2, b2);
     const KCircleIntersection r = intersectCircles(arc1.radius, arc1.centre, arc2.radius, arc2.centre);
     auto inBoth = [&](KPoint2D p) {
         return pointInArcSweep(arc1.centre, pos(a1), pos(b1), a1.bulge, p)
@@ -302,6 +318,7 @@ void adjacentSegmentIntersections(const KBulgePolyline& p, std::vector<KPolyline
         }
         return;
     }
+    const std::vector<KSegmentArc> arcs = segmentArcs(p);
     auto test = [&](std::size_t i, std::size_t j, std::size_t k) {
         const KPolylineVertex& a = v[i];
         const KPolylineVertex& b = v[j];
@@ -310,7 +327,7 @@ void adjacentSegmentIntersections(const KBulgePolyline& p, std::vector<KPolyline
             out.push_back({ unsigned(i), unsigned(j), pos(a) });
             return;
         }
-        const KSegmentIntersection r = intersectSegments(a, b, b, c);
+        const KSegmentIntersection r = intersectSegments(a, b, arcs[i], b, c, arcs[j]);
         auto add = [&](KPoint2D pt) {
             if (!fuzzyEqual(pt, pos(b), kPosEps))
                 out.push_back({ unsigned(i), unsigned(j), pt });
@@ -346,33 +363,23 @@ void distantSegmentIntersections(const KBulgePolyline& p, const KPackedRTree& tr
     if (n < 3)
         return;
     const auto& v = p.vertices;
-    PairSet seen;
-    seen.reserve(n);
-    std::vector<unsigned> hits;
-    std::vector<unsigned> stack;
-    stack.reserve(8);
-    tree.forEachLeaf([&](unsigned i, double minX, double minY, double maxX, double maxY) {
-        hits.clear();
-        tree.collectOverlapping(minX - kEps, minY - kEps, maxX + kEps, maxY + kEps, hits, stack);
+    const std::vector<KSegmentArc> arcs = segmentArcs(p);
+    // Each pair of overlapping boxes once, the segment whose leaf is stored first as segment1.
+    tree.forEachOverlappingPair(kEps, [&](unsigned i, unsigned j) {
         const std::size_t ni = nextIndex(i, p);
-        for (unsigned j : hits) {
-            const std::size_t nj = nextIndex(j, p);
-            if (j == i || nj == i || j == ni)
-                continue;
-            if (seen.count({ j, i }))
-                continue;
-            seen.insert({ i, j });
-            const KSegmentIntersection r = intersectSegments(v[i], v[ni], v[j], v[nj]);
-            auto add = [&](KPoint2D pt) {
-                if (!fuzzyEqual(pt, pos(v[i]), kEps) && !fuzzyEqual(pt, pos(v[j]), kEps))
-                    out.push_back({ i, j, pt });
-            };
-            if (r.kind == KSegmentIntersection::None)
-                continue;
-            add(r.point1);
-            if (r.kind != KSegmentIntersection::OnePoint)
-                add(r.point2);
-        }
+        const std::size_t nj = nextIndex(j, p);
+        if (nj == i || j == ni)
+            return;
+        const KSegmentIntersection r = intersectSegments(v[i], v[ni], arcs[i], v[j], v[nj], arcs[j]);
+        if (r.kind == KSegmentIntersection::None)
+            return;
+        auto add = [&](KPoint2D pt) {
+            if (!fuzzyEqual(pt, pos(v[i]), kEps) && !fuzzyEqual(pt, pos(v[j]), kEps))
+                out.push_back({ i, j, pt });
+        };
+        add(r.point1);
+        if (r.kind != KSegmentIntersection::OnePoint)
+            add(r.point2);
     });
 }
 

@@ -59,6 +59,9 @@ namespace koffset {
 KLineIntersection intersectLines(KPoint2D p0, KPoint2D p1, KPoint2D q0, KPoint2D q1);
 KLineCircleIntersection intersectLineCircle(KPoint2D p0, KPoint2D p1, double radius, KPoint2D centre);
 KCircleIntersection intersectCircles(double radius1, KPoint2D centre1, double radius2, KPoint2D centre2);
+// The same with the segments' circles given (what segmentArc gives; unused for lines).
+KSegmentIntersection intersectSegments(const KPolylineVertex& a1, const KPolylineVertex& b1, const KSegmentArc& arc1,
+                                       const KPolylineVertex& a2, const KPolylineVertex& b2, const KSegmentArc& arc2);
 KSegmentIntersection intersectSegments(const KPolylineVertex& a1, const KPolylineVertex& b1,
                                        const KPolylineVertex& a2, const KPolylineVertex& b2);
 

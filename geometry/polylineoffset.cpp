@@ -62,6 +62,7 @@ std::vector<KOffsetSegment> rawOffsetSegments(const KBulgePolyline& polyline, do
 {
     std::vector<KOffsetSegment> out;
     const auto& v = polyline.vertices;
+    out.reserve(v.size());
     auto one = [&](const KPolylineVertex& a, const KPolylineVertex& b) {
         KOffsetSegment s;
         s.sourceEnd = pos(b);
@@ -206,6 +207,7 @@ KBulgePolyline rawOffsetPolyline(const KBulgePolyline& polyline, double offset)
     if (segs.empty() || (segs.size() == 1 && segs[0].collapsed))
         return r;
     r.closed = polyline.closed;
+    r.vertices.reserve(2 * segs.size() + 1);
     const bool ccw = offset < 0;
     r.vertices.push_back(segs[0].start);
     bool firstMerged = true;
@@ -284,6 +286,89 @@ bool intersectsSource(const KBulgePolyline& source, const KPackedRTree& tree, co
 
 namespace {
 
+// The source as the slicing asks about it: its segment tree and the circles of its arcs,
+// worked out once instead of for every point tested. Answers as pointFarEnough and
+// intersectsSource do.
+struct SourceIndex {
+    const KBulgePolyline& source;
+    KPackedRTree tree;
+    std::vector<KSegmentArc> arcs; // for arc segments; unused for lines
+    std::vector<unsigned> stack;
+
+    explicit SourceIndex(const KBulgePolyline& s)
+        : source(s)
+        , tree(polylineSegmentTree(s))
+        , arcs(s.segmentCount())
+    {
+        for (std::size_t i = 0; i < arcs.size(); ++i) {
+            const KPolylineVertex& a = s.vertices[i];
+            if (!isLine(a))
+                arcs[i] = segmentArc(a, s.vertices[nextIndex(i, s)]);
+        }
+        stack.reserve(16);
+    }
+
+    // closestPointOnSegment with the segment's circle at hand.
+    KPoint2D closest(unsigned i, KPoint2D p) const
+    {
+        const KPolylineVertex& a = source.vertices[i];
+        const KPolylineVertex& b = source.vertices[nextIndex(i, source)];
+        if (isLine(a))
+            return closestPointOnSegment(a, b, p);
+        const KSegmentArc& arc = arcs[i];
+        const KPoint2D pa = pos(a), pb = pos(b);
+        if (fuzzyEqual(p, arc.centre, kEps))
+            return pa;
+        if (pointInArcSweep(arc.centre, pa, pb, a.bulge, p))
+            return arc.centre + arc.radius * unitVector(p - arc.centre);
+        return distanceSquared(pa, p) < distanceSquared(pb, p) ? pa : pb;
+    }
+
+    bool far(double offset, KPoint2D x)
+    {
+        const double d = std::fabs(offset) - kDistTol;
+        if (!(d >= 0))
+            return true; // pointFarEnough's box is empty then
+        const double d2 = d * d;
+        bool farEnough = true;
+        // Segments whose boxes lie farther than d cannot be near; the square of pointFarEnough
+        // holds the circle, so no segment it would find near is missed.
+        tree.visitNear(x.x, x.y, d2 * (1 + 1e-12) + 1e-24, [&](unsigned i) {
+            if (distanceSquared(x, closest(i, x)) <= d2) {
+                farEnough = false;
+                return false;
+            }
+            return true;
+        }, stack);
+        return farEnough;
+    }
+
+    bool crosses(const KPolylineVertex& a, const KPolylineVertex& b)
+    {
+        return intersectsSource(source, tree, a, b, stack);
+    }
+};
+
+// pointFarEnough without a tree: every segment whose box comes within the distance is tried.
+bool farFromAll(const KBulgePolyline& source, double offset, KPoint2D x)
+{
+    const double d = std::fabs(offset) - kDistTol;
+    if (!(d >= 0))
+        return true;
+    const double d2 = d * d;
+    const std::size_t segs = source.segmentCount();
+    for (std::size_t i = 0; i < segs; ++i) {
+        const KPolylineVertex& a = source.vertices[i];
+        const KPolylineVertex& b = source.vertices[nextIndex(i, source)];
+        const KBox box = segmentBox(a, b);
+        if (x.x + d < box.minX || x.y + d < box.minY || x.x - d > box.maxX || x.y - d > box.maxY)
+            continue;
+        if (distanceSquared(x, closestPointOnSegment(a, b, x)) <= d2)
+            return false;
+    }
+    return true;
+}
+
 using Lookup = std::map<unsigned, std::vector<KPoint2D>>;
 
 void sortLists(Lookup& lookup, const KBulgePolyline& raw)
@@ -311,20 +396,15 @@ KOffsetSlice wholeSlice(const KBulgePolyline& raw, bool closeUp)
 
 // Pieces between cuts of one segment, then the walk from its last cut to the next cut.
 struct Slicer {
-    const KBulgePolyline& source;
+    SourceIndex& source;
     const KBulgePolyline& raw;
     double offset;
-    const KPackedRTree& sourceTree;
     const Lookup& lookup;
     bool wrap;          // closed source: the walk wraps past the last vertex
     bool shortLoopTest; // closed slicing drops tiny closed-up loops
-    std::vector<unsigned> stack;
 
-    bool far(KPoint2D p) { return pointFarEnough(source, offset, sourceTree, p, stack); }
-    bool crossesSource(const KPolylineVertex& a, const KPolylineVertex& b)
-    {
-        return intersectsSource(source, sourceTree, a, b, stack);
-    }
+    bool far(KPoint2D p) { return source.far(offset, p); }
+    bool crossesSource(const KPolylineVertex& a, const KPolylineVertex& b) { return source.crosses(a, b); }
 
     void run(std::vector<KOffsetSlice>& out)
     {
@@ -406,18 +486,17 @@ std::vector<KOffsetSlice> sliceClosedOffset(const KBulgePolyline& source, const 
     std::vector<KOffsetSlice> out;
     if (raw.vertices.size() < 2)
         return out;
-    const KPackedRTree sourceTree = polylineSegmentTree(source);
     const KPackedRTree rawTree = polylineSegmentTree(raw);
     std::vector<KPolylineIntersect> cuts;
     adjacentSegmentIntersections(raw, cuts);
     distantSegmentIntersections(raw, rawTree, cuts);
-    std::vector<unsigned> stack;
-    stack.reserve(8);
     if (cuts.empty()) {
-        if (pointFarEnough(source, offset, sourceTree, pos(raw.vertices[0]), stack))
+        // One point to test: cheaper through every segment than through a tree built for it.
+        if (farFromAll(source, offset, pos(raw.vertices[0])))
             out.push_back(wholeSlice(raw, true));
         return out;
     }
+    SourceIndex index(source);
     // Ordered by segment index: the same loops, in the same order, from the same start every run.
     Lookup lookup;
     for (const KPolylineIntersect& c : cuts) {
@@ -425,7 +504,7 @@ std::vector<KOffsetSlice> sliceClosedOffset(const KBulgePolyline& source, const 
         lookup[c.segment2].push_back(c.point);
     }
     sortLists(lookup, raw);
-    Slicer slicer{ source, raw, offset, sourceTree, lookup, true, true, std::move(stack) };
+    Slicer slicer{ index, raw, offset, lookup, true, true };
     slicer.run(out);
     return out;
 }
@@ -436,7 +515,6 @@ std::vector<KOffsetSlice> sliceOffsetBothSides(const KBulgePolyline& source, con
     std::vector<KOffsetSlice> out;
     if (raw.vertices.size() < 2)
         return out;
-    const KPackedRTree sourceTree = polylineSegmentTree(source);
     const KPackedRTree rawTree = polylineSegmentTree(raw);
     std::vector<KPolylineIntersect> self;
     adjacentSegmentIntersections(raw, self);
@@ -462,36 +540,34 @@ std::vector<KOffsetSlice> sliceOffsetBothSides(const KBulgePolyline& source, con
         lookup[o.segment1].push_back(o.point1);
         lookup[o.segment1].push_back(o.point2);
     }
-    std::vector<unsigned> stack;
-    stack.reserve(8);
     if (lookup.empty()) {
-        if (pointFarEnough(source, offset, sourceTree, pos(raw.vertices[0]), stack))
+        if (farFromAll(source, offset, pos(raw.vertices[0])))
             out.push_back(wholeSlice(raw, source.closed));
         return out;
     }
     sortLists(lookup, raw);
+    SourceIndex index(source);
 
     if (!source.closed) {
         // The first slice runs from the raw offset's start to its first cut.
         KBulgePolyline first;
         const std::size_t n = raw.vertices.size();
-        for (std::size_t index = 0; index + 1 < n; ++index) {
-            auto cut = lookup.find(unsigned(index));
+        for (std::size_t i = 0; i + 1 < n; ++i) {
+            auto cut = lookup.find(unsigned(i));
             if (cut == lookup.end()) {
-                if (!pointFarEnough(source, offset, sourceTree, pos(raw.vertices[index]), stack))
+                if (!index.far(offset, pos(raw.vertices[i])))
                     break;
-                if (index > 0 && intersectsSource(source, sourceTree, first.vertices.back(), raw.vertices[index], stack))
+                if (i > 0 && index.crosses(first.vertices.back(), raw.vertices[i]))
                     break;
-                appendVertexMerged(first, raw.vertices[index], kPosEps);
+                appendVertexMerged(first, raw.vertices[i], kPosEps);
                 continue;
             }
             const KPoint2D q = cut->second.front();
-            if (!pointFarEnough(source, offset, sourceTree, q, stack))
+            if (!index.far(offset, q))
                 break;
-            const KSegmentSplit sp = splitSegmentAt(raw.vertices[index], raw.vertices[index + 1], q);
+            const KSegmentSplit sp = splitSegmentAt(raw.vertices[i], raw.vertices[i + 1], q);
             const KPolylineVertex e{ q.x, q.y, 0 };
-            if (!pointFarEnough(source, offset, sourceTree, segmentMidpoint(sp.start, e), stack)
-                || intersectsSource(source, sourceTree, sp.start, e, stack))
+            if (!index.far(offset, segmentMidpoint(sp.start, e)) || index.crosses(sp.start, e))
                 break;
             appendVertexMerged(first, sp.start, kPosEps);
             appendVertexMerged(first, e, kPosEps);
@@ -502,10 +578,74 @@ std::vector<KOffsetSlice> sliceOffsetBothSides(const KBulgePolyline& source, con
             break;
         }
     }
-    Slicer slicer{ source, raw, offset, sourceTree, lookup, source.closed, false, std::move(stack) };
+    Slicer slicer{ index, raw, offset, lookup, source.closed, false };
     slicer.run(out);
     return out;
 }
+
+namespace {
+
+// Slices of a closed offset that cannot lie on a closed loop: nothing starts where one ends, or
+// nothing ends where one starts. Where three raw pieces cross within the distance tolerance,
+// the tiny triangle between them passes the distance test although it bounds nothing; its
+// sides lead the stitching into dead ends and leave the loops open. Removed in rounds, since
+// dropping one slice can leave a neighbour dangling.
+std::vector<bool> danglingSlices(const std::vector<KOffsetSlice>& slices, const KPackedRTree& starts,
+                                 double joinTolerance)
+{
+    const std::size_t m = slices.size();
+    KPackedRTree ends{ unsigned(m) };
+    for (const KOffsetSlice& s : slices) {
+        const KPolylineVertex& l = s.polyline.vertices.back();
+        ends.addBox(l.x - joinTolerance, l.y - joinTolerance, l.x + joinTolerance, l.y + joinTolerance);
+    }
+    ends.build();
+    // A short slice that ends where it starts closes nothing either: it is such a triangle's side.
+    std::vector<bool> dropped(m, false);
+    for (std::size_t i = 0; i < m; ++i) {
+        const KBulgePolyline& p = slices[i].polyline;
+        dropped[i] = fuzzyEqual(pos(p.vertices.front()), pos(p.vertices.back()), 2 * joinTolerance)
+            && !(polylineLength(p) > kMinLoop);
+    }
+    std::vector<unsigned> stack, hits;
+    auto anyLive = [&](const KPackedRTree& tree, const KPolylineVertex& v) {
+        bool found = false;
+        tree.visitOverlapping(v.x - joinTolerance, v.y - joinTolerance, v.x + joinTolerance, v.y + joinTolerance,
+                              [&](unsigned k) {
+                                  found = !dropped[k];
+                                  return !found;
+                              },
+                              stack);
+        return found;
+    };
+    std::vector<unsigned> work(m);
+    for (unsigned i = 0; i < m; ++i)
+        work[i] = unsigned(m - 1 - i);
+    while (!work.empty()) {
+        const unsigned i = work.back();
+        work.pop_back();
+        if (dropped[i])
+            continue;
+        const KBulgePolyline& p = slices[i].polyline;
+        if (anyLive(starts, p.vertices.back()) && anyLive(ends, p.vertices.front()))
+            continue;
+        dropped[i] = true;
+        // Its neighbours at both ends may dangle now.
+        for (const KPolylineVertex* v : { &p.vertices.front(), &p.vertices.back() }) {
+            hits.clear();
+            starts.collectOverlapping(v->x - joinTolerance, v->y - joinTolerance, v->x + joinTolerance,
+                                      v->y + joinTolerance, hits, stack);
+            ends.collectOverlapping(v->x - joinTolerance, v->y - joinTolerance, v->x + joinTolerance,
+                                    v->y + joinTolerance, hits, stack);
+            for (unsigned k : hits)
+                if (!dropped[k])
+                    work.push_back(k);
+        }
+    }
+    return dropped;
+}
+
+} // namespace
 
 std::vector<KBulgePolyline> stitchSlices(const std::vector<KOffsetSlice>& slices, bool closed, unsigned maxIndex,
                                          double joinTolerance)
@@ -520,7 +660,9 @@ std::vector<KBulgePolyline> stitchSlices(const std::vector<KOffsetSlice>& slices
             p.closed = true;
             p.vertices.pop_back();
         }
-        out.push_back(p);
+        // A closed outline's offset that does not close is no part of it.
+        if (!closed || (p.closed && p.vertices.size() >= 2))
+            out.push_back(p);
         return out;
     }
     KPackedRTree tree(unsigned(slices.size()));
@@ -529,7 +671,8 @@ std::vector<KBulgePolyline> stitchSlices(const std::vector<KOffsetSlice>& slices
         tree.addBox(f.x - joinTolerance, f.y - joinTolerance, f.x + joinTolerance, f.y + joinTolerance);
     }
     tree.build();
-    std::vector<bool> visited(slices.size(), false);
+    std::vector<bool> visited = closed ? danglingSlices(slices, tree, joinTolerance)
+                                       : std::vector<bool>(slices.size(), false);
     std::vector<unsigned> hits, stack;
     stack.reserve(8);
     auto distance = [maxIndex](const KOffsetSlice& from, const KOffsetSlice& to) -> long long {
@@ -549,16 +692,23 @@ std::vector<KBulgePolyline> stitchSlices(const std::vector<KOffsetSlice>& slices
             p.vertices.insert(p.vertices.end(), sv.begin(), sv.end());
             const KPolylineVertex& last = sv.back();
             hits.clear();
-            tree.collectOverlapping(last.x - joinTolerance, last.y - joinTolerance, last.x + joinTolerance,
-                                    last.y + joinTolerance, hits, stack);
+            // A closed outline's loop ends as soon as it is back at its start: going on into
+            // another slice from there (a second way round a tiny triangle of cuts) could only
+            // end it elsewhere.
+            const bool back = closed && fuzzyEqual(pos(last), initial, 2 * joinTolerance);
+            if (!back)
+                tree.collectOverlapping(last.x - joinTolerance, last.y - joinTolerance, last.x + joinTolerance,
+                                        last.y + joinTolerance, hits, stack);
             hits.erase(std::remove_if(hits.begin(), hits.end(), [&](unsigned k) { return visited[k]; }), hits.end());
             if (hits.empty()) {
                 if (p.vertices.size() >= 2) {
-                    if (closed && fuzzyEqual(pos(p.vertices.front()), pos(p.vertices.back()), kPosEps)) {
+                    // Back where the first slice starts, as near as a join may be.
+                    if (closed && fuzzyEqual(pos(p.vertices.front()), pos(p.vertices.back()), 2 * joinTolerance)) {
                         p.closed = true;
                         p.vertices.pop_back();
                     }
-                    out.push_back(p);
+                    if (!closed || (p.closed && p.vertices.size() >= 2))
+                        out.push_back(p);
                 }
                 break;
             }
@@ -628,7 +778,29 @@ std::vector<KBulgePolyline> offsetPolyline(const KBulgePolyline& polyline, doubl
         slices = sliceClosedOffset(input, raw, offset);
     }
     const unsigned maxIndex = raw.vertices.empty() ? 0 : unsigned(raw.vertices.size() - 1);
-    return stitchSlices(slices, input.closed, maxIndex, kJoinTol);
+    std::vector<KBulgePolyline> loops = stitchSlices(slices, input.closed, maxIndex, kJoinTol);
+    if (!input.closed)
+        return loops;
+    // A loop no wider than the distance tolerance allows on both sides (twice its area over
+    // its length) is what an outline leaves where its offset just vanishes: a rectangle
+    // shrunk by half its height becomes a line run there and back, or turns inside out
+    // within the tolerance. A dot or a stray cut, never an outline.
+    loops.erase(std::remove_if(loops.begin(), loops.end(),
+                               [](const KBulgePolyline& p) {
+                                   const double twice = 2 * std::fabs(polylineArea(p));
+                                   // The chords times (1 + bulge^2) are never shorter than the
+                                   // arcs; only a loop that fails against them is measured.
+                                   double longer = 0;
+                                   for (std::size_t i = 0; i < p.vertices.size(); ++i) {
+                                       const KPolylineVertex& a = p.vertices[i];
+                                       longer += length(pos(p.vertices[nextIndex(i, p)]) - pos(a))
+                                           * (1 + a.bulge * a.bulge);
+                                   }
+                                   return !(twice > 2 * kDistTol * longer)
+                                       && !(twice > 2 * kDistTol * polylineLength(p));
+                               }),
+                loops.end());
+    return loops;
 }
 
 } // namespace koffset

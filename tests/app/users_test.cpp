@@ -2,7 +2,9 @@
 
 #include "base/ovpassword.h"
 
+#include <QCryptographicHash>
 #include <QFile>
+#include <QPasswordDigestor>
 #include <QSignalSpy>
 
 namespace {
@@ -132,9 +134,10 @@ TEST_F(UsersTest, LoginSetsTheRoleOfTheCheckedUserOnly)
 
 TEST_F(UsersTest, ClearTextRowLogsInAndIsRehashed)
 {
-    legacyDatabase({{"1", "admin", "a"}, {"2", "technician", "t"}, {"3", "operator", "o"}});
+    legacyDatabase({{"1", "admin", "a"}, {"2", "technician", "t"}, {"3", "operator", ""}});
     SQLiteList::ins()->open();
     EXPECT_TRUE(recorded().empty());  // the table exists: nothing asked
+    EXPECT_FALSE(tryLogin("operator", QString(), 2));  // an empty row matches nothing, not even nothing
     EXPECT_FALSE(tryLogin("admin", QStringLiteral("b"), 0));
     EXPECT_EQ(storedOf(1), QStringLiteral("a"));
     EXPECT_TRUE(tryLogin("admin", QStringLiteral("a"), 0));
@@ -183,19 +186,32 @@ TEST_F(UsersTest, OnlyTheLoggedInUserChangesTheirOwnPassword)
 TEST(Password, DamagedOrForeignStoredFormsNeverMatch)
 {
     const QString good = ov::hashPassword(QStringLiteral("pw"));
+    // A form written before the hashing went through OpenSSL: Qt's PBKDF2 of the same kind.
+    const QByteArray salt("0123456789abcdef");
+    const QString earlier = QStringLiteral("pbkdf2-sha256$1000$%1$%2")
+                                .arg(QString::fromLatin1(salt.toBase64()),
+                                     QString::fromLatin1(QPasswordDigestor::deriveKeyPbkdf2(
+                                         QCryptographicHash::Sha256, QByteArrayLiteral("pw"), salt, 1000, 32)
+                                                             .toBase64()));
     const struct {
         const char* name;
+        QString entered;
         QString stored;
         bool match;
     } cases[] = {
-        {"own hash", good, true},
-        {"clear text", QStringLiteral("pw"), true},
-        {"empty", QString(), false},
-        {"cut hash", good.left(good.size() - 4), false},
-        {"zero iterations", QString(good).replace(QStringLiteral("$100000$"), QStringLiteral("$0$")), false},
-        {"huge iterations", QString(good).replace(QStringLiteral("$100000$"), QStringLiteral("$999999999$")), false},
-        {"prefix only", QStringLiteral("pbkdf2-sha256$pw"), false},
+        {"own hash", "pw", good, true},
+        {"own hash, other password", "pW", good, false},
+        {"written by Qt's PBKDF2", "pw", earlier, true},
+        {"written by Qt's PBKDF2, other password", "px", earlier, false},
+        {"clear text", "pw", QStringLiteral("pw"), true},
+        {"empty", "pw", QString(), false},
+        {"empty entered for empty stored", "", QString(), false},
+        {"cut hash", "pw", good.left(good.size() - 4), false},
+        {"zero iterations", "pw", QString(good).replace(QStringLiteral("$100000$"), QStringLiteral("$0$")), false},
+        {"huge iterations", "pw", QString(good).replace(QStringLiteral("$100000$"), QStringLiteral("$999999999$")),
+         false},
+        {"prefix only", "pw", QStringLiteral("pbkdf2-sha256$pw"), false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ov::checkPassword(QStringLiteral("pw"), c.stored), c.match) << c.name;
+        EXPECT_EQ(ov::checkPassword(c.entered, c.stored), c.match) << c.name;
 }

@@ -8,6 +8,7 @@
 #include <polyclipping/clipper.hpp>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 namespace offsetshapes {
@@ -71,6 +72,89 @@ inline KBulgePolyline wavy(int points, double radius = 20, double wave = 1.5, in
         const double t = kgeo::kTwoPi * i / points;
         const double r = radius + wave * std::sin(waves * t);
         p.vertices.push_back({ r * std::cos(t), r * std::sin(t), 0 });
+    }
+    return p;
+}
+
+// Generated contours of about n vertices, counter-clockwise, radius about `radius` around
+// the origin; the seed varies their proportions.
+
+// Arcs between points of a circle, bulging out or in (cusps where they meet).
+inline KBulgePolyline scalloped(int n, double radius, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> bulge(0.05, 0.5), jitter(-0.2, 0.2), sign(0, 1);
+    const double outward = 0.3 + 0.6 * sign(rng); // share of scallops that bulge out
+    KBulgePolyline p{ true, {} };
+    for (int i = 0; i < n; ++i) {
+        const double t = kgeo::kTwoPi * (i + jitter(rng)) / n;
+        const double b = bulge(rng) * (sign(rng) < outward ? 1 : -1);
+        p.vertices.push_back({ radius * std::cos(t), radius * std::sin(t), b });
+    }
+    return p;
+}
+
+// Straight segments on r = radius + wave * sin(k t + phase).
+inline KBulgePolyline wavyRing(int n, double radius, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u(0, 1);
+    const int waves = 3 + int(u(rng) * std::max(1, n / 12));
+    const double wave = radius * (0.03 + 0.1 * u(rng));
+    const double phase = kgeo::kTwoPi * u(rng);
+    KBulgePolyline p{ true, {} };
+    for (int i = 0; i < n; ++i) {
+        const double t = kgeo::kTwoPi * i / n;
+        const double r = radius + wave * std::sin(waves * t + phase);
+        p.vertices.push_back({ r * std::cos(t), r * std::sin(t), 0 });
+    }
+    return p;
+}
+
+// Spikes: every other vertex on an inner radius.
+inline KBulgePolyline star(int n, double radius, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u(0, 1);
+    const double inner = radius * (0.5 + 0.35 * u(rng));
+    n &= ~1;
+    KBulgePolyline p{ true, {} };
+    for (int i = 0; i < n; ++i) {
+        const double t = kgeo::kTwoPi * (i + 0.3 * (u(rng) - 0.5)) / n;
+        const double r = (i % 2) ? inner : radius * (0.9 + 0.1 * u(rng));
+        p.vertices.push_back({ r * std::cos(t), r * std::sin(t), 0 });
+    }
+    return p;
+}
+
+// A rounded rectangle of about 2 radius by 2 radius * aspect, its sides cut into collinear
+// pieces and its corners into several arcs, n vertices in all.
+inline KBulgePolyline roundedRectangleOf(int n, double radius, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u(0, 1);
+    const double hw = radius, hh = radius * (0.4 + 0.6 * u(rng)), r = hh * (0.1 + 0.8 * u(rng));
+    const int perCorner = 2 + int(u(rng) * 6);
+    const int perSide = std::max(1, (n - 4 * perCorner) / 4);
+    const double b = std::tan(kgeo::kPi / 2 / perCorner / 4);
+    KBulgePolyline p{ true, {} };
+    // corner centres, counter-clockwise from the lower right
+    const double cx[4] = { hw - r, hw - r, -hw + r, -hw + r }, cy[4] = { -hh + r, hh - r, hh - r, -hh + r };
+    for (int c = 0; c < 4; ++c) {
+        const double a0 = -kgeo::kPi / 2 + c * kgeo::kPi / 2;
+        for (int k = 0; k < perCorner; ++k) {
+            const double a = a0 + k * kgeo::kPi / 2 / perCorner;
+            p.vertices.push_back({ cx[c] + r * std::cos(a), cy[c] + r * std::sin(a), b });
+        }
+        // the side to the next corner, in collinear pieces
+        const double a1 = a0 + kgeo::kPi / 2;
+        const int next = (c + 1) % 4;
+        const double x0 = cx[c] + r * std::cos(a1), y0 = cy[c] + r * std::sin(a1);
+        const double x1 = cx[next] + r * std::cos(a1), y1 = cy[next] + r * std::sin(a1);
+        for (int k = 0; k < perSide; ++k) {
+            const double t = double(k) / perSide;
+            p.vertices.push_back({ x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, 0 });
+        }
     }
     return p;
 }

@@ -160,3 +160,59 @@ TEST(PolylineOffset, InputCleaning)
                 EXPECT_TRUE(offsetPolyline(dot, d, crossing).empty()) << d << crossing;
     }
 }
+
+TEST(PolylineOffset, DistanceAndWidthBounds)
+{
+    // A point counts as at the offset when it is farther than |offset| - 1e-4 from the source.
+    const KBulgePolyline source{ false, { { 0, 0 }, { 10, 0 } } };
+    const KPackedRTree tree = polylineSegmentTree(source);
+    std::vector<unsigned> stack;
+    for (const auto& [y, far] : { std::pair{ 0.9999 + 1e-7, true }, std::pair{ 0.9999 - 1e-7, false } })
+        for (double offset : { 1.0, -1.0 })
+            EXPECT_EQ(pointFarEnough(source, offset, tree, { 5, y }, stack), far) << y << " " << offset;
+
+    // A loop narrower than twice that tolerance (a rectangle shrunk to a line run there and
+    // back) is dropped; one just wider is kept.
+    const KBulgePolyline r{ true, { { 0, 0 }, { 20, 0 }, { 20, 10 }, { 0, 10 } } };
+    for (const auto& [width, loops] : { std::pair{ 2.2e-4, 1u }, std::pair{ 1.8e-4, 0u }, std::pair{ 0.0, 0u },
+                                        std::pair{ -1e-4, 0u } })
+        EXPECT_EQ(offsetPolyline(r, 5 - width / 2, false).size(), loops) << width;
+}
+
+TEST(PolylineOffset, StitchingClosesLoopsOrDropsThem)
+{
+    auto slice = [](unsigned key, std::vector<KPolylineVertex> v) {
+        KOffsetSlice s;
+        s.startIndex = key;
+        s.polyline.vertices = std::move(v);
+        return s;
+    };
+    // Three raw pieces crossing almost at one point leave a tiny triangle of cuts at (1, 0):
+    // its sides end where nothing starts, or start where nothing ends, or come back to where
+    // they start. The loop goes round without them.
+    const KPolylineVertex t1{ 1, 0 }, t2{ 1.00001, -1.4e-4 }, t3{ 1, 4e-4 };
+    const std::vector<KOffsetSlice> triangle = {
+        slice(0, { { 0, 0 }, t1 }), slice(0, { t1, t3 }),       slice(3, { t2, t3 }),
+        slice(3, { t2, t1 }),       slice(5, { t1, { 0, 1 } }), slice(9, { { 0, 1 }, { 0, 0 } }),
+    };
+    const std::vector<KBulgePolyline> loops = stitchSlices(triangle, true, 12, 1e-4);
+    ASSERT_EQ(loops.size(), 1u);
+    EXPECT_TRUE(loops[0].closed);
+    EXPECT_TRUE(verticesNear(loops[0].vertices, { { 0, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 } }, 0));
+
+    // A loop closes when its end comes within a join of its start; one that does not is
+    // dropped for a closed outline and kept open for an open one.
+    for (const auto& [gap, closes] : { std::pair{ 1.9e-4, true }, std::pair{ 2.1e-4, false } }) {
+        const std::vector<KOffsetSlice> three = { slice(0, { { 0, 0 }, { 1, 0 } }), slice(1, { { 1, 0 }, { 0, 1 } }),
+                                                  slice(2, { { 0, 1 }, { gap, 0 } }) };
+        const std::vector<KBulgePolyline> closed = stitchSlices(three, true, 3, 1e-4);
+        ASSERT_EQ(closed.size(), closes ? 1u : 0u) << gap;
+        if (closes) {
+            EXPECT_EQ(closed[0].vertices.size(), 3u);
+        }
+        const std::vector<KBulgePolyline> open = stitchSlices(three, false, 3, 1e-4);
+        ASSERT_EQ(open.size(), 1u) << gap;
+        EXPECT_FALSE(open[0].closed);
+        EXPECT_EQ(open[0].vertices.size(), 4u);
+    }
+}

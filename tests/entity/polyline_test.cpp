@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 using enttest::pointNear;
 using enttest::pointsNear;
@@ -132,6 +133,55 @@ TEST(Polyline, PointsNearestAndExplode)
 
     EXPECT_TRUE(verticesNear(verts(polylineFromPoints({ { 1, 2 }, { 3, 4 } }, false)), { { 3, 4, 0 }, { 1, 2, 0 } }));
     EXPECT_TRUE(verticesNear(verts(polylineFromPoints({ { 1, 2 }, { 3, 4 } }, true)), { { 1, 2, 0 }, { 3, 4, 0 } }));
+}
+
+// Long polylines find the nearest point through their segment boxes; the answer must be the
+// very point the segment-by-segment rule gives (single-precision distances, first of equals).
+TEST(Polyline, NearestPointOfLongPolylinesAsSegmentBySegment)
+{
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> step(-1, 1), bulge(-2.5, 2.5), where(-30, 30);
+    for (int round = 0; round < 4; ++round) {
+        QList<KPolylineVertex> v;
+        double x = 0, y = 0;
+        for (int i = 0; i < 300; ++i) {
+            // straight runs and arcs of up to 3/4 turn, some segments repeated in reverse
+            v << KPolylineVertex{ x, y, (i % 3 == 0) ? 0.0 : bulge(rng) };
+            x += 4 * step(rng);
+            y += 4 * step(rng);
+        }
+        v << KPolylineVertex{ x, y, 0 };
+        if (round == 3) // ties: the polyline run there and back
+            for (int i = v.size() - 2; i >= 0; --i)
+                v << KPolylineVertex{ v[i].x, v[i].y, 0 };
+        const KEntityHandle p(new KEntityPolyline(v));
+        for (int k = 0; k < 300; ++k) {
+            const QPointF q(where(rng), where(rng));
+            QPointF want = noPoint();
+            float wantD = 0;
+            for (int i = 1; i < v.size(); ++i) {
+                const KPolylineVertex& a = v[i - 1];
+                const KPolylineVertex& b = v[i];
+                QPointF c;
+                if (a.bulge != 0) {
+                    const KArcParams arc = bulgeToArc(a.x, a.y, b.x, b.y, a.bulge);
+                    c = nearestPointOnArc(arc.cx, arc.cy, arc.radius, arc.startAngle, arc.endAngle, q);
+                } else {
+                    c = nearestPointOnSegment(a.x, a.y, b.x, b.y, q);
+                }
+                if (isNoPoint(c))
+                    continue;
+                const float dx = float(c.x() - q.x()), dy = float(c.y() - q.y());
+                if (isNoPoint(want) || dx * dx + dy * dy < wantD) {
+                    want = c;
+                    wantD = dx * dx + dy * dy;
+                }
+            }
+            const QPointF got = p->nearestPoint(q);
+            ASSERT_EQ(got.x(), want.x()) << round << " " << k;
+            ASSERT_EQ(got.y(), want.y()) << round << " " << k;
+        }
+    }
 }
 
 TEST(Polyline, StartNearestTo)

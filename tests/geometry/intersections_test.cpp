@@ -138,6 +138,8 @@ TEST(Intersections, Segments)
         { "arc then line", { 0, 0, 1 }, { 2, 0 }, { -1, -0.5, 0 }, { 3, -0.5 }, K::TwoPoints,
           { 1 + std::sqrt(0.75), -0.5 }, { 1 - std::sqrt(0.75), -0.5 } },
         { "line misses sweep", { -1, 0.5, 0 }, { 3, 0.5 }, { 0, 0, 1 }, { 2, 0 }, K::None, {}, {} },
+        { "line from the arc", { 1, -1, 0 }, { 1, -3 }, { 0, 0, 1 }, { 2, 0 }, K::OnePoint, { 1, -1 }, {} },
+        { "line from just past the arc", { 1, -1 - 1e-6, 0 }, { 1, -3 }, { 0, 0, 1 }, { 2, 0 }, K::None, {}, {} },
         { "two arcs", { 0, 0, 1 }, { 2, 0 }, { 1, 0, 1 }, { 3, 0 }, K::OnePoint, { 1.5, -std::sqrt(0.75) }, {} },
         // one circle, centre (0,0): quarter arcs 0..pi/2 and pi/2..pi
         { "end to start", { 1, 0, kQ }, { 0, 1 }, { 0, 1, kQ }, { -1, 0 }, K::OnePoint, { 0, 1 }, {} },

@@ -143,6 +143,11 @@ TEST(ScanLineFill, ShrinkSegment)
     EXPECT_DOUBLE_EQ(r.x2, 1);
     KFillSegment shortSeg{0, 0, 2.5, 0};
     EXPECT_FALSE(shrinkSegment(shortSeg, 1, 2, 0));
+    // A minimum length: what is left must be longer than it.
+    for (const auto& [minLength, kept] : {std::pair{6.9, true}, std::pair{7.0, false}}) {
+        KFillSegment m{0, 0, 10, 0};
+        EXPECT_EQ(shrinkSegment(m, 1, 2, minLength), kept) << minLength;
+    }
 
     // Through the filler: the segments of the square become 1 -> 8 and two-way lines shrink
     // at their smaller-x end as well.
