@@ -60,4 +60,50 @@
         <translation>Confirm new password:</translation>
     </message>
 </context>
+<context>
+    <name>KContourView</name>
+    <message>
+        <source>轮廓模型数据库打开失败 </source>
+        <translation>The contour model database could not be opened </translation>
+    </message>
+    <message>
+        <source>模型名称</source>
+        <translation>Model name</translation>
+    </message>
+    <message>
+        <source>将覆盖已经存在该名字的模型哦 </source>
+        <translation>This replaces the model of the same name </translation>
+    </message>
+</context>
+<context>
+    <name>KVisionView</name>
+    <message>
+        <source>视觉参数文件已损坏，原文件已保存为 </source>
+        <translation>The vision settings file is damaged; it was kept as </translation>
+    </message>
+    <message>
+        <source>视觉参数文件已损坏，无法保存副本 </source>
+        <translation>The vision settings file is damaged and no copy could be kept: </translation>
+    </message>
+    <message>
+        <source>视觉参数保存失败: </source>
+        <translation>The vision settings could not be saved: </translation>
+    </message>
+    <message>
+        <source>打开文件</source>
+        <translation>Open file</translation>
+    </message>
+    <message>
+        <source>图片打开失败</source>
+        <translation>The picture could not be opened</translation>
+    </message>
+    <message>
+        <source>保存图片</source>
+        <translation>Save picture</translation>
+    </message>
+    <message>
+        <source>图片保存失败: </source>
+        <translation>The picture could not be saved: </translation>
+    </message>
+</context>
 </TS>

@@ -60,4 +60,50 @@
         <translation>確認新密碼:</translation>
     </message>
 </context>
+<context>
+    <name>KContourView</name>
+    <message>
+        <source>轮廓模型数据库打开失败 </source>
+        <translation>輪廓模型數據庫打開失敗 </translation>
+    </message>
+    <message>
+        <source>模型名称</source>
+        <translation>模型名稱</translation>
+    </message>
+    <message>
+        <source>将覆盖已经存在该名字的模型哦 </source>
+        <translation>將覆蓋已經存在該名字的模型哦 </translation>
+    </message>
+</context>
+<context>
+    <name>KVisionView</name>
+    <message>
+        <source>视觉参数文件已损坏，原文件已保存为 </source>
+        <translation>視覺參數文件已損壞，原文件已保存為 </translation>
+    </message>
+    <message>
+        <source>视觉参数文件已损坏，无法保存副本 </source>
+        <translation>視覺參數文件已損壞，無法保存副本 </translation>
+    </message>
+    <message>
+        <source>视觉参数保存失败: </source>
+        <translation>視覺參數保存失敗: </translation>
+    </message>
+    <message>
+        <source>打开文件</source>
+        <translation>打開文件</translation>
+    </message>
+    <message>
+        <source>图片打开失败</source>
+        <translation>圖片打開失敗</translation>
+    </message>
+    <message>
+        <source>保存图片</source>
+        <translation>保存圖片</translation>
+    </message>
+    <message>
+        <source>图片保存失败: </source>
+        <translation>圖片保存失敗: </translation>
+    </message>
+</context>
 </TS>
