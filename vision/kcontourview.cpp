@@ -26,7 +26,7 @@ bool run(QSqlQuery& q, const QString& sql)
 {
     if (q.exec(sql))
         return true;
-    qWarning().noquote() << QStringLiteral("轮廓模型数据库语句失败: ") + sql + QStringLiteral(" ")
+    qWarning().noquote() << KContourView::tr("轮廓模型数据库语句失败: ") + sql + QStringLiteral(" ")
             + q.lastError().text();
     return false;
 }
@@ -212,12 +212,12 @@ bool KContourView::storeModel(const QPolygon& points, const QString& suggestedNa
             if (stored)
                 stored = d.commit();
             if (!stored) {
-                qWarning().noquote() << QStringLiteral("轮廓模型保存失败: ") + name + QStringLiteral(" ")
+                qWarning().noquote() << tr("轮廓模型保存失败: ") + name + QStringLiteral(" ")
                         + q.lastError().text();
                 d.rollback();
             }
         } else {
-            qWarning().noquote() << QStringLiteral("轮廓模型保存失败: ") + name;
+            qWarning().noquote() << tr("轮廓模型保存失败: ") + name;
         }
         if (!stored)
             return false;
@@ -245,7 +245,7 @@ void KContourView::removeModel(const QString& name)
                 q.prepare(sql);
                 q.addBindValue(name);
                 if (!q.exec())
-                    qWarning().noquote() << QStringLiteral("轮廓模型删除失败: ") + name + QStringLiteral(" ")
+                    qWarning().noquote() << tr("轮廓模型删除失败: ") + name + QStringLiteral(" ")
                             + q.lastError().text();
             }
         }

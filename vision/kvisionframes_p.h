@@ -5,7 +5,11 @@
 #include "vision/grabpipeline.h"
 #include "vision/kvisionview.h"
 
+#include "vision/kcontourview.h"
+
 #include <array>
+#include <random>
+#include <vector>
 
 struct KVisionView::Frames {
     static constexpr int kCameras = 4;
@@ -15,4 +19,18 @@ struct KVisionView::Frames {
     cv::Mat recognitionFrame;
     // While not empty, the frame source of every camera index.
     cv::Mat testFrame;
+};
+
+// The caches of the recognition kinds, guarded by the result lock.
+struct KVisionView::Kinds {
+    int circleModelRadius = -1;
+    int crossSize = -1, crossBar = -1;
+    cv::Point crossCentre{0, 0};
+    std::vector<std::vector<cv::Point>> crossTemplates;
+    std::mt19937 crossRandom{std::random_device{}()};
+    int lCornerBuiltFor = -1;
+    int contourSize = 0, locatorSize = 0;
+    KContourView::Revision contourRevision, locatorRevision;
+    bool contourRevisionRead = false, locatorRevisionRead = false;
+    int circleCounter = 0, crossCounter = 0;
 };

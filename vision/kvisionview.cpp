@@ -40,7 +40,8 @@ KVisionView* KVisionView::ins()
     return &instance;
 }
 
-KVisionView::KVisionView(QQuickItem* parent) : QQuickPaintedItem(parent), m_frames(std::make_unique<Frames>())
+KVisionView::KVisionView(QQuickItem* parent)
+    : QQuickPaintedItem(parent), m_frames(std::make_unique<Frames>()), m_kinds(std::make_unique<Kinds>())
 {
     m_modelPath = ov::appDir() + QStringLiteral("/LocatorModel_MARKRECOG.hdb");
     connect(this, &KVisionView::cameraIndexChanged, this, &KVisionView::updateVisionView);
@@ -149,7 +150,7 @@ void KVisionView::stopAndSaveSetup()
     if (ended)
         deleteAdapter();
     else
-        qWarning() << "KVisionView: the vision loop did not end in time";
+        qWarning().noquote() << tr("视觉循环未能按时结束");
     saveSetup();
 }
 
@@ -166,7 +167,7 @@ QStringList KVisionView::connectCamera(int type)
         qInfo() << "KVisionView::connectCamera: no adapter for camera type" << type;
         break;
     default:
-        qWarning() << "KVisionView::connectCamera: unknown camera type" << type;
+        qWarning().noquote() << tr("未知的相机类型: ") + QString::number(type);
         break;
     }
     m_adapterWidth = w;
@@ -380,31 +381,4 @@ void KVisionView::clearLastResult()
     m_result.angle = 0.0;
     m_result.size = 0;
     m_result.point = QPoint(0, 0);
-}
-
-void KVisionView::recognize()
-{
-    const int index = cameraIndex();
-    bool haveFrame = false;
-    {
-        QMutexLocker l(&m_imageMutex);
-        m_frames->recognitionFrame = index >= 0 && index < Frames::kCameras ? m_frames->cameras[size_t(index)].frame
-                                                                            : cv::Mat();
-        haveFrame = !m_frames->recognitionFrame.empty();
-    }
-    const int kind = typeIndex();
-    if (kind != 5 && genCirRadius() > 0) {
-        clearThreePointCircle();
-        setEnableThreePoinToCircle(false);
-    }
-    QMutexLocker l(&m_resultMutex);
-    if (kind == 3 && haveFrame) {
-        // The image centre, only when the camera gave a frame.
-        m_result.size = int(imgWidth() * 0.2);
-        m_result.point = QPoint(int(imgWidth() * 0.5), int(imgHeight() * 0.5));
-        m_result.angle = 0.0;
-        return;
-    }
-    // The locator kinds come with the locator layer.
-    m_result.size = 0;
 }

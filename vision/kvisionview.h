@@ -15,14 +15,20 @@
 #include <QMutex>
 #include <QPoint>
 #include <QPointF>
+#include <QPolygonF>
 #include <QQuickPaintedItem>
 #include <QVector>
 #include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class KCamera;
+namespace cv {
+template <typename T>
+class Point_;
+}
 
 class KVisionView : public QQuickPaintedItem, public ov::SettingsHost {
     Q_OBJECT
@@ -183,6 +189,22 @@ public:
     Q_INVOKABLE void getTransForm() {}
     Q_INVOKABLE void clearLastResult();
     Q_INVOKABLE void recognize();
+    // A standard contour model (circle or cross of the view's sizes) into the contour list.
+    Q_INVOKABLE void genNormal();
+    // The outlines of the recognition frame in mm, placed beside the drawing.
+    Q_INVOKABLE QList<QPolygonF> genContours();
+    // A focus measure of the current camera's search window (0 without a frame).
+    Q_INVOKABLE double getSharpness();
+    // Kind 3 on its own; nothing calls it.
+    void recognizeImageCentre();
+    // Keeps the contours whose simplified outline has the size and area of a cross of size c and
+    // bar width d (pixels), within the tolerance (percent).
+    static void filterCrossContours(std::vector<std::vector<cv::Point_<int>>>& contours, int c, int d,
+                                    double tolerance);
+    // The cross templates are shuffled with this seed from their next build on.
+    void seedCrossTemplates(quint32 seed);
+    // Forgets what the kinds built (their models belong to another application directory: tests).
+    void resetKindCaches();
 
 signals:
     void exposureChanged();
@@ -191,7 +213,15 @@ signals:
 
 private:
     struct Frames;
+    struct Kinds;
     explicit KVisionView(QQuickItem* parent = nullptr);
+    // The kinds, each under the result lock from start to end.
+    void recognizeCircle();
+    void recognizeCross();
+    void recognizeContour();
+    void recognizeLCorner();
+    void recognizeModelLocator();
+    void recognizeCentre();
     void updateVisionView() {}
     void clearThreePointCircle();
     void publishCameraNames(const QStringList& names);
@@ -209,6 +239,8 @@ private:
 
     mutable QMutex m_imageMutex;
     std::unique_ptr<Frames> m_frames;
+    // The kinds' caches, under the result lock.
+    std::unique_ptr<Kinds> m_kinds;
 
     mutable QMutex m_resultMutex;
     Result m_result;

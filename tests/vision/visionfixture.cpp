@@ -3,6 +3,7 @@
 #include "base/kpromptservice.h"
 #include "base/ovclock.h"
 #include "settings/jsonsection.h"
+#include "vision/hslocator.h"
 #include "vision/kadapterhik.h"
 #include "vision/kcontourview.h"
 #include "vision/kvisionview.h"
@@ -154,6 +155,11 @@ void VisionTest::SetUp()
     KAdapterHik::setLibraryName(QStringLiteral("MVCameraControl"));
     KPromptService::ins()->setResponder([](const KPrompt&) { return KPromptAnswer(); });
 
+    resetVisionView();
+}
+
+void resetVisionView()
+{
     KVisionView* v = KVisionView::ins();
     ov::readSection(v, startValues(), &QQuickPaintedItem::staticMetaObject);
     v->setRefreshIndex(1);
@@ -165,10 +171,16 @@ void VisionTest::SetUp()
     v->setEnableThreePoinToCircle(false);
     v->openTestFile(); // cancelled: the cameras are the source
     v->clearLastResult();
+    v->resetKindCaches();
+    v->seedCrossTemplates(1);
+    HSCallLog::setEnabled(false);
+    HSCallLog::clear();
 }
 
 void VisionTest::TearDown()
 {
+    HSCallLog::setEnabled(false);
+    HSCallLog::clear();
     KVisionView::ins()->stopAndSaveSetup();
     KContourView::ins()->closeDatabase();
     KPromptService::ins()->clearResponder();

@@ -80,6 +80,9 @@ protected:
     FakeMvs m_fake;
 };
 
+// The vision view's settings back at their start values, its result and caches cleared.
+void resetVisionView();
+
 // The picture as a vector of bytes, row after row without padding.
 std::vector<unsigned char> pixels(const QImage& image);
 QImage imageOf(const std::vector<unsigned char>& bytes, int width, int height);

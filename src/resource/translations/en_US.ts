@@ -74,6 +74,18 @@
         <source>将覆盖已经存在该名字的模型哦 </source>
         <translation>This replaces the model of the same name </translation>
     </message>
+    <message>
+        <source>轮廓模型数据库语句失败: </source>
+        <translation>A statement of the contour model database failed: </translation>
+    </message>
+    <message>
+        <source>轮廓模型保存失败: </source>
+        <translation>The contour model could not be stored: </translation>
+    </message>
+    <message>
+        <source>轮廓模型删除失败: </source>
+        <translation>The contour model could not be removed: </translation>
+    </message>
 </context>
 <context>
     <name>KVisionView</name>
@@ -104,6 +116,36 @@
     <message>
         <source>图片保存失败: </source>
         <translation>The picture could not be saved: </translation>
+    </message>
+    <message>
+        <source>视觉循环未能按时结束</source>
+        <translation>The vision loop did not end in time</translation>
+    </message>
+    <message>
+        <source>未知的相机类型: </source>
+        <translation>Unknown camera type: </translation>
+    </message>
+</context>
+<context>
+    <name>KAdapterHS</name>
+    <message>
+        <source>模型尺寸参数不能为0！</source>
+        <translation>The model size must not be 0!</translation>
+    </message>
+    <message>
+        <source>识别失败!</source>
+        <translation>Recognition failed!</translation>
+    </message>
+    <message>
+        <source>模型文件保存失败: </source>
+        <translation>The model file could not be saved: </translation>
+    </message>
+</context>
+<context>
+    <name>KModelSearcher</name>
+    <message>
+        <source>无法识别!</source>
+        <translation>Cannot recognise!</translation>
     </message>
 </context>
 </TS>

@@ -74,6 +74,18 @@
         <source>将覆盖已经存在该名字的模型哦 </source>
         <translation>將覆蓋已經存在該名字的模型哦 </translation>
     </message>
+    <message>
+        <source>轮廓模型数据库语句失败: </source>
+        <translation>輪廓模型數據庫語句失敗: </translation>
+    </message>
+    <message>
+        <source>轮廓模型保存失败: </source>
+        <translation>輪廓模型保存失敗: </translation>
+    </message>
+    <message>
+        <source>轮廓模型删除失败: </source>
+        <translation>輪廓模型刪除失敗: </translation>
+    </message>
 </context>
 <context>
     <name>KVisionView</name>
@@ -104,6 +116,36 @@
     <message>
         <source>图片保存失败: </source>
         <translation>圖片保存失敗: </translation>
+    </message>
+    <message>
+        <source>视觉循环未能按时结束</source>
+        <translation>視覺循環未能按時結束</translation>
+    </message>
+    <message>
+        <source>未知的相机类型: </source>
+        <translation>未知的相機類型: </translation>
+    </message>
+</context>
+<context>
+    <name>KAdapterHS</name>
+    <message>
+        <source>模型尺寸参数不能为0！</source>
+        <translation>模型尺寸參數不能為0！</translation>
+    </message>
+    <message>
+        <source>识别失败!</source>
+        <translation>識別失敗!</translation>
+    </message>
+    <message>
+        <source>模型文件保存失败: </source>
+        <translation>模型文件保存失敗: </translation>
+    </message>
+</context>
+<context>
+    <name>KModelSearcher</name>
+    <message>
+        <source>无法识别!</source>
+        <translation>無法識別!</translation>
     </message>
 </context>
 </TS>
