@@ -17,9 +17,10 @@ void registerVisionServices(ServiceTable& table)
 {
     table.add(Service::of<KVisionView>("KVisionView")
                   .context("visionView", 8)
-                  .start(StartPhase::Localised, 50, [] { KVisionView::ins()->startVision(); })
-                  .stop(StopPhase::Save, 40, [] { KVisionView::ins()->saveSetup(); })
-                  .stop(StopPhase::Save, 130, [] { KVisionView::ins()->stopAndSaveSetup(); }));
+                  .start(StartPhase::Localised, 50, "KVisionView::startVision", [] { KVisionView::ins()->startVision(); })
+                  .stop(StopPhase::Save, 40, "KVisionView::saveSetup", [] { KVisionView::ins()->saveSetup(); })
+                  .stop(StopPhase::Save, 130, "KVisionView::stopAndSaveSetup",
+                        [] { KVisionView::ins()->stopAndSaveSetup(); }));
     table.add(Service::of<KContourView>("KContourView")
                   .context("contourView", 9)
                   // Template indexes of the extended parameters follow the locator's model list.
@@ -28,7 +29,10 @@ void registerVisionServices(ServiceTable& table)
                              ExtendedParameter::ins()->setTemplateNameSource(
                                  [] { return KContourView::ins()->contourNames(); });
                          })
-                  .start(StartPhase::Localised, 60, [] { KContourView::ins()->initDatabase(); }));
+                  .start(StartPhase::Localised, 60, "KContourView::initDatabase",
+                         [] { KContourView::ins()->initDatabase(); })
+                  // The database connection goes before the application object.
+                  .stop(StopPhase::Release, 50, [] { KContourView::ins()->closeDatabase(); }));
     table.add(Service::of<KCameraOperat>("KCameraOperat")
                   .context("cameraOperat", 25)
                   // The light outputs of galvo heads 1 and 2 off.

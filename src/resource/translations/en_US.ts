@@ -381,6 +381,48 @@
     </message>
 </context>
 <context>
+    <name>KAdapterHS</name>
+    <message>
+        <source>模型文件保存失败: </source>
+        <translation>The model file could not be saved: </translation>
+    </message>
+    <message>
+        <source>模型尺寸参数不能为0！</source>
+        <translation>The model size must not be 0!</translation>
+    </message>
+    <message>
+        <source>识别失败!</source>
+        <translation>Recognition failed!</translation>
+    </message>
+</context>
+<context>
+    <name>KContourView</name>
+    <message>
+        <source>轮廓模型数据库语句失败: </source>
+        <translation>A statement of the contour model database failed: </translation>
+    </message>
+    <message>
+        <source>轮廓模型数据库打开失败 </source>
+        <translation>The contour model database could not be opened </translation>
+    </message>
+    <message>
+        <source>模型名称</source>
+        <translation>Model name</translation>
+    </message>
+    <message>
+        <source>将覆盖已经存在该名字的模型哦 </source>
+        <translation>This replaces the model of the same name </translation>
+    </message>
+    <message>
+        <source>轮廓模型保存失败: </source>
+        <translation>The contour model could not be stored: </translation>
+    </message>
+    <message>
+        <source>轮廓模型删除失败: </source>
+        <translation>The contour model could not be removed: </translation>
+    </message>
+</context>
+<context>
     <name>KCurseDataModel</name>
     <message>
         <source>Speed(mm/s)</source>
@@ -510,6 +552,13 @@
     </message>
 </context>
 <context>
+    <name>KModelSearcher</name>
+    <message>
+        <source>无法识别!</source>
+        <translation>Cannot recognise!</translation>
+    </message>
+</context>
+<context>
     <name>KProcessParameter</name>
     <message>
         <source>导出工艺参数</source>
@@ -537,6 +586,45 @@
     <message>
         <source>select color</source>
         <translation>Select Colour</translation>
+    </message>
+</context>
+<context>
+    <name>KVisionView</name>
+    <message>
+        <source>视觉参数文件已损坏，原文件已保存为 </source>
+        <translation>The vision settings file is damaged; it was kept as </translation>
+    </message>
+    <message>
+        <source>视觉参数文件已损坏，无法保存副本 </source>
+        <translation>The vision settings file is damaged and no copy could be kept: </translation>
+    </message>
+    <message>
+        <source>视觉参数保存失败: </source>
+        <translation>The vision settings could not be saved: </translation>
+    </message>
+    <message>
+        <source>视觉循环未能按时结束</source>
+        <translation>The vision loop did not end in time</translation>
+    </message>
+    <message>
+        <source>未知的相机类型: </source>
+        <translation>Unknown camera type: </translation>
+    </message>
+    <message>
+        <source>打开文件</source>
+        <translation>Open file</translation>
+    </message>
+    <message>
+        <source>图片打开失败</source>
+        <translation>The picture could not be opened</translation>
+    </message>
+    <message>
+        <source>保存图片</source>
+        <translation>Save picture</translation>
+    </message>
+    <message>
+        <source>图片保存失败: </source>
+        <translation>The picture could not be saved: </translation>
     </message>
 </context>
 <context>

@@ -381,6 +381,48 @@
     </message>
 </context>
 <context>
+    <name>KAdapterHS</name>
+    <message>
+        <source>模型文件保存失败: </source>
+        <translation>模型文件保存失敗: </translation>
+    </message>
+    <message>
+        <source>模型尺寸参数不能为0！</source>
+        <translation>模型尺寸參數不能為0！</translation>
+    </message>
+    <message>
+        <source>识别失败!</source>
+        <translation>識別失敗!</translation>
+    </message>
+</context>
+<context>
+    <name>KContourView</name>
+    <message>
+        <source>轮廓模型数据库语句失败: </source>
+        <translation>輪廓模型數據庫語句失敗: </translation>
+    </message>
+    <message>
+        <source>轮廓模型数据库打开失败 </source>
+        <translation>輪廓模型數據庫打開失敗 </translation>
+    </message>
+    <message>
+        <source>模型名称</source>
+        <translation>模型名稱</translation>
+    </message>
+    <message>
+        <source>将覆盖已经存在该名字的模型哦 </source>
+        <translation>將覆蓋已經存在該名字的模型哦 </translation>
+    </message>
+    <message>
+        <source>轮廓模型保存失败: </source>
+        <translation>輪廓模型保存失敗: </translation>
+    </message>
+    <message>
+        <source>轮廓模型删除失败: </source>
+        <translation>輪廓模型刪除失敗: </translation>
+    </message>
+</context>
+<context>
     <name>KCurseDataModel</name>
     <message>
         <source>Speed(mm/s)</source>
@@ -510,6 +552,13 @@
     </message>
 </context>
 <context>
+    <name>KModelSearcher</name>
+    <message>
+        <source>无法识别!</source>
+        <translation>無法識別!</translation>
+    </message>
+</context>
+<context>
     <name>KProcessParameter</name>
     <message>
         <source>导出工艺参数</source>
@@ -537,6 +586,45 @@
     <message>
         <source>select color</source>
         <translation>選擇顏色</translation>
+    </message>
+</context>
+<context>
+    <name>KVisionView</name>
+    <message>
+        <source>视觉参数文件已损坏，原文件已保存为 </source>
+        <translation>視覺參數文件已損壞，原文件已保存為 </translation>
+    </message>
+    <message>
+        <source>视觉参数文件已损坏，无法保存副本 </source>
+        <translation>視覺參數文件已損壞，無法保存副本 </translation>
+    </message>
+    <message>
+        <source>视觉参数保存失败: </source>
+        <translation>視覺參數保存失敗: </translation>
+    </message>
+    <message>
+        <source>视觉循环未能按时结束</source>
+        <translation>視覺循環未能按時結束</translation>
+    </message>
+    <message>
+        <source>未知的相机类型: </source>
+        <translation>未知的相機類型: </translation>
+    </message>
+    <message>
+        <source>打开文件</source>
+        <translation>打開文件</translation>
+    </message>
+    <message>
+        <source>图片打开失败</source>
+        <translation>圖片打開失敗</translation>
+    </message>
+    <message>
+        <source>保存图片</source>
+        <translation>保存圖片</translation>
+    </message>
+    <message>
+        <source>图片保存失败: </source>
+        <translation>圖片保存失敗: </translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,213 @@
+#include "tests/vision/visionfixture.h"
+
+#include "base/kpromptservice.h"
+#include "base/ovclock.h"
+#include "settings/jsonsection.h"
+#include "vision/hslocator.h"
+#include "vision/kadapterhik.h"
+#include "vision/kcontourview.h"
+#include "vision/kvisionview.h"
+
+#include <QDir>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <cstring>
+
+namespace {
+QMutex g_messagesMutex;
+QList<QPair<QtMsgType, QString>> g_messages;
+} // namespace
+
+MessageLog::MessageLog()
+{
+    clear();
+    m_previous = qInstallMessageHandler(&MessageLog::handler);
+}
+
+MessageLog::~MessageLog() { qInstallMessageHandler(m_previous); }
+
+void MessageLog::handler(QtMsgType type, const QMessageLogContext&, const QString& msg)
+{
+    QMutexLocker l(&g_messagesMutex);
+    g_messages.append({type, msg});
+}
+
+QStringList MessageLog::all() const
+{
+    QMutexLocker l(&g_messagesMutex);
+    QStringList out;
+    for (const auto& m : g_messages)
+        out << m.second;
+    return out;
+}
+
+QStringList MessageLog::of(QtMsgType type) const
+{
+    QMutexLocker l(&g_messagesMutex);
+    QStringList out;
+    for (const auto& m : g_messages)
+        if (m.first == type)
+            out << m.second;
+    return out;
+}
+
+QStringList MessageLog::containing(const QString& part) const { return all().filter(part); }
+
+void MessageLog::clear()
+{
+    QMutexLocker l(&g_messagesMutex);
+    g_messages.clear();
+}
+
+FakeMvs::FakeMvs() : m_library(QStringLiteral("MVCameraControl"))
+{
+    if (!m_library.load())
+        return;
+    m_add = reinterpret_cast<FakeMvAddDeviceFn>(m_library.resolve("FakeMV_AddDevice"));
+    m_script = reinterpret_cast<FakeMvScriptGrabsFn>(m_library.resolve("FakeMV_ScriptGrabs"));
+    m_source = reinterpret_cast<FakeMvSetFrameSourceFn>(m_library.resolve("FakeMV_SetFrameSource"));
+    m_log = reinterpret_cast<FakeMvCallLogFn>(m_library.resolve("FakeMV_CallLog"));
+    m_handles = reinterpret_cast<FakeMvOpenHandlesFn>(m_library.resolve("FakeMV_OpenHandles"));
+    if (m_add && m_script && m_source && m_log && m_handles)
+        m_reset = reinterpret_cast<FakeMvResetFn>(m_library.resolve("FakeMV_Reset"));
+    reset();
+}
+
+FakeMvs::~FakeMvs() { reset(); }
+
+void FakeMvs::reset()
+{
+    m_cameras.clear();
+    if (m_reset)
+        m_reset();
+}
+
+int FakeMvs::addGige(const char* model, const char* serial, const char* user) { return m_add(1, model, serial, user); }
+int FakeMvs::addUsb3(const char* model, const char* serial, const char* user) { return m_add(4, model, serial, user); }
+
+void FakeMvs::scriptGrabs(int device, const std::vector<int>& results)
+{
+    m_script(device, results.data(), int(results.size()));
+}
+
+void FakeMvs::useCameras(const std::vector<ovpeer::SimCamera*>& cameras)
+{
+    m_cameras = cameras;
+    m_source(&FakeMvs::frameSource, this);
+}
+
+void FakeMvs::frameSource(void* context, int device, unsigned char* buffer, unsigned int size)
+{
+    auto* self = static_cast<FakeMvs*>(context);
+    if (device < 0 || device >= int(self->m_cameras.size()) || !self->m_cameras[size_t(device)])
+        return;
+    ovpeer::SimCamera* cam = self->m_cameras[size_t(device)];
+    if (unsigned(cam->width() * cam->height()) == size)
+        cam->renderInto(buffer);
+}
+
+QStringList FakeMvs::log() const
+{
+    const int n = m_log(nullptr, 0);
+    QByteArray bytes(n + 1, '\0');
+    m_log(bytes.data(), n + 1);
+    return QString::fromUtf8(bytes.constData(), n).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QStringList FakeMvs::callsOf(int device) const
+{
+    const QString prefix = QString::number(device) + QLatin1Char(' ');
+    QStringList out;
+    for (const QString& line : log())
+        if (line.startsWith(prefix))
+            out << line.mid(prefix.size());
+    return out;
+}
+
+int FakeMvs::count(const QString& call) const
+{
+    int n = 0;
+    for (const QString& line : log())
+        if (line.section(QLatin1Char(' '), 1) == call || line.section(QLatin1Char(' '), 1, 1) == call)
+            ++n;
+    return n;
+}
+
+int FakeMvs::openHandles() const { return m_handles(); }
+
+namespace {
+// The view's stored values as the first test found them.
+const QJsonObject& startValues()
+{
+    static const QJsonObject values = ov::writeSection(KVisionView::ins(), &QQuickPaintedItem::staticMetaObject);
+    return values;
+}
+} // namespace
+
+void VisionTest::SetUp()
+{
+    ASSERT_TRUE(m_fake.loaded()) << "the fake camera library is not on the library path";
+    ov::Clock::ins().setReal();
+    m_cwd = QDir::currentPath();
+    ASSERT_TRUE(QDir().mkpath(m_dir.dataDir()));
+    QDir::setCurrent(m_dir.dataDir());
+    KAdapterHik::setLibraryName(QStringLiteral("MVCameraControl"));
+    KPromptService::ins()->setResponder([](const KPrompt&) { return KPromptAnswer(); });
+
+    resetVisionView();
+}
+
+void resetVisionView()
+{
+    KVisionView* v = KVisionView::ins();
+    ov::readSection(v, startValues(), &QQuickPaintedItem::staticMetaObject);
+    v->setRefreshIndex(1);
+    v->setCameraName({});
+    v->setTheory({});
+    v->setCameraIndex(0);
+    v->setNoUseCamera(false);
+    v->setGenCirRadius(0);
+    v->setEnableThreePoinToCircle(false);
+    v->openTestFile(); // cancelled: the cameras are the source
+    v->clearLastResult();
+    v->resetKindCaches();
+    v->seedCrossTemplates(1);
+    HSCallLog::setEnabled(false);
+    HSCallLog::clear();
+}
+
+void VisionTest::TearDown()
+{
+    HSCallLog::setEnabled(false);
+    HSCallLog::clear();
+    KVisionView::ins()->stopAndSaveSetup();
+    KContourView::ins()->closeDatabase();
+    KPromptService::ins()->clearResponder();
+    KAdapterHik::setLibraryName(QStringLiteral("MVCameraControl"));
+    QDir::setCurrent(m_cwd);
+}
+
+void VisionTest::connect() { KVisionView::ins()->reconnect(); }
+
+std::vector<unsigned char> pixels(const QImage& image)
+{
+    std::vector<unsigned char> out;
+    if (image.isNull())
+        return out;
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    out.reserve(size_t(grey.width()) * size_t(grey.height()));
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar* row = grey.constScanLine(y);
+        out.insert(out.end(), row, row + grey.width());
+    }
+    return out;
+}
+
+QImage imageOf(const std::vector<unsigned char>& bytes, int width, int height)
+{
+    QImage img(width, height, QImage::Format_Grayscale8);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(img.scanLine(y), bytes.data() + size_t(y) * size_t(width), size_t(width));
+    return img;
+}

@@ -1,0 +1,88 @@
+#pragma once
+// Fixtures of the vision tests: the fake camera library, captured log messages in order, and a
+// vision view put back to its start values in a temporary application directory whose "data"
+// is the current directory.
+
+#include "common/testsupport.h"
+#include "tests/fakemvs/fakemvs.h"
+#include "tests/peers/simcamera.h"
+
+#include <QImage>
+#include <QJsonObject>
+#include <QLibrary>
+#include <QPair>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <gtest/gtest.h>
+#include <vector>
+
+// Every qDebug/qInfo/qWarning text while it exists, in order.
+class MessageLog {
+public:
+    MessageLog();
+    ~MessageLog();
+    QStringList all() const;
+    QStringList of(QtMsgType type) const;
+    // The messages that contain `part`.
+    QStringList containing(const QString& part) const;
+    void clear();
+
+private:
+    static void handler(QtMsgType type, const QMessageLogContext& ctx, const QString& msg);
+    QtMessageHandler m_previous;
+};
+
+// The fake "libMVCameraControl.so", loaded by name as the adapter loads it.
+class FakeMvs {
+public:
+    FakeMvs();
+    ~FakeMvs();
+    bool loaded() const { return m_reset != nullptr; }
+
+    int addGige(const char* model, const char* serial, const char* user = "");
+    int addUsb3(const char* model, const char* serial, const char* user = "");
+    void scriptGrabs(int device, const std::vector<int>& results);
+    // Camera `device` shows what cameras[device] renders.
+    void useCameras(const std::vector<ovpeer::SimCamera*>& cameras);
+    void reset();
+
+    QStringList log() const;
+    // The calls of one camera (device number), without the device number.
+    QStringList callsOf(int device) const;
+    int count(const QString& call) const;
+    int openHandles() const;
+
+private:
+    static void frameSource(void* context, int device, unsigned char* buffer, unsigned int size);
+    QLibrary m_library;
+    FakeMvResetFn m_reset = nullptr;
+    FakeMvAddDeviceFn m_add = nullptr;
+    FakeMvScriptGrabsFn m_script = nullptr;
+    FakeMvSetFrameSourceFn m_source = nullptr;
+    FakeMvCallLogFn m_log = nullptr;
+    FakeMvOpenHandlesFn m_handles = nullptr;
+    std::vector<ovpeer::SimCamera*> m_cameras;
+};
+
+// A vision view back at its start values, its loop stopped and its adapter gone, with the
+// prompt responder cleared.
+class VisionTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Rebuilds the adapter of the current make (the view's reconnect).
+    void connect();
+
+    ovtest::TempAppDir m_dir;
+    QString m_cwd;
+    FakeMvs m_fake;
+};
+
+// The vision view's settings back at their start values, its result and caches cleared.
+void resetVisionView();
+
+// The picture as a vector of bytes, row after row without padding.
+std::vector<unsigned char> pixels(const QImage& image);
+QImage imageOf(const std::vector<unsigned char>& bytes, int width, int height);
