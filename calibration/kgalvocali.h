@@ -1,11 +1,15 @@
 #pragma once
 // Galvo calibration, tests and red light.
 
+#include "base/ovproperty.h"
+
 #include <QObject>
 #include <atomic>
 
 class KGalvoCali : public QObject {
     Q_OBJECT
+    // The zero-based galvo head that the calibration windows work on.
+    OV_PROPERTY(int, selectGalvoNumber, setSelectGalvoNumber, 0)
     Q_PROPERTY(bool bRedLight READ bRedLight NOTIFY bRedLightChanged)
     Q_PROPERTY(bool testRunning READ testRunning NOTIFY testRunningChanged)
 public:

@@ -77,6 +77,7 @@ QString MotorCommand::axisDefine(int motor, int scale, const char* letter)
 }
 QString MotorCommand::axisDefineJ(int motor, int scale) { return QStringLiteral("#%1->%2J").arg(motor).arg(scale); }
 QString MotorCommand::axisScale(int motor, double scale) { return QString::asprintf("#%d->%.3f", motor, scale); }
+QString MotorCommand::zBinding(int scale, int motor) { return QString::asprintf("CSD1Z%d#%d", scale, motor); }
 
 // ---- variables ----
 QString VariableCommand::motorParam(int motor, int param) { return QString::asprintf("I%d%02d", motor, param); }

@@ -4,6 +4,7 @@
 #include "motion/iolisten.h"
 #include "motion/iosignal.h"
 #include "motion/kjogmotion.h"
+#include "motion/kmotionstate.h"
 #include "motion/kmotionmanager.h"
 #include "motion/motorcommand.h"
 #include "motion/usercardcontrolmanager.h"
@@ -57,6 +58,9 @@ void registerMotionServices(ServiceTable& table)
                             }
                         })
                   .stop(StopPhase::Save, 30, [] { UserCardControlManager::ins()->shutdown(); }));
+    // The card table's axis-state poll: shutdown asks it to stop and waits at most 5000 ms, so
+    // it is joined here before the table and its channels go.
+    table.add(Service::of<KMotionState>("KMotionState").joins(15));
     // Used by the QML of the command line, the jog and range dialogs.
     table.add(Service::of<KMotionManager>("KMotionManager").context("motionManager", 59).joins(40));
 }

@@ -190,3 +190,16 @@ TEST_F(CardStageLanguage, JogLimitsHomingAndInjectedFaults)
     EXPECT_EQ(motorInfo(stage, 1).msts, (1 << 5) | (1 << 8) | (1 << 10));
     EXPECT_EQ(ask(stage, "#1->"), "1000");
 }
+
+TEST_F(CardStageLanguage, SetMotorInformationAnswersInTheFiveFieldForm)
+{
+    stage.setMotorInfo(2, {33, 7, 99.9, 0, 1.5});
+    EXPECT_EQ(ask(stage, "#2MI"), "MSTS:33 PCMD:7 PACT:99.900000 VCMD:0.000000 VACT:1.500000");
+    stage.setMotorInfo(2, {0x421, -5, 250, -2.25, 0});
+    EXPECT_EQ(ask(stage, "#2MI"), "MSTS:1057 PCMD:-5 PACT:250 VCMD:-2.250000 VACT:0.000000");
+    // Other motors and a cleared one answer from the stage again.
+    EXPECT_EQ(motorInfo(stage, 1).msts, 0);
+    stage.clearMotorInfo(2);
+    ask(stage, "a");
+    EXPECT_EQ(motorInfo(stage, 2).msts, 1 << 5);
+}

@@ -250,6 +250,13 @@ std::optional<std::string> CardStage::motorCommand(const std::string& t)
     }
     if (u == "P")
         return num(mo.pos);
+    if (u == "MI" && mo.info) {
+        const MotorInfo& in = *mo.info;
+        char b[200];
+        std::snprintf(b, sizeof b, "MSTS:%d PCMD:%lld PACT:%s VCMD:%lf VACT:%lf", in.status, in.commanded,
+                      num(in.actual).c_str(), in.commandedVelocity, in.actualVelocity);
+        return std::string(b);
+    }
     if (u == "MI") {
         char b[200];
         const double v = mo.run == Run::Idle ? 0.0 : velocity(m) * 1000.0;
@@ -415,6 +422,39 @@ void CardStage::setPosition(int motor, double pulses)
     std::lock_guard<std::mutex> g(m_mx);
     m_motors[motor].pos = pulses;
     m_motors[motor].target = pulses;
+}
+
+void CardStage::setMotorInfo(int motor, const MotorInfo& info)
+{
+    std::lock_guard<std::mutex> g(m_mx);
+    if (motor >= 1 && motor <= kMotors)
+        m_motors[motor].info = info;
+}
+
+void CardStage::clearMotorInfo(int motor)
+{
+    std::lock_guard<std::mutex> g(m_mx);
+    if (motor >= 1 && motor <= kMotors)
+        m_motors[motor].info.reset();
+}
+
+void CardStage::failOnce(const std::string& request, Fault fault)
+{
+    CardScript s;
+    s.match = request;
+    s.times = 1;
+    switch (fault) {
+    case Fault::EmptyReply:
+        s.reply = std::string();
+        break;
+    case Fault::ShortInfo:
+        s.reply = std::string("MSTS:33 PCMD:0");
+        break;
+    case Fault::Drop:
+        s.action = CardScript::Action::Silence;
+        break;
+    }
+    m_peer.addScript(s);
 }
 
 int CardStage::saveCount() const

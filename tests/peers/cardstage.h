@@ -43,6 +43,26 @@ public:
     void setFollowingError(int motor, bool on);
     void setDriveAlarm(int motor, bool on);
     void setPosition(int motor, double pulses);
+    // What "#%dMI" answers for a motor in place of the simulation, until cleared: status
+    // word, commanded and actual position (pulses; a fraction is sent as such) and the two
+    // velocities.
+    struct MotorInfo {
+        int status = 0;
+        long long commanded = 0;
+        double actual = 0;
+        double commandedVelocity = 0;
+        double actualVelocity = 0;
+    };
+    void setMotorInfo(int motor, const MotorInfo& info);
+    void clearMotorInfo(int motor);
+
+    // One-shot faults of the next request whose text equals `request` (scripts of the peer).
+    enum class Fault {
+        EmptyReply, // answered with an empty text
+        ShortInfo,  // a motor-information answer of two fields
+        Drop,       // not answered at all; the link repairs it (reconnect, resend)
+    };
+    void failOnce(const std::string& request, Fault fault);
 
     // What the card saw
     int saveCount() const;
@@ -75,6 +95,7 @@ private:
         int jogSpeed = 0;
         double analog = 0;
         std::string letter;
+        std::optional<MotorInfo> info;
     };
 
     std::optional<std::string> motorCommand(const std::string& t);
