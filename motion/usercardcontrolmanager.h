@@ -5,6 +5,7 @@
 // under one lock and lists are replaced whole, so a reader sees the old list or the new one,
 // never one being changed. The lists keep their shape, two cards of four axes.
 
+#include "motion/lockedproperty.h"
 #include "motion/useraxiscontrolmanager.h"
 
 #include <QList>
@@ -30,26 +31,6 @@ public:
     virtual void setAbsoluteDocked(const QPointF& p) = 0;
 };
 
-// A property of the table: getter and setter take the lock; the setter keeps the list's
-// shape, compares, and signals after the lock is released.
-#define OV_CARD_PROPERTY(Type, name, setter, ...)                                                                      \
-    Q_PROPERTY(Type name READ name WRITE setter NOTIFY name##Changed)                                                  \
-public:                                                                                                                \
-    Type name() const                                                                                                  \
-    {                                                                                                                  \
-        QMutexLocker l(&m_lock);                                                                                       \
-        return m_##name;                                                                                               \
-    }                                                                                                                  \
-    void setter(const Type& value)                                                                                     \
-    {                                                                                                                  \
-        if (store(m_##name, value))                                                                                    \
-            emit name##Changed();                                                                                      \
-    }                                                                                                                  \
-    Q_SIGNAL void name##Changed();                                                                                     \
-                                                                                                                       \
-private:                                                                                                               \
-    Type m_##name = __VA_ARGS__;
-
 class UserCardControlManager : public QObject {
     Q_OBJECT
 public:
@@ -62,38 +43,38 @@ public:
 private:
     mutable QMutex m_lock;
 
-    OV_CARD_PROPERTY(int, cardNum, setCardNum, 0)
-    OV_CARD_PROPERTY(int, cardCuttingMode, setCardCuttingMode, 0)
-    OV_CARD_PROPERTY(int, cardOverMoveMode, setCardOverMoveMode, 0)
-    OV_CARD_PROPERTY(QStringList, cardCommPara, setCardCommPara, defaultAddresses())
-    OV_CARD_PROPERTY(QList<int>, cardCommPort, setCardCommPort, perCard(5000))
-    OV_CARD_PROPERTY(QList<bool>, cardConnect, setCardConnect, perCard(false))
-    OV_CARD_PROPERTY(QList<bool>, cardDoubleGalvo, setCardDoubleGalvo, perCard(false))
-    OV_CARD_PROPERTY(QList<QList<int>>, cardMotorState, setCardMotorState, perAxis(0))
-    OV_CARD_PROPERTY(QList<QList<double>>, cardAxisPos, setCardAxisPos, perAxis(0.0))
-    OV_CARD_PROPERTY(QList<QList<double>>, cardAxisRealSpeed, setCardAxisRealSpeed, perAxis(0.0))
-    OV_CARD_PROPERTY(QList<QList<double>>, cardAxisThoerySpeed, setCardAxisThoerySpeed, perAxis(0.0))
-    OV_CARD_PROPERTY(QList<int>, cardInputState, setCardInputState, perCard(0))
-    OV_CARD_PROPERTY(QList<int>, cardOutputState, setCardOutputState, perCard(0))
-    OV_CARD_PROPERTY(QList<int>, cardExInputState, setCardExInputState, perCard(0))
-    OV_CARD_PROPERTY(QList<int>, cardExOutputState, setCardExOutputState, perCard(0))
-    OV_CARD_PROPERTY(QList<QList<int>>, cardAxisConfig, setCardAxisConfig, perAxis(0))
-    OV_CARD_PROPERTY(QList<QStringList>, cardAxisName, setCardAxisName, perAxisNames())
-    OV_CARD_PROPERTY(int, xAxisNum, setXAxisNum, 0)
-    OV_CARD_PROPERTY(int, yAxisNum, setYAxisNum, 0)
-    OV_CARD_PROPERTY(int, zAxisNum, setZAxisNum, 0)
-    OV_CARD_PROPERTY(QList<double>, xPos, setXPos, positions())
-    OV_CARD_PROPERTY(QList<double>, yPos, setYPos, positions())
-    OV_CARD_PROPERTY(QList<double>, zPos, setZPos, positions())
-    OV_CARD_PROPERTY(int, nCurrentGalvo, setNCurrentGalvo, 0)
-    OV_CARD_PROPERTY(QList<QList<double>>, cardAxisWorkSpeed, setCardAxisWorkSpeed, perAxis(50.0))
-    OV_CARD_PROPERTY(QList<QList<double>>, cardAxisGoLimitSpeed, setCardAxisGoLimitSpeed, perAxis(50.0))
-    OV_CARD_PROPERTY(QList<QList<double>>, cardAxisGoHomeSpeed, setCardAxisGoHomeSpeed, perAxis(50.0))
-    OV_CARD_PROPERTY(QList<QList<double>>, cardAxisOperatSpeed, setCardAxisOperatSpeed, perAxis(50.0))
-    OV_CARD_PROPERTY(QList<QList<int>>, cardAxisCoordinateSubdivide, setCardAxisCoordinateSubdivide, perAxis(1000))
-    OV_CARD_PROPERTY(QList<QList<double>>, cardAxisVaSpeefTime, setCardAxisVaSpeefTime, perAxis(2000.0))
-    OV_CARD_PROPERTY(QList<QList<bool>>, cardAxisOpposition, setCardAxisOpposition, perAxis(false))
-    OV_CARD_PROPERTY(QString, deviceWarningString, setDeviceWarningString, QString())
+    OV_LOCKED_PROPERTY(int, cardNum, setCardNum, 0)
+    OV_LOCKED_PROPERTY(int, cardCuttingMode, setCardCuttingMode, 0)
+    OV_LOCKED_PROPERTY(int, cardOverMoveMode, setCardOverMoveMode, 0)
+    OV_LOCKED_PROPERTY(QStringList, cardCommPara, setCardCommPara, defaultAddresses())
+    OV_LOCKED_PROPERTY(QList<int>, cardCommPort, setCardCommPort, perCard(5000))
+    OV_LOCKED_PROPERTY(QList<bool>, cardConnect, setCardConnect, perCard(false))
+    OV_LOCKED_PROPERTY(QList<bool>, cardDoubleGalvo, setCardDoubleGalvo, perCard(false))
+    OV_LOCKED_PROPERTY(QList<QList<int>>, cardMotorState, setCardMotorState, perAxis(0))
+    OV_LOCKED_PROPERTY(QList<QList<double>>, cardAxisPos, setCardAxisPos, perAxis(0.0))
+    OV_LOCKED_PROPERTY(QList<QList<double>>, cardAxisRealSpeed, setCardAxisRealSpeed, perAxis(0.0))
+    OV_LOCKED_PROPERTY(QList<QList<double>>, cardAxisThoerySpeed, setCardAxisThoerySpeed, perAxis(0.0))
+    OV_LOCKED_PROPERTY(QList<int>, cardInputState, setCardInputState, perCard(0))
+    OV_LOCKED_PROPERTY(QList<int>, cardOutputState, setCardOutputState, perCard(0))
+    OV_LOCKED_PROPERTY(QList<int>, cardExInputState, setCardExInputState, perCard(0))
+    OV_LOCKED_PROPERTY(QList<int>, cardExOutputState, setCardExOutputState, perCard(0))
+    OV_LOCKED_PROPERTY(QList<QList<int>>, cardAxisConfig, setCardAxisConfig, perAxis(0))
+    OV_LOCKED_PROPERTY(QList<QStringList>, cardAxisName, setCardAxisName, perAxisNames())
+    OV_LOCKED_PROPERTY(int, xAxisNum, setXAxisNum, 0)
+    OV_LOCKED_PROPERTY(int, yAxisNum, setYAxisNum, 0)
+    OV_LOCKED_PROPERTY(int, zAxisNum, setZAxisNum, 0)
+    OV_LOCKED_PROPERTY(QList<double>, xPos, setXPos, positions())
+    OV_LOCKED_PROPERTY(QList<double>, yPos, setYPos, positions())
+    OV_LOCKED_PROPERTY(QList<double>, zPos, setZPos, positions())
+    OV_LOCKED_PROPERTY(int, nCurrentGalvo, setNCurrentGalvo, 0)
+    OV_LOCKED_PROPERTY(QList<QList<double>>, cardAxisWorkSpeed, setCardAxisWorkSpeed, perAxis(50.0))
+    OV_LOCKED_PROPERTY(QList<QList<double>>, cardAxisGoLimitSpeed, setCardAxisGoLimitSpeed, perAxis(50.0))
+    OV_LOCKED_PROPERTY(QList<QList<double>>, cardAxisGoHomeSpeed, setCardAxisGoHomeSpeed, perAxis(50.0))
+    OV_LOCKED_PROPERTY(QList<QList<double>>, cardAxisOperatSpeed, setCardAxisOperatSpeed, perAxis(50.0))
+    OV_LOCKED_PROPERTY(QList<QList<int>>, cardAxisCoordinateSubdivide, setCardAxisCoordinateSubdivide, perAxis(1000))
+    OV_LOCKED_PROPERTY(QList<QList<double>>, cardAxisVaSpeefTime, setCardAxisVaSpeefTime, perAxis(2000.0))
+    OV_LOCKED_PROPERTY(QList<QList<bool>>, cardAxisOpposition, setCardAxisOpposition, perAxis(false))
+    OV_LOCKED_PROPERTY(QString, deviceWarningString, setDeviceWarningString, QString())
 
 public:
     static UserCardControlManager* ins();
@@ -114,6 +95,8 @@ public:
     MccHandle getMccFormGalvo(int nGalvo) const;
     MccHandle getMccByGalvo(int nGalvo) const;
 
+    // The card's channel opened at the last connection attempt and was not disconnected.
+    bool connected(int cardIndex) const;
     // The channels of platform plat's X and Y axes are connected (plat 0 or 1).
     bool platformOpen(int plat) const;
 
@@ -183,11 +166,6 @@ private:
     static QList<double> positions() { return QList<double>{0, 0, 0, 0, 0, 0, 0, 0}; }
     static QStringList defaultAddresses();
 
-    // Stores value under the lock; true on a change. Lists are overwritten entry by entry,
-    // so they keep their shape whatever is written.
-    template <typename T>
-    bool store(T& member, const T& value);
-
     struct Target {
         MccHandle channel;
         int card = 0;
@@ -199,7 +177,6 @@ private:
     bool target(AxisMotor kind, int index, double units, const char* what, Target* out) const;
     // The jog slots' entry: kind 0 X, 1 Y, any other Z.
     bool jogAxis(int nXYZ, int nIndex, MccHandle* channel, int* axis, bool* reversed, int* subdivide) const;
-    bool connected(int cardIndex) const;
     // A new channel to card index i at its stored address and port; closed when the address
     // is no dotted IPv4.
     MccHandle openChannel(int cardIndex);
@@ -211,41 +188,3 @@ private:
     std::unique_ptr<KMotionState> m_state;
     ZeroDockPort* m_dockPort = nullptr;
 };
-
-namespace ovcard {
-
-// Lists are written entry by entry into the existing list, so they keep their shape.
-void fitInto(QStringList& into, const QStringList& from);
-
-template <typename T>
-void fitInto(T& into, const T& from)
-{
-    into = from;
-}
-
-template <typename T>
-void fitInto(QList<T>& into, const QList<T>& from)
-{
-    for (int i = 0; i < into.size() && i < from.size(); ++i)
-        fitInto(into[i], from.at(i));
-}
-
-inline void fitInto(QStringList& into, const QStringList& from)
-{
-    for (int i = 0; i < into.size() && i < from.size(); ++i)
-        into[i] = from.at(i);
-}
-
-} // namespace ovcard
-
-template <typename T>
-bool UserCardControlManager::store(T& member, const T& value)
-{
-    QMutexLocker l(&m_lock);
-    T next = member;
-    ovcard::fitInto(next, value);
-    if (next == member)
-        return false;
-    member = next;
-    return true;
-}

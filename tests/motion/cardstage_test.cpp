@@ -203,3 +203,22 @@ TEST_F(CardStageLanguage, SetMotorInformationAnswersInTheFiveFieldForm)
     ask(stage, "a");
     EXPECT_EQ(motorInfo(stage, 2).msts, 1 << 5);
 }
+
+TEST(CardStageRecord, ProgramLinesAndQueriesAreToldApart)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"G01X1.000Y2.000", true}, {"G02N200000000I-1.000J0", true}, {"M1", true},         {"M6D255", true},
+        {"M21D0", true},           {"@G1<M1D0", true},               {"@M2<RE", true},     {"M105", false},
+        {"M40=1", false},          {"#1j=100", false},               {"PR", false},        {"*GPOUT1", false},
+        {"open buffer", false},    {"G", false},                     {"version", false},   {"@G1PR", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CardStage::isProgramLine(c.first), c.second) << c.first;
+    CardPeer peer;
+    CardStage stage(peer);
+    stage.answer("G01X0Y0");
+    stage.answer("ver");
+    stage.answer("*GPRIN1");
+    EXPECT_EQ(stage.programLines(), std::vector<std::string>{"G01X0Y0"});
+    EXPECT_EQ(stage.queries(), (std::vector<std::string>{"ver", "*GPRIN1"}));
+}

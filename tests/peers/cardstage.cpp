@@ -70,9 +70,29 @@ long long CardStage::realMs()
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+bool CardStage::isProgramLine(const std::string& t)
+{
+    if (t.size() > 3 && t[0] == '@' && (t[1] == 'G' || t[1] == 'M') && t.find('<') != std::string::npos)
+        return true;
+    if (t.size() >= 2 && t[0] == 'G' && std::isdigit(static_cast<unsigned char>(t[1])))
+        return true;
+    // "M1", "M6D255", "M21D0"; "M105" and "M40=1" are variables.
+    if (t.size() >= 2 && t[0] == 'M') {
+        size_t i = 1;
+        while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])))
+            ++i;
+        return i >= 2 && i <= 3 && (i == t.size() || t[i] == 'D');
+    }
+    return false;
+}
+
 std::optional<std::string> CardStage::answer(const std::string& text)
 {
     const std::string t = text;
+    {
+        std::lock_guard<std::mutex> g(m_mx);
+        (isProgramLine(t) ? m_programLines : m_queries).push_back(t);
+    }
     // IO words and link-level requests stay the peer's own.
     if (!t.empty() && t[0] == '*')
         return std::nullopt;
@@ -455,6 +475,18 @@ void CardStage::failOnce(const std::string& request, Fault fault)
         break;
     }
     m_peer.addScript(s);
+}
+
+std::vector<std::string> CardStage::programLines() const
+{
+    std::lock_guard<std::mutex> g(m_mx);
+    return m_programLines;
+}
+
+std::vector<std::string> CardStage::queries() const
+{
+    std::lock_guard<std::mutex> g(m_mx);
+    return m_queries;
 }
 
 int CardStage::saveCount() const

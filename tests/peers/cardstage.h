@@ -65,6 +65,11 @@ public:
     void failOnce(const std::string& request, Fault fault);
 
     // What the card saw
+    // Every request text by kind: program lines (G and M lines, buffer-addressed lines) and
+    // queries (everything else), each in arrival order.
+    std::vector<std::string> programLines() const;
+    std::vector<std::string> queries() const;
+    static bool isProgramLine(const std::string& text);
     int saveCount() const;
     std::vector<std::string> unknown() const;
     double position(int motor) const;
@@ -117,6 +122,8 @@ private:
     long long m_lastMs = 0;
     int m_saves = 0;
     std::vector<std::string> m_unknown;
+    std::vector<std::string> m_programLines;
+    std::vector<std::string> m_queries;
     int m_fwDate = 20230101;
     double m_fpga = 1.0;
     unsigned m_features = 0x60;
