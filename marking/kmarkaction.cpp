@@ -80,6 +80,12 @@ void KMarkAction::saveSetup() { KMarkDocument::ins()->savePara(); }
 
 void KMarkAction::loadSetup() { KMarkDocument::ins()->loadPara(); }
 
+void KMarkAction::setAbsoluteDocked(const QPointF& p)
+{
+    KCallRecorder::ins()->record(QStringLiteral("KMarkAction::setAbsoluteDocked(%1,%2)")
+                                     .arg(QString::number(p.x(), 'g', 10), QString::number(p.y(), 'g', 10)));
+}
+
 bool KMarkAction::jogGoHome()
 {
     KCallRecorder::ins()->record(QStringLiteral("KMarkAction::jogGoHome"));

@@ -4,6 +4,7 @@
 #include "base/ovproperty.h"
 
 #include <QList>
+#include <QPointF>
 #include <QUndoStack>
 
 class KMarkAction : public QUndoStack {
@@ -50,6 +51,10 @@ public:
 
     // Card 1 is never connected in this build, so nothing is sent.
     void CoorDefinition();
+
+    // Moves the drawing by the difference between the stored zero point and p; no edit of
+    // the drawing is made in this build.
+    Q_INVOKABLE void setAbsoluteDocked(const QPointF& p);
 
 public slots:
     void onNotifyMessage(const QString& text);

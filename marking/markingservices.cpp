@@ -9,9 +9,18 @@
 #include "marking/kmarkaction.h"
 #include "marking/kmarkscan.h"
 #include "marking/kmarksplitblock.h"
+#include "motion/usercardcontrolmanager.h"
 #include "settings/kworkparamsettings.h"
 
 namespace ov {
+
+namespace {
+// The card table's zero-point button docks the drawing through the marking controller.
+class MarkDock final : public ZeroDockPort {
+public:
+    void setAbsoluteDocked(const QPointF& p) override { KMarkAction::ins()->setAbsoluteDocked(p); }
+};
+} // namespace
 
 void registerMarkingServices(ServiceTable& table)
 {
@@ -24,6 +33,11 @@ void registerMarkingServices(ServiceTable& table)
                   .crashMember<KCutter, &KCutter::deInit>(CrashStep::CutterDeInit));
     table.add(Service::of<KMarkAction>("KMarkAction")
                   .context("markAction", 12)
+                  .start(StartPhase::Services, 22,
+                         [] {
+                             static MarkDock dock;
+                             UserCardControlManager::ins()->setDockPort(&dock);
+                         })
                   .start(StartPhase::WindowLoaded, 20, [] { KMarkAction::ins()->CoorDefinition(); }));
     table.add(Service::of<KCurseManager>("KCurseManager")
                   .context("curseManager", 19)

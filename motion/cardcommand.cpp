@@ -4,6 +4,7 @@
 #include "motion/iocommand.h"
 #include "motion/lasercommand.h"
 #include "motion/motorcommand.h"
+#include "motion/programcommand.h"
 #include "motion/variablecommand.h"
 
 namespace {
@@ -77,6 +78,7 @@ QString MotorCommand::axisDefine(int motor, int scale, const char* letter)
 }
 QString MotorCommand::axisDefineJ(int motor, int scale) { return QStringLiteral("#%1->%2J").arg(motor).arg(scale); }
 QString MotorCommand::axisScale(int motor, double scale) { return QString::asprintf("#%d->%.3f", motor, scale); }
+QString MotorCommand::zBinding(int scale, int motor) { return QString::asprintf("CSD1Z%d#%d", scale, motor); }
 
 // ---- variables ----
 QString VariableCommand::motorParam(int motor, int param) { return QString::asprintf("I%d%02d", motor, param); }
@@ -139,6 +141,78 @@ QString IoCommand::light(int output, int period, int duty)
 {
     return output == 2 ? QString::asprintf("EPWM2 %d,%d", period, duty) : QString::asprintf("EPWM %d,%d", period, duty);
 }
+QString IoCommand::lightDuty(int output, double duty)
+{
+    return output == 2 ? QString::asprintf("EPWM2 5000,%f", duty) : QString::asprintf("EPWM 5000,%f", duty);
+}
 
 // ---- laser ----
 QString LaserCommand::pwmClose(int laser) { return laser == 2 ? f("SPWM2 CLOSE") : f("SPWM CLOSE"); }
+QString LaserCommand::pwmOpen() { return f("SPWM OPEN"); }
+QString LaserCommand::pwmMode() { return f("SPWM MODE"); }
+QString LaserCommand::pwm(double hz, double duty) { return QString::asprintf("SPWM %f,%f", hz, duty); }
+QString LaserCommand::pwmCompact(double freq, double duty) { return QString::asprintf("SPWM%.2lf,%.2lf", freq, duty); }
+QString LaserCommand::fibrePower(double percent) { return QString::asprintf("FLC PW,%d", powerWord(percent)); }
+int LaserCommand::powerWord(double percent) { return int(percent * 255 / 100); }
+
+// ---- program lines ----
+QString ProgramCommand::move(double x, double y) { return QString::asprintf("G01X%.3fY%.3f", x, y); }
+QString ProgramCommand::speed(double mmPerSecond) { return QString::asprintf("G06D%.3f", mmPerSecond); }
+QString ProgramCommand::arc(bool clockwise, double x, double y, double i, double j)
+{
+    return QString::asprintf("G0%dX%.3fY%.3fI%.3fJ%.3f", clockwise ? 2 : 3, x, y, i, j);
+}
+QString ProgramCommand::bulgeArc(const QPointF& from, const QPointF& to, double bulge)
+{
+    // The centre lies on the chord's perpendicular through its middle, at (1 - b²) / (4b)
+    // chord lengths to the left of the chord's direction.
+    const QPointF chord = to - from;
+    const QPointF left(-chord.y(), chord.x());
+    const double k = bulge == 0 ? 0 : (1 - bulge * bulge) / (4 * bulge);
+    const QPointF centre = (from + to) / 2 + left * k;
+    return arc(bulge < 0, to.x(), to.y(), centre.x() - from.x(), centre.y() - from.y());
+}
+QString ProgramCommand::powerWord(int laser, double percent)
+{
+    return QString::asprintf(laser == 2 ? "M8D%d" : "M6D%d", LaserCommand::powerWord(percent));
+}
+QString ProgramCommand::gate(int laser, double onUs, double offUs)
+{
+    return QString::asprintf(laser == 2 ? "G13X%fY%f" : "G12X%fY%f", onUs, offUs);
+}
+QString ProgramCommand::pwmGate(int laser, double kHz, double powerPercent)
+{
+    const double period = 1000.0 / kHz;
+    const double on = period * powerPercent / 100.0;
+    return gate(laser, on, period - on);
+}
+QString ProgramCommand::polygonProgram(double speed, const QVector<QPointF>& corners)
+{
+    QString t = QString::asprintf("open prog %d\n", kPolygonProgram) + ProgramCommand::speed(speed) + f("\n");
+    for (const QPointF& p : corners)
+        t += move(p.x(), p.y()) + f("\nG04D10\n");
+    return t + f("close");
+}
+QString ProgramCommand::circleProgram(double speed, double lineWidth)
+{
+    const QString v = ProgramCommand::speed(speed) + f("\n");
+    return QString::asprintf("open prog %d\n", kCircleProgram) + v + QString::asprintf("G01X%.3fY0\n", lineWidth * 0.5)
+        + QString::asprintf("G02N200000000I%.3fJ0\n", lineWidth * -0.5) + v + f("G01X0.00Y0.00\nclose");
+}
+QString ProgramCommand::blockDefine(int block) { return QString::asprintf("PLB DEF %d,10000", block); }
+QString ProgramCommand::blockLoad(int block, int program) { return QString::asprintf("PLB LOAD %d,%d", block, program); }
+QString ProgramCommand::blockStart(int block) { return QString::asprintf("PLB START %d,1,10", block); }
+QString ProgramCommand::blockStop(int block) { return QString::asprintf("PLB STOP %d,1", block); }
+QString ProgramCommand::correction(int galvo, const Correction& c)
+{
+    const QString head = galvo == 1 || galvo == 2 ? QString::asprintf("SGCP %d ", galvo) : f("SGCP  ");
+    return head
+        + QString::asprintf("SWT%d RVX%d RVY%d BSX%f BSY%f LF%f KNX%f KPX%f DNX%f DPX%f TNX%f TPX%f KNY%f KPY%f DNY%f "
+                            "DPY%f TNY%f TPY%f",
+                            c.swt, c.rvx, c.rvy, c.bsx, c.bsy, c.lf, c.knx, c.kpx, c.dnx, c.dpx, c.tnx, c.tpx, c.kny,
+                            c.kpy, c.dny, c.dpy, c.tny, c.tpy);
+}
+QString ProgramCommand::correctionTableHeader(int galvo, int a, int b, int c, int d, int e, int g)
+{
+    return QString::asprintf("T:D2,%d,%d,%d,%d,%d,%d,%d", galvo, a, b, c, d, e, g);
+}

@@ -16,4 +16,6 @@ struct IoCommand {
     // Light outputs of the galvo heads (PWM): "EPWM OPEN", then the duty of output 1 or 2.
     static QString lightOpen();                           // "EPWM OPEN"
     static QString light(int output, int period, int duty); // "EPWM %d,%d" or "EPWM2 %d,%d"
+    // The light's duty in percent at 5000 Hz.
+    static QString lightDuty(int output, double duty);      // "EPWM 5000,%f" or "EPWM2 5000,%f"
 };

@@ -49,6 +49,8 @@ void KJOGMotion::applyOperaterSpeedToBoardCard()
     }
 }
 
+void KJOGMotion::enableDoubleDriveY() { KCallRecorder::ins()->record(QStringLiteral("KJOGMotion::enableDoubleDriveY")); }
+
 void KJOGMotion::applyLimitParaToBoardCard() { KCallRecorder::ins()->record(QStringLiteral("KJOGMotion::applyLimitParaToBoardCard")); }
 
 void KJOGMotion::applyGoHomeParaToBoardCard() { KCallRecorder::ins()->record(QStringLiteral("KJOGMotion::applyGoHomeParaToBoardCard")); }

@@ -8,11 +8,15 @@
 class KJOGMotion : public QThread {
     Q_OBJECT
     OV_PROPERTY(bool, bStartTime, setBStartTime, false)
+    // True while a homing run goes on; the card-state watcher gives no limit warnings then.
+    OV_PROPERTY(bool, isGoHoming, setIsGoHoming, false)
 public:
     static KJOGMotion* ins();
 
     Q_INVOKABLE void setWorkRange();
-    void applyCoordinateSubdivideParaToBoardCard();
+    Q_INVOKABLE void applyCoordinateSubdivideParaToBoardCard();
+    // The second Y motor follows the first while the work settings ask for a dual drive.
+    Q_INVOKABLE void enableDoubleDriveY();
     // Each connected card taking part (index <= cardNum) gets "I<n>24" with the manual speed
     // of its axes 1-4; replies are not examined. Any thread.
     Q_INVOKABLE void applyOperaterSpeedToBoardCard();

@@ -5,4 +5,14 @@
 
 struct LaserCommand {
     static QString pwmClose(int laser = 1); // "SPWM CLOSE" / "SPWM2 CLOSE": output off
+    static QString pwmOpen();               // "SPWM OPEN"
+    static QString pwmMode();               // "SPWM MODE"
+    // Frequency in Hz and duty in percent.
+    static QString pwm(double hz, double duty);        // "SPWM %f,%f"
+    // The laser device's frequency and duty.
+    static QString pwmCompact(double freq, double duty); // "SPWM%.2lf,%.2lf"
+    // The fibre laser's power word.
+    static QString fibrePower(double percent);         // "FLC PW,%d"
+    // A power percent as the card's power word 0-255: percent × 255 / 100 cut toward zero.
+    static int powerWord(double percent);
 };

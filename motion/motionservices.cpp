@@ -5,6 +5,7 @@
 #include "motion/iosignal.h"
 #include "motion/kjogmotion.h"
 #include "motion/klaserdevice.h"
+#include "motion/kmotionstate.h"
 #include "motion/kmotionmanager.h"
 #include "motion/motorcommand.h"
 #include "motion/usercardcontrolmanager.h"
@@ -58,9 +59,11 @@ void registerMotionServices(ServiceTable& table)
                             }
                         })
                   .stop(StopPhase::Save, 30, [] { UserCardControlManager::ins()->shutdown(); }));
-    // Owner of the setup file's "laserDevice" object before the hub first loads it.
-    table.add(Service::of<KLaserDevice>("KLaserDevice")
-                  .start(StartPhase::Prepare, 20, [] { KLaserDevice::installSetupSection(); }));
+    // The card table's axis-state poll: shutdown asks it to stop and waits at most 5000 ms, so
+    // it is joined here before the table and its channels go.
+    table.add(Service::of<KMotionState>("KMotionState").joins(15));
+    // The setup file's "laserDevice" section belongs to the laser source from the first load on.
+    table.add(Service::of<KLaserDevice>("KLaserDevice").start(StartPhase::Prepare, 10, [] { installLaserDeviceSection(); }));
     // Used by the QML of the command line, the jog and range dialogs.
     table.add(Service::of<KMotionManager>("KMotionManager").context("motionManager", 59).joins(40));
 }

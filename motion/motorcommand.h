@@ -32,4 +32,6 @@ struct MotorCommand {
     static QString axisDefine(int motor, int scale, const char* letter); // "#%d->%d%s"
     static QString axisDefineJ(int motor, int scale);              // "#%1->%2J"
     static QString axisScale(int motor, double scale);             // "#%d->%.3f"
+    // Z-axis binding of coordinate system 1: pulses per unit and the motor, 0 to release.
+    static QString zBinding(int scale, int motor);                 // "CSD1Z%d#%d"
 };

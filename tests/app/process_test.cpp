@@ -2,6 +2,7 @@
 #include "common/testsupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
@@ -37,6 +38,11 @@ protected:
         // "log" reads the first users from here.
         ASSERT_TRUE(m_dir.writeFile(QStringLiteral("data/users.init"),
                                     R"({"admin":"admin-pw","technician":"tech-pw","operator":"op-pw"})"));
+        // Installed as the program is: the card link library beside it, the cards on a closed
+        // local port, so start-up neither asks about the library nor waits for a card.
+        ASSERT_TRUE(QFile::copy(ovtest::binDir() + QStringLiteral("/libcardlink.so"), m_dir.file(QStringLiteral("libcardlink.so"))));
+        ASSERT_TRUE(m_dir.writeFile(QStringLiteral("data/CardConfig.json"),
+                                    R"({"cardCommPara": "127.0.0.1|127.0.0.1", "cardCommPort": [1, 1]})"));
     }
     void TearDown() override
     {
@@ -54,6 +60,7 @@ protected:
         e.insert(QStringLiteral("OVMARK_APP_DIR"), m_dir.path());
         e.insert(QStringLiteral("TMPDIR"), m_tmp.path());  // the instance lock lives here
         e.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_tmp.path());
+        e.insert(QStringLiteral("CARDLINK_LOCK_FILE"), m_tmp.filePath(QStringLiteral("MCC_PIPE.lock")));
         e.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
         if (platform == QLatin1String("offscreen"))
             e.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));

@@ -98,9 +98,13 @@ protected:
         qputenv("QT_QUICK_BACKEND", "software");
         KCallRecorder::ins()->clear();
         KCallRecorder::ins()->setEnabled(true);
+        // Start-up opens the card channels; without the card link library in the directory
+        // the operator is told once, and the box is answered here.
+        KPromptService::ins()->setResponder([](const KPrompt&) { return KPromptAnswer(); });
     }
     void TearDown() override
     {
+        KPromptService::ins()->clearResponder();
         KCallRecorder::ins()->setEnabled(false);
         QDir::setCurrent(m_cwd);
     }
@@ -222,6 +226,9 @@ protected:
         m_hadLock = qEnvironmentVariableIsSet("CARDLINK_LOCK_FILE");
         m_oldLock = qgetenv("CARDLINK_LOCK_FILE");
         qputenv("CARDLINK_LOCK_FILE", QFile::encodeName(m_dir.file(QStringLiteral("MCC_PIPE.lock"))));
+        // The cards of start-up are on a closed local port: they fail at once.
+        ASSERT_TRUE(m_dir.writeFile(QStringLiteral("data/CardConfig.json"),
+                                    R"({"cardCommPara": "127.0.0.1|127.0.0.1", "cardCommPort": [1, 1]})"));
     }
     void TearDown() override
     {

@@ -74,6 +74,8 @@ std::vector<Text> languageTable()
         {M::axisDefine(4, 2000, "Y2"), "#4->2000Y2"},
         {M::axisDefineJ(2, 1500), "#2->1500J"},
         {M::axisScale(5, 1234.5678), "#5->1234.568"},
+        {M::zBinding(1000, 3), "CSD1Z1000#3"},
+        {M::zBinding(-200, 0), "CSD1Z-200#0"},
         // variables
         {V::motorParam(1, 21), "I121"},
         {V::motorParam(10, 5), "I1005"},

@@ -190,3 +190,35 @@ TEST_F(CardStageLanguage, JogLimitsHomingAndInjectedFaults)
     EXPECT_EQ(motorInfo(stage, 1).msts, (1 << 5) | (1 << 8) | (1 << 10));
     EXPECT_EQ(ask(stage, "#1->"), "1000");
 }
+
+TEST_F(CardStageLanguage, SetMotorInformationAnswersInTheFiveFieldForm)
+{
+    stage.setMotorInfo(2, {33, 7, 99.9, 0, 1.5});
+    EXPECT_EQ(ask(stage, "#2MI"), "MSTS:33 PCMD:7 PACT:99.900000 VCMD:0.000000 VACT:1.500000");
+    stage.setMotorInfo(2, {0x421, -5, 250, -2.25, 0});
+    EXPECT_EQ(ask(stage, "#2MI"), "MSTS:1057 PCMD:-5 PACT:250 VCMD:-2.250000 VACT:0.000000");
+    // Other motors and a cleared one answer from the stage again.
+    EXPECT_EQ(motorInfo(stage, 1).msts, 0);
+    stage.clearMotorInfo(2);
+    ask(stage, "a");
+    EXPECT_EQ(motorInfo(stage, 2).msts, 1 << 5);
+}
+
+TEST(CardStageRecord, ProgramLinesAndQueriesAreToldApart)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"G01X1.000Y2.000", true}, {"G02N200000000I-1.000J0", true}, {"M1", true},         {"M6D255", true},
+        {"M21D0", true},           {"@G1<M1D0", true},               {"@M2<RE", true},     {"M105", false},
+        {"M40=1", false},          {"#1j=100", false},               {"PR", false},        {"*GPOUT1", false},
+        {"open buffer", false},    {"G", false},                     {"version", false},   {"@G1PR", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CardStage::isProgramLine(c.first), c.second) << c.first;
+    CardPeer peer;
+    CardStage stage(peer);
+    stage.answer("G01X0Y0");
+    stage.answer("ver");
+    stage.answer("*GPRIN1");
+    EXPECT_EQ(stage.programLines(), std::vector<std::string>{"G01X0Y0"});
+    EXPECT_EQ(stage.queries(), (std::vector<std::string>{"ver", "*GPRIN1"}));
+}

@@ -40,7 +40,7 @@ TEST(LaserDevice, SetupFileWritesAllThreeKeys)
     const QString cwd = QDir::currentPath();
     ASSERT_TRUE(QDir().mkpath(dir.dataDir()));
     ASSERT_TRUE(QDir::setCurrent(dir.dataDir()));
-    KLaserDevice::installSetupSection();
+    installLaserDeviceSection();
     KLaserDevice::ins()->setDuty(0);
     ASSERT_TRUE(KActionDispatch::ins()->saveSetup());
     const QJsonObject root = QJsonDocument::fromJson(dir.readFile("data/" + KActionDispatch::setupFileName())).object();

@@ -52,6 +52,16 @@ QStringList LogCapture::infos() const
     return out;
 }
 
+QStringList LogCapture::warnings() const
+{
+    QMutexLocker l(&g_logMx);
+    QStringList out;
+    for (const auto& e : g_log)
+        if (e.first == QtWarningMsg)
+            out << e.second;
+    return out;
+}
+
 bool LogCapture::has(QtMsgType type, const QString& text) const
 {
     QMutexLocker l(&g_logMx);

@@ -26,6 +26,7 @@ public:
     ~LogCapture();
     QStringList debugs() const;
     QStringList infos() const;
+    QStringList warnings() const;
     bool has(QtMsgType type, const QString& text) const; // a line that contains text
 };
 

@@ -55,8 +55,10 @@ protected:
         t->setCardAxisConfig({{1, 2, 0, 0}, {0, 0, 0, 0}});
         t->setCardAxisOperatSpeed({{50, 50, 50, 50}, {50, 50, 50, 50}});
         t->setCardAxisCoordinateSubdivide({{1000, 1000, 1000, 1000}, {1000, 1000, 1000, 1000}});
+        t->updateAxisConfig();
         t->setChannel(0, connect(1));
         t->setChannel(1, MccHandle());
+        t->setCardConnect({true, false});
         KWorkParamSettings* w = KWorkParamSettings::ins();
         w->setFUpMaterialPosX(12.5);
         w->setFUpMaterialPosY(7);
@@ -82,6 +84,7 @@ protected:
                 c->close();
             UserCardControlManager::ins()->setChannel(i, MccHandle());
         }
+        UserCardControlManager::ins()->setCardConnect({false, false});
         ChannelTest::TearDown();
     }
     static std::vector<Line> lines(QtMsgType type)
@@ -133,6 +136,7 @@ TEST_F(WorkMotionPeer, AxesScalesAndSpeedsComeFromTheCardTable)
 {
     UserCardControlManager* t = UserCardControlManager::ins();
     t->setCardAxisConfig({{0, 2, 3, 1}}); // Y on axis 2, X on axis 4
+    t->updateAxisConfig();
     t->setCardAxisCoordinateSubdivide({{1000, 2000, 1000, 400}});
     t->setCardAxisOperatSpeed({{10, 20.25, 0.0005, 1234.5}});
     KWorkParamSettings::ins()->setFDownMaterialPosX(-3.0007); // -1200.28 pulses: toward zero
@@ -148,7 +152,7 @@ TEST_F(WorkMotionPeer, OnlyCardsTakingPartGetSpeeds)
     UserCardControlManager* t = UserCardControlManager::ins();
     t->setChannel(1, MccHandle::create(2, 1, "127.0.0.1", second.port()));
     t->setCardAxisOperatSpeed({{50, 50, 50, 50}, {1, 2, 3, 4}});
-    ASSERT_EQ(t->cardConnect(), (QVariantList{true, true}));
+    ASSERT_TRUE(t->channel(0)->isOpen() && t->channel(1)->isOpen());
     const auto secondSent = [&] {
         Strings out;
         for (const auto& r : second.requests())
@@ -188,8 +192,18 @@ TEST_F(WorkMotionPeer, FailedMovesLogNoMoveAndReportFailure)
         Strings sent;
     };
     const std::vector<Case> cases{
-        {"no Y axis", [t] { t->setCardAxisConfig({{1, 0, 0, 0}}); }, {}},
-        {"Y axis on a card not taking part", [t] { t->setCardAxisConfig({{1, 0, 0, 0}, {2, 0, 0, 0}}); }, {}},
+        {"no Y axis",
+         [t] {
+             t->setCardAxisConfig({{1, 0, 0, 0}});
+             t->updateAxisConfig();
+         },
+         {}},
+        {"Y axis on a card not taking part",
+         [t] {
+             t->setCardAxisConfig({{1, 0, 0, 0}, {2, 0, 0, 0}});
+             t->updateAxisConfig();
+         },
+         {}},
         {"channel not open", [t] { t->setChannel(0, MccHandle()); }, {}},
         // Nothing moves rather than one axis alone.
         {"target beyond a 32-bit count", [] { KWorkParamSettings::ins()->setFUpMaterialPosY(3e6); }, kSpeeds50},
@@ -205,6 +219,7 @@ TEST_F(WorkMotionPeer, FailedMovesLogNoMoveAndReportFailure)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         t->setCardAxisConfig({{1, 2, 0, 0}, {0, 0, 0, 0}});
+        t->updateAxisConfig();
         KWorkParamSettings::ins()->setFUpMaterialPosY(7);
         if (!t->channel(0)->isOpen())
             t->setChannel(0, connect(1));
@@ -235,6 +250,7 @@ TEST_F(WorkMotionPeer, OnlyPlatformsOneAndTwoMove)
     EXPECT_EQ(sent(), Strings{});
 
     t->setCardAxisConfig({{1, 2, 1, 2}}); // the second pair is platform 2
+    t->updateAxisConfig();
     EXPECT_TRUE(t->platformOpen(1));
     EXPECT_TRUE(t->moveXY(QPointF(1, 2), 1));
     EXPECT_EQ(sent(), (Strings{"#3j=1000", "#4j=2000"}));

@@ -70,9 +70,29 @@ long long CardStage::realMs()
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+bool CardStage::isProgramLine(const std::string& t)
+{
+    if (t.size() > 3 && t[0] == '@' && (t[1] == 'G' || t[1] == 'M') && t.find('<') != std::string::npos)
+        return true;
+    if (t.size() >= 2 && t[0] == 'G' && std::isdigit(static_cast<unsigned char>(t[1])))
+        return true;
+    // "M1", "M6D255", "M21D0"; "M105" and "M40=1" are variables.
+    if (t.size() >= 2 && t[0] == 'M') {
+        size_t i = 1;
+        while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])))
+            ++i;
+        return i >= 2 && i <= 3 && (i == t.size() || t[i] == 'D');
+    }
+    return false;
+}
+
 std::optional<std::string> CardStage::answer(const std::string& text)
 {
     const std::string t = text;
+    {
+        std::lock_guard<std::mutex> g(m_mx);
+        (isProgramLine(t) ? m_programLines : m_queries).push_back(t);
+    }
     // IO words and link-level requests stay the peer's own.
     if (!t.empty() && t[0] == '*')
         return std::nullopt;
@@ -250,6 +270,13 @@ std::optional<std::string> CardStage::motorCommand(const std::string& t)
     }
     if (u == "P")
         return num(mo.pos);
+    if (u == "MI" && mo.info) {
+        const MotorInfo& in = *mo.info;
+        char b[200];
+        std::snprintf(b, sizeof b, "MSTS:%d PCMD:%lld PACT:%s VCMD:%lf VACT:%lf", in.status, in.commanded,
+                      num(in.actual).c_str(), in.commandedVelocity, in.actualVelocity);
+        return std::string(b);
+    }
     if (u == "MI") {
         char b[200];
         const double v = mo.run == Run::Idle ? 0.0 : velocity(m) * 1000.0;
@@ -415,6 +442,51 @@ void CardStage::setPosition(int motor, double pulses)
     std::lock_guard<std::mutex> g(m_mx);
     m_motors[motor].pos = pulses;
     m_motors[motor].target = pulses;
+}
+
+void CardStage::setMotorInfo(int motor, const MotorInfo& info)
+{
+    std::lock_guard<std::mutex> g(m_mx);
+    if (motor >= 1 && motor <= kMotors)
+        m_motors[motor].info = info;
+}
+
+void CardStage::clearMotorInfo(int motor)
+{
+    std::lock_guard<std::mutex> g(m_mx);
+    if (motor >= 1 && motor <= kMotors)
+        m_motors[motor].info.reset();
+}
+
+void CardStage::failOnce(const std::string& request, Fault fault)
+{
+    CardScript s;
+    s.match = request;
+    s.times = 1;
+    switch (fault) {
+    case Fault::EmptyReply:
+        s.reply = std::string();
+        break;
+    case Fault::ShortInfo:
+        s.reply = std::string("MSTS:33 PCMD:0");
+        break;
+    case Fault::Drop:
+        s.action = CardScript::Action::Silence;
+        break;
+    }
+    m_peer.addScript(s);
+}
+
+std::vector<std::string> CardStage::programLines() const
+{
+    std::lock_guard<std::mutex> g(m_mx);
+    return m_programLines;
+}
+
+std::vector<std::string> CardStage::queries() const
+{
+    std::lock_guard<std::mutex> g(m_mx);
+    return m_queries;
 }
 
 int CardStage::saveCount() const

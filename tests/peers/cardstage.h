@@ -43,8 +43,33 @@ public:
     void setFollowingError(int motor, bool on);
     void setDriveAlarm(int motor, bool on);
     void setPosition(int motor, double pulses);
+    // What "#%dMI" answers for a motor in place of the simulation, until cleared: status
+    // word, commanded and actual position (pulses; a fraction is sent as such) and the two
+    // velocities.
+    struct MotorInfo {
+        int status = 0;
+        long long commanded = 0;
+        double actual = 0;
+        double commandedVelocity = 0;
+        double actualVelocity = 0;
+    };
+    void setMotorInfo(int motor, const MotorInfo& info);
+    void clearMotorInfo(int motor);
+
+    // One-shot faults of the next request whose text equals `request` (scripts of the peer).
+    enum class Fault {
+        EmptyReply, // answered with an empty text
+        ShortInfo,  // a motor-information answer of two fields
+        Drop,       // not answered at all; the link repairs it (reconnect, resend)
+    };
+    void failOnce(const std::string& request, Fault fault);
 
     // What the card saw
+    // Every request text by kind: program lines (G and M lines, buffer-addressed lines) and
+    // queries (everything else), each in arrival order.
+    std::vector<std::string> programLines() const;
+    std::vector<std::string> queries() const;
+    static bool isProgramLine(const std::string& text);
     int saveCount() const;
     std::vector<std::string> unknown() const;
     double position(int motor) const;
@@ -75,6 +100,7 @@ private:
         int jogSpeed = 0;
         double analog = 0;
         std::string letter;
+        std::optional<MotorInfo> info;
     };
 
     std::optional<std::string> motorCommand(const std::string& t);
@@ -96,6 +122,8 @@ private:
     long long m_lastMs = 0;
     int m_saves = 0;
     std::vector<std::string> m_unknown;
+    std::vector<std::string> m_programLines;
+    std::vector<std::string> m_queries;
     int m_fwDate = 20230101;
     double m_fpga = 1.0;
     unsigned m_features = 0x60;

@@ -34,6 +34,8 @@ struct ExtraState {
 const ExtraState kExtraStates[] = {
     {"id_MultipleProcessing", "extendedParameter.zStepMode = true", "extendedParameter.zStepMode = false"},
     {"id_SystemParameterDialog", "id_tabs.currentIndex = 1", "id_tabs.currentIndex = 0"},
+    {"id_cardConfig", "id_tabs.currentIndex = 1", "id_tabs.currentIndex = 0"},
+    {"id_cardConfig", "userCardManager.cardConnect = [true, true]", "userCardManager.cardConnect = [false, false]"},
     {"id_SystemParameterDialog", "id_tabs.currentIndex = 2", "id_tabs.currentIndex = 0"},
     {"id_cutRangeDialog", "id_body.children[2].visible = true", "id_body.children[2].visible = false"},
     {"id_adminDialog", "root.showMessage(qsTr(\"用户密码修改成功，请重新登录！\"))", "id_message.close()"},
@@ -257,7 +259,10 @@ protected:
                          QStringLiteral(R"({"systemParameter": {"languageIndex": %1}})").arg(language()).toUtf8());
         KPromptService::ins()->setGuiEnded(false);
         m_shell = std::make_unique<OvShell>();
+        // Without the card link library, start-up tells the operator once.
+        KPromptService::ins()->setResponder([](const KPrompt&) { return KPromptAnswer(); });
         m_shell->startUp();
+        KPromptService::ins()->clearResponder();
         // The administrator's view: every gated control is enabled.
         AdminLogin::ins()->setUsers({true, false, false});
         ASSERT_TRUE(window());

@@ -83,7 +83,10 @@ protected:
         // An earlier shell's shutdown in this process ended the prompts.
         KPromptService::ins()->setGuiEnded(false);
         s_shell = new OvShell;
+        // Without the card link library, start-up tells the operator once.
+        KPromptService::ins()->setResponder([](const KPrompt&) { return KPromptAnswer(); });
         s_shell->startUp();
+        KPromptService::ins()->clearResponder();
     }
 
     static void TearDownTestSuite()

@@ -66,16 +66,16 @@ TEST_F(MainWindowQml, OpensWithItsGeometryColourAndEveryDialogLoadedHidden)
         const char* file;
         bool placeholder;
     } loaders[] = {
-        {"connectorLoader", "Connector", true},
+        {"connectorLoader", "Connector", false},
         {"id_EditCCurseCharDialog", "EditCurseChart", false},
-        {"id_cardConfig", "CardConfigDialog", true},
+        {"id_cardConfig", "CardConfigDialog", false},
         {"id_PowerFreqDialog", "PowerFreqDialog", false},
         {"id_JOGMotion", "JOGMotionDialog", true},
         {"id_galvoSplitBlock", "GalvoSplitBlock", true},
         {"id_WorkParamSettings", "WorkParamSetting", false},
         {"id_cameraDialog", "VisionViewDialog", true},
         {"id_LargeFaceCutParamSettings", "LargeFaceCutParamSettings", false},
-        {"id_MotorParaSettings", "MotorParaSettings", true},
+        {"id_MotorParaSettings", "MotorParaSettings", false},
         {"id_RadiouRectangle", "RadiouRectangle", true},
         {"id_regularArray", "EditRegularArray", true},
         {"id_scaleDialog", "EditScaleDialog", true},
@@ -436,6 +436,9 @@ TEST_F(MainWindowQml, StatusBarAndAboutShowTheLiveValues)
 {
     KActionDispatch::ins()->setWorldMousePosition(QPointF(1.23456, -2));
     SystemParameter::ins()->setPntType(0);
+    // One X, one Y and one Z axis on card 1.
+    UserCardControlManager::ins()->setCardAxisConfig({{1, 2, 3, 0}, {0, 0, 0, 0}});
+    UserCardControlManager::ins()->updateAxisConfig();
     UserCardControlManager::ins()->setProperty("xPos", QVariantList{4.5, 0.0});
     QCoreApplication::processEvents();
     EXPECT_EQ(find(QStringLiteral("cursorPosition"))->property("text").toString(), QStringLiteral("1.235 | -2"));
@@ -447,6 +450,8 @@ TEST_F(MainWindowQml, StatusBarAndAboutShowTheLiveValues)
     EXPECT_EQ(find(QStringLiteral("axisPositions"))->property("text").toString(), QString());
     SystemParameter::ins()->setPntType(0);
     UserCardControlManager::ins()->setProperty("xPos", QVariantList{0.0, 0.0});
+    UserCardControlManager::ins()->setCardAxisConfig({{0, 0, 0, 0}, {0, 0, 0, 0}});
+    UserCardControlManager::ins()->updateAxisConfig();
 
     emit KJOGMotion::ins()->refreshSignal(QStringLiteral("00:00:01.500"));
     QCoreApplication::processEvents();

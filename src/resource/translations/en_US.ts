@@ -95,10 +95,164 @@
     </message>
 </context>
 <context>
+    <name>CardConfigDialog</name>
+    <message>
+        <source>多卡配置</source>
+        <translation>Multi-card settings</translation>
+    </message>
+    <message>
+        <source>加工模式</source>
+        <translation>Mode</translation>
+    </message>
+    <message>
+        <source>振镜</source>
+        <translation>Galvo</translation>
+    </message>
+    <message>
+        <source>电机 + 振镜</source>
+        <translation>Motor + galvo</translation>
+    </message>
+    <message>
+        <source>路径画圆</source>
+        <translation>Path circles</translation>
+    </message>
+    <message>
+        <source>单卡</source>
+        <translation>One card</translation>
+    </message>
+    <message>
+        <source>多卡</source>
+        <translation>Two cards</translation>
+    </message>
+    <message>
+        <source>电机参数设置</source>
+        <translation>Motor parameters</translation>
+    </message>
+    <message>
+        <source>平台原点设置</source>
+        <translation>Platform origin</translation>
+    </message>
+    <message>
+        <source>IO状态</source>
+        <translation>IO state</translation>
+    </message>
+    <message>
+        <source>IO设置</source>
+        <translation>IO settings</translation>
+    </message>
+    <message>
+        <source>卡1</source>
+        <translation>Card 1</translation>
+    </message>
+    <message>
+        <source>卡2</source>
+        <translation>Card 2</translation>
+    </message>
+    <message>
+        <source>板卡通讯</source>
+        <translation>Card link</translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <source>未连接</source>
+        <translation>Not connected</translation>
+    </message>
+    <message>
+        <source>通讯参数</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>通讯端口</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>断开</source>
+        <translation>Disconnect</translation>
+    </message>
+    <message>
+        <source>限位</source>
+        <translation>Limits</translation>
+    </message>
+    <message>
+        <source>正限位</source>
+        <translation>Limit+</translation>
+    </message>
+    <message>
+        <source>原点 </source>
+        <translation>Home </translation>
+    </message>
+    <message>
+        <source>负限位</source>
+        <translation>Limit-</translation>
+    </message>
+    <message>
+        <source>报警 </source>
+        <translation>Alarm </translation>
+    </message>
+    <message>
+        <source>电机配置</source>
+        <translation>Motor roles</translation>
+    </message>
+    <message>
+        <source>%1轴</source>
+        <translation>Axis %1</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>应用</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>振镜配置</source>
+        <translation>Galvo heads</translation>
+    </message>
+    <message>
+        <source>单振镜</source>
+        <translation>Single galvo</translation>
+    </message>
+    <message>
+        <source>双振镜</source>
+        <translation>Double galvo</translation>
+    </message>
+    <message>
+        <source>振镜校正</source>
+        <translation>Galvo calibration</translation>
+    </message>
+    <message>
+        <source>Auto校正</source>
+        <translation>Auto calibration</translation>
+    </message>
+    <message>
+        <source>发送</source>
+        <translation>Send</translation>
+    </message>
+</context>
+<context>
     <name>CardLink</name>
     <message>
         <source>cardlink.dll加载失败 </source>
         <translation>Loading cardlink.dll failed </translation>
+    </message>
+</context>
+<context>
+    <name>Connector</name>
+    <message>
+        <source>驱动器报警</source>
+        <translation>Driver alarm</translation>
+    </message>
+    <message>
+        <source>到达正限位</source>
+        <translation>Reaching the positive limit</translation>
+    </message>
+    <message>
+        <source>到达负限位</source>
+        <translation>Reaching the negative limit position</translation>
     </message>
 </context>
 <context>
@@ -556,6 +710,37 @@
     <message>
         <source>无法识别!</source>
         <translation>Cannot recognise!</translation>
+    </message>
+</context>
+<context>
+    <name>KMotionState</name>
+    <message>
+        <source>到达正限位!</source>
+        <translation>Limit+!</translation>
+    </message>
+    <message>
+        <source>到达负限位!</source>
+        <translation>Limit-!</translation>
+    </message>
+    <message>
+        <source>未使能!</source>
+        <translation>NotEnabled!</translation>
+    </message>
+    <message>
+        <source>致命跟随误差!</source>
+        <translation>FollowError!</translation>
+    </message>
+    <message>
+        <source>驱动器报警!</source>
+        <translation>DriverAlarm!</translation>
+    </message>
+    <message>
+        <source>卡%1轴%2:%3!</source>
+        <translation>卡%1轴%2:%3!</translation>
+    </message>
+    <message>
+        <source>卡%1軸%2:%3!</source>
+        <translation>卡%1軸%2:%3!</translation>
     </message>
 </context>
 <context>
@@ -1052,6 +1237,81 @@
     <message>
         <source>取消</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>MotorParaSettings</name>
+    <message>
+        <source>电机参数设置</source>
+        <translation>Motor parameters</translation>
+    </message>
+    <message>
+        <source>卡1-运行速度</source>
+        <translation>Card 1 - work speed</translation>
+    </message>
+    <message>
+        <source>卡1-回限位速度</source>
+        <translation>Card 1 - limit speed</translation>
+    </message>
+    <message>
+        <source>卡1-回零速度</source>
+        <translation>Card 1 - homing speed</translation>
+    </message>
+    <message>
+        <source>卡1-手动速度</source>
+        <translation>Card 1 - jog speed</translation>
+    </message>
+    <message>
+        <source>卡1-坐标系细分</source>
+        <translation>Card 1 - pulses per unit</translation>
+    </message>
+    <message>
+        <source>卡1-加速度</source>
+        <translation>Card 1 - acceleration</translation>
+    </message>
+    <message>
+        <source>卡2-运行速度</source>
+        <translation>Card 2 - work speed</translation>
+    </message>
+    <message>
+        <source>卡2-回限位速度</source>
+        <translation>Card 2 - limit speed</translation>
+    </message>
+    <message>
+        <source>卡2-回零速度</source>
+        <translation>Card 2 - homing speed</translation>
+    </message>
+    <message>
+        <source>卡2-手动速度</source>
+        <translation>Card 2 - jog speed</translation>
+    </message>
+    <message>
+        <source>卡2-坐标系细分</source>
+        <translation>Card 2 - pulses per unit</translation>
+    </message>
+    <message>
+        <source>轴%1: </source>
+        <translation>Axis %1: </translation>
+    </message>
+    <message>
+        <source>轴方向</source>
+        <translation>Axis direction</translation>
+    </message>
+    <message>
+        <source>卡%1-轴%2反向</source>
+        <translation>Card %1 - axis %2 reversed</translation>
+    </message>
+    <message>
+        <source>启用双驱</source>
+        <translation>Dual drive</translation>
+    </message>
+    <message>
+        <source>应用</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
     </message>
 </context>
 <context>
@@ -1568,6 +1828,17 @@
     <message>
         <source>确定</source>
         <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>UserCardControlManager</name>
+    <message>
+        <source>connect failed!</source>
+        <translation>connect failed!</translation>
+    </message>
+    <message>
+        <source>确定是否设置零点</source>
+        <translation>Set the zero point here?</translation>
     </message>
 </context>
 <context>

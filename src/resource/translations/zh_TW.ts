@@ -95,10 +95,164 @@
     </message>
 </context>
 <context>
+    <name>CardConfigDialog</name>
+    <message>
+        <source>多卡配置</source>
+        <translation>多卡配置</translation>
+    </message>
+    <message>
+        <source>加工模式</source>
+        <translation>加工模式</translation>
+    </message>
+    <message>
+        <source>振镜</source>
+        <translation>振鏡</translation>
+    </message>
+    <message>
+        <source>电机 + 振镜</source>
+        <translation>電機 + 振鏡</translation>
+    </message>
+    <message>
+        <source>路径画圆</source>
+        <translation>路徑畫圓</translation>
+    </message>
+    <message>
+        <source>单卡</source>
+        <translation>單卡</translation>
+    </message>
+    <message>
+        <source>多卡</source>
+        <translation>多卡</translation>
+    </message>
+    <message>
+        <source>电机参数设置</source>
+        <translation>電機參數設置</translation>
+    </message>
+    <message>
+        <source>平台原点设置</source>
+        <translation>平台原點設置</translation>
+    </message>
+    <message>
+        <source>IO状态</source>
+        <translation>IO狀態</translation>
+    </message>
+    <message>
+        <source>IO设置</source>
+        <translation>IO設置</translation>
+    </message>
+    <message>
+        <source>卡1</source>
+        <translation>卡1</translation>
+    </message>
+    <message>
+        <source>卡2</source>
+        <translation>卡2</translation>
+    </message>
+    <message>
+        <source>板卡通讯</source>
+        <translation>板卡通訊</translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>連接</translation>
+    </message>
+    <message>
+        <source>未连接</source>
+        <translation>未連接</translation>
+    </message>
+    <message>
+        <source>通讯参数</source>
+        <translation>通訊參數</translation>
+    </message>
+    <message>
+        <source>通讯端口</source>
+        <translation>通訊埠</translation>
+    </message>
+    <message>
+        <source>断开</source>
+        <translation>斷開</translation>
+    </message>
+    <message>
+        <source>限位</source>
+        <translation>限位</translation>
+    </message>
+    <message>
+        <source>正限位</source>
+        <translation>正限位</translation>
+    </message>
+    <message>
+        <source>原点 </source>
+        <translation>原點 </translation>
+    </message>
+    <message>
+        <source>负限位</source>
+        <translation>負限位</translation>
+    </message>
+    <message>
+        <source>报警 </source>
+        <translation>報警 </translation>
+    </message>
+    <message>
+        <source>电机配置</source>
+        <translation>電機配置</translation>
+    </message>
+    <message>
+        <source>%1轴</source>
+        <translation>%1軸</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>無</translation>
+    </message>
+    <message>
+        <source>应用</source>
+        <translation>應用</translation>
+    </message>
+    <message>
+        <source>振镜配置</source>
+        <translation>振鏡配置</translation>
+    </message>
+    <message>
+        <source>单振镜</source>
+        <translation>單振鏡</translation>
+    </message>
+    <message>
+        <source>双振镜</source>
+        <translation>雙振鏡</translation>
+    </message>
+    <message>
+        <source>振镜校正</source>
+        <translation>振鏡校正</translation>
+    </message>
+    <message>
+        <source>Auto校正</source>
+        <translation>Auto校正</translation>
+    </message>
+    <message>
+        <source>发送</source>
+        <translation>發送</translation>
+    </message>
+</context>
+<context>
     <name>CardLink</name>
     <message>
         <source>cardlink.dll加载失败 </source>
         <translation>cardlink.dll載入失敗 </translation>
+    </message>
+</context>
+<context>
+    <name>Connector</name>
+    <message>
+        <source>驱动器报警</source>
+        <translation>驅動器報警</translation>
+    </message>
+    <message>
+        <source>到达正限位</source>
+        <translation>到達正限位</translation>
+    </message>
+    <message>
+        <source>到达负限位</source>
+        <translation>到達負限位</translation>
     </message>
 </context>
 <context>
@@ -556,6 +710,37 @@
     <message>
         <source>无法识别!</source>
         <translation>無法識別!</translation>
+    </message>
+</context>
+<context>
+    <name>KMotionState</name>
+    <message>
+        <source>到达正限位!</source>
+        <translation>到達正限位！</translation>
+    </message>
+    <message>
+        <source>到达负限位!</source>
+        <translation>到達負限位!</translation>
+    </message>
+    <message>
+        <source>未使能!</source>
+        <translation>未使能!</translation>
+    </message>
+    <message>
+        <source>致命跟随误差!</source>
+        <translation>致命跟隨誤差！</translation>
+    </message>
+    <message>
+        <source>驱动器报警!</source>
+        <translation>驅動器報警！</translation>
+    </message>
+    <message>
+        <source>卡%1轴%2:%3!</source>
+        <translation>卡%1轴%2:%3!</translation>
+    </message>
+    <message>
+        <source>卡%1軸%2:%3!</source>
+        <translation>卡%1軸%2:%3!</translation>
     </message>
 </context>
 <context>
@@ -1052,6 +1237,81 @@
     <message>
         <source>取消</source>
         <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>MotorParaSettings</name>
+    <message>
+        <source>电机参数设置</source>
+        <translation>電機參數設置</translation>
+    </message>
+    <message>
+        <source>卡1-运行速度</source>
+        <translation>卡1-運行速度</translation>
+    </message>
+    <message>
+        <source>卡1-回限位速度</source>
+        <translation>卡1-回限位速度</translation>
+    </message>
+    <message>
+        <source>卡1-回零速度</source>
+        <translation>卡1-回零速度</translation>
+    </message>
+    <message>
+        <source>卡1-手动速度</source>
+        <translation>卡1-手動速度</translation>
+    </message>
+    <message>
+        <source>卡1-坐标系细分</source>
+        <translation>卡1-座標系細分</translation>
+    </message>
+    <message>
+        <source>卡1-加速度</source>
+        <translation>卡1-加速度</translation>
+    </message>
+    <message>
+        <source>卡2-运行速度</source>
+        <translation>卡2-運行速度</translation>
+    </message>
+    <message>
+        <source>卡2-回限位速度</source>
+        <translation>卡2-回限位速度</translation>
+    </message>
+    <message>
+        <source>卡2-回零速度</source>
+        <translation>卡2-回零速度</translation>
+    </message>
+    <message>
+        <source>卡2-手动速度</source>
+        <translation>卡2-手動速度</translation>
+    </message>
+    <message>
+        <source>卡2-坐标系细分</source>
+        <translation>卡2-座標系細分</translation>
+    </message>
+    <message>
+        <source>轴%1: </source>
+        <translation>軸%1: </translation>
+    </message>
+    <message>
+        <source>轴方向</source>
+        <translation>軸方向</translation>
+    </message>
+    <message>
+        <source>卡%1-轴%2反向</source>
+        <translation>卡%1-軸%2反向</translation>
+    </message>
+    <message>
+        <source>启用双驱</source>
+        <translation>啟用雙驅</translation>
+    </message>
+    <message>
+        <source>应用</source>
+        <translation>應用</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>儲存</translation>
     </message>
 </context>
 <context>
@@ -1568,6 +1828,17 @@
     <message>
         <source>确定</source>
         <translation>確定</translation>
+    </message>
+</context>
+<context>
+    <name>UserCardControlManager</name>
+    <message>
+        <source>connect failed!</source>
+        <translation>connect failed!</translation>
+    </message>
+    <message>
+        <source>确定是否设置零点</source>
+        <translation>確定是否設置零點</translation>
     </message>
 </context>
 <context>
