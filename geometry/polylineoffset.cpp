@@ -347,7 +347,125 @@ struct SourceIndex {
     {
         return intersectsSource(source, tree, a, b, stack);
     }
+
+    // Some source segment comes within r of x.
+    bool within(KPoint2D x, double r)
+    {
+        if (!(r > 0))
+            return false;
+        const double r2 = r * r;
+        bool near = false;
+        tree.visitNear(x.x, x.y, r2, [&](unsigned i) {
+            near = distanceSquared(x, closest(i, x)) < r2;
+            return !near;
+        }, stack);
+        return near;
+    }
 };
+
+// The distant cuts of a closed outline's raw offset that can matter. A cut only matters where
+// the raw offset is far enough from the source: a cut nearer than that starts and ends pieces
+// that are dropped anyway. Long raw segments (the connecting arcs of a deep offset sweep past
+// many others) are halved down to a quarter of a typical source segment, and the stretches that lie
+// wholly too near the source are left out of the search for crossings; every crossing there
+// would be such a cut.
+void distantOffsetCuts(SourceIndex& source, const KBulgePolyline& raw, double offset,
+                       std::vector<KPolylineIntersect>& out)
+{
+    const std::size_t n = raw.vertices.size();
+    if (n < 3)
+        return;
+    const auto& v = raw.vertices;
+    const std::size_t segs = raw.segmentCount();
+    auto lengthOf = [](const KPolylineVertex& a, const KPolylineVertex& b) {
+        return polylineLength(KBulgePolyline{ false, { a, b } });
+    };
+    std::vector<double> lengths(segs);
+    for (std::size_t i = 0; i < segs; ++i)
+        lengths[i] = lengthOf(v[i], v[nextIndex(i, raw)]);
+    // "long" against the source's typical segment: the raw offset of a deep offset may be
+    // mostly connecting arcs
+    const KBulgePolyline& src = source.source;
+    std::vector<double> typical(src.segmentCount());
+    for (std::size_t i = 0; i < typical.size(); ++i)
+        typical[i] = lengthOf(src.vertices[i], src.vertices[nextIndex(i, src)]);
+    if (typical.empty())
+        return;
+    std::nth_element(typical.begin(), typical.begin() + long(typical.size() / 2), typical.end());
+    const double big = 4 * typical[typical.size() / 2], smallest = typical[typical.size() / 2] / 4;
+    const double near = std::fabs(offset) - kDistTol;
+
+    struct Piece {
+        KBox box;
+        unsigned segment;
+    };
+    std::vector<Piece> pieces;
+    pieces.reserve(segs);
+    for (std::size_t i = 0; i < segs; ++i) {
+        const KPolylineVertex& a = v[i];
+        const KPolylineVertex& b = v[nextIndex(i, raw)];
+        // the stretch from fraction u0 to u1 of the segment
+        const bool line = isLine(a);
+        const KSegmentArc arc = line ? KSegmentArc{} : segmentArc(a, b);
+        const double a0 = line ? 0 : angleOf(arc.centre, pos(a));
+        const double sweep = line ? 0 : 4 * std::atan(a.bulge);
+        auto at = [&](double u) {
+            if (line)
+                return pos(a) + u * (pos(b) - pos(a));
+            return arc.centre + arc.radius * KPoint2D{ std::cos(a0 + u * sweep), std::sin(a0 + u * sweep) };
+        };
+        std::vector<std::pair<double, double>> work{ { 0.0, 1.0 } };
+        while (!work.empty()) {
+            const auto [u0, u1] = work.back();
+            work.pop_back();
+            const double len = (u1 - u0) * lengths[i];
+            // every point of the stretch lies within half its length of its middle
+            if (source.within(at((u0 + u1) / 2), near - len / 2 - 1e-9 * near))
+                continue;
+            if (lengths[i] > big && len > smallest) {
+                work.push_back({ (u0 + u1) / 2, u1 });
+                work.push_back({ u0, (u0 + u1) / 2 });
+                continue;
+            }
+            if (u0 == 0 && u1 == 1) {
+                pieces.push_back({ segmentBox(a, b), unsigned(i) });
+                continue;
+            }
+            const KPoint2D p0 = at(u0), p1 = at(u1);
+            const KPolylineVertex s{ p0.x, p0.y, line ? 0 : std::tan((u1 - u0) * sweep / 4) };
+            pieces.push_back({ segmentBox(s, { p1.x, p1.y, 0 }), unsigned(i) });
+        }
+    }
+    if (pieces.size() < 2)
+        return;
+    KPackedRTree tree(unsigned(pieces.size()));
+    for (const Piece& pc : pieces)
+        tree.addBox(pc.box.minX, pc.box.minY, pc.box.maxX, pc.box.maxY);
+    tree.build();
+    std::vector<std::pair<unsigned, unsigned>> pairs;
+    tree.forEachOverlappingPair(kEps, [&](unsigned p, unsigned q) {
+        const unsigned i = std::min(pieces[p].segment, pieces[q].segment);
+        const unsigned j = std::max(pieces[p].segment, pieces[q].segment);
+        if (i == j || nextIndex(i, raw) == j || nextIndex(j, raw) == i)
+            return;
+        pairs.push_back({ i, j });
+    });
+    std::sort(pairs.begin(), pairs.end());
+    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+    for (const auto& [i, j] : pairs) {
+        const std::size_t ni = nextIndex(i, raw), nj = nextIndex(j, raw);
+        const KSegmentIntersection r = intersectSegments(v[i], v[ni], v[j], v[nj]);
+        if (r.kind == KSegmentIntersection::None)
+            continue;
+        auto add = [&](KPoint2D pt) {
+            if (!fuzzyEqual(pt, pos(v[i]), kEps) && !fuzzyEqual(pt, pos(v[j]), kEps))
+                out.push_back({ i, j, pt });
+        };
+        add(r.point1);
+        if (r.kind != KSegmentIntersection::OnePoint)
+            add(r.point2);
+    }
+}
 
 // pointFarEnough without a tree: every segment whose box comes within the distance is tried.
 bool farFromAll(const KBulgePolyline& source, double offset, KPoint2D x)
@@ -486,17 +604,15 @@ std::vector<KOffsetSlice> sliceClosedOffset(const KBulgePolyline& source, const 
     std::vector<KOffsetSlice> out;
     if (raw.vertices.size() < 2)
         return out;
-    const KPackedRTree rawTree = polylineSegmentTree(raw);
+    SourceIndex index(source);
     std::vector<KPolylineIntersect> cuts;
     adjacentSegmentIntersections(raw, cuts);
-    distantSegmentIntersections(raw, rawTree, cuts);
+    distantOffsetCuts(index, raw, offset, cuts);
     if (cuts.empty()) {
-        // One point to test: cheaper through every segment than through a tree built for it.
-        if (farFromAll(source, offset, pos(raw.vertices[0])))
+        if (index.far(offset, pos(raw.vertices[0])))
             out.push_back(wholeSlice(raw, true));
         return out;
     }
-    SourceIndex index(source);
     // Ordered by segment index: the same loops, in the same order, from the same start every run.
     Lookup lookup;
     for (const KPolylineIntersect& c : cuts) {
