@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <QLibraryInfo>
 
-namespace ovapp {
+namespace ov::app {
 
 QString displayVersion()
 {
@@ -56,4 +56,4 @@ QStringList qtCatalogueFiles(const QString& locale)
     return files;
 }
 
-} // namespace ovapp
+} // namespace ov::app

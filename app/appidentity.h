@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace ovapp {
+namespace ov::app {
 
 inline const char* const kMutexName = "Orvantis SingleInstance VTRMarking Mutex";
 inline const char* const kOrganisation = "Orvantis";
@@ -36,4 +36,4 @@ Catalogues cataloguesFor(int languageIndex);
 // The files of Qt's own catalogues for a locale that are installed (Qt's translations folder).
 QStringList qtCatalogueFiles(const QString& locale);
 
-} // namespace ovapp
+} // namespace ov::app

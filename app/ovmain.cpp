@@ -42,7 +42,7 @@ int ovMain(int argc, char** argv)
     ov::installCrashHandler();
 
     // Held until the process ends; the kernel releases it when the process dies.
-    static SingleInstanceLock lock(QString::fromLatin1(ovapp::kMutexName));
+    static SingleInstanceLock lock(QString::fromLatin1(ov::app::kMutexName));
     if (lock.state() == SingleInstanceLock::AlreadyRunning) {
         showDuplicateStart(argc, argv);
         return -1;
@@ -55,10 +55,10 @@ int ovMain(int argc, char** argv)
     int code = 0;
     {
         QApplication app(argc, argv);
-        QCoreApplication::setOrganizationName(QString::fromLatin1(ovapp::kOrganisation));
-        QCoreApplication::setOrganizationDomain(QString::fromLatin1(ovapp::kOrganisationDomain));
-        QCoreApplication::setApplicationName(QString::fromLatin1(ovapp::kFirstAppName));
-        QCoreApplication::setApplicationVersion(QString::fromLatin1(ovapp::kAppVersion));
+        QCoreApplication::setOrganizationName(QString::fromLatin1(ov::app::kOrganisation));
+        QCoreApplication::setOrganizationDomain(QString::fromLatin1(ov::app::kOrganisationDomain));
+        QCoreApplication::setApplicationName(QString::fromLatin1(ov::app::kFirstAppName));
+        QCoreApplication::setApplicationVersion(QString::fromLatin1(ov::app::kAppVersion));
         QApplication::setQuitOnLastWindowClosed(true);
         QApplication::setStyle(QStringLiteral("Fusion"));
 

@@ -56,10 +56,10 @@ void OvShell::startUp(const std::function<void()>& servicesReady)
     QDir().mkpath(QStringLiteral("galvo"));
 
     record("appVer");
-    KActionDispatch::ins()->setAppVer(ovapp::displayVersion());
+    KActionDispatch::ins()->setAppVer(ov::app::displayVersion());
     services.runStart(StartPhase::Prepare);
 
-    const QString splash = ovapp::splashPicture(ov::appDir());
+    const QString splash = ov::app::splashPicture(ov::appDir());
     qInfo().noquote() << (splash.startsWith(QLatin1Char(':')) ? QStringLiteral("使用原logo") : QStringLiteral("使用本地logo"));
     record("splash");
     m_splash = std::make_unique<QSplashScreen>(QPixmap(splash));
@@ -69,14 +69,14 @@ void OvShell::startUp(const std::function<void()>& servicesReady)
     services.runStart(StartPhase::Services);
 
     record("translators");
-    const ovapp::Catalogues cat = ovapp::cataloguesFor(SystemParameter::ins()->languageIndex());
+    const ov::app::Catalogues cat = ov::app::cataloguesFor(SystemParameter::ins()->languageIndex());
     if (!cat.vision.isEmpty())
         m_visionTranslator.load(cat.vision);
     if (!cat.interface.isEmpty())
         m_interfaceTranslator.load(cat.interface);
     QCoreApplication::installTranslator(&m_visionTranslator);
     QCoreApplication::installTranslator(&m_interfaceTranslator);
-    for (const QString& file : ovapp::qtCatalogueFiles(cat.qtLocale)) {
+    for (const QString& file : ov::app::qtCatalogueFiles(cat.qtLocale)) {
         auto t = std::make_unique<QTranslator>();
         if (t->load(file) && QCoreApplication::installTranslator(t.get()))
             m_qtTranslators.push_back(std::move(t));
@@ -85,7 +85,7 @@ void OvShell::startUp(const std::function<void()>& servicesReady)
                             QCoreApplication::translate("CrashHandler", "当前程序遇到异常.\n  异常文件:%1"));
 
     record("applicationName");
-    QCoreApplication::setApplicationName(ovapp::applicationNameFor(SystemParameter::ins()->softwareName()));
+    QCoreApplication::setApplicationName(ov::app::applicationNameFor(SystemParameter::ins()->softwareName()));
 
     services.runStart(StartPhase::Localised);
 

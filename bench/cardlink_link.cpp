@@ -198,11 +198,11 @@ bool openSlot(int slot, int port, int npv)
 // The server side under test: minimal server or card peer.
 struct Server {
     std::unique_ptr<MiniServer> mini;
-    std::unique_ptr<ovpeer::CardPeer> peer;
+    std::unique_ptr<ov::peer::CardPeer> peer;
     Server(bool usePeer, int npv)
     {
         if (usePeer) {
-            peer = std::make_unique<ovpeer::CardPeer>(ovpeer::CardPeer::Options{0, npv, false});
+            peer = std::make_unique<ov::peer::CardPeer>(ov::peer::CardPeer::Options{0, npv, false});
             peer->start();
             peer->setRecording(false);
         } else {

@@ -48,19 +48,19 @@ Env& env()
 struct Figures {
     double seconds = 0;
     long long failed = 0, wrong = 0, once = 0, lost = 0, twice = 0, other = 0, faults = 0;
-    std::array<long long, ovpeer::CardFaults::Kinds> kinds{};
+    std::array<long long, ov::peer::CardFaults::Kinds> kinds{};
     bool opened = false;
 };
 
-Figures soak(int count, const ovpeer::CardFaults& plan)
+Figures soak(int count, const ov::peer::CardFaults& plan)
 {
     env();
     Figures f;
-    ovpeer::CardPeer peer;
+    ov::peer::CardPeer peer;
     if (!peer.start())
         return f;
     peer.setRecording(false);
-    peer.setHandler([](const ovpeer::CardRequest& r) -> std::optional<std::string> { return "=" + r.text; });
+    peer.setHandler([](const ov::peer::CardRequest& r) -> std::optional<std::string> { return "=" + r.text; });
     if (mcc_config(1, 1, peer.port(), "127.0.0.1") != 0 || mcc_open(1) != 0)
         return f;
     f.opened = true;
@@ -95,10 +95,10 @@ Figures soak(int count, const ovpeer::CardFaults& plan)
 void BM_SoakUnderFaults(benchmark::State& state)
 {
     const int count = int(state.range(0));
-    ovpeer::CardFaults faults;
+    ov::peer::CardFaults faults;
     faults.seed = 2027;
     faults.percent = {0.3, 1, 2, 1, 1, 1};
-    const ovpeer::CardFaults clean; // counts executions, injects nothing
+    const ov::peer::CardFaults clean; // counts executions, injects nothing
     for (auto _ : state) {
         const Figures base = soak(count, clean);
         const Figures f = soak(count, faults);
@@ -111,8 +111,8 @@ void BM_SoakUnderFaults(benchmark::State& state)
         state.counters["faults_s"] = f.seconds;
         state.counters["ratio"] = base.seconds > 0 ? f.seconds / base.seconds : 0;
         state.counters["faults"] = double(f.faults);
-        for (int k = 0; k < ovpeer::CardFaults::Kinds; ++k)
-            state.counters[ovpeer::CardFaults::name(k)] = double(f.kinds[size_t(k)]);
+        for (int k = 0; k < ov::peer::CardFaults::Kinds; ++k)
+            state.counters[ov::peer::CardFaults::name(k)] = double(f.kinds[size_t(k)]);
         state.counters["once"] = double(f.once);
         state.counters["lost"] = double(f.lost);
         state.counters["twice"] = double(f.twice);

@@ -30,11 +30,11 @@ Outcome ours(const Input& in)
 {
     Outcome o;
     for (double d : in.distances) {
-        for (const KBulgePolyline& p : koffset::offsetPolyline(in.poly, d, false)) {
+        for (const KBulgePolyline& p : ov::offset::offsetPolyline(in.poly, d, false)) {
             ++o.loops;
             o.vertices += p.vertices.size();
-            o.area += std::fabs(koffset::polylineArea(p));
-            o.perimeter += koffset::polylineLength(p);
+            o.area += std::fabs(ov::offset::polylineArea(p));
+            o.perimeter += ov::offset::polylineLength(p);
         }
     }
     return o;

@@ -58,8 +58,8 @@ AppDir& app()
 
 // Two cards with their stages, both connected in the card table.
 struct TwoCards {
-    ovpeer::CardPeer peers[2];
-    std::unique_ptr<ovpeer::CardStage> stages[2];
+    ov::peer::CardPeer peers[2];
+    std::unique_ptr<ov::peer::CardStage> stages[2];
     bool ok = true;
     TwoCards()
     {
@@ -68,7 +68,7 @@ struct TwoCards {
         for (int i = 0; i < 2; ++i) {
             ok = ok && peers[i].start();
             peers[i].setRecording(false);
-            stages[i] = std::make_unique<ovpeer::CardStage>(peers[i]);
+            stages[i] = std::make_unique<ov::peer::CardStage>(peers[i]);
             t->setChannel(i, MccHandle::create(i + 1, 1, "127.0.0.1", peers[i].port()));
             ok = ok && t->channel(i)->isOpen();
         }
@@ -176,7 +176,7 @@ BENCHMARK(BM_SenderBesideThePoll)
 void BM_InitCardsUnreachable(benchmark::State& state)
 {
     const bool silent = state.range(0) == 1;
-    ovpeer::CardPeer peer;
+    ov::peer::CardPeer peer;
     int port = 0;
     if (silent) {
         peer.setNpvAnswer(std::nullopt);
@@ -186,7 +186,7 @@ void BM_InitCardsUnreachable(benchmark::State& state)
         }
         port = peer.port();
     } else {
-        ovpeer::CardPeer gone;
+        ov::peer::CardPeer gone;
         gone.start();
         port = gone.port();
         gone.stop();

@@ -13,7 +13,7 @@ namespace {
 
 cv::Mat sceneFrame(int w, int h)
 {
-    ovpeer::SimCamera cam(w, h, 200);
+    ov::peer::SimCamera cam(w, h, 200);
     cam.addCircle(0, 0, 1.0);
     cam.addCross(1.5, 1.0, 1.0, 0.1, 3);
     cam.addClutter(40, 7);

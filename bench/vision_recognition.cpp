@@ -51,7 +51,7 @@ double msSince(std::chrono::steady_clock::time_point t0)
 }
 
 // The mark of a kind at (x, y) mm, turned and scaled.
-void addMark(ovpeer::SimCamera& cam, Kind kind, double x, double y, double angle, double scale)
+void addMark(ov::peer::SimCamera& cam, Kind kind, double x, double y, double angle, double scale)
 {
     switch (kind) {
     case Circle: cam.addCircle(x, y, 2.0 * scale); break;
@@ -63,7 +63,7 @@ void addMark(ovpeer::SimCamera& cam, Kind kind, double x, double y, double angle
     }
 }
 
-cv::Mat render(ovpeer::SimCamera& cam)
+cv::Mat render(ov::peer::SimCamera& cam)
 {
     cv::Mat m(cam.height(), cam.width(), CV_8UC1);
     cam.renderInto(m.data);
@@ -84,7 +84,7 @@ Frames makeFrames(Kind kind, const Config& c, uint32_t seed)
     // Marks well inside the window.
     const double spanX = c.w * c.range / kPpm / 2 * 0.5, spanY = c.h * c.range / kPpm / 2 * 0.5;
     for (int i = 0; i < kMarked + kEmpty; ++i) {
-        ovpeer::SimCamera cam(c.w, c.h, kPpm);
+        ov::peer::SimCamera cam(c.w, c.h, kPpm);
         cam.setNoise(6, seed + uint32_t(i));
         cam.setBlur(1.0);
         const bool marked = i < kMarked;
@@ -108,7 +108,7 @@ Frames makeFrames(Kind kind, const Config& c, uint32_t seed)
 cv::Mat templateOf(Kind kind, cv::Point2d* ref)
 {
     const int side = kind == Corner ? 800 : 560;
-    ovpeer::SimCamera cam(side, side, kPpm);
+    ov::peer::SimCamera cam(side, side, kPpm);
     if (kind == Corner) {
         // The corner a quarter in from the top left, the plate filling the rest.
         cam.setStage(1.0, -1.0);
@@ -242,7 +242,7 @@ void prepareContourModel()
     if (done)
         return;
     done = true;
-    ovpeer::SimCamera cam(800, 800, kPpm);
+    ov::peer::SimCamera cam(800, 800, kPpm);
     addMark(cam, Contour, 0, 0, 0, 1);
     std::vector<unsigned char> pixels = cam.render();
     HSDatabase db;

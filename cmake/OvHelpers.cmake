@@ -112,7 +112,7 @@ function(ov_add_test folder)
   endif()
   ov_warnings(${exe})
   # gtest_discover_tests keeps only one ENVIRONMENT entry; the folders reach the tests
-  # as compile definitions instead (see ovtest::binDir()).
+  # as compile definitions instead (see ov::test::binDir()).
   target_compile_definitions(${exe} PRIVATE OV_BIN_DIR="${CMAKE_BINARY_DIR}/bin" OV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   set(env "QT_QPA_PLATFORM=offscreen")
   gtest_discover_tests(${exe} TEST_FILTER "*Peer.*" DISCOVERY_TIMEOUT 60

@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-using kgeo::kPi;
-using kgeo::kTwoPi;
+using ov::geo::kPi;
+using ov::geo::kTwoPi;
 
 namespace {
 constexpr double kRadToDeg = 180.0 / kPi;

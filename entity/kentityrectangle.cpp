@@ -7,8 +7,8 @@
 #include <cmath>
 #include <limits>
 
-using kgeo::kPi;
-using kgeo::kTwoPi;
+using ov::geo::kPi;
+using ov::geo::kTwoPi;
 
 KEntityRectangle::KEntityRectangle(double cx, double cy, double width, double height,
                                    double cornerRadius, int startCorner, bool clockwise,

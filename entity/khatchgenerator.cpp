@@ -385,7 +385,7 @@ void KHatchParam::concentricFill(const QList<std::vector<KBulgePolyline>>& ringC
     auto ringsOf = [&](const KBulgePolyline& contour) {
         QList<KEntityHandle> rings;
         for (int j = 1; j <= count; ++j) {
-            const std::vector<KBulgePolyline> res = koffset::offsetPolyline(contour, j * distance, false);
+            const std::vector<KBulgePolyline> res = ov::offset::offsetPolyline(contour, j * distance, false);
             // Insets only shrink: once one has vanished, every further one has too.
             if (res.empty())
                 break;

@@ -10,7 +10,7 @@
 
 namespace {
 
-using kgeo::kTwoPi;
+using ov::geo::kTwoPi;
 
 // Clean-up distances are compared in single precision, as the editor always did.
 float singleDistance(const QPointF& p, const QPointF& q)

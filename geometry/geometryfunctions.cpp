@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <limits>
 
-using kgeo::kPi;
-using kgeo::kTwoPi;
+using ov::geo::kPi;
+using ov::geo::kTwoPi;
 
 namespace {
 
@@ -309,7 +309,7 @@ QTransform shearAbout(const QPointF& pivot, double sh, double sv)
     return pivotTransform(QTransform().shear(sh, sv), pivot);
 }
 
-double kgeo::mirroredAngle(double theta, double sx, double sy)
+double ov::geo::mirroredAngle(double theta, double sx, double sy)
 {
     if (sx >= 0 && sy >= 0)
         return theta;
@@ -320,12 +320,12 @@ double kgeo::mirroredAngle(double theta, double sx, double sy)
     return theta + kPi;
 }
 
-double kgeo::mirroredParam(double theta, double sx, double sy)
+double ov::geo::mirroredParam(double theta, double sx, double sy)
 {
     return ((sx < 0) != (sy < 0)) ? kTwoPi - theta : theta;
 }
 
-bool kgeo::degenerateScale(double sx, double sy)
+bool ov::geo::degenerateScale(double sx, double sy)
 {
     return !std::isfinite(sx) || !std::isfinite(sy) || std::fabs(sx) < 1e-12 || std::fabs(sy) < 1e-12;
 }

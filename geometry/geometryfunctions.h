@@ -18,10 +18,10 @@ struct KArcParams {
     double endAngle = 0;
 };
 
-namespace kgeo {
+namespace ov::geo {
 constexpr double kPi = 3.141592653589793;
 constexpr double kTwoPi = 6.283185307179586;
-} // namespace kgeo
+} // namespace ov::geo
 
 // What a projection returns when it finds no point; never the nearest candidate.
 QPointF noPoint();
@@ -73,11 +73,11 @@ QTransform scaleAbout(const QPointF& pivot, double sx, double sy);
 QTransform rotateAbout(const QPointF& pivot, double degrees);
 QTransform shearAbout(const QPointF& pivot, double sh, double sv);
 
-namespace kgeo {
+namespace ov::geo {
 // Angle of the image of a circle point under a scale by (sx, sy) with a circular result.
 double mirroredAngle(double theta, double sx, double sy);
 // Parameter of an ellipse point under the same scale: reversed for exactly one mirror.
 double mirroredParam(double theta, double sx, double sy);
 // Scale factors that give no usable geometry (the editor never sends them).
 bool degenerateScale(double sx, double sy);
-} // namespace kgeo
+} // namespace ov::geo

@@ -1,6 +1,6 @@
 #include "geometry/kbulgepolyline.h"
 
-namespace koffset {
+namespace ov::offset {
 
 namespace {
 
@@ -185,7 +185,7 @@ void appendVertexMerged(KBulgePolyline& p, const KPolylineVertex& v, double eps)
     p.vertices.push_back(v);
 }
 
-} // namespace koffset
+} // namespace ov::offset
 
 KPoint2D unitVector(KPoint2D a)
 {

@@ -62,7 +62,7 @@ struct KSegmentSplit {
     KPolylineVertex split;
 };
 
-namespace koffset {
+namespace ov::offset {
 
 constexpr double kPi = 3.141592653589793;
 constexpr double kTwoPi = 6.283185307179586;
@@ -95,4 +95,4 @@ double polylineLength(const KBulgePolyline& p);
 double polylineArea(const KBulgePolyline& p);
 void appendVertexMerged(KBulgePolyline& p, const KPolylineVertex& v, double eps);
 
-} // namespace koffset
+} // namespace ov::offset

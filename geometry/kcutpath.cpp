@@ -159,7 +159,7 @@ KBulgePolyline KCutPath::toBulgePolyline() const
         }
         // The engine is exact up to half a turn per arc.
         const double sweep = s.sweep();
-        const int parts = std::fabs(sweep) > kgeo::kPi ? int(std::ceil(std::fabs(sweep) / kgeo::kPi)) : 1;
+        const int parts = std::fabs(sweep) > ov::geo::kPi ? int(std::ceil(std::fabs(sweep) / ov::geo::kPi)) : 1;
         const double step = sweep / parts;
         const double bulge = std::tan(step / 4);
         for (int k = 0; k < parts; ++k) {
@@ -179,7 +179,7 @@ KCutPath KCutPath::fromBulgePolyline(const KBulgePolyline& polyline, bool clockw
     KCutPath path(clockwise, closed, negative);
     const auto& v = polyline.vertices;
     auto add = [&path](const KPolylineVertex& a, const KPolylineVertex& b) {
-        if (std::fabs(a.bulge) >= koffset::kPosEps) {
+        if (std::fabs(a.bulge) >= ov::offset::kPosEps) {
             const KArcParams arc = bulgeToArc(a.x, a.y, b.x, b.y, a.bulge);
             path.segments.push_back(KCutSegment::arc(arc.cx, arc.cy, arc.radius, arc.startAngle,
                                                      arc.endAngle - arc.startAngle));

@@ -67,7 +67,7 @@ bool KCutPath::compensate(double d)
         return false;
     }
     const std::vector<KBulgePolyline> out =
-        koffset::offsetPolyline(poly, m_clockwise ? d : -d, false);
+        ov::offset::offsetPolyline(poly, m_clockwise ? d : -d, false);
     if (out.size() != 1) {
         logCompensationFailure();
         return false;

@@ -206,7 +206,7 @@ KPackedRTree polylineSegmentTree(const KBulgePolyline& polyline)
     const std::size_t segs = polyline.segmentCount();
     KPackedRTree tree{ unsigned(segs) };
     for (std::size_t i = 0; i < segs; ++i) {
-        const KBox b = koffset::segmentBox(polyline.vertices[i], polyline.vertices[koffset::nextIndex(i, polyline)]);
+        const KBox b = ov::offset::segmentBox(polyline.vertices[i], polyline.vertices[ov::offset::nextIndex(i, polyline)]);
         tree.addBox(b.minX, b.minY, b.maxX, b.maxY);
     }
     tree.build();

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <unordered_set>
 
-namespace koffset {
+namespace ov::offset {
 
 namespace {
 
@@ -483,4 +483,4 @@ void circlePolylineIntersections(const KBulgePolyline& p, double radius, KPoint2
     }
 }
 
-} // namespace koffset
+} // namespace ov::offset

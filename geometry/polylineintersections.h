@@ -54,7 +54,7 @@ struct KPolylineIntersections {
     std::vector<KPolylineOverlap> overlaps;
 };
 
-namespace koffset {
+namespace ov::offset {
 
 KLineIntersection intersectLines(KPoint2D p0, KPoint2D p1, KPoint2D q0, KPoint2D q1);
 KLineCircleIntersection intersectLineCircle(KPoint2D p0, KPoint2D p1, double radius, KPoint2D centre);
@@ -77,4 +77,4 @@ void circlePolylineIntersections(const KBulgePolyline& polyline, double radius, 
                                  const KPackedRTree& tree,
                                  std::vector<std::pair<unsigned, KPoint2D>>& out);
 
-} // namespace koffset
+} // namespace ov::offset

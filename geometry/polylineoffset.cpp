@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <map>
 
-namespace koffset {
+namespace ov::offset {
 
 namespace {
 
@@ -919,4 +919,4 @@ std::vector<KBulgePolyline> offsetPolyline(const KBulgePolyline& polyline, doubl
     return loops;
 }
 
-} // namespace koffset
+} // namespace ov::offset

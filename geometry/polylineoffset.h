@@ -21,7 +21,7 @@ struct KOffsetSlice {
     KBulgePolyline polyline;
 };
 
-namespace koffset {
+namespace ov::offset {
 
 std::vector<KOffsetSegment> rawOffsetSegments(const KBulgePolyline& polyline, double offset);
 void joinOffsetSegments(const KOffsetSegment& s1, const KOffsetSegment& s2, bool counterClockwise,
@@ -45,4 +45,4 @@ std::vector<KBulgePolyline> offsetPolyline(const KBulgePolyline& polyline, doubl
 // What offsetPolyline works on: merged neighbours, no arc over half a turn.
 KBulgePolyline engineInput(const KBulgePolyline& polyline);
 
-} // namespace koffset
+} // namespace ov::offset

@@ -42,7 +42,7 @@ protected:
     Crash run(const char* mode, const QString& dumpFolder, QString program = QString())
     {
         if (program.isEmpty())
-            program = ovtest::binDir() + QStringLiteral("/crashprog/ov_crashprog");
+            program = ov::test::binDir() + QStringLiteral("/crashprog/ov_crashprog");
         const QString recordFile = app.file(QStringLiteral("calls.txt"));
         QFile::remove(recordFile);
         QProcess p;
@@ -68,7 +68,7 @@ protected:
         return readAll(folder + QLatin1Char('/') + name);
     }
 
-    ovtest::TempAppDir app;
+    ov::test::TempAppDir app;
 };
 
 } // namespace
@@ -186,7 +186,7 @@ TEST_F(CrashTest, NoticeProgramBesideTheExecutableIsStarted)
     // A copy of the program with a stand-in notice program beside it.
     const QString bin = app.file(QStringLiteral("bin"));
     ASSERT_TRUE(QDir().mkpath(bin));
-    ASSERT_TRUE(QFile::copy(ovtest::binDir() + QStringLiteral("/crashprog/ov_crashprog"), bin + QStringLiteral("/ov_crashprog")));
+    ASSERT_TRUE(QFile::copy(ov::test::binDir() + QStringLiteral("/crashprog/ov_crashprog"), bin + QStringLiteral("/ov_crashprog")));
     QFile::setPermissions(bin + QStringLiteral("/ov_crashprog"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     ASSERT_TRUE(app.writeFile(QStringLiteral("bin/OVMarkNotice"),
                               "#!/bin/sh\nprintf '%s|%s' \"$1\" \"$2\" > \"$(dirname \"$0\")/notice.tmp\"\n"
@@ -196,7 +196,7 @@ TEST_F(CrashTest, NoticeProgramBesideTheExecutableIsStarted)
     const Crash c = run("segv", app.dataDir(), bin + QStringLiteral("/ov_crashprog"));
     EXPECT_EQ(c.code, SIGSEGV);
     ASSERT_EQ(c.dumps.size(), 1);
-    ASSERT_TRUE(ovtest::waitUntil([&] { return QFile::exists(bin + QStringLiteral("/notice.txt")); }));
+    ASSERT_TRUE(ov::test::waitUntil([&] { return QFile::exists(bin + QStringLiteral("/notice.txt")); }));
     EXPECT_EQ(QString::fromUtf8(readAll(bin + QStringLiteral("/notice.txt"))),
               QStringLiteral("错误提示|当前程序遇到异常.\n  异常文件:") + c.dumps[0]);
 
@@ -205,7 +205,7 @@ TEST_F(CrashTest, NoticeProgramBesideTheExecutableIsStarted)
     QFile::remove(app.dataDir() + QLatin1Char('/') + c.dumps[0]);
     const Crash t = run("segv-translated", app.dataDir(), bin + QStringLiteral("/ov_crashprog"));
     ASSERT_EQ(t.dumps.size(), 1);
-    ASSERT_TRUE(ovtest::waitUntil([&] { return QFile::exists(bin + QStringLiteral("/notice.txt")); }));
+    ASSERT_TRUE(ov::test::waitUntil([&] { return QFile::exists(bin + QStringLiteral("/notice.txt")); }));
     EXPECT_EQ(QString::fromUtf8(readAll(bin + QStringLiteral("/notice.txt"))),
               QStringLiteral("Error|The program hit a fault.\n  Dump file: ") + t.dumps[0] + QStringLiteral(" (kept)"));
     EXPECT_TRUE(t.stderrText.contains(QStringLiteral("当前程序遇到异常.\n  异常文件:") + t.dumps[0])) << t.stderrText.toStdString();

@@ -80,7 +80,7 @@ protected:
         return q.value(0);
     }
 
-    ovtest::TempAppDir app;
+    ov::test::TempAppDir app;
     std::mutex mutex;
     std::vector<KPrompt> prompts;
     std::function<KPromptAnswer(const KPrompt&)> answer;

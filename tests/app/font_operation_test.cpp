@@ -192,7 +192,7 @@ TEST(FontOperation, DisplayNameDropsTheMatchingSuffix)
 
 TEST(FontOperation, ClearingAndTheProgramFolder)
 {
-    ovtest::TempAppDir app;
+    ov::test::TempAppDir app;
     KFontOperation fo;
     fo.setDotStringList({"a.fon"});
     fo.setVectorStringList({"b.ttf"});

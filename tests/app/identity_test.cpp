@@ -22,7 +22,7 @@ TEST(AppIdentity, SoftwareNameBecomesTheApplicationNameOnlyWhenBare)
         {"tab\there", "OVMark"},
     };
     for (const auto& [stored, expected] : cases)
-        EXPECT_EQ(ovapp::applicationNameFor(QString::fromUtf8(stored)), QString::fromUtf8(expected)) << stored;
+        EXPECT_EQ(ov::app::applicationNameFor(QString::fromUtf8(stored)), QString::fromUtf8(expected)) << stored;
 }
 
 TEST(AppIdentity, LanguageIndexChoosesTheCatalogues)
@@ -40,18 +40,18 @@ TEST(AppIdentity, LanguageIndexChoosesTheCatalogues)
         {-1, "", "", "zh_CN"},
     };
     for (const auto& c : cases) {
-        const ovapp::Catalogues cat = ovapp::cataloguesFor(c.index);
+        const ov::app::Catalogues cat = ov::app::cataloguesFor(c.index);
         EXPECT_EQ(cat.vision, QString::fromLatin1(c.vision)) << c.index;
         EXPECT_EQ(cat.interface, QString::fromLatin1(c.interface)) << c.index;
         EXPECT_EQ(cat.qtLocale, QString::fromLatin1(c.qtLocale)) << c.index;
     }
-    EXPECT_TRUE(ovapp::qtCatalogueFiles(QString()).isEmpty());
+    EXPECT_TRUE(ov::app::qtCatalogueFiles(QString()).isEmpty());
 }
 
 TEST(AppIdentity, CataloguesAreBuiltIntoTheResources)
 {
     for (int index : {1, 2}) {
-        const ovapp::Catalogues cat = ovapp::cataloguesFor(index);
+        const ov::app::Catalogues cat = ov::app::cataloguesFor(index);
         for (const QString& file : {cat.vision, cat.interface}) {
             EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
             QTranslator t;
@@ -62,19 +62,19 @@ TEST(AppIdentity, CataloguesAreBuiltIntoTheResources)
 
 TEST(AppIdentity, SplashIsTheLocalLogoWhenPresent)
 {
-    ovtest::TempAppDir dir;
-    EXPECT_EQ(ovapp::splashPicture(dir.path()), QString::fromLatin1(ovapp::kBuiltInSplash));
-    EXPECT_FALSE(QPixmap(ovapp::splashPicture(dir.path())).isNull());
+    ov::test::TempAppDir dir;
+    EXPECT_EQ(ov::app::splashPicture(dir.path()), QString::fromLatin1(ov::app::kBuiltInSplash));
+    EXPECT_FALSE(QPixmap(ov::app::splashPicture(dir.path())).isNull());
 
     QImage logo(8, 8, QImage::Format_RGB32);
     logo.fill(Qt::red);
     ASSERT_TRUE(logo.save(dir.file(QStringLiteral("logo.png"))));
-    EXPECT_EQ(ovapp::splashPicture(dir.path()), dir.file(QStringLiteral("logo.png")));
+    EXPECT_EQ(ov::app::splashPicture(dir.path()), dir.file(QStringLiteral("logo.png")));
 }
 
 TEST(AppIdentity, DisplayVersionCarriesVersionAndBuildStamp)
 {
     const QRegularExpression form(QStringLiteral(
         "^VTRMarking V20250527-Standard - [A-Z][a-z]{2} [1-9][0-9]? [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}$"));
-    EXPECT_TRUE(form.match(ovapp::displayVersion()).hasMatch()) << ovapp::displayVersion().toStdString();
+    EXPECT_TRUE(form.match(ov::app::displayVersion()).hasMatch()) << ov::app::displayVersion().toStdString();
 }

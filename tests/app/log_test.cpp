@@ -23,7 +23,7 @@ protected:
 
     bool waitForFile(const char* date, int lines)
     {
-        return ovtest::waitUntil([&] { return dayFile(date).count('\n') >= lines; }, 5000);
+        return ov::test::waitUntil([&] { return dayFile(date).count('\n') >= lines; }, 5000);
     }
 };
 
@@ -96,7 +96,7 @@ TEST_F(LogTest, UnwritableFolderWarnsOnceAndRetries)
     w->enqueue(KLogEntry{kMorning, "MSG", "kept", KLogLevel::Info});
     startWriter();
     // Many cycles fail; the operator hears about it once.
-    ASSERT_TRUE(ovtest::waitUntil([&] { return warnings.size() >= 1; }));
+    ASSERT_TRUE(ov::test::waitUntil([&] { return warnings.size() >= 1; }));
     QThread::msleep(150);
     EXPECT_EQ(warnings.size(), 1);
 
@@ -105,7 +105,7 @@ TEST_F(LogTest, UnwritableFolderWarnsOnceAndRetries)
     EXPECT_TRUE(dayFile("2026-12-19").startsWith("[2026-12-19 08:05:03.007] kept\n"));
     // The warning itself was queued too and lands in today's file.
     const QString today = ov::now().toString(QStringLiteral("yyyy-MM-dd"));
-    EXPECT_TRUE(ovtest::waitUntil([&] { return dayFile(qPrintable(today)).contains("[WARNING] "); }));
+    EXPECT_TRUE(ov::test::waitUntil([&] { return dayFile(qPrintable(today)).contains("[WARNING] "); }));
 }
 
 TEST_F(LogTest, FullQueueDropsAndReportsTheCount)

@@ -22,7 +22,7 @@ TEST(MsgBox, NewerNoticeReplacesTheOlderAndHidesOnItsOwnTime)
     EXPECT_TRUE(first.isNull());
     ASSERT_TRUE(second);
     EXPECT_TRUE(second->isVisible());
-    EXPECT_TRUE(ovtest::waitUntil([&] { return !second->isVisible(); }, 2000));
+    EXPECT_TRUE(ov::test::waitUntil([&] { return !second->isVisible(); }, 2000));
     EXPECT_TRUE(second);  // hidden, kept until replaced
 }
 
@@ -34,7 +34,7 @@ TEST(MsgBox, ReplacedNoticeNeverFiresItsTimer)
     holder.showWarningWithTitle(QStringLiteral("标题"), QStringLiteral("stays"));
     QPointer<QMessageBox> stays = holder.current();
     EXPECT_TRUE(timed.isNull());
-    ovtest::waitUntil([] { return false; }, 250);  // let the old timer's time pass
+    ov::test::waitUntil([] { return false; }, 250);  // let the old timer's time pass
     ASSERT_TRUE(stays);
     EXPECT_TRUE(stays->isVisible());
     EXPECT_EQ(stays->windowTitle(), QStringLiteral("标题"));

@@ -40,7 +40,7 @@ protected:
                                     R"({"admin":"admin-pw","technician":"tech-pw","operator":"op-pw"})"));
         // Installed as the program is: the card link library beside it, the cards on a closed
         // local port, so start-up neither asks about the library nor waits for a card.
-        ASSERT_TRUE(QFile::copy(ovtest::binDir() + QStringLiteral("/libcardlink.so"), m_dir.file(QStringLiteral("libcardlink.so"))));
+        ASSERT_TRUE(QFile::copy(ov::test::binDir() + QStringLiteral("/libcardlink.so"), m_dir.file(QStringLiteral("libcardlink.so"))));
         ASSERT_TRUE(m_dir.writeFile(QStringLiteral("data/CardConfig.json"),
                                     R"({"cardCommPara": "127.0.0.1|127.0.0.1", "cardCommPort": [1, 1]})"));
     }
@@ -72,7 +72,7 @@ protected:
         m_procs.push_back(std::make_unique<QProcess>());
         QProcess* p = m_procs.back().get();
         p->setProcessEnvironment(e);
-        p->start(ovtest::binDir() + QStringLiteral("/OVMark"), QStringList());
+        p->start(ov::test::binDir() + QStringLiteral("/OVMark"), QStringList());
         EXPECT_TRUE(p->waitForStarted(10000));
         return p;
     }
@@ -80,7 +80,7 @@ protected:
     // The setup file is written late in start-up.
     bool waitForStartUp() const
     {
-        return ovtest::waitUntil([&] { return QFileInfo::exists(m_dir.file(QStringLiteral("data/OVMark.json"))); }, 20000);
+        return ov::test::waitUntil([&] { return QFileInfo::exists(m_dir.file(QStringLiteral("data/OVMark.json"))); }, 20000);
     }
 
     static void terminate(QProcess* p) { ::kill(static_cast<pid_t>(p->processId()), SIGTERM); }
@@ -95,12 +95,12 @@ protected:
         if (!xvfb.waitForStarted(10000))
             return QString();
         QByteArray number;
-        if (!ovtest::waitUntil([&] { number += xvfb.readAllStandardOutput(); return number.contains('\n'); }, 20000))
+        if (!ov::test::waitUntil([&] { number += xvfb.readAllStandardOutput(); return number.contains('\n'); }, 20000))
             return QString();
         return QLatin1Char(':') + QString::fromLatin1(number.trimmed());
     }
 
-    ovtest::TempAppDir m_dir;
+    ov::test::TempAppDir m_dir;
     QTemporaryDir m_tmp;
     std::vector<std::unique_ptr<QProcess>> m_procs;
 };
@@ -154,14 +154,14 @@ TEST_F(ProgramRun, ShowsItsWindowUnderXvfbAndEndsCleanly)
     // goes by the program's name (the splash goes by the display name).
     QProcessEnvironment xe = QProcessEnvironment::systemEnvironment();
     xe.insert(QStringLiteral("DISPLAY"), display);
-    const bool shown = ovtest::waitUntil(
+    const bool shown = ov::test::waitUntil(
         [&] { return windowListed(xe, "\"OVMark\": (\"OVMark\""); },
         30000);
     ASSERT_TRUE(shown) << program->readAllStandardError().toStdString();
 
     // A second start on this display shows the duplicate-start box and leaves the first alone.
     QProcess* second = start(e);
-    const bool boxShown = ovtest::waitUntil(
+    const bool boxShown = ov::test::waitUntil(
         [&] { return windowListed(xe, "\"ERROE\""); },
         30000);
     EXPECT_TRUE(boxShown);
@@ -172,7 +172,7 @@ TEST_F(ProgramRun, ShowsItsWindowUnderXvfbAndEndsCleanly)
     // The window is painted: the screen holds more than the black root window.
     const QString shot = m_tmp.path() + QStringLiteral("/shot.png");
     QImage image;
-    const bool painted = ovtest::waitUntil(
+    const bool painted = ov::test::waitUntil(
         [&] {
             QProcess grab;
             grab.setProcessEnvironment(xe);
@@ -215,7 +215,7 @@ TEST_F(ProgramRun, LostDisplayEndsLikeAStopWithStatusOne)
     QProcess* program = start(e);
     QProcessEnvironment xe = QProcessEnvironment::systemEnvironment();
     xe.insert(QStringLiteral("DISPLAY"), display);
-    ASSERT_TRUE(ovtest::waitUntil([&] { return windowListed(xe, "\"OVMark\": (\"OVMark\""); }, 30000))
+    ASSERT_TRUE(ov::test::waitUntil([&] { return windowListed(xe, "\"OVMark\": (\"OVMark\""); }, 30000))
         << program->readAllStandardError().toStdString();
     ASSERT_TRUE(waitForStartUp());
 

@@ -26,7 +26,7 @@ void onWorker(Fn fn)
         fn();
         done = true;
     });
-    EXPECT_TRUE(ovtest::waitUntil([&] { return done.load(); }, 5000));
+    EXPECT_TRUE(ov::test::waitUntil([&] { return done.load(); }, 5000));
     t.join();
 }
 
@@ -83,7 +83,7 @@ TEST_F(PromptTest, EachCriticalCallGetsItsOwnAnswer)
                 ++(askYes ? yes : no);
             ++finished;
         });
-    EXPECT_TRUE(ovtest::waitUntil([&] { return finished.load() == 8; }));
+    EXPECT_TRUE(ov::test::waitUntil([&] { return finished.load() == 8; }));
     for (auto& t : workers)
         t.join();
     EXPECT_EQ(yes.load(), 4);
@@ -136,7 +136,7 @@ TEST_F(PromptTest, PostedBoxShowsOnTheGuiThreadAndDeletesItself)
         b->postCritical();  // returns at once
     });
     t.join();
-    EXPECT_TRUE(ovtest::waitUntil([&] { return box.isNull(); }));
+    EXPECT_TRUE(ov::test::waitUntil([&] { return box.isNull(); }));
     EXPECT_TRUE(onGui);
     const auto p = recorded();
     ASSERT_EQ(p.size(), 1u);
@@ -153,7 +153,7 @@ TEST_F(PromptTest, NoticesAreNonModalOnePerOwnerAndGoWithTheirOwner)
     // From a worker: returns at once, the box appears on the GUI thread.
     std::thread t([&] { service->showNotice(owner.get(), QStringLiteral("分块数据保存成功!")); });
     t.join();
-    ASSERT_TRUE(ovtest::waitUntil([&] { return service->notice(owner.get()) != nullptr; }));
+    ASSERT_TRUE(ov::test::waitUntil([&] { return service->notice(owner.get()) != nullptr; }));
     QPointer<QMessageBox> first = service->notice(owner.get());
     EXPECT_EQ(first->thread(), qApp->thread());
     EXPECT_TRUE(first->isVisible());

@@ -108,7 +108,7 @@ protected:
         KCallRecorder::ins()->setEnabled(false);
         QDir::setCurrent(m_cwd);
     }
-    ovtest::TempAppDir m_dir;
+    ov::test::TempAppDir m_dir;
     QString m_cwd;
 };
 
@@ -194,7 +194,7 @@ std::vector<QThread*> workerThreads()
 }
 
 // Request texts a card peer received, the link's own requests left out.
-std::vector<std::string> linesTo(const ovpeer::CardPeer& peer)
+std::vector<std::string> linesTo(const ov::peer::CardPeer& peer)
 {
     std::vector<std::string> out;
     for (const auto& r : peer.requests())
@@ -219,7 +219,7 @@ protected:
     {
         ShellQml::SetUp();
         unloadCardLinkLibrary();
-        ASSERT_TRUE(QFile::copy(ovtest::binDir() + QStringLiteral("/libcardlink.so"),
+        ASSERT_TRUE(QFile::copy(ov::test::binDir() + QStringLiteral("/libcardlink.so"),
                                 m_dir.file(QStringLiteral("libcardlink.so"))));
         ASSERT_TRUE(m_dir.writeFile(QStringLiteral("cardlink.ini"),
                                     "[Net]\nNetProtocolVer=2\nRecvTimeoutMs=2000\n[Log]\nInfoLevelLow=5\n"));
@@ -270,10 +270,10 @@ TEST_F(ShellCardsQml, StartUpAndShutdownRunInTheirFixedOrder)
 
         std::atomic<int> cutterStoppedAtKill[2] = {{-1}, {-1}};
         std::atomic<int> drillStoppedAtKill[2] = {{-1}, {-1}};
-        ovpeer::CardPeer peers[2];
+        ov::peer::CardPeer peers[2];
         for (int i = 0; i < 2; ++i) {
             ASSERT_TRUE(peers[i].start());
-            peers[i].setHandler([&, i](const ovpeer::CardRequest& r) -> std::optional<std::string> {
+            peers[i].setHandler([&, i](const ov::peer::CardRequest& r) -> std::optional<std::string> {
                 if (r.text == "#1K") {
                     cutterStoppedAtKill[i] = KCutter::ins()->stopRequested();
                     drillStoppedAtKill[i] = CuttingThreadContorls::ins()->stopFlag();
@@ -295,7 +295,7 @@ TEST_F(ShellCardsQml, StartUpAndShutdownRunInTheirFixedOrder)
         for (QThread* t : workerThreads())
             if (!t->isRunning() && t != IOListen::ins())
                 t->start();
-        for (ovpeer::CardPeer& p : peers)
+        for (ov::peer::CardPeer& p : peers)
             p.clearRecord();
 
         KCallRecorder::ins()->clear();

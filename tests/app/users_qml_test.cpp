@@ -41,7 +41,7 @@ protected:
         engine = std::make_unique<QQmlEngine>();
         engine->rootContext()->setContextProperty(QStringLiteral("adminLogin"), AdminLogin::ins());
         engine->rootContext()->setContextProperty(QStringLiteral("jogMotion"), &jog);
-        QString source = ovtest::sourceDir();
+        QString source = ov::test::sourceDir();
         if (source.isEmpty())  // run outside ctest: the tree this file sits in
             source = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../..");
         QQmlComponent c(engine.get(), QUrl::fromLocalFile(source + QStringLiteral("/src/resource/AdminDoalog.qml")));

@@ -81,6 +81,6 @@ QByteArray GalvoFixture::read(const QString& name) const
 
 QByteArray GalvoFixture::golden(const QString& name)
 {
-    QFile f(ovtest::sourceDir() + QStringLiteral("/tests/calibration/golden/") + name);
+    QFile f(ov::test::sourceDir() + QStringLiteral("/tests/calibration/golden/") + name);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("missing golden file");
 }

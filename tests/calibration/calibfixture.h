@@ -33,7 +33,7 @@ protected:
     QByteArray read(const QString& name) const;
     static QByteArray golden(const QString& name);
 
-    ovtest::TempAppDir m_app;
+    ov::test::TempAppDir m_app;
     QString m_previousDir;
     QList<KPrompt> m_prompts;
     QList<KPromptAnswer> m_answers; // taken in order, then empty answers

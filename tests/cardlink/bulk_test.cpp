@@ -8,9 +8,9 @@
 
 using linktest::Calls;
 using linktest::LinkTest;
-using ovpeer::CardPeer;
-using ovpeer::CardRequest;
-using ovpeer::CardScript;
+using ov::peer::CardPeer;
+using ov::peer::CardRequest;
+using ov::peer::CardScript;
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 using linktest::LinkTest;
-using ovpeer::CardPeer;
-using ovpeer::CardScript;
+using ov::peer::CardPeer;
+using ov::peer::CardScript;
 using A = CardScript::Action;
 
 namespace {
@@ -49,9 +49,9 @@ protected:
         ASSERT_TRUE(peer.start());
     }
     // The requests after the connect's version query.
-    std::vector<ovpeer::CardRequest> commands() const
+    std::vector<ov::peer::CardRequest> commands() const
     {
-        std::vector<ovpeer::CardRequest> out;
+        std::vector<ov::peer::CardRequest> out;
         for (const auto& r : peer.requests())
             if (r.text != "%GNPV")
                 out.push_back(r);
@@ -337,7 +337,7 @@ TEST_F(CardLinkExchangePeer, BufferCommandsAndCount)
         peer.addScript(reply("PR", answer));
         EXPECT_EQ(mcc_buffer_getcmdcnt(1), expect) << answer;
     }
-    peer.setHandler([](const ovpeer::CardRequest& r) -> std::optional<std::string> {
+    peer.setHandler([](const ov::peer::CardRequest& r) -> std::optional<std::string> {
         if (r.text == "version")
             return std::string("MCC 2.5.1");
         return std::nullopt;

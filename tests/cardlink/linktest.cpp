@@ -94,7 +94,7 @@ int LinkTest::countInLog(const std::string& text) const
     return n;
 }
 
-int LinkTest::openTcp(int slot, const ovpeer::CardPeer& peer)
+int LinkTest::openTcp(int slot, const ov::peer::CardPeer& peer)
 {
     m_slots.push_back(slot);
     if (mcc_config(slot, 1, peer.port(), "127.0.0.1") != 0)
@@ -102,7 +102,7 @@ int LinkTest::openTcp(int slot, const ovpeer::CardPeer& peer)
     return mcc_open(slot);
 }
 
-std::vector<std::string> LinkTest::texts(const ovpeer::CardPeer& peer) const
+std::vector<std::string> LinkTest::texts(const ov::peer::CardPeer& peer) const
 {
     std::vector<std::string> out;
     for (const auto& r : peer.requests())

@@ -38,8 +38,8 @@ protected:
     std::string log() const { return m_dir.read("cardlink.log"); }
     int countInLog(const std::string& text) const;
     // mcc_config + mcc_open over TCP on the peer; remembers the slot for TearDown.
-    int openTcp(int slot, const ovpeer::CardPeer& peer);
-    std::vector<std::string> texts(const ovpeer::CardPeer& peer) const;
+    int openTcp(int slot, const ov::peer::CardPeer& peer);
+    std::vector<std::string> texts(const ov::peer::CardPeer& peer) const;
 
     TempDir m_dir;
     std::vector<int> m_slots;

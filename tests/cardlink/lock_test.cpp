@@ -16,8 +16,8 @@
 extern char** environ;
 
 using linktest::LinkTest;
-using ovpeer::CardPeer;
-using ovpeer::CardScript;
+using ov::peer::CardPeer;
+using ov::peer::CardScript;
 
 namespace {
 
@@ -47,7 +47,7 @@ const bool childRan = [] {
     _exit(failures ? 4 : 0);
 }();
 
-bool hasText(const std::vector<ovpeer::CardRequest>& r, const std::string& text)
+bool hasText(const std::vector<ov::peer::CardRequest>& r, const std::string& text)
 {
     for (const auto& q : r)
         if (q.text == text)
@@ -91,7 +91,7 @@ protected:
         const pid_t pid = spawnChild(childLockBase, childSlot);
         EXPECT_GT(pid, 0);
         // Start hammering once the child is talking too.
-        peer.waitFor([](const std::vector<ovpeer::CardRequest>& r) { return hasText(r, "#2P"); }, 5000);
+        peer.waitFor([](const std::vector<ov::peer::CardRequest>& r) { return hasText(r, "#2P"); }, 5000);
         EXPECT_EQ(hammer(1, "#1P"), 0);
         int status = -1;
         waitpid(pid, &status, 0);
@@ -209,7 +209,7 @@ TEST_F(CardLinkLockPeer, SilentCardHoldsUpNoOtherCard)
             for (const char* k : kills)
                 results.push_back(mcc_send_line(card, k));
     });
-    ASSERT_TRUE(peer.waitFor([](const std::vector<ovpeer::CardRequest>& r) { return hasText(r, "#1K"); }, 5000));
+    ASSERT_TRUE(peer.waitFor([](const std::vector<ov::peer::CardRequest>& r) { return hasText(r, "#1K"); }, 5000));
     // A stop line to card 2 from here while card 1's exchange waits; timed on the clock the
     // library uses for its time-outs.
     const auto t0 = std::chrono::steady_clock::now();

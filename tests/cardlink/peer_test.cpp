@@ -13,8 +13,8 @@ extern char** environ;
 
 using linktest::RawClient;
 using linktest::z;
-using ovpeer::CardPeer;
-using ovpeer::CardScript;
+using ov::peer::CardPeer;
+using ov::peer::CardScript;
 using A = CardScript::Action;
 
 namespace {
@@ -283,7 +283,7 @@ TEST(CardPeerWirePeer, CloseAndResetBeforeOrAfterProcessing)
 
 TEST(CardPeerWirePeer, SeededFaultsOnFramedRequests)
 {
-    using F = ovpeer::CardFaults;
+    using F = ov::peer::CardFaults;
     struct Case {
         F::Kind kind;
         std::string answers; // to "%2%B", after "%1%A" was answered
@@ -392,7 +392,7 @@ TEST(CardPeerWirePeer, RecordCountsOverlapsAndCanBeOff)
 TEST(CardPeerWirePeer, HandlerAnswersBeforeTheDefaults)
 {
     PeerFixture f;
-    f.peer.setHandler([&f](const ovpeer::CardRequest& r) -> std::optional<std::string> {
+    f.peer.setHandler([&f](const ov::peer::CardRequest& r) -> std::optional<std::string> {
         if (r.text == "version") {
             f.peer.setIoWord("GPRIN", 1, 9); // the handler may use the peer
             return std::string("MCC-TEST 1.0");

@@ -7,9 +7,9 @@
 #include <thread>
 
 using linktest::LinkTest;
-using ovpeer::CardPeer;
-using ovpeer::CardRequest;
-using ovpeer::CardScript;
+using ov::peer::CardPeer;
+using ov::peer::CardRequest;
+using ov::peer::CardScript;
 using A = CardScript::Action;
 
 namespace {
@@ -281,7 +281,7 @@ TEST_F(CardLinkRepairPeer, EveryCommandRunsOnceUnderSeededFaults)
     ASSERT_EQ(openTcp(1, peer), 0);
     peer.setRecording(false);
     peer.setHandler([](const CardRequest& r) -> std::optional<std::string> { return "=" + r.text; });
-    ovpeer::CardFaults faults;
+    ov::peer::CardFaults faults;
     faults.seed = 2027;
     faults.percent = {0.3, 1, 2, 1, 1, 1};
     peer.setFaults(faults);
@@ -294,8 +294,8 @@ TEST_F(CardLinkRepairPeer, EveryCommandRunsOnceUnderSeededFaults)
         wrongAnswer += r == 0 && buf != "=" + cmd;
     }
     const auto counts = peer.faultCounts();
-    for (int k = 0; k < ovpeer::CardFaults::Kinds; ++k)
-        EXPECT_GT(counts[size_t(k)], 0) << ovpeer::CardFaults::name(k);
+    for (int k = 0; k < ov::peer::CardFaults::Kinds; ++k)
+        EXPECT_GT(counts[size_t(k)], 0) << ov::peer::CardFaults::name(k);
     EXPECT_EQ(failed, 0);
     EXPECT_EQ(wrongAnswer, 0);
     // The card's own count: every command once, none lost, none twice, nothing else.

@@ -9,8 +9,8 @@
 
 using linktest::Calls;
 using linktest::LinkTest;
-using ovpeer::CardPeer;
-using ovpeer::CardScript;
+using ov::peer::CardPeer;
+using ov::peer::CardScript;
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace ovtest {
+namespace ov::test {
 
 FifoRescue::FifoRescue(const QString& path) : m_path(QFile::encodeName(path))
 {
@@ -95,4 +95,4 @@ QString sourceDir()
     return QStringLiteral(OV_SOURCE_DIR);
 }
 
-} // namespace ovtest
+} // namespace ov::test

@@ -10,7 +10,7 @@
 #include <functional>
 #include <thread>
 
-namespace ovtest {
+namespace ov::test {
 
 // A temporary application directory, set as OVMARK_APP_DIR for the test's lifetime.
 class TempAppDir {
@@ -52,4 +52,4 @@ private:
 QString binDir();
 QString sourceDir();
 
-} // namespace ovtest
+} // namespace ov::test

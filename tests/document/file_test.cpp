@@ -64,7 +64,7 @@ protected:
     bool write(const QString& name, const QByteArray& bytes) const { return dir.writeFile(name, bytes); }
     QByteArray read(const QString& name) const { return dir.readFile(name); }
 
-    ovtest::TempAppDir dir;
+    ov::test::TempAppDir dir;
     FakeCurves curves;
     Messages log;
 };
@@ -355,7 +355,7 @@ TEST_F(FileTest, ImageNamingAFifoOpensAtOnceAsAnUnreadableImage)
     const QJsonObject root{ { "ents", QJsonArray{ image, entityToJson(line(0, 0, 1, 1)) } } };
     ASSERT_TRUE(write("fifo.ovc", QCborValue::fromJsonValue(root).toCbor()));
 
-    ovtest::FifoRescue rescue(fifo);
+    ov::test::FifoRescue rescue(fifo);
     doc()->open(path("fifo.ovc"));
     EXPECT_FALSE(rescue.rescued()) << "the FIFO was opened";
     EXPECT_TRUE(log.warnings().isEmpty());

@@ -248,7 +248,7 @@ TEST_F(HubTest, ExceptionTestAborts)
 
 TEST_F(HubTest, EntityHandedOverFromAWorkerIsAddedOnTheGuiThread)
 {
-    ovtest::TempAppDir dir;
+    ov::test::TempAppDir dir;
     const QString cwd = QDir::currentPath();
     QDir().mkpath(dir.dataDir());
     QDir::setCurrent(dir.dataDir());
@@ -266,7 +266,7 @@ TEST_F(HubTest, EntityHandedOverFromAWorkerIsAddedOnTheGuiThread)
     worker->start();
     ASSERT_TRUE(worker->wait(10000));
     delete worker;
-    EXPECT_TRUE(ovtest::waitUntil([] { return KDrawingDocument::ins()->count() > 0; }));
+    EXPECT_TRUE(ov::test::waitUntil([] { return KDrawingDocument::ins()->count() > 0; }));
     QCoreApplication::processEvents();
     QObject::disconnect(c);
     QDir::setCurrent(cwd);

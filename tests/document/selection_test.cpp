@@ -238,7 +238,7 @@ TEST_F(HubTest, ResetFromARunsThreadIsCarriedOutOnTheGuiThread)
     ASSERT_TRUE(worker->wait(10000));
     delete worker;
     EXPECT_TRUE(stillSelectedAfterReturn);
-    EXPECT_TRUE(ovtest::waitUntil([&] { return resetOn != nullptr; }));
+    EXPECT_TRUE(ov::test::waitUntil([&] { return resetOn != nullptr; }));
     QObject::disconnect(c);
     EXPECT_EQ(resetOn, QCoreApplication::instance()->thread());
     EXPECT_FALSE(selectedBit(e));

@@ -34,7 +34,7 @@ protected:
     {
         return QJsonDocument::fromJson(m_dir.readFile(QStringLiteral("data/Station7.json"))).object();
     }
-    ovtest::TempAppDir m_dir;
+    ov::test::TempAppDir m_dir;
     QString m_cwd;
     QString m_name;
 };

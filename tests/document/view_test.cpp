@@ -122,7 +122,7 @@ TEST_F(ViewTest, FollowsTheCutRangeOfTheDeviceConfiguration)
     // Set from a worker: the fit follows on the GUI thread.
     std::thread t([d] { d->setCutRangeLeft(-100); });
     t.join();
-    ASSERT_TRUE(ovtest::waitUntil([&] { return updates.count() == 2; }, 2000));
+    ASSERT_TRUE(ov::test::waitUntil([&] { return updates.count() == 2; }, 2000));
     EXPECT_DOUBLE_EQ(view()->factor(), 500 / (600 * 1.1));
 }
 

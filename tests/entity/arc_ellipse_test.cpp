@@ -9,8 +9,8 @@
 #include <cmath>
 
 using enttest::pointNear;
-using kgeo::kPi;
-using kgeo::kTwoPi;
+using ov::geo::kPi;
+using ov::geo::kTwoPi;
 
 namespace {
 

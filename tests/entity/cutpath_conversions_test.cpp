@@ -13,7 +13,7 @@ using enttest::pointsNear;
 using enttest::Seg;
 using enttest::segmentsNear;
 using enttest::verticesNear;
-using kgeo::kPi;
+using ov::geo::kPi;
 
 TEST(CutPathConversions, ToBulgePolyline)
 {

@@ -12,7 +12,7 @@ using enttest::pointsNear;
 using enttest::Seg;
 using enttest::segmentNear;
 using enttest::segmentsNear;
-using kgeo::kPi;
+using ov::geo::kPi;
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <limits>
 
 using enttest::pointNear;
-using kgeo::kPi;
-using kgeo::kTwoPi;
+using ov::geo::kPi;
+using ov::geo::kTwoPi;
 
 namespace {
 

@@ -204,7 +204,7 @@ TEST(ImageEntity, UnreadableAndOversizedFiles)
     ASSERT_TRUE(overFile.resize(KEntityImage::kMaxFileBytes + 1));
     const std::pair<QString, bool> cases[] = {
         {fifo, false}, {QStringLiteral("/dev/zero"), false}, {files.path(QString()), false}, {padded, true}, {over, false}};
-    ovtest::FifoRescue rescue(fifo);
+    ov::test::FifoRescue rescue(fifo);
     for (const auto& [path, reads] : cases) {
         const KEntityImage e(param(path, 40, 40, 0, 0));
         EXPECT_EQ(e.image().isNull(), !reads) << path.toStdString();

@@ -21,7 +21,7 @@ struct Loop {
 std::vector<Loop> ours(const KBulgePolyline& shape, double offset)
 {
     std::vector<Loop> out;
-    for (const KBulgePolyline& p : koffset::offsetPolyline(shape, offset, false)) {
+    for (const KBulgePolyline& p : ov::offset::offsetPolyline(shape, offset, false)) {
         const std::vector<QPointF> pts = flatten(p, 0.001);
         out.push_back({ std::fabs(area(pts)), perimeter(pts) });
     }
@@ -105,7 +105,7 @@ bool selfCrossing(const std::vector<QPointF>& pts)
 // Every loop closed, simple and of area; the total area as Clipper's within 3 x perimeter x tol.
 ::testing::AssertionResult wholeAsClipper(const KBulgePolyline& shape, double offset, double tol)
 {
-    const std::vector<KBulgePolyline> mine = koffset::offsetPolyline(shape, offset, false);
+    const std::vector<KBulgePolyline> mine = ov::offset::offsetPolyline(shape, offset, false);
     double ourArea = 0, ourPerimeter = 0;
     for (size_t k = 0; k < mine.size(); ++k) {
         const KBulgePolyline& p = mine[k];
@@ -168,7 +168,7 @@ TEST_P(DeepOffsetAgainstClipper, LoopsComeBackWhole)
         for (int j = 1;; ++j) {
             ASSERT_LT(j, 40) << "rings never end";
             const double d = j * step;
-            if (koffset::offsetPolyline(shape, d, false).empty()
+            if (ov::offset::offsetPolyline(shape, d, false).empty()
                 && clipperOffset(toClipper(flatten(shape, tol)), d, tol).empty())
                 break;
             EXPECT_TRUE(wholeAsClipper(shape, d, tol)) << "rings of seed " << seed << ", ring " << j;

@@ -17,7 +17,7 @@ namespace offsetshapes {
 inline KBulgePolyline gear(int teeth, double outer = 10, double root = 8)
 {
     KBulgePolyline p{ true, {} };
-    const double period = kgeo::kTwoPi / teeth;
+    const double period = ov::geo::kTwoPi / teeth;
     const double b = std::tan(period / 2 / 4);
     for (int k = 0; k < teeth; ++k) {
         const double a0 = k * period, a1 = a0 + period / 2;
@@ -49,14 +49,14 @@ inline KBulgePolyline roundedRectangle(double w, double h, double r)
 // A 270 degree arc of radius 5 closed by its chord (one bulge over half a turn).
 inline KBulgePolyline pie()
 {
-    return { true, { { 5, 0, std::tan(1.5 * kgeo::kPi / 4) }, { 0, -5, 0 } } };
+    return { true, { { 5, 0, std::tan(1.5 * ov::geo::kPi / 4) }, { 0, -5, 0 } } };
 }
 
 inline KBulgePolyline flatEllipse(int points, double a = 10, double b = 5)
 {
     KBulgePolyline p{ true, {} };
     for (int i = 0; i < points; ++i) {
-        const double t = kgeo::kTwoPi * i / points;
+        const double t = ov::geo::kTwoPi * i / points;
         p.vertices.push_back({ a * std::cos(t), b * std::sin(t), 0 });
     }
     return p;
@@ -69,7 +69,7 @@ inline KBulgePolyline wavy(int points, double radius = 20, double wave = 1.5, in
         waves = std::max(3, points / 8);
     KBulgePolyline p{ true, {} };
     for (int i = 0; i < points; ++i) {
-        const double t = kgeo::kTwoPi * i / points;
+        const double t = ov::geo::kTwoPi * i / points;
         const double r = radius + wave * std::sin(waves * t);
         p.vertices.push_back({ r * std::cos(t), r * std::sin(t), 0 });
     }
@@ -87,7 +87,7 @@ inline KBulgePolyline scalloped(int n, double radius, unsigned seed)
     const double outward = 0.3 + 0.6 * sign(rng); // share of scallops that bulge out
     KBulgePolyline p{ true, {} };
     for (int i = 0; i < n; ++i) {
-        const double t = kgeo::kTwoPi * (i + jitter(rng)) / n;
+        const double t = ov::geo::kTwoPi * (i + jitter(rng)) / n;
         const double b = bulge(rng) * (sign(rng) < outward ? 1 : -1);
         p.vertices.push_back({ radius * std::cos(t), radius * std::sin(t), b });
     }
@@ -101,10 +101,10 @@ inline KBulgePolyline wavyRing(int n, double radius, unsigned seed)
     std::uniform_real_distribution<double> u(0, 1);
     const int waves = 3 + int(u(rng) * std::max(1, n / 12));
     const double wave = radius * (0.03 + 0.1 * u(rng));
-    const double phase = kgeo::kTwoPi * u(rng);
+    const double phase = ov::geo::kTwoPi * u(rng);
     KBulgePolyline p{ true, {} };
     for (int i = 0; i < n; ++i) {
-        const double t = kgeo::kTwoPi * i / n;
+        const double t = ov::geo::kTwoPi * i / n;
         const double r = radius + wave * std::sin(waves * t + phase);
         p.vertices.push_back({ r * std::cos(t), r * std::sin(t), 0 });
     }
@@ -120,7 +120,7 @@ inline KBulgePolyline star(int n, double radius, unsigned seed)
     n &= ~1;
     KBulgePolyline p{ true, {} };
     for (int i = 0; i < n; ++i) {
-        const double t = kgeo::kTwoPi * (i + 0.3 * (u(rng) - 0.5)) / n;
+        const double t = ov::geo::kTwoPi * (i + 0.3 * (u(rng) - 0.5)) / n;
         const double r = (i % 2) ? inner : radius * (0.9 + 0.1 * u(rng));
         p.vertices.push_back({ r * std::cos(t), r * std::sin(t), 0 });
     }
@@ -136,18 +136,18 @@ inline KBulgePolyline roundedRectangleOf(int n, double radius, unsigned seed)
     const double hw = radius, hh = radius * (0.4 + 0.6 * u(rng)), r = hh * (0.1 + 0.8 * u(rng));
     const int perCorner = 2 + int(u(rng) * 6);
     const int perSide = std::max(1, (n - 4 * perCorner) / 4);
-    const double b = std::tan(kgeo::kPi / 2 / perCorner / 4);
+    const double b = std::tan(ov::geo::kPi / 2 / perCorner / 4);
     KBulgePolyline p{ true, {} };
     // corner centres, counter-clockwise from the lower right
     const double cx[4] = { hw - r, hw - r, -hw + r, -hw + r }, cy[4] = { -hh + r, hh - r, hh - r, -hh + r };
     for (int c = 0; c < 4; ++c) {
-        const double a0 = -kgeo::kPi / 2 + c * kgeo::kPi / 2;
+        const double a0 = -ov::geo::kPi / 2 + c * ov::geo::kPi / 2;
         for (int k = 0; k < perCorner; ++k) {
-            const double a = a0 + k * kgeo::kPi / 2 / perCorner;
+            const double a = a0 + k * ov::geo::kPi / 2 / perCorner;
             p.vertices.push_back({ cx[c] + r * std::cos(a), cy[c] + r * std::sin(a), b });
         }
         // the side to the next corner, in collinear pieces
-        const double a1 = a0 + kgeo::kPi / 2;
+        const double a1 = a0 + ov::geo::kPi / 2;
         const int next = (c + 1) % 4;
         const double x0 = cx[c] + r * std::cos(a1), y0 = cy[c] + r * std::sin(a1);
         const double x1 = cx[next] + r * std::cos(a1), y1 = cy[next] + r * std::sin(a1);

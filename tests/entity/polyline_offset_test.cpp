@@ -6,7 +6,7 @@
 #include <cmath>
 
 using enttest::verticesNear;
-using namespace koffset;
+using namespace ov::offset;
 
 namespace {
 

@@ -13,7 +13,7 @@
 using enttest::pointNear;
 using enttest::pointsNear;
 using enttest::verticesNear;
-using kgeo::kPi;
+using ov::geo::kPi;
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cmath>
 
 using enttest::pointNear;
-using kgeo::kPi;
+using ov::geo::kPi;
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace koffset;
+using namespace ov::offset;
 
 namespace {
 

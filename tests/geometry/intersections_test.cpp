@@ -6,7 +6,7 @@
 #include <random>
 #include <tuple>
 
-using namespace koffset;
+using namespace ov::offset;
 
 namespace {
 

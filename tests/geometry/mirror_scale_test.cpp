@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 #include <limits>
 
-using kgeo::kPi;
-using kgeo::kTwoPi;
+using ov::geo::kPi;
+using ov::geo::kTwoPi;
 
 TEST(MirrorScale, AnglesAndParametersFollowTheMirrors)
 {
@@ -19,8 +19,8 @@ TEST(MirrorScale, AnglesAndParametersFollowTheMirrors)
                            Case{ 2, -3, kTwoPi - theta, kTwoPi - theta },
                            Case{ -2, -3, theta + kPi, theta },     // a half turn, no reversal
                            Case{ 0, 1, theta, theta } }) {         // zero counts as not mirrored
-        EXPECT_DOUBLE_EQ(kgeo::mirroredAngle(theta, c.sx, c.sy), c.angle) << c.sx << " " << c.sy;
-        EXPECT_DOUBLE_EQ(kgeo::mirroredParam(theta, c.sx, c.sy), c.param) << c.sx << " " << c.sy;
+        EXPECT_DOUBLE_EQ(ov::geo::mirroredAngle(theta, c.sx, c.sy), c.angle) << c.sx << " " << c.sy;
+        EXPECT_DOUBLE_EQ(ov::geo::mirroredParam(theta, c.sx, c.sy), c.param) << c.sx << " " << c.sy;
     }
 }
 
@@ -29,8 +29,8 @@ TEST(MirrorScale, DegenerateFactors)
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     for (double bad : { 0.0, 1e-13, -1e-13, inf, -inf, nan }) {
-        EXPECT_TRUE(kgeo::degenerateScale(bad, 1)) << bad;
-        EXPECT_TRUE(kgeo::degenerateScale(1, bad)) << bad;
+        EXPECT_TRUE(ov::geo::degenerateScale(bad, 1)) << bad;
+        EXPECT_TRUE(ov::geo::degenerateScale(1, bad)) << bad;
     }
-    EXPECT_FALSE(kgeo::degenerateScale(1e-11, -5));
+    EXPECT_FALSE(ov::geo::degenerateScale(1e-11, -5));
 }

@@ -395,11 +395,11 @@ TEST(CurseManagerQml, FlashRepaintsTheCurveView)
     view->setParentItem(window.contentItem());
     QSignalSpy painted(view, &KCurseView::notifyUpdate);
     window.show();
-    ASSERT_TRUE(ovtest::waitUntil([&] { return painted.count() > 0; }));
-    ovtest::waitUntil([] { return false; }, 50);
+    ASSERT_TRUE(ov::test::waitUntil([&] { return painted.count() > 0; }));
+    ov::test::waitUntil([] { return false; }, 50);
     painted.clear();
     m->flashCurseModel();
-    EXPECT_TRUE(ovtest::waitUntil([&] { return painted.count() > 0; }));
+    EXPECT_TRUE(ov::test::waitUntil([&] { return painted.count() > 0; }));
     view->setParentItem(nullptr);
 }
 
@@ -408,7 +408,7 @@ TEST(CurseManager, CurvePointsFileCarriesTheSeventeenLayersAcrossARestart)
     KCurseManager* m = KCurseManager::ins();
     QJsonArray before;
     m->encode(before);
-    ovtest::TempAppDir dir;
+    ov::test::TempAppDir dir;
     const QString cwd = QDir::currentPath();
     ASSERT_TRUE(QDir().mkpath(dir.dataDir()));
     ASSERT_TRUE(QDir::setCurrent(dir.dataDir()));

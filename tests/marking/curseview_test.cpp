@@ -311,12 +311,12 @@ TEST(CurseViewQml, ThumbnailRepaintsOnLayerCurveAndSwitchChanges)
     thumb->setParentItem(window.contentItem());
     QSignalSpy frames(&window, &QQuickWindow::frameSwapped);
     window.show();
-    ASSERT_TRUE(ovtest::waitUntil([&] { return frames.count() > 0; }));
+    ASSERT_TRUE(ov::test::waitUntil([&] { return frames.count() > 0; }));
     auto repaintsAfter = [&](const std::function<void()>& change) {
-        ovtest::waitUntil([] { return false; }, 30);
+        ov::test::waitUntil([] { return false; }, 30);
         frames.clear();
         change();
-        return ovtest::waitUntil([&] { return frames.count() > 0; }, 2000);
+        return ov::test::waitUntil([&] { return frames.count() > 0; }, 2000);
     };
     KCurseManager* m = KCurseManager::ins();
     KProcessParameter* pp = KProcessParameter::ins();

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-using ovpeer::CardPeer;
-using ovpeer::CardStage;
+using ov::peer::CardPeer;
+using ov::peer::CardStage;
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include <thread>
 
 using Strings = std::vector<std::string>;
-using ovpeer::CardStage;
+using ov::peer::CardStage;
 
 namespace {
 
@@ -71,7 +71,7 @@ protected:
         LinkDirTest::SetUp();
         ASSERT_TRUE(installLibrary());
         for (int i = 0; i < 2; ++i) {
-            m_peers[i] = std::make_unique<ovpeer::CardPeer>();
+            m_peers[i] = std::make_unique<ov::peer::CardPeer>();
             ASSERT_TRUE(m_peers[i]->start());
             m_stages[i] = std::make_unique<CardStage>(*m_peers[i], CardStage::Options{false, true});
         }
@@ -159,7 +159,7 @@ protected:
         return out;
     }
 
-    std::unique_ptr<ovpeer::CardPeer> m_peers[2];
+    std::unique_ptr<ov::peer::CardPeer> m_peers[2];
     std::unique_ptr<CardStage> m_stages[2];
 };
 
@@ -325,7 +325,7 @@ TEST_F(CardTablePeers, StartUpOpensBothCardsActivatesThemAndStartsThePoll)
     EXPECT_TRUE(log.debugs().filter(QStringLiteral("构造板卡类")).size() == 2);
     // The poll asks card 1; card 2 is above the card count.
     EXPECT_TRUE(m_peers[0]->waitFor(
-        [](const std::vector<ovpeer::CardRequest>& r) {
+        [](const std::vector<ov::peer::CardRequest>& r) {
             return std::any_of(r.begin(), r.end(), [](const auto& q) { return q.text == "*L32EXOUT1"; });
         },
         5000));
@@ -335,7 +335,7 @@ TEST_F(CardTablePeers, StartUpOpensBothCardsActivatesThemAndStartsThePoll)
 
 TEST_F(CardTablePeers, CardsThatCannotBeReachedStayInTheListUnconnected)
 {
-    ovpeer::CardPeer gone;
+    ov::peer::CardPeer gone;
     ASSERT_TRUE(gone.start());
     const int closedPort = gone.port();
     gone.stop();
@@ -546,7 +546,7 @@ TEST_F(CardTablePeers, ShutdownSwitchesOutputsOffStopsThePollSavesThenCloses)
     ASSERT_TRUE(QFile::remove(m_app->file("data/CardConfig.json")));
     std::atomic<int> savedAtClose[2] = {{-1}, {-1}};
     for (int i = 0; i < 2; ++i) {
-        m_peers[i]->setHandler([this, i, &savedAtClose](const ovpeer::CardRequest& r) {
+        m_peers[i]->setHandler([this, i, &savedAtClose](const ov::peer::CardRequest& r) {
             if (r.text == "SPWM CLOSE")
                 savedAtClose[i] = QFile::exists(m_app->file("data/CardConfig.json"));
             return m_stages[i]->answer(r.text);
@@ -664,7 +664,7 @@ TEST_F(PollPass, FailedAndShortRepliesAndCardsLeftOut)
     m_stages[0]->failOnce("#1MI", CardStage::Fault::EmptyReply);
     m_stages[0]->failOnce("#2MI", CardStage::Fault::ShortInfo);
     m_peers[0]->addScript(
-        {"#3MI", false, 1, ovpeer::CardScript::Action::Reply, std::string("MSTS33 PCMD:0 PACT:5 VCMD:0 VACT:0")});
+        {"#3MI", false, 1, ov::peer::CardScript::Action::Reply, std::string("MSTS33 PCMD:0 PACT:5 VCMD:0 VACT:0")});
     m_stages[1]->failOnce("#2MI", CardStage::Fault::ShortInfo);
     m_stages[0]->setMotorInfo(4, {33, 0, 4000, 1, 1});
     pass();
@@ -763,7 +763,7 @@ TEST(CardTableAlarm, SummaryLinesByLanguageAndHomingFlag)
         return QList<QList<int>>{{first, 0x20, 0x20, 0x20}, {0x20, 0x20, 0x20, 0x20}};
     };
     QTranslator english, traditional;
-    const QString i18n = ovtest::binDir() + QStringLiteral("/../src/resource/i18n/");
+    const QString i18n = ov::test::binDir() + QStringLiteral("/../src/resource/i18n/");
     ASSERT_TRUE(english.load(i18n + QStringLiteral("en_US.qm")));
     ASSERT_TRUE(traditional.load(i18n + QStringLiteral("zh_TW.qm")));
     const struct {

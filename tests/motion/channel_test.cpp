@@ -12,7 +12,7 @@
 
 using motiontest::ChannelTest;
 using motiontest::LogCapture;
-using ovpeer::CardScript;
+using ov::peer::CardScript;
 using A = CardScript::Action;
 using Strings = std::vector<std::string>;
 
@@ -51,7 +51,7 @@ TEST_F(ChannelPeer, ConstructionConnectsAndLogs)
 
 TEST_F(ChannelPeer, ClosedPortGivesClosedResults)
 {
-    ovpeer::CardPeer gone;
+    ov::peer::CardPeer gone;
     ASSERT_TRUE(gone.start());
     const int port = gone.port();
     gone.stop();

@@ -15,7 +15,7 @@
 
 #include <chrono>
 
-using ovpeer::LaserPeer;
+using ov::peer::LaserPeer;
 
 namespace {
 
@@ -177,7 +177,7 @@ TEST_F(LaserPeerTest, DeviceTasksRunOneAtATimeAndNeedALaser)
     const auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < 3; ++i)
         d->setGate();
-    EXPECT_TRUE(ovtest::waitUntil([&] { return d->isProcessing(); }, 2000));
+    EXPECT_TRUE(ov::test::waitUntil([&] { return d->isProcessing(); }, 2000));
     QThreadPool::globalInstance()->waitForDone();
     EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(850));
     EXPECT_FALSE(d->laserGate());
@@ -240,7 +240,7 @@ TEST_F(LaserPeerTest, InitLaserTakesTheModelAndPortOfTheUserSettings)
 
 TEST(LaserDeviceSettings, ReadsPresentKeysAndWritesAllThree)
 {
-    const ovtest::TempAppDir dir; // the user settings' section rewrites "recentFiles.dat"
+    const ov::test::TempAppDir dir; // the user settings' section rewrites "recentFiles.dat"
     KLaserDevice* d = KLaserDevice::ins();
     d->fromJson(QJsonObject{{"freq", 0}, {"duty", 0}, {"power", 0}});
     QSignalSpy freq(d, &KLaserDevice::freqChanged), duty(d, &KLaserDevice::dutyChanged),

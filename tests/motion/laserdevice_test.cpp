@@ -36,7 +36,7 @@ TEST(LaserDevice, SetupObjectSetsOnlyTheKeysItHolds)
 
 TEST(LaserDevice, SetupFileWritesAllThreeKeys)
 {
-    ovtest::TempAppDir dir;
+    ov::test::TempAppDir dir;
     const QString cwd = QDir::currentPath();
     ASSERT_TRUE(QDir().mkpath(dir.dataDir()));
     ASSERT_TRUE(QDir::setCurrent(dir.dataDir()));

@@ -74,7 +74,7 @@ bool LogCapture::has(QtMsgType type, const QString& text) const
 void LinkDirTest::SetUp()
 {
     unloadCardLinkLibrary();
-    m_app = std::make_unique<ovtest::TempAppDir>();
+    m_app = std::make_unique<ov::test::TempAppDir>();
     m_hadLock = qEnvironmentVariableIsSet("CARDLINK_LOCK_FILE");
     m_oldLock = qgetenv("CARDLINK_LOCK_FILE");
     qputenv("CARDLINK_LOCK_FILE", QFile::encodeName(m_app->file(QStringLiteral("MCC_PIPE.lock"))));
@@ -103,7 +103,7 @@ void LinkDirTest::TearDown()
 
 bool LinkDirTest::installLibrary(bool fake)
 {
-    const QString from = ovtest::binDir() + (fake ? QStringLiteral("/fakecardlink/libcardlink.so")
+    const QString from = ov::test::binDir() + (fake ? QStringLiteral("/fakecardlink/libcardlink.so")
                                                   : QStringLiteral("/libcardlink.so"));
     const QString to = m_app->file(QStringLiteral("libcardlink.so"));
     QFile::remove(to);
@@ -128,9 +128,9 @@ void ChannelTest::SetUp()
 {
     LinkDirTest::SetUp();
     ASSERT_TRUE(installLibrary());
-    m_peer = std::make_unique<ovpeer::CardPeer>();
+    m_peer = std::make_unique<ov::peer::CardPeer>();
     ASSERT_TRUE(m_peer->start());
-    m_stage = std::make_unique<ovpeer::CardStage>(*m_peer, ovpeer::CardStage::Options{false, true});
+    m_stage = std::make_unique<ov::peer::CardStage>(*m_peer, ov::peer::CardStage::Options{false, true});
 }
 
 void ChannelTest::TearDown()

@@ -38,7 +38,7 @@ protected:
     void writeIni(int recvTimeoutMs = 2000);
     std::vector<KPrompt> prompts() const;
 
-    std::unique_ptr<ovtest::TempAppDir> m_app;
+    std::unique_ptr<ov::test::TempAppDir> m_app;
     QByteArray m_oldLock;
     bool m_hadLock = false;
     mutable std::mutex m_promptMx;
@@ -55,8 +55,8 @@ protected:
     std::vector<std::string> sent() const;
     void clearSent() { m_peer->clearRecord(); }
 
-    std::unique_ptr<ovpeer::CardPeer> m_peer;
-    std::unique_ptr<ovpeer::CardStage> m_stage;
+    std::unique_ptr<ov::peer::CardPeer> m_peer;
+    std::unique_ptr<ov::peer::CardStage> m_stage;
 };
 
 } // namespace motiontest

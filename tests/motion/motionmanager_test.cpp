@@ -16,7 +16,7 @@
 #include <thread>
 
 using Strings = std::vector<std::string>;
-using ovpeer::CardStage;
+using ov::peer::CardStage;
 
 namespace {
 
@@ -31,7 +31,7 @@ protected:
     {
         LinkDirTest::SetUp();
         ASSERT_TRUE(installLibrary());
-        m_peer = std::make_unique<ovpeer::CardPeer>();
+        m_peer = std::make_unique<ov::peer::CardPeer>();
         ASSERT_TRUE(m_peer->start());
         m_stage = std::make_unique<CardStage>(*m_peer, CardStage::Options{false, true});
         ov::Clock::ins().setScaled(100); // the pauses after "a"
@@ -51,7 +51,7 @@ protected:
     // The card table's card 1 on the peer; card 2 on a closed port.
     void openCard1()
     {
-        ovpeer::CardPeer gone;
+        ov::peer::CardPeer gone;
         ASSERT_TRUE(gone.start());
         const int closed = gone.port();
         gone.stop();
@@ -95,7 +95,7 @@ protected:
         return lines;
     }
 
-    std::unique_ptr<ovpeer::CardPeer> m_peer;
+    std::unique_ptr<ov::peer::CardPeer> m_peer;
     std::unique_ptr<CardStage> m_stage;
 };
 
@@ -224,9 +224,9 @@ TEST_F(MotionManagerPeer, SlotsSendTheirTexts)
 TEST_F(MotionManagerPeer, WordsCountsAndPinsReadAsNumbers)
 {
     KMotionManager* m = manager();
-    m_peer->addScript({"PR", false, 1, ovpeer::CardScript::Action::Reply, std::string("12,3")});
+    m_peer->addScript({"PR", false, 1, ov::peer::CardScript::Action::Reply, std::string("12,3")});
     EXPECT_EQ(m->getBufferCount(), 12);
-    m_peer->addScript({"PR", false, 1, ovpeer::CardScript::Action::Reply, std::string()});
+    m_peer->addScript({"PR", false, 1, ov::peer::CardScript::Action::Reply, std::string()});
     EXPECT_EQ(m->getBufferCount(), 0);
     m_stage->setMotionBufferCount(7);
     EXPECT_EQ(m->getBufferCount(), 7);

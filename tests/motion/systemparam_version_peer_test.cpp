@@ -11,7 +11,7 @@
 
 using motiontest::ChannelTest;
 using motiontest::LogCapture;
-using ovpeer::CardScript;
+using ov::peer::CardScript;
 using Strings = std::vector<std::string>;
 
 namespace {
@@ -36,7 +36,7 @@ SystemParameter::CardCommandHook channelList(QList<MccHandle> list)
 }
 
 // "ver" requests a peer received, link requests left out.
-Strings sentTo(const ovpeer::CardPeer& peer)
+Strings sentTo(const ov::peer::CardPeer& peer)
 {
     Strings out;
     for (const auto& r : peer.requests())
@@ -54,7 +54,7 @@ protected:
         ChannelTest::SetUp();
         // Short enough that a silent card costs little, long enough for a loaded machine.
         writeIni(400);
-        m_peer2 = std::make_unique<ovpeer::CardPeer>();
+        m_peer2 = std::make_unique<ov::peer::CardPeer>();
         ASSERT_TRUE(m_peer2->start());
     }
     void TearDown() override
@@ -73,7 +73,7 @@ protected:
 
     // A fresh object, so the process-wide one keeps the card table's hook.
     SystemParameter m_params;
-    std::unique_ptr<ovpeer::CardPeer> m_peer2;
+    std::unique_ptr<ov::peer::CardPeer> m_peer2;
 };
 
 TEST_F(SystemParamVersionPeer, FirstCardsReplyGivesTextsDateAndProgramNumber)
@@ -131,7 +131,7 @@ TEST_F(SystemParamVersionPeer, FirstCardsReplyGivesTextsDateAndProgramNumber)
 
 TEST_F(SystemParamVersionPeer, FirstCardNotOpenKeepsTheSecondCardsReply)
 {
-    ovpeer::CardPeer gone;
+    ov::peer::CardPeer gone;
     ASSERT_TRUE(gone.start());
     const int port = gone.port();
     gone.stop();

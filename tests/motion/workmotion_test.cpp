@@ -147,7 +147,7 @@ TEST_F(WorkMotionPeer, AxesScalesAndSpeedsComeFromTheCardTable)
 
 TEST_F(WorkMotionPeer, OnlyCardsTakingPartGetSpeeds)
 {
-    ovpeer::CardPeer second;
+    ov::peer::CardPeer second;
     ASSERT_TRUE(second.start());
     UserCardControlManager* t = UserCardControlManager::ins();
     t->setChannel(1, MccHandle::create(2, 1, "127.0.0.1", second.port()));
@@ -209,7 +209,7 @@ TEST_F(WorkMotionPeer, FailedMovesLogNoMoveAndReportFailure)
         {"target beyond a 32-bit count", [] { KWorkParamSettings::ins()->setFUpMaterialPosY(3e6); }, kSpeeds50},
         {"line refused by the card",
          [this] {
-             ovpeer::CardScript s;
+             ov::peer::CardScript s;
              s.match = "#1j=12500";
              s.reply = "[ERR]";
              m_peer->addScript(s);

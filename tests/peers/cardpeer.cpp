@@ -14,7 +14,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace ovpeer {
+namespace ov::peer {
 namespace {
 
 void sleepMs(int ms)
@@ -817,4 +817,4 @@ int CardPeer::connectionCount() const
     return m_nextConn - 1;
 }
 
-} // namespace ovpeer
+} // namespace ov::peer

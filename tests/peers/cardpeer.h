@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-namespace ovpeer {
+namespace ov::peer {
 
 struct CardRequest {
     int connection = 0;      // 1, 2, ... in accept order; 0 for the pty
@@ -201,4 +201,4 @@ private:
     int m_overlaps = 0;
 };
 
-} // namespace ovpeer
+} // namespace ov::peer

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace ovpeer {
+namespace ov::peer {
 
 namespace {
 
@@ -558,4 +558,4 @@ int CardStage::coordinateSystem() const
     return m_cs;
 }
 
-} // namespace ovpeer
+} // namespace ov::peer

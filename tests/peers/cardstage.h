@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace ovpeer {
+namespace ov::peer {
 
 class CardStage {
 public:
@@ -135,4 +135,4 @@ private:
     int m_cs = 1;
 };
 
-} // namespace ovpeer
+} // namespace ov::peer

@@ -9,7 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace ovpeer {
+namespace ov::peer {
 
 namespace {
 
@@ -209,4 +209,4 @@ bool LaserPeer::waitForLines(size_t count, int timeoutMs) const
     return m_cv.wait_for(g, std::chrono::milliseconds(timeoutMs), [&] { return m_lines.size() >= count; });
 }
 
-} // namespace ovpeer
+} // namespace ov::peer

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-namespace ovpeer {
+namespace ov::peer {
 
 class LaserPeer {
 public:
@@ -69,4 +69,4 @@ private:
     int m_bad = 0;
 };
 
-} // namespace ovpeer
+} // namespace ov::peer

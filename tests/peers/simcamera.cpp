@@ -6,7 +6,7 @@
 #include <cmath>
 #include <random>
 
-namespace ovpeer {
+namespace ov::peer {
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
@@ -252,4 +252,4 @@ void SimCamera::renderInto(unsigned char* buffer) const
     }
 }
 
-} // namespace ovpeer
+} // namespace ov::peer

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-namespace ovpeer {
+namespace ov::peer {
 
 class CardStage;
 
@@ -98,4 +98,4 @@ private:
     std::vector<Shape> m_shapes;
 };
 
-} // namespace ovpeer
+} // namespace ov::peer

@@ -304,7 +304,7 @@ TEST_F(CardDialogsQml, MotorParametersStoreNumbersAndSaveTheDirections)
                            w->bOpposition_Z1(), w->bOpposition_Z2(), w->bOpposition_Z3(), w->bOpposition_Z4()}),
               (QList<bool>{false, false, false, false, false, false, true, false}));
     EXPECT_TRUE(QFile::exists(s_dir->dataDir() + QStringLiteral("/CardConfig.json")));
-    EXPECT_TRUE(ovtest::waitUntil([&] { return !d->isVisible(); }, 2000));
+    EXPECT_TRUE(ov::test::waitUntil([&] { return !d->isVisible(); }, 2000));
 
     // Back to the defaults for the other tests.
     cards()->setCardAxisWorkSpeed({{50, 50, 50, 50}, {50, 50, 50, 50}});

@@ -47,7 +47,7 @@ QHash<QPair<QString, QString>, Entry> readCatalogue(const QString& path)
 TEST(Catalogues, EveryTextOfTheSourcesIsTranslatedInBothInterfaceCatalogues)
 {
     ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("lupdate")).isEmpty()) << "lupdate (qttools5-dev-tools) missing";
-    const QString source = ovtest::sourceDir();
+    const QString source = ov::test::sourceDir();
     ASSERT_FALSE(source.isEmpty());
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());

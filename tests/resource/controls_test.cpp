@@ -226,7 +226,7 @@ TEST_F(ControlsQml, DialogsFindControlsByFileNameWithTheirInterface)
     EXPECT_EQ(checkBg->property("radius").toDouble(), 5);
     EXPECT_EQ(checkBg->property("color").value<QColor>().alpha(), 0);
     QTest::mouseMove(window(), centreOf(check));
-    EXPECT_TRUE(ovtest::waitUntil([&] { return check->property("hovered").toBool(); }));
+    EXPECT_TRUE(ov::test::waitUntil([&] { return check->property("hovered").toBool(); }));
     EXPECT_EQ(checkBg->property("color").value<QColor>(), QColor("#50a0ff"));
 }
 
@@ -383,7 +383,7 @@ TEST_F(ControlsQml, KeypadEditsTheFieldText)
     auto* indicator = edit->property("indicator").value<QQuickItem*>();
     ASSERT_NE(indicator, nullptr);
     click(indicator);
-    ASSERT_TRUE(ovtest::waitUntil([&] { return popup->property("opened").toBool(); }));
+    ASSERT_TRUE(ov::test::waitUntil([&] { return popup->property("opened").toBool(); }));
     EXPECT_EQ(popup->property("width").toDouble(), edit->width());
     EXPECT_EQ(popup->property("height").toDouble(), 190);
     EXPECT_EQ(popup->property("padding").toDouble(), 0);
@@ -432,7 +432,7 @@ TEST_F(ControlsQml, KeypadEditsTheFieldText)
               nullptr);
 
     click(findButton(keys, QStringLiteral("OK")));
-    EXPECT_TRUE(ovtest::waitUntil([&] { return !popup->property("visible").toBool(); }));
+    EXPECT_TRUE(ov::test::waitUntil([&] { return !popup->property("visible").toBool(); }));
     EXPECT_EQ(edit->property("editText").toString(), QStringLiteral("8.5"));
 }
 
@@ -454,11 +454,11 @@ TEST_F(ControlsQml, KWindowOpensAnimatedAndOnlyHidesWhenClosed)
         dlg->setVisible(true);
         EXPECT_GE(dlg->scale(), 0.1);
         EXPECT_LT(dlg->scale(), 1.0);
-        EXPECT_TRUE(ovtest::waitUntil([&] { return dlg->scale() == 1.0; }));
+        EXPECT_TRUE(ov::test::waitUntil([&] { return dlg->scale() == 1.0; }));
     };
     const auto closedByShrinking = [&] {
         EXPECT_TRUE(dlg->isVisible()) << "hides only once the scale reaches 0";
-        EXPECT_TRUE(ovtest::waitUntil([&] { return !dlg->isVisible(); }));
+        EXPECT_TRUE(ov::test::waitUntil([&] { return !dlg->isVisible(); }));
         EXPECT_EQ(dlg->scale(), 0.0);
     };
 

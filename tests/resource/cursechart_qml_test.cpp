@@ -151,5 +151,5 @@ TEST_F(CurseChartQml, ButtonsCheckBoxAndModeReachTheModel)
     model->setCurrentIndex(1); // a new selection only; "确定" writes it back and hides
     clickIn(d_, "acceptCurve");
     EXPECT_EQ(m->curseData(1, false).currentIndex, 1);
-    EXPECT_TRUE(ovtest::waitUntil([&] { return !d_->isVisible(); }, 2000));
+    EXPECT_TRUE(ov::test::waitUntil([&] { return !d_->isVisible(); }, 2000));
 }

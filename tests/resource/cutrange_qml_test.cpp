@@ -89,7 +89,7 @@ TEST_F(CutRangeQml, SaveStoresACompleteRangeOnlyAndReportsTheSetupSave)
     EXPECT_DOUBLE_EQ(w->fPlatRightRange(), 300);
     EXPECT_NE(w->fPlatLeftRange(), -20);
     EXPECT_FALSE(failed.since().contains(QStringLiteral("KJOGMotion::setWorkRange")));
-    ASSERT_TRUE(ovtest::waitUntil([&] { QCoreApplication::processEvents(); return !d->isVisible(); }, 2000));
+    ASSERT_TRUE(ov::test::waitUntil([&] { QCoreApplication::processEvents(); return !d->isVisible(); }, 2000));
 
     d->setVisible(true);
     typeInto(in(d, "fPlatRightRange"), QStringLiteral("400"));
@@ -164,7 +164,7 @@ TEST_F(CutRangeQml, FrequencyNeedsPowerBeforeTheDialogCloses)
     emitSignal(power, "toggled");
     clickIn(d, "ok");
     EXPECT_EQ(storedWorkSettings().value(QLatin1String("bEnablePower")).toBool(), true);
-    ASSERT_TRUE(ovtest::waitUntil([&] { QCoreApplication::processEvents(); return !d->isVisible(); }, 2000));
+    ASSERT_TRUE(ov::test::waitUntil([&] { QCoreApplication::processEvents(); return !d->isVisible(); }, 2000));
     w->releaseInformation();
 }
 

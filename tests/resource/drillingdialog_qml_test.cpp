@@ -215,7 +215,7 @@ TEST_F(OriginDialogQml, TakesPositionsMovesAndSaves)
             section = root.value(key).toObject();
     }
     EXPECT_DOUBLE_EQ(section.value(QLatin1String("x2StartPoint")).toDouble(), 21.5);
-    ASSERT_TRUE(ovtest::waitUntil([&] { QCoreApplication::processEvents(); return !d->isVisible(); }, 2000));
+    ASSERT_TRUE(ov::test::waitUntil([&] { QCoreApplication::processEvents(); return !d->isVisible(); }, 2000));
     cards->setProperty("xPos", QVariantList{0.0, 0.0});
     cards->setProperty("yPos", QVariantList{0.0, 0.0});
     cards->setProperty("zPos", QVariantList{0.0, 0.0, 0.0, 0.0});

@@ -65,7 +65,7 @@ protected:
         auto* w = qobject_cast<QQuickWindow*>(m_root.get());
         EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
         QQuickItem* d = named("dialog");
-        EXPECT_TRUE(ovtest::waitUntil([d] { return d && d->scale() == 1.0; }, 2000));
+        EXPECT_TRUE(ov::test::waitUntil([d] { return d && d->scale() == 1.0; }, 2000));
         return d;
     }
 
@@ -97,7 +97,7 @@ protected:
     bool enabled(const char* name) const { return named(name)->isEnabled(); }
     bool closes(QQuickItem* dialog) const
     {
-        return ovtest::waitUntil([dialog] { return !dialog->isVisible(); }, 2000);
+        return ov::test::waitUntil([dialog] { return !dialog->isVisible(); }, 2000);
     }
 
     KMarkParameter markParameter;

@@ -253,7 +253,7 @@ protected:
         QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
         qputenv("QT_QUICK_BACKEND", "software");
         m_cwd = QDir::currentPath();
-        m_dir = std::make_unique<ovtest::TempAppDir>();
+        m_dir = std::make_unique<ov::test::TempAppDir>();
         m_dir->writeFile(QStringLiteral("data/users.init"), R"({"admin":"admin-pw","technician":"tech-pw","operator":"op-pw"})");
         m_dir->writeFile(QStringLiteral("data/OVMarkConfig.json"),
                          QStringLiteral(R"({"systemParameter": {"languageIndex": %1}})").arg(language()).toUtf8());
@@ -266,7 +266,7 @@ protected:
         // The administrator's view: every gated control is enabled.
         AdminLogin::ins()->setUsers({true, false, false});
         ASSERT_TRUE(window());
-        ASSERT_TRUE(ovtest::waitUntil([&] { return named(QStringLiteral("mainContent"))->opacity() == 1.0; }, 5000));
+        ASSERT_TRUE(ov::test::waitUntil([&] { return named(QStringLiteral("mainContent"))->opacity() == 1.0; }, 5000));
     }
 
     void TearDown() override
@@ -335,7 +335,7 @@ protected:
     void checkDialog(LayoutCheck& check, QQuickItem* d, const QString& where)
     {
         d->setVisible(true);
-        EXPECT_TRUE(ovtest::waitUntil([&] { return d->scale() == 1.0; }, 2000)) << where.toStdString();
+        EXPECT_TRUE(ov::test::waitUntil([&] { return d->scale() == 1.0; }, 2000)) << where.toStdString();
         settle();
         const QRectF windowArea(0, 0, window()->width(), window()->height());
         if (!inside(windowArea, extent(d)))
@@ -404,7 +404,7 @@ protected:
         }
     }
 
-    std::unique_ptr<ovtest::TempAppDir> m_dir;
+    std::unique_ptr<ov::test::TempAppDir> m_dir;
     std::unique_ptr<OvShell> m_shell;
     QString m_cwd;
 };
@@ -441,12 +441,12 @@ TEST_P(WindowLayoutQml, EveryPaneAndDialogFitsItsFrameAtTheSmallestAndTheMaximis
 
     w->showNormal();
     w->resize(w->minimumSize());
-    ASSERT_TRUE(ovtest::waitUntil([&] { return w->size() == w->minimumSize(); }, 3000));
+    ASSERT_TRUE(ov::test::waitUntil([&] { return w->size() == w->minimumSize(); }, 3000));
     settle();
     checkEverything(check, QStringLiteral("640x480"));
 
     w->showMaximized();
-    ASSERT_TRUE(ovtest::waitUntil([&] { return w->visibility() == QWindow::Maximized; }, 3000));
+    ASSERT_TRUE(ov::test::waitUntil([&] { return w->visibility() == QWindow::Maximized; }, 3000));
     settle();
     const QSize max = w->size();
     checkEverything(check, QStringLiteral("maximised %1x%2").arg(max.width()).arg(max.height()));
@@ -454,7 +454,7 @@ TEST_P(WindowLayoutQml, EveryPaneAndDialogFitsItsFrameAtTheSmallestAndTheMaximis
     // A large screen, where the status bar has room for all its items.
     w->showNormal();
     w->resize(1920, 1080);
-    ASSERT_TRUE(ovtest::waitUntil([&] { return w->size() == QSize(1920, 1080); }, 3000));
+    ASSERT_TRUE(ov::test::waitUntil([&] { return w->size() == QSize(1920, 1080); }, 3000));
     settle();
     checkEverything(check, QStringLiteral("1920x1080"));
 
@@ -469,7 +469,7 @@ TEST_F(KeypadLayoutQml, KeypadHoldsItsKeysBesideItsFieldInsideTheWindow)
     QQuickWindow* w = window();
     w->showNormal();
     w->resize(w->minimumSize());
-    ASSERT_TRUE(ovtest::waitUntil([&] { return w->size() == w->minimumSize(); }, 3000));
+    ASSERT_TRUE(ov::test::waitUntil([&] { return w->size() == w->minimumSize(); }, 3000));
     settle();
     const QRectF windowArea(0, 0, w->width(), w->height());
     QStringList problems;
@@ -482,7 +482,7 @@ TEST_F(KeypadLayoutQml, KeypadHoldsItsKeysBesideItsFieldInsideTheWindow)
             QObject* popup = field->property("popup").value<QObject*>();
             ASSERT_TRUE(popup);
             QMetaObject::invokeMethod(popup, "open");
-            EXPECT_TRUE(ovtest::waitUntil([&] { return popup->property("opened").toBool(); }, 2000));
+            EXPECT_TRUE(ov::test::waitUntil([&] { return popup->property("opened").toBool(); }, 2000));
             QQuickItem* keys = popup->property("contentItem").value<QQuickItem*>();
             QQuickItem* pad = keys ? keys->parentItem() : nullptr;
             ASSERT_TRUE(pad);
@@ -508,7 +508,7 @@ TEST_F(KeypadLayoutQml, KeypadHoldsItsKeysBesideItsFieldInsideTheWindow)
             if (!adjacent || !alongside)
                 problems << QStringLiteral("%1: keypad %2 is not beside its field %3").arg(name, rectText(padRect), rectText(fieldRect));
             QMetaObject::invokeMethod(popup, "close");
-            EXPECT_TRUE(ovtest::waitUntil([&] { return !popup->property("visible").toBool(); }, 2000));
+            EXPECT_TRUE(ov::test::waitUntil([&] { return !popup->property("visible").toBool(); }, 2000));
             ++checked;
         }
     };
@@ -519,7 +519,7 @@ TEST_F(KeypadLayoutQml, KeypadHoldsItsKeysBesideItsFieldInsideTheWindow)
         if (!d || !isDialog(d) || isPaneOfTheWindow(o))
             continue;
         d->setVisible(true);
-        EXPECT_TRUE(ovtest::waitUntil([&] { return d->scale() == 1.0; }, 2000));
+        EXPECT_TRUE(ov::test::waitUntil([&] { return d->scale() == 1.0; }, 2000));
         settle();
         checkFields(d, loaderName(o));
         d->setVisible(false);

@@ -68,7 +68,7 @@ protected:
         QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
         qputenv("QT_QUICK_BACKEND", "software");
         s_cwd = new QString(QDir::currentPath());
-        s_dir = new ovtest::TempAppDir;
+        s_dir = new ov::test::TempAppDir;
         s_dir->writeFile(QStringLiteral("data/users.init"),
                          R"({"admin":"admin-pw","technician":"tech-pw","operator":"op-pw"})");
         qmlWarnings().clear();
@@ -152,7 +152,7 @@ protected:
     }
 
     static inline OvShell* s_shell = nullptr;
-    static inline ovtest::TempAppDir* s_dir = nullptr;
+    static inline ov::test::TempAppDir* s_dir = nullptr;
     static inline QString* s_cwd = nullptr;
 };
 

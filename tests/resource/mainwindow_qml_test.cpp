@@ -57,7 +57,7 @@ TEST_F(MainWindowQml, OpensWithItsGeometryColourAndEveryDialogLoadedHidden)
     QVariant rounded;
     ASSERT_TRUE(QMetaObject::invokeMethod(w, "round", Q_RETURN_ARG(QVariant, rounded), Q_ARG(QVariant, 1.23456)));
     EXPECT_DOUBLE_EQ(rounded.toDouble(), 1.235);
-    ASSERT_TRUE(ovtest::waitUntil([&] { return find(QStringLiteral("mainContent"))->property("opacity").toDouble() == 1.0; }, 3000));
+    ASSERT_TRUE(ov::test::waitUntil([&] { return find(QStringLiteral("mainContent"))->property("opacity").toDouble() == 1.0; }, 3000));
 
     // Every dialog of the window, in the window's order; the other subsystems' dialogs stand in
     // as hidden windows titled with their file name.

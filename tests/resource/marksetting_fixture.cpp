@@ -55,12 +55,12 @@ void MarkSysDialogQml::show(QQuickItem* dialog)
 {
     ASSERT_NE(dialog, nullptr);
     dialog->setVisible(true);
-    EXPECT_TRUE(ovtest::waitUntil([dialog] { return dialog->scale() == 1.0; }, 2000));
+    EXPECT_TRUE(ov::test::waitUntil([dialog] { return dialog->scale() == 1.0; }, 2000));
 }
 
 bool MarkSysDialogQml::closes(QQuickItem* dialog) const
 {
-    return ovtest::waitUntil([dialog] { return !dialog->isVisible(); }, 2000);
+    return ov::test::waitUntil([dialog] { return !dialog->isVisible(); }, 2000);
 }
 
 

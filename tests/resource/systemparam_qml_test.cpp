@@ -19,7 +19,7 @@ protected:
     {
         click(combo);
         QQuickItem* c = named(combo);
-        ASSERT_TRUE(ovtest::waitUntil([&] { return c->property("popup").value<QObject*>()->property("opened").toBool(); }));
+        ASSERT_TRUE(ov::test::waitUntil([&] { return c->property("popup").value<QObject*>()->property("opened").toBool(); }));
         const int from = c->property("highlightedIndex").toInt();
         for (int i = from; i < index; ++i)
             QTest::keyClick(window(), Qt::Key_Down);

@@ -46,14 +46,14 @@ QString unitOf(QQuickItem* i)
     return u ? u->property("text").toString() : QString();
 }
 
-class UserSettingDialogsQml : public ovtest::DataDirFixture {
+class UserSettingDialogsQml : public ov::test::DataDirFixture {
 protected:
     static void SetUpTestSuite() { QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software); }
 
     void SetUp() override
     {
         DataDirFixture::SetUp();
-        ovtest::resetLike(KUserSetting::ins(), KUserSetting());
+        ov::test::resetLike(KUserSetting::ins(), KUserSetting());
         KMarkParameter::ins()->setFLargeFaceAcceleration3(0.01);
         KCallRecorder::ins()->clear();
         KCallRecorder::ins()->setEnabled(true);
@@ -100,7 +100,7 @@ protected:
     // Lets the opening and closing animations finish.
     void settle()
     {
-        ovtest::waitUntil([&] { return !m_dialog->isVisible() || qFuzzyCompare(m_dialog->scale(), 1.0); }, 2000);
+        ov::test::waitUntil([&] { return !m_dialog->isVisible() || qFuzzyCompare(m_dialog->scale(), 1.0); }, 2000);
     }
 
     QQuickItem* checkBox(const QString& text)
@@ -270,7 +270,7 @@ TEST_F(UserSettingDialogsQml, DockingDialogOffersTheNineAnchors)
     click(button(QStringLiteral("确定")));
     EXPECT_EQ(KCallRecorder::ins()->calls(), QStringList{QStringLiteral("KActionDispatch::setRelativeDocked(7)")});
     EXPECT_EQ(KUserSetting::ins()->dockedType(), 7);
-    EXPECT_TRUE(ovtest::waitUntil([&] { return !m_dialog->isVisible(); }, 2000));
+    EXPECT_TRUE(ov::test::waitUntil([&] { return !m_dialog->isVisible(); }, 2000));
 }
 
 TEST_F(UserSettingDialogsQml, DockingDialogShowsTheCurrentAnchorWhenOpened)
@@ -289,7 +289,7 @@ TEST_F(UserSettingDialogsQml, DockingDialogShowsTheCurrentAnchorWhenOpened)
         // Picked but not confirmed: closing with "X" docks nothing.
         click(radios[4]);
         click(button(QStringLiteral("X")));
-        EXPECT_TRUE(ovtest::waitUntil([&] { return !m_dialog->isVisible(); }, 2000));
+        EXPECT_TRUE(ov::test::waitUntil([&] { return !m_dialog->isVisible(); }, 2000));
         EXPECT_EQ(KUserSetting::ins()->dockedType(), anchor);
     }
     EXPECT_TRUE(KCallRecorder::ins()->calls().isEmpty());

@@ -15,15 +15,15 @@
 
 namespace {
 
-class UserSettingSetupFile : public ovtest::DataDirFixture {
+class UserSettingSetupFile : public ov::test::DataDirFixture {
 protected:
     void SetUp() override
     {
         DataDirFixture::SetUp();
         m_previousDir = QDir::currentPath();
         ASSERT_TRUE(QDir::setCurrent(m_dir->dataDir()));
-        ovtest::resetLike(KUserSetting::ins(), KUserSetting());
-        ovtest::resetLike(KDeviceConfig::ins(), KDeviceConfig());
+        ov::test::resetLike(KUserSetting::ins(), KUserSetting());
+        ov::test::resetLike(KDeviceConfig::ins(), KDeviceConfig());
         ov::SetupSections::ins().clearLaserDevice();
     }
     void TearDown() override
@@ -84,8 +84,8 @@ TEST_F(UserSettingSetupFile, SavedSectionsComeBackAtTheNextStart)
     const QJsonObject saved = setupFile();
     EXPECT_EQ(saved.value("userSetting").toObject().value("currentRelativeZero").toArray(), (QJsonArray{120, 45.5}));
 
-    ovtest::resetLike(KUserSetting::ins(), KUserSetting());
-    ovtest::resetLike(KDeviceConfig::ins(), KDeviceConfig());
+    ov::test::resetLike(KUserSetting::ins(), KUserSetting());
+    ov::test::resetLike(KDeviceConfig::ins(), KDeviceConfig());
     KActionDispatch::ins()->init();
     EXPECT_EQ(KUserSetting::ins()->currentRelativeZero(), QPointF(120, 45.5));
     EXPECT_FALSE(KUserSetting::ins()->leadwireChangePos());

@@ -176,7 +176,7 @@ TEST(MarkSetting, CounterWrittenByAWorkerNotifiesOnTheObjectThread)
     worker->start();
     ASSERT_TRUE(worker->wait(5000));
     delete worker;
-    EXPECT_TRUE(ovtest::waitUntil([&] { return notified == 3; }));
+    EXPECT_TRUE(ov::test::waitUntil([&] { return notified == 3; }));
     EXPECT_EQ(signalledOn, s.thread());
     EXPECT_EQ(s.snapshot().value("completeCnt").toInt(), 3);
 }

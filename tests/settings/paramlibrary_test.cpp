@@ -91,7 +91,7 @@ protected:
     void writeLibrary(const QByteArray& text) const { ASSERT_TRUE(app.writeFile("data/VTRMarkingConfig.json", text)); }
     QStringList listed() const { return KMarkDocument::ins()->libraryName(); }
 
-    ovtest::TempAppDir app;
+    ov::test::TempAppDir app;
     KMarkParameter params;
     std::deque<KPromptAnswer> answers;
     std::vector<KPrompt> prompts;
@@ -223,7 +223,7 @@ TEST_F(ParamLibrary, ExportOverADamagedFileKeepsItAndAFailedWriteListsNothing)
     EXPECT_EQ(listed(), (QStringList{"Default", "P1"}));
 
     // Tests may run as root: a data folder that is a file makes the write fail.
-    ovtest::TempAppDir broken;
+    ov::test::TempAppDir broken;
     ASSERT_TRUE(broken.writeFile("data", "x"));
     log.clear();
     name("P9");

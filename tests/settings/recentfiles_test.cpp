@@ -10,7 +10,7 @@
 
 namespace {
 
-class RecentFiles : public ovtest::DataDirFixture {
+class RecentFiles : public ov::test::DataDirFixture {
 protected:
     // A drawing that exists in the data directory.
     QString drawing(const QString& name)

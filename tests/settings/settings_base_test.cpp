@@ -252,7 +252,7 @@ TEST(SettingsBase, WritesFromAnotherThreadNotifyOnTheObjectsThreadAfterTheLock)
     writer.join();
     EXPECT_EQ(s.speed(), 2.0); // stored at once
     EXPECT_EQ(emitted.load(), 0); // nothing delivered until the owner's loop runs
-    EXPECT_TRUE(ovtest::waitUntil([&] { return emitted.load() == 2; }));
+    EXPECT_TRUE(ov::test::waitUntil([&] { return emitted.load() == 2; }));
     EXPECT_TRUE(onOwnThread.load());
     EXPECT_TRUE(lockFree.load());
 

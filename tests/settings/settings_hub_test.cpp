@@ -78,7 +78,7 @@ protected:
     }
     void write(const QString& name, const QByteArray& text) const { ASSERT_TRUE(app.writeFile("data/" + name, text)); }
 
-    ovtest::TempAppDir app;
+    ov::test::TempAppDir app;
     QStringList order;
     std::map<QString, QJsonObject> held;
     int mode = 0;

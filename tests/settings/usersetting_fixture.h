@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-namespace ovtest {
+namespace ov::test {
 
 // Copies every property of a freshly made object onto the process-wide one.
 inline void resetLike(QObject* target, const QObject& fresh)
@@ -38,4 +38,4 @@ protected:
     std::unique_ptr<TempAppDir> m_dir;
 };
 
-} // namespace ovtest
+} // namespace ov::test

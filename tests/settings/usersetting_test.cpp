@@ -98,7 +98,7 @@ QVariant otherValue(const Member& m, int seed)
     return QStringList{QStringLiteral("/d/%1.dxf").arg(seed), QString()};
 }
 
-class UserSetting : public ovtest::DataDirFixture {};
+class UserSetting : public ov::test::DataDirFixture {};
 
 } // namespace
 

@@ -378,7 +378,7 @@ TEST(WorkParamSettings, InitZeroTakesTheFirstPlatformsZero)
 
 TEST(WorkParamSettings, LoadParaAppliesTheLibrarySection)
 {
-    ovtest::TempAppDir app;
+    ov::test::TempAppDir app;
     KWorkParamSettings w;
     w.setStrCurrentFileName("/doc.ovm");
     w.loadPara(); // no file
@@ -516,7 +516,7 @@ TEST(WorkParamSettings, PauseWrittenByAWorkerNotifiesOnTheGuiThread)
     });
     t.join();
     EXPECT_TRUE(w.bPause()); // visible at once to every reader
-    ASSERT_TRUE(ovtest::waitUntil([&] { return notified > 0; }, 2000));
+    ASSERT_TRUE(ov::test::waitUntil([&] { return notified > 0; }, 2000));
     QCoreApplication::processEvents();
     EXPECT_EQ(notified, 1);
     EXPECT_EQ(notifiedOn, QThread::currentThread());

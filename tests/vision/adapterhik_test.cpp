@@ -68,7 +68,7 @@ TEST_F(AdapterHik, ExposureFractionBecomesMicrosecondsOnEveryCamera)
 
 TEST_F(AdapterHik, GrabWaitsThreeSecondsForAFrameOfTheFrameSize)
 {
-    ovpeer::SimCamera cam(320, 240, 100);
+    ov::peer::SimCamera cam(320, 240, 100);
     cam.addCircle(0, 0, 1.0);
     m_fake.addGige("M1", "1", "");
     m_fake.useCameras({&cam});

@@ -217,7 +217,7 @@ TEST_F(AdapterHS, ExecuteFillsOneHundredEntriesAndLogsMissesOncePerRun)
     KAdapterHS hs;
     hs.createShapeModel(QStringLiteral("Circle.hdb"), 0, 100);
     ASSERT_TRUE(hs.loadModel(QStringLiteral("Circle.hdb")));
-    ovpeer::SimCamera cam(640, 480, 100);
+    ov::peer::SimCamera cam(640, 480, 100);
     cam.addCircle(0.5, 0.2, 2.0);
     cam.setNoise(4, 2);
     const std::vector<unsigned char> frame = cam.render();
@@ -238,7 +238,7 @@ TEST_F(AdapterHS, ExecuteFillsOneHundredEntriesAndLogsMissesOncePerRun)
     EXPECT_GT(hs.matchQuality(), 0.9f);
 
     // Misses: zeros, one line per run of them.
-    ovpeer::SimCamera empty(640, 480, 100);
+    ov::peer::SimCamera empty(640, 480, 100);
     empty.setNoise(4, 3);
     const std::vector<unsigned char> nothing = empty.render();
     MessageLog messages;
@@ -270,7 +270,7 @@ TEST_F(AdapterHS, ReferencePointsBeyondFortySevenAreCountedButNotReported)
     ASSERT_NE(m, nullptr);
     for (int i = 0; i < 50; ++i)
         m->AddReferencePoint(i, 0);
-    ovpeer::SimCamera cam(640, 480, 100);
+    ov::peer::SimCamera cam(640, 480, 100);
     cam.addCircle(0, 0, 2.0);
     const std::vector<unsigned char> frame = cam.render();
     QVector<double> v;
@@ -284,7 +284,7 @@ TEST_F(AdapterHS, AFailedLoadLeavesNoModelToFind)
 {
     KAdapterHS hs;
     hs.createShapeModel(QStringLiteral("Circle.hdb"), 0, 100);
-    ovpeer::SimCamera cam(640, 480, 100);
+    ov::peer::SimCamera cam(640, 480, 100);
     cam.addCircle(0, 0, 2.0);
     const std::vector<unsigned char> frame = cam.render();
     ASSERT_TRUE(hs.loadModel(QStringLiteral("Circle.hdb")));
@@ -366,7 +366,7 @@ TEST_F(ModelSearcher, TheLineIsReportedOnlyWhenTheToolIsSetAndTheLineFound)
 {
     // A plate: a bar 200 x 60 px whose top edge the tool looks at.
     KAdapterHS hs;
-    ovpeer::SimCamera cam(640, 480, 100);
+    ov::peer::SimCamera cam(640, 480, 100);
     cam.addRectangle(0, 0, 2.0, 0.6, 2.0);
     const std::vector<unsigned char> frame = cam.render();
     hs.createImageModel(pictureOf(frame, 640, 480), QStringLiteral("plate"), 320, 240, QRectF(200, 190, 240, 100));
@@ -407,7 +407,7 @@ TEST_F(ModelSearcher, TheLineIsReportedOnlyWhenTheToolIsSetAndTheLineFound)
     }
     s.setLineTool(QPointF(0, 30), 120, 20, 0);
     s.search(path, pictureOf(frame, 640, 480), 80, 1, 1, v);
-    ovpeer::SimCamera empty(640, 480, 100);
+    ov::peer::SimCamera empty(640, 480, 100);
     const std::vector<unsigned char> nothing = empty.render();
     for (int i = 0; i < 2; ++i) {
         v.clear();

@@ -17,7 +17,7 @@ protected:
     void SetUp() override
     {
         unloadCardLinkLibrary();
-        ASSERT_TRUE(QFile::copy(ovtest::binDir() + QStringLiteral("/libcardlink.so"),
+        ASSERT_TRUE(QFile::copy(ov::test::binDir() + QStringLiteral("/libcardlink.so"),
                                 m_dir.file(QStringLiteral("libcardlink.so"))));
         ASSERT_TRUE(m_dir.writeFile(QStringLiteral("cardlink.ini"), "[Net]\nNetProtocolVer=2\nRecvTimeoutMs=2000\n"));
         qputenv("CARDLINK_LOCK_FILE", QFile::encodeName(m_dir.file(QStringLiteral("MCC_PIPE.lock"))));
@@ -39,8 +39,8 @@ protected:
         return out;
     }
 
-    ovtest::TempAppDir m_dir;
-    ovpeer::CardPeer m_peer;
+    ov::test::TempAppDir m_dir;
+    ov::peer::CardPeer m_peer;
 };
 
 } // namespace

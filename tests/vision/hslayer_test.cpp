@@ -92,7 +92,7 @@ TEST(HSLayer, FindsACircleModelWithinAPixel)
 {
     Layer l;
     ASSERT_TRUE(l.build([](HSImage* i) { i->AddCircleShape(2000, 2000, 200, 255); }, 200, 200, 3800, 3800, 2000, 2000));
-    ovpeer::SimCamera cam(1280, 960, 200);
+    ov::peer::SimCamera cam(1280, 960, 200);
     cam.addCircle(0.3, -0.2, 2.0 * 1.05);
     cam.setNoise(6, 3);
     cam.setBlur(1.0);
@@ -111,7 +111,7 @@ TEST(HSLayer, FindsATurnedCornerAndItsAngle)
     Layer l;
     ASSERT_TRUE(
         l.build([](HSImage* i) { i->AddRectangleShape(400, 400, 3600, 3600, 255); }, 3200, 200, 3200, 200, 400, 400));
-    ovpeer::SimCamera cam(2448, 2048, 200);
+    ov::peer::SimCamera cam(2448, 2048, 200);
     // The square's top-left corner (picture axes): a filled square whose corner lies at the mark.
     cam.addLCorner(0.2, 0.1, 16, 16, -90 + 6.0);
     cam.setNoise(6, 3);
@@ -251,7 +251,7 @@ TEST(HSLayer, SearchKeepsTheShareTheInstanceCountAndNominalValues)
     Layer l;
     ASSERT_TRUE(l.build([](HSImage* i) { i->AddCircleShape(2000, 2000, 100, 255); }, 200, 200, 3800, 3800, 2000, 2000));
     l.loc.GetModel(0)->AddReferencePoint(50, 0);
-    ovpeer::SimCamera cam(1280, 960, 100);
+    ov::peer::SimCamera cam(1280, 960, 100);
     cam.addCircle(-4.0, 2.0, 2.0);
     cam.addCircle(3.5, -2.0, 2.0 * 1.1);
     // A dark disc on a bright square: the outline of the model with the other polarity.
@@ -285,7 +285,7 @@ TEST(HSLayer, SearchKeepsTheShareTheInstanceCountAndNominalValues)
     EXPECT_EQ(l.loc.GetInstanceCount(), 0);
 
     // A half circle misses the share.
-    ovpeer::SimCamera half(1280, 960, 100);
+    ov::peer::SimCamera half(1280, 960, 100);
     half.addCircle(0, 0, 2.0);
     half.addRectangle(0, -1.05, 2.2, 1.0, 0, 0);
     const auto halfFrame = half.render();
@@ -317,7 +317,7 @@ TEST(HSLayer, TheCallLogRecordsCallsWithTheirArguments)
 
 TEST(HSLayer, TheLineFinderReportsWhyNothingWasFound)
 {
-    ovpeer::SimCamera cam(400, 300, 100);
+    ov::peer::SimCamera cam(400, 300, 100);
     cam.addRectangle(0, 0, 2.0, 1.0, 3.0);
     const auto frame = cam.render();
     HSDatabase db;

@@ -36,7 +36,7 @@ protected:
     // Frames of w x h at 200 px/mm from m_cam, through the adapter.
     void frames(int w, int h)
     {
-        m_cam = ovpeer::SimCamera(w, h, 200);
+        m_cam = ov::peer::SimCamera(w, h, 200);
         m_cam.setNoise(5, 11);
         m_cam.setBlur(0.8);
         KVisionView::ins()->setImgWidth(w);
@@ -66,7 +66,7 @@ protected:
     }
     int calls(const QString& part) const { return HSCallLog::entries().filter(part).size(); }
 
-    ovpeer::SimCamera m_cam{64, 48, 200};
+    ov::peer::SimCamera m_cam{64, 48, 200};
 };
 
 } // namespace
@@ -245,7 +245,7 @@ namespace {
 
 // A model of the layer's own, built from a frame of `cam` and saved as vision/<name>, with a
 // reference point 40 px right of its origin.
-void buildContourModel(const ovpeer::SimCamera& cam, const QString& file, const cv::Rect& area, QPointF origin)
+void buildContourModel(const ov::peer::SimCamera& cam, const QString& file, const cv::Rect& area, QPointF origin)
 {
     HSDatabase db;
     HSLocator loc;
@@ -278,7 +278,7 @@ TEST_F(Recognition, ContourModelsUseTheModelFileAndTheListsSize)
 {
     frames(1280, 960);
     // An L-shaped plate as the model, learnt from a clean frame.
-    ovpeer::SimCamera clean(1280, 960, 200);
+    ov::peer::SimCamera clean(1280, 960, 200);
     clean.addLCorner(0, 0, 0.6, 0.2);
     QDir().mkpath(m_dir.file("vision"));
     buildContourModel(clean, m_dir.file("vision/plate"), cv::Rect(620, 340, 160, 160), QPointF(640, 480));
@@ -311,7 +311,7 @@ TEST_F(Recognition, ContourModelsUseTheModelFileAndTheListsSize)
 TEST_F(Recognition, TheModelBuilderKindNeedsTheLine)
 {
     frames(1280, 960);
-    ovpeer::SimCamera clean(1280, 960, 200);
+    ov::peer::SimCamera clean(1280, 960, 200);
     clean.addLCorner(0, 0, 0.6, 0.2);
     QDir().mkpath(m_dir.file("vision"));
     buildContourModel(clean, m_dir.file("vision/plate"), cv::Rect(620, 340, 160, 160), QPointF(640, 480));

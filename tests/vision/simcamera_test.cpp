@@ -35,7 +35,7 @@ Blob blobOf(const std::vector<unsigned char>& img, int w, int h)
 
 TEST(SimCamera, OneMillimetreCircleInTheCentreIsADiscOfRadius100Pixels)
 {
-    ovpeer::SimCamera cam(1280, 960, 200);
+    ov::peer::SimCamera cam(1280, 960, 200);
     cam.addCircle(0, 0, 1.0);
     const std::vector<unsigned char> img = cam.render();
     const Blob b = blobOf(img, 1280, 960);
@@ -50,7 +50,7 @@ TEST(SimCamera, OneMillimetreCircleInTheCentreIsADiscOfRadius100Pixels)
 
 TEST(SimCamera, AStageStepMovesTheSceneTheOtherWayWithYUp)
 {
-    ovpeer::SimCamera cam(1280, 960, 200);
+    ov::peer::SimCamera cam(1280, 960, 200);
     cam.addCircle(0, 0, 1.0);
     cam.setStage(1.0, 0.0);
     Blob b = blobOf(cam.render(), 1280, 960);
@@ -69,11 +69,11 @@ TEST(SimCamera, AStageStepMovesTheSceneTheOtherWayWithYUp)
 
 TEST(SimCamera, FollowsTheCardPeerStageInPulses)
 {
-    ovpeer::CardPeer peer;
-    ovpeer::CardStage stage(peer);
+    ov::peer::CardPeer peer;
+    ov::peer::CardStage stage(peer);
     stage.setPosition(1, 2000); // 1 mm at 2000 pulses per mm
     stage.setPosition(2, -500); // -0.5 mm at 1000 pulses per mm
-    ovpeer::SimCamera cam(640, 480, 100);
+    ov::peer::SimCamera cam(640, 480, 100);
     cam.followStage(&stage, 1, 2, 2000, 1000);
     cam.addCircle(1.0, -0.5, 0.5);
     const auto [sx, sy] = cam.stage();
@@ -86,7 +86,7 @@ TEST(SimCamera, FollowsTheCardPeerStageInPulses)
 
 TEST(SimCamera, TurnedCrossAndSeededNoise)
 {
-    ovpeer::SimCamera cam(400, 400, 200);
+    ov::peer::SimCamera cam(400, 400, 200);
     // A bar along x turned by 90 degrees lies along y.
     cam.addRectangle(0, 0, 1.0, 0.1, 90);
     std::vector<unsigned char> img = cam.render();

@@ -91,7 +91,7 @@ void FakeMvs::scriptGrabs(int device, const std::vector<int>& results)
     m_script(device, results.data(), int(results.size()));
 }
 
-void FakeMvs::useCameras(const std::vector<ovpeer::SimCamera*>& cameras)
+void FakeMvs::useCameras(const std::vector<ov::peer::SimCamera*>& cameras)
 {
     m_cameras = cameras;
     m_source(&FakeMvs::frameSource, this);
@@ -102,7 +102,7 @@ void FakeMvs::frameSource(void* context, int device, unsigned char* buffer, unsi
     auto* self = static_cast<FakeMvs*>(context);
     if (device < 0 || device >= int(self->m_cameras.size()) || !self->m_cameras[size_t(device)])
         return;
-    ovpeer::SimCamera* cam = self->m_cameras[size_t(device)];
+    ov::peer::SimCamera* cam = self->m_cameras[size_t(device)];
     if (unsigned(cam->width() * cam->height()) == size)
         cam->renderInto(buffer);
 }

@@ -44,7 +44,7 @@ public:
     int addUsb3(const char* model, const char* serial, const char* user = "");
     void scriptGrabs(int device, const std::vector<int>& results);
     // Camera `device` shows what cameras[device] renders.
-    void useCameras(const std::vector<ovpeer::SimCamera*>& cameras);
+    void useCameras(const std::vector<ov::peer::SimCamera*>& cameras);
     void reset();
 
     QStringList log() const;
@@ -62,7 +62,7 @@ private:
     FakeMvSetFrameSourceFn m_source = nullptr;
     FakeMvCallLogFn m_log = nullptr;
     FakeMvOpenHandlesFn m_handles = nullptr;
-    std::vector<ovpeer::SimCamera*> m_cameras;
+    std::vector<ov::peer::SimCamera*> m_cameras;
 };
 
 // A vision view back at its start values, its loop stopped and its adapter gone, with the
@@ -75,7 +75,7 @@ protected:
     // Rebuilds the adapter of the current make (the view's reconnect).
     void connect();
 
-    ovtest::TempAppDir m_dir;
+    ov::test::TempAppDir m_dir;
     QString m_cwd;
     FakeMvs m_fake;
 };

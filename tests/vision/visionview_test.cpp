@@ -38,7 +38,7 @@ const QStringList kSavedKeys = {
 const QStringList kIntKeys = {"imgWidth",      "imgHeight", "typeIndex", "locatorLevel", "recognizeLevel",
                               "polarityIndex", "roiWidth",  "roiHeight", "directionL",   "cameraTypeIndex"};
 
-QJsonObject savedFile(const ovtest::TempAppDir& dir)
+QJsonObject savedFile(const ov::test::TempAppDir& dir)
 {
     return QJsonDocument::fromJson(dir.readFile(QStringLiteral("data/OVVision.json"))).object();
 }
@@ -197,7 +197,7 @@ TEST_F(VisionCamera, StartVisionRunsItsStepsInOrderAndShutdownUndoesThem)
     EXPECT_EQ(v->cameraName(), QStringList({"M1(1)"}));
     EXPECT_EQ(names.count(), 1);
     EXPECT_TRUE(v->loopRunning());
-    EXPECT_TRUE(ovtest::waitUntil([&] { return m_fake.count("GetOneFrameTimeout 1228800 3000") >= 2; }));
+    EXPECT_TRUE(ov::test::waitUntil([&] { return m_fake.count("GetOneFrameTimeout 1228800 3000") >= 2; }));
 
     v->stopAndSaveSetup();
     EXPECT_FALSE(v->loopRunning());
@@ -268,12 +268,12 @@ TEST_F(VisionLoop, RefreshIndexChoosesGrabOnlyGrabAndRecogniseOrIdle)
     v->setRefreshIndex(0);
     v->startVision();
     const QString grabCall = QStringLiteral("GetOneFrameTimeout 3072 3000");
-    ASSERT_TRUE(ovtest::waitUntil([&] { return m_fake.count(grabCall) >= 3; }));
+    ASSERT_TRUE(ov::test::waitUntil([&] { return m_fake.count(grabCall) >= 3; }));
     EXPECT_FALSE(v->cameraImage(0).isNull());
     EXPECT_EQ(v->result().size, 0);
 
     v->setRefreshIndex(1);
-    ASSERT_TRUE(ovtest::waitUntil([&] { return v->result().size == 12; }));
+    ASSERT_TRUE(ov::test::waitUntil([&] { return v->result().size == 12; }));
     EXPECT_EQ(v->result().point, QPoint(32, 24));
 
     v->setRefreshIndex(2);
@@ -302,7 +302,7 @@ TEST_F(GrabPipeline, BothMirrorsTurnTheFrameAndSmallAnglesAreIgnored)
     KVisionView* v = KVisionView::ins();
     smallFrames(160, 120);
     v->setGammaSetting(1.0);
-    ovpeer::SimCamera first(160, 120, 100), second(160, 120, 100);
+    ov::peer::SimCamera first(160, 120, 100), second(160, 120, 100);
     second.addCircle(0.3, 0.2, 0.2); // off centre: any turn shows
     second.addRectangle(-0.4, -0.3, 0.2, 0.1);
     m_fake.addGige("M1", "1", "");
@@ -333,7 +333,7 @@ TEST_F(GrabPipeline, AnAngleBeyondAThousandthOfADegreeTurnsTheFrame)
     KVisionView* v = KVisionView::ins();
     v->setGammaSetting(1.0);
     // A white frame: a turn lets the black border into the corners.
-    ovpeer::SimCamera white(1280, 960, 200);
+    ov::peer::SimCamera white(1280, 960, 200);
     white.setBackground(255);
     m_fake.addGige("M1", "1", "");
     m_fake.addGige("M2", "2", "");
@@ -352,7 +352,7 @@ TEST_F(GrabPipeline, TheToneTableDarkensTheMiddleTones)
 {
     KVisionView* v = KVisionView::ins();
     smallFrames(32, 8);
-    ovpeer::SimCamera grey(32, 8, 10);
+    ov::peer::SimCamera grey(32, 8, 10);
     grey.setBackground(128);
     m_fake.addGige("M1", "1", "");
     m_fake.useCameras({&grey});

@@ -16,10 +16,10 @@
 
 int main(int argc, char** argv)
 {
-    ovpeer::CardPeer::Options opt;
-    ovpeer::CardStage::Options stageOpt;
+    ov::peer::CardPeer::Options opt;
+    ov::peer::CardStage::Options stageOpt;
     bool withStage = false;
-    std::optional<ovpeer::CardFaults> faults;
+    std::optional<ov::peer::CardFaults> faults;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--port") && i + 1 < argc)
             opt.port = std::atoi(argv[++i]);
@@ -31,7 +31,7 @@ int main(int argc, char** argv)
             withStage = true;
         else if (!std::strcmp(argv[i], "--strict"))
             stageOpt.strict = true;
-        else if (!std::strcmp(argv[i], "--faults") && i + 1 < argc && (faults = ovpeer::CardFaults::parse(argv[++i])))
+        else if (!std::strcmp(argv[i], "--faults") && i + 1 < argc && (faults = ov::peer::CardFaults::parse(argv[++i])))
             continue;
         else {
             std::fprintf(stderr, "usage: %s --port 0|N [--npv 1|2] [--pty] [--stage [--strict]] [--faults SPEC]\n",
@@ -44,16 +44,16 @@ int main(int argc, char** argv)
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &set, nullptr); // the peer's threads inherit the mask
-    ovpeer::CardPeer peer(opt);
+    ov::peer::CardPeer peer(opt);
     if (!peer.start()) {
         std::fprintf(stderr, "cannot start the card peer\n");
         return 1;
     }
     peer.setRecording(false);
     peer.setFaults(faults);
-    std::unique_ptr<ovpeer::CardStage> stage;
+    std::unique_ptr<ov::peer::CardStage> stage;
     if (withStage)
-        stage = std::make_unique<ovpeer::CardStage>(peer, stageOpt);
+        stage = std::make_unique<ov::peer::CardStage>(peer, stageOpt);
     if (opt.pty)
         std::printf("%s\n", peer.ptyPath().c_str());
     else
@@ -67,8 +67,8 @@ int main(int argc, char** argv)
         // "faults drop=N ... executed=N repeated=N": requests executed, texts executed more than once.
         const auto counts = peer.faultCounts();
         std::printf("faults");
-        for (int k = 0; k < ovpeer::CardFaults::Kinds; ++k)
-            std::printf(" %s=%lld", ovpeer::CardFaults::name(k), counts[size_t(k)]);
+        for (int k = 0; k < ov::peer::CardFaults::Kinds; ++k)
+            std::printf(" %s=%lld", ov::peer::CardFaults::name(k), counts[size_t(k)]);
         long long executed = 0, repeated = 0;
         for (const auto& [text, n] : peer.executions()) {
             executed += n;
