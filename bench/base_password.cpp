@@ -47,7 +47,8 @@ void registerAll()
                                                   return in->ours() ? std::string() : std::string("keys differ");
                                               } };
                          return s;
-                     } });
+                     },
+                      1.0 });
 }
 
 } // namespace

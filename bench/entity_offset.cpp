@@ -126,6 +126,8 @@ void registerAll()
 {
     const std::vector<long> sizes{ 1000, 10000, 100000 };
     const std::vector<long> deepSizes{ 1000, 3000, 10000 };
+    // Clipper needs some 13 s for the rings of 1000 vertices.
+    const std::vector<long> ringSizes{ 250, 500, 1000 };
     auto fixed = [](double d) { return [d](double) { return std::vector<double>{ d }; }; };
     auto rings = [](double scale) {
         std::vector<double> d;
@@ -134,9 +136,10 @@ void registerAll()
         return d;
     };
     for (double tol : { 0.01, 0.001 }) {
-        addCase("offset/gear +0.1", Gear, sizes, tol, fixed(0.1));
-        addCase("offset/gear -0.1", Gear, sizes, tol, fixed(-0.1));
-        addCase("offset/scalloped +0.1", Scalloped, sizes, tol, fixed(0.1));
+        const std::vector<long>& s = tol == 0.01 ? sizes : deepSizes; // Clipper is slow at 0.001
+        addCase("offset/gear +0.1", Gear, s, tol, fixed(0.1));
+        addCase("offset/gear -0.1", Gear, s, tol, fixed(-0.1));
+        addCase("offset/scalloped +0.1", Scalloped, s, tol, fixed(0.1));
     }
     addCase("offset/ellipse +0.1", Ellipse, sizes, 0.01, fixed(0.1));
     addCase("offset/ellipse -0.1", Ellipse, sizes, 0.01, fixed(-0.1));
@@ -145,7 +148,7 @@ void registerAll()
     // deep: the teeth and waves cut off
     addCase("offset/gear deep 2.5", Gear, deepSizes, 0.01, fixed(2.5));
     addCase("offset/wavy deep 2.5", Wavy, deepSizes, 0.01, fixed(2.5));
-    addCase("offset/gear rings", Gear, deepSizes, 0.01, rings);
+    addCase("offset/gear rings", Gear, ringSizes, 0.01, rings);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
+#include <optional>
 
 namespace ov::offset {
 
@@ -294,6 +296,13 @@ struct SourceIndex {
     KPackedRTree tree;
     std::vector<KSegmentArc> arcs; // for arc segments; unused for lines
     std::vector<unsigned> stack;
+    struct PointHash {
+        std::size_t operator()(const std::pair<double, double>& p) const
+        {
+            return std::hash<double>()(p.first) * 0x9e3779b97f4a7c15ull ^ std::hash<double>()(p.second);
+        }
+    };
+    std::unordered_map<std::pair<double, double>, bool, PointHash> answers; // of far(), for one offset
 
     explicit SourceIndex(const KBulgePolyline& s)
         : source(s)
@@ -329,6 +338,11 @@ struct SourceIndex {
         const double d = std::fabs(offset) - kDistTol;
         if (!(d >= 0))
             return true; // pointFarEnough's box is empty then
+        // A cut is asked about from both its segments and from the pieces on either side.
+        const auto key = std::make_pair(x.x, x.y);
+        const auto known = answers.find(key);
+        if (known != answers.end())
+            return known->second;
         const double d2 = d * d;
         bool farEnough = true;
         // Segments whose boxes lie farther than d cannot be near; the square of pointFarEnough
@@ -340,6 +354,7 @@ struct SourceIndex {
             }
             return true;
         }, stack);
+        answers.emplace(key, farEnough);
         return farEnough;
     }
 
@@ -368,9 +383,9 @@ struct SourceIndex {
 // that are dropped anyway. Long raw segments (the connecting arcs of a deep offset sweep past
 // many others) are halved down to a quarter of a typical source segment, and the stretches that lie
 // wholly too near the source are left out of the search for crossings; every crossing there
-// would be such a cut.
-void distantOffsetCuts(SourceIndex& source, const KBulgePolyline& raw, double offset,
-                       std::vector<KPolylineIntersect>& out)
+// would be such a cut. Segments of a typical length take part whole.
+void distantOffsetCuts(std::optional<SourceIndex>& index, const KBulgePolyline& src, const KBulgePolyline& raw,
+                       double offset, std::vector<KPolylineIntersect>& out)
 {
     const std::size_t n = raw.vertices.size();
     if (n < 3)
@@ -385,7 +400,6 @@ void distantOffsetCuts(SourceIndex& source, const KBulgePolyline& raw, double of
         lengths[i] = lengthOf(v[i], v[nextIndex(i, raw)]);
     // "long" against the source's typical segment: the raw offset of a deep offset may be
     // mostly connecting arcs
-    const KBulgePolyline& src = source.source;
     std::vector<double> typical(src.segmentCount());
     for (std::size_t i = 0; i < typical.size(); ++i)
         typical[i] = lengthOf(src.vertices[i], src.vertices[nextIndex(i, src)]);
@@ -404,6 +418,13 @@ void distantOffsetCuts(SourceIndex& source, const KBulgePolyline& raw, double of
     for (std::size_t i = 0; i < segs; ++i) {
         const KPolylineVertex& a = v[i];
         const KPolylineVertex& b = v[nextIndex(i, raw)];
+        if (!(lengths[i] > big)) {
+            pieces.push_back({ segmentBox(a, b), unsigned(i) });
+            continue;
+        }
+        if (!index)
+            index.emplace(src);
+        SourceIndex& source = *index;
         // the stretch from fraction u0 to u1 of the segment
         const bool line = isLine(a);
         const KSegmentArc arc = line ? KSegmentArc{} : segmentArc(a, b);
@@ -422,13 +443,9 @@ void distantOffsetCuts(SourceIndex& source, const KBulgePolyline& raw, double of
             // every point of the stretch lies within half its length of its middle
             if (source.within(at((u0 + u1) / 2), near - len / 2 - 1e-9 * near))
                 continue;
-            if (lengths[i] > big && len > smallest) {
+            if (len > smallest) {
                 work.push_back({ (u0 + u1) / 2, u1 });
                 work.push_back({ u0, (u0 + u1) / 2 });
-                continue;
-            }
-            if (u0 == 0 && u1 == 1) {
-                pieces.push_back({ segmentBox(a, b), unsigned(i) });
                 continue;
             }
             const KPoint2D p0 = at(u0), p1 = at(u1);
@@ -604,15 +621,19 @@ std::vector<KOffsetSlice> sliceClosedOffset(const KBulgePolyline& source, const 
     std::vector<KOffsetSlice> out;
     if (raw.vertices.size() < 2)
         return out;
-    SourceIndex index(source);
+    std::optional<SourceIndex> built;
     std::vector<KPolylineIntersect> cuts;
     adjacentSegmentIntersections(raw, cuts);
-    distantOffsetCuts(index, raw, offset, cuts);
+    distantOffsetCuts(built, source, raw, offset, cuts);
     if (cuts.empty()) {
-        if (index.far(offset, pos(raw.vertices[0])))
+        // One point to test: cheaper through every segment than through a tree built for it.
+        if (built ? built->far(offset, pos(raw.vertices[0])) : farFromAll(source, offset, pos(raw.vertices[0])))
             out.push_back(wholeSlice(raw, true));
         return out;
     }
+    if (!built)
+        built.emplace(source);
+    SourceIndex& index = *built;
     // Ordered by segment index: the same loops, in the same order, from the same start every run.
     Lookup lookup;
     for (const KPolylineIntersect& c : cuts) {

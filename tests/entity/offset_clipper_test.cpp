@@ -142,6 +142,11 @@ struct ContourKind {
     KBulgePolyline (*make)(int, double, unsigned);
 };
 
+void PrintTo(const ContourKind& k, std::ostream* os)
+{
+    *os << k.name;
+}
+
 class DeepOffsetAgainstClipper : public testing::TestWithParam<ContourKind> {};
 
 } // namespace
