@@ -1,7 +1,7 @@
 #include "app/adminlogin.h"
 
-#include "base/ovpassword.h"
 #include "app/sqlitelist.h"
+#include "base/ovpassword.h"
 
 namespace {
 const char* const kUserNames[] = {"admin", "technician", "operator"};

@@ -32,5 +32,5 @@ signals:
 private:
     AdminLogin();
 
-    QString m_loggedIn;   // user whose password was checked in this run
+    QString m_loggedIn; // user whose password was checked in this run
 };

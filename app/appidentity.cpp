@@ -1,4 +1,5 @@
 #include "app/appidentity.h"
+
 #include "base/ovpaths.h"
 
 #include <QFileInfo>
@@ -32,12 +33,9 @@ QString splashPicture(const QString& appDir)
 Catalogues cataloguesFor(int languageIndex)
 {
     switch (languageIndex) {
-    case 1:
-        return {QStringLiteral(":/OVVisionLib_zh_CN.qm"), QStringLiteral(":/en_US.qm"), QString()};
-    case 2:
-        return {QStringLiteral(":/OVVisionLib_zh_TW.qm"), QStringLiteral(":/zh_TW.qm"), QStringLiteral("zh_TW")};
-    default:
-        return {QString(), QString(), QStringLiteral("zh_CN")};
+    case 1: return {QStringLiteral(":/OVVisionLib_zh_CN.qm"), QStringLiteral(":/en_US.qm"), QString()};
+    case 2: return {QStringLiteral(":/OVVisionLib_zh_TW.qm"), QStringLiteral(":/zh_TW.qm"), QStringLiteral("zh_TW")};
+    default: return {QString(), QString(), QStringLiteral("zh_CN")};
     }
 }
 
@@ -49,7 +47,8 @@ QStringList qtCatalogueFiles(const QString& locale)
     const QString dir = QLibraryInfo::location(QLibraryInfo::TranslationsPath);
     // "qt" pulls in the base texts; the QML modules keep theirs apart.
     for (const char* name : {"qt", "qtdeclarative", "qtquickcontrols", "qtquickcontrols2"}) {
-        const QString file = dir + QLatin1Char('/') + QLatin1String(name) + QLatin1Char('_') + locale + QStringLiteral(".qm");
+        const QString file =
+            dir + QLatin1Char('/') + QLatin1String(name) + QLatin1Char('_') + locale + QStringLiteral(".qm");
         if (QFileInfo(file).isFile())
             files << file;
     }

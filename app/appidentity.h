@@ -25,9 +25,9 @@ QString applicationNameFor(const QString& softwareName);
 QString splashPicture(const QString& appDir);
 
 struct Catalogues {
-    QString vision;     // empty: none
+    QString vision; // empty: none
     QString interface;
-    QString qtLocale;   // Qt's own texts (buttons, file dialogs): its catalogues' locale, empty for English
+    QString qtLocale; // Qt's own texts (buttons, file dialogs): its catalogues' locale, empty for English
 };
 // Catalogues for a language index: 1 English, 2 Traditional Chinese, anything else none
 // (the interface's own language, Simplified Chinese).

@@ -45,8 +45,7 @@ void registerAppServices(ServiceTable& table)
     // Emits the login, on which the main window's login window opens.
     table.add(Service::of<AdminLogin>("AdminLogin")
                   .context("adminLogin", 34)
-                  .start(StartPhase::WindowLoaded, 70, "AdminLogin::loginInit",
-                         [] { AdminLogin::ins()->loginInit(); })
+                  .start(StartPhase::WindowLoaded, 70, "AdminLogin::loginInit", [] { AdminLogin::ins()->loginInit(); })
                   // The curve editor's operations are the administrator's, as its controls are.
                   .start(StartPhase::Prepare, 90, [] {
                       KCurseDataModel::ins()->setEditGate([] {

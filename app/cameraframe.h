@@ -5,18 +5,19 @@
 
 #include <QPointF>
 #include <QRectF>
+
 #include <optional>
 
 struct CameraFrameGeometry {
-    int imgWidth = 0;        // pixels
+    int imgWidth = 0; // pixels
     int imgHeight = 0;
-    double pixelsPerMM = 0;  // camera scale
-    double offsetX = 0;      // camera offset, mm
+    double pixelsPerMM = 0; // camera scale
+    double offsetX = 0;     // camera offset, mm
     double offsetY = 0;
-    double currentX = 0;     // stage position, mm
+    double currentX = 0; // stage position, mm
     double currentY = 0;
-    double factor = 1;       // screen units per mm
-    QPointF offset;          // screen position of the drawing origin
+    double factor = 1; // screen units per mm
+    QPointF offset;    // screen position of the drawing origin
 };
 
 // No rectangle while the camera scale is not positive (the frame is skipped).

@@ -59,7 +59,8 @@ void exitRequested()
     // the shutdown to the GUI thread and waits here for it to end the process.
     if (!onGui && state == Armed) {
         if (app)
-            QMetaObject::invokeMethod(app, [] { shutDownAndEnd(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                app, [] { shutDownAndEnd(); }, Qt::QueuedConnection);
         std::this_thread::sleep_for(kOtherThreadWait);
     }
     ::_exit(1);

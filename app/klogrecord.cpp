@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <QVariant>
+
 #include <cstdio>
 
 namespace {
@@ -32,12 +33,12 @@ void insertRows(QSqlDatabase& db, const QList<KCutLogRow>& rows)
             q.addBindValue(r.level);
             q.addBindValue(r.category);
             q.addBindValue(r.message);
-            q.exec();  // a failing row is skipped
+            q.exec(); // a failing row is skipped
         }
     }
     db.commit();
 }
-}
+} // namespace
 
 std::atomic<KLogRecord*> KLogRecord::s_existing{nullptr};
 
@@ -73,7 +74,7 @@ void KLogRecord::messageHandler(QtMsgType type, const QMessageLogContext&, const
     // Stamped here, when the message is issued.
     KLogThread::ins()->enqueue(KLogEntry{ov::now(), QStringLiteral("MSG"), text, level});
     if (level == KLogLevel::Fatal)
-        KLogThread::ins()->drainNow();  // Qt aborts when this handler returns
+        KLogThread::ins()->drainNow(); // Qt aborts when this handler returns
 
     if (t_inHandler)
         return;
@@ -104,7 +105,7 @@ void KLogRecord::open()
                                    QCoreApplication::translate("KLogRecord", "日志数据库打开失败."));
     } else {
         QSqlQuery q(db);
-        q.exec(QString::fromLatin1(kCreateTable));  // fails harmlessly when the table exists
+        q.exec(QString::fromLatin1(kCreateTable)); // fails harmlessly when the table exists
     }
     qInstallMessageHandler(&KLogRecord::messageHandler);
 }

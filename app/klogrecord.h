@@ -50,8 +50,8 @@ private:
     ~KLogRecord() override;
 
     bool m_opened = false;
-    std::atomic<bool> m_dbOpen{false}; // closed on the GUI thread, read by flushing threads
-    std::atomic<QThread*> m_dbThread{nullptr};  // the thread the connection belongs to
+    std::atomic<bool> m_dbOpen{false};         // closed on the GUI thread, read by flushing threads
+    std::atomic<QThread*> m_dbThread{nullptr}; // the thread the connection belongs to
     mutable std::mutex m_pendingMutex;
     QList<KCutLogRow> m_pending;
     static std::atomic<KLogRecord*> s_existing;

@@ -27,15 +27,9 @@ void KMessageBox::showInformation(const QString& text, int ms)
     showNotice(QMessageBox::Information, tr("OVMark"), text, ms);
 }
 
-void KMessageBox::showWarning(const QString& text)
-{
-    showNotice(QMessageBox::Warning, tr("OVMark"), text, -1);
-}
+void KMessageBox::showWarning(const QString& text) { showNotice(QMessageBox::Warning, tr("OVMark"), text, -1); }
 
-void KMessageBox::showWarning(const QString& text, int ms)
-{
-    showNotice(QMessageBox::Warning, tr("OVMark"), text, ms);
-}
+void KMessageBox::showWarning(const QString& text, int ms) { showNotice(QMessageBox::Warning, tr("OVMark"), text, ms); }
 
 void KMessageBox::showWarningWithTitle(const QString& title, const QString& text)
 {

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QString>
+
 #include <memory>
 
 class KMessageBox : public QMessageBox {

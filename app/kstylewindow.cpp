@@ -7,7 +7,7 @@
 
 namespace {
 QString defaultColor() { return QStringLiteral("#F2F4FC"); }
-}
+} // namespace
 
 KStyleWindow* KStyleWindow::ins()
 {

@@ -1,4 +1,5 @@
 #include "app/ovmain.h"
+
 #include "app/appidentity.h"
 #include "app/crashhandler.h"
 #include "app/exitshutdown.h"
@@ -31,8 +32,8 @@ void showDuplicateStart(int argc, char** argv)
         return;
     }
     QApplication app(argc, argv);
-    KPromptService::ins()->box(KPrompt::Information, QString::fromUtf8(kDuplicateCaption), QString::fromUtf8(kDuplicateText),
-                               QMessageBox::Ok);
+    KPromptService::ins()->box(KPrompt::Information, QString::fromUtf8(kDuplicateCaption),
+                               QString::fromUtf8(kDuplicateText), QMessageBox::Ok);
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 #include "app/ovshell.h"
+
 #include "app/appidentity.h"
 #include "app/appservices.h"
 #include "app/cameraframe.h"
 #include "app/crashhandler.h"
-
 #include "base/kcallrecorder.h"
 #include "base/ovpaths.h"
 #include "base/servicetable.h"
@@ -34,10 +34,7 @@ constexpr int kThreadJoinMs = 3000;
 
 } // namespace
 
-OvShell::OvShell(const QUrl& mainUrl, QObject* parent) : QObject(parent), m_mainUrl(mainUrl)
-{
-    ov::registerServices();
-}
+OvShell::OvShell(const QUrl& mainUrl, QObject* parent) : QObject(parent), m_mainUrl(mainUrl) { ov::registerServices(); }
 
 OvShell::~OvShell()
 {
@@ -60,7 +57,8 @@ void OvShell::startUp(const std::function<void()>& servicesReady)
     services.runStart(StartPhase::Prepare);
 
     const QString splash = ov::app::splashPicture(ov::appDir());
-    qInfo().noquote() << (splash.startsWith(QLatin1Char(':')) ? QStringLiteral("使用原logo") : QStringLiteral("使用本地logo"));
+    qInfo().noquote() << (splash.startsWith(QLatin1Char(':')) ? QStringLiteral("使用原logo")
+                                                              : QStringLiteral("使用本地logo"));
     record("splash");
     m_splash = std::make_unique<QSplashScreen>(QPixmap(splash));
     m_splash->show();

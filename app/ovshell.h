@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QTranslator>
 #include <QUrl>
+
 #include <functional>
 #include <memory>
 #include <vector>

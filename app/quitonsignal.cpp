@@ -60,8 +60,7 @@ QuitOnSignal::QuitOnSignal(QObject* parent) : QObject(parent)
 void QuitOnSignal::onSignal()
 {
     char buf[16];
-    while (::read(pipeReadEnd(), buf, sizeof buf) > 0) {
-    }
+    while (::read(pipeReadEnd(), buf, sizeof buf) > 0) {}
     m_requested = true;
     QCoreApplication::quit();
 }

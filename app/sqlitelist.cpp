@@ -1,9 +1,9 @@
 #include "app/sqlitelist.h"
 
+#include "app/tableviewmodel.h"
 #include "base/kpromptservice.h"
 #include "base/ovfiles.h"
 #include "base/ovpassword.h"
-#include "app/tableviewmodel.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -38,10 +38,7 @@ const InitialUser kInitialUsers[] = {
 
 QString tr(const char* text) { return QCoreApplication::translate("SQLiteList", text); }
 
-QStringList columnTitles()
-{
-    return {tr("产生时间"), tr("信息级别"), tr("信息类别"), tr("信息内容")};
-}
+QStringList columnTitles() { return {tr("产生时间"), tr("信息级别"), tr("信息类别"), tr("信息内容")}; }
 
 QSqlDatabase database() { return QSqlDatabase::database(kConnection, false); }
 
@@ -134,8 +131,7 @@ bool SQLiteList::initialPasswords(QStringList* passwords)
     for (const InitialUser& u : kInitialUsers) {
         QString pw;
         for (;;) {
-            if (!KPromptService::ins()->getText(tr("初始密码"),
-                                                tr("请设置%1的初始密码:").arg(tr(u.role)), &pw, true)) {
+            if (!KPromptService::ins()->getText(tr("初始密码"), tr("请设置%1的初始密码:").arg(tr(u.role)), &pw, true)) {
                 passwords->clear();
                 return false;
             }
@@ -153,7 +149,7 @@ void SQLiteList::createUserTable()
     QStringList passwords;
     if (!initialPasswords(&passwords)) {
         qWarning("未设置初始密码，用户表未创建");
-        return;  // asked again at the next start
+        return; // asked again at the next start
     }
     QSqlDatabase db = database();
     db.transaction();
@@ -164,7 +160,7 @@ void SQLiteList::createUserTable()
         ok = !hashed.isEmpty() && insertUser(kInitialUsers[i].id, QLatin1String(kInitialUsers[i].name), hashed);
     }
     if (ok && db.commit()) {
-        QFile::remove(kUsersInit);  // the clear texts do not stay on disk
+        QFile::remove(kUsersInit); // the clear texts do not stay on disk
     } else {
         db.rollback();
         qWarning("用户表创建失败");
@@ -238,7 +234,7 @@ void SQLiteList::showQuery(QSqlQuery& query)
     if (query.isActive())
         model->setQuery(query);
     else
-        model->setQuery(QSqlQuery());  // a failing query shows an empty result
+        model->setQuery(QSqlQuery()); // a failing query shows an empty result
     setTitles(model);
     while (model->canFetchMore())
         model->fetchMore();
@@ -281,7 +277,8 @@ void SQLiteList::queryAll(const QString& start, const QString& stop, const QStri
     showSelect(QStringLiteral("dateTime >= ? and dateTime <= ?"), {start, stop});
 }
 
-void SQLiteList::byMsgTypeQuery(const QString& start, const QString& stop, const QString& level, const QString& tableName)
+void SQLiteList::byMsgTypeQuery(const QString& start, const QString& stop, const QString& level,
+                                const QString& tableName)
 {
     if (tableName != kLogTable)
         return;
@@ -343,7 +340,7 @@ void SQLiteList::expotr(const QString& tableName)
     if (target.isEmpty())
         return;
 
-    QByteArray out("\xEF\xBB\xBF");  // UTF-8 byte order mark, for spreadsheet programs
+    QByteArray out("\xEF\xBB\xBF"); // UTF-8 byte order mark, for spreadsheet programs
     const int columns = columnTitles().size();
     for (int c = 0; c < columns; ++c)
         out += (csvField(model.headerData(c, Qt::Horizontal).toString()) + QLatin1Char(',')).toUtf8();
@@ -407,7 +404,7 @@ QString SQLiteList::queryUserPassword(const QString& name, bool* found)
     q.addBindValue(name);
     if (!q.exec())
         return stored;
-    while (q.next()) {  // the last row read wins
+    while (q.next()) { // the last row read wins
         stored = q.value(0).toString();
         if (found)
             *found = true;

@@ -7,13 +7,14 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+
 #include <mutex>
 
 class QSqlQuery;
 class QTableView;
 
 struct KScanLogRow {
-    QDateTime dateTime;   // stored as "yyyy-MM-dd hh:mm:ss.zzz"
+    QDateTime dateTime; // stored as "yyyy-MM-dd hh:mm:ss.zzz"
     QString level;
     QString category;
     QString message;
@@ -46,8 +47,7 @@ public:
                               const QString& tableName = QStringLiteral("OVScanLog"));
     Q_INVOKABLE void byMsgTypeQuery(const QString& start, const QString& stop, const QString& level,
                                     const QString& tableName = QStringLiteral("OVScanLog"));
-    Q_INVOKABLE void byCategoryQuery(const QString& category,
-                                     const QString& tableName = QStringLiteral("OVScanLog"));
+    Q_INVOKABLE void byCategoryQuery(const QString& category, const QString& tableName = QStringLiteral("OVScanLog"));
     Q_INVOKABLE void clear(const QString& tableName = QStringLiteral("OVScanLog"));
     Q_INVOKABLE void expotr(const QString& tableName = QStringLiteral("OVScanLog"));
     Q_INVOKABLE void closeLog();

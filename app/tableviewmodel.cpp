@@ -2,6 +2,6 @@
 
 TableViewModel* TableViewModel::ins()
 {
-    static TableViewModel* model = new TableViewModel;  // released with the viewer's data
+    static TableViewModel* model = new TableViewModel; // released with the viewer's data
     return model;
 }

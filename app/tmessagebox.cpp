@@ -5,15 +5,11 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-TMessageBox::TMessageBox(const QString& title, const QString& text)
-    : m_title(title), m_text(text)
-{
-}
+TMessageBox::TMessageBox(const QString& title, const QString& text) : m_title(title), m_text(text) {}
 
 TMessageBox::TMessageBox(const QString& title, const QString& text, int buttons)
     : m_title(title), m_text(text), m_buttons(buttons)
-{
-}
+{}
 
 void TMessageBox::information(const QString& title, const QString& text)
 {

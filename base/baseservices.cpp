@@ -16,8 +16,9 @@ void registerBaseServices(ServiceTable& table)
                         })
                   .joins(20));
     // No more boxes once the interface is gone.
-    table.add(Service::of<KPromptService>("KPromptService")
-                  .stop(StopPhase::Release, 40, [] { KPromptService::ins()->setGuiEnded(true); }));
+    table.add(Service::of<KPromptService>("KPromptService").stop(StopPhase::Release, 40, [] {
+        KPromptService::ins()->setGuiEnded(true);
+    }));
 }
 
 } // namespace ov

@@ -8,13 +8,13 @@ namespace ov {
 
 // In the order the crash path calls them.
 enum class CrashStep {
-    CutterDeInit,          // the marking process's stop flag
-    GalvoCaliRequestStop,  // the calibration and test loops' stop flag
-    DrillStop,             // the drilling stop flag and its stop commands
-    MccDeinit,             // the channels of cards 1 and 2 closed
-    ActionDispatchDeInit,  // curve points and setup file written
-    DocumentDeInit,        // the entity store's last call
-    LogRecordClose,        // the cutting log written and closed
+    CutterDeInit,         // the marking process's stop flag
+    GalvoCaliRequestStop, // the calibration and test loops' stop flag
+    DrillStop,            // the drilling stop flag and its stop commands
+    MccDeinit,            // the channels of cards 1 and 2 closed
+    ActionDispatchDeInit, // curve points and setup file written
+    DocumentDeInit,       // the entity store's last call
+    LogRecordClose,       // the cutting log written and closed
     Count
 };
 

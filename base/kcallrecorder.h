@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QString>
 #include <QStringList>
+
 #include <atomic>
 
 class KCallRecorder {

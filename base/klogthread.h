@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QThread>
+
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -13,7 +14,7 @@
 enum class KLogLevel { Info, Warning, Critical, Fatal };
 
 struct KLogEntry {
-    QDateTime stamp;   // when the message was issued
+    QDateTime stamp; // when the message was issued
     QString category;
     QString text;
     KLogLevel level = KLogLevel::Info;

@@ -2,6 +2,6 @@
 
 KMessageSink* KMessageSink::ins()
 {
-    static KMessageSink* sink = new KMessageSink;  // lives to the end of the process
+    static KMessageSink* sink = new KMessageSink; // lives to the end of the process
     return sink;
 }

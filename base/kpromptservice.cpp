@@ -8,6 +8,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QThread>
+
 #include <condition_variable>
 
 struct KPromptService::Pending {
@@ -31,7 +32,7 @@ struct KPromptService::Pending {
 
 KPromptService* KPromptService::ins()
 {
-    static KPromptService* service = new KPromptService;  // lives to the end of the process
+    static KPromptService* service = new KPromptService; // lives to the end of the process
     return service;
 }
 
@@ -52,7 +53,8 @@ void KPromptService::watchApplication()
     }
     if (thread() != app->thread())
         moveToThread(app->thread());
-    connect(app, &QCoreApplication::aboutToQuit, this, [this] { setGuiEnded(true); }, Qt::DirectConnection);
+    connect(
+        app, &QCoreApplication::aboutToQuit, this, [this] { setGuiEnded(true); }, Qt::DirectConnection);
 }
 
 void KPromptService::setResponder(Responder responder)
@@ -95,7 +97,7 @@ KPromptAnswer KPromptService::ask(const KPrompt& prompt)
     }
     watchApplication();
     if (QThread::currentThread() == app->thread())
-        return answerOnGui(prompt);  // a modal dialog nests its own loop: no deadlock
+        return answerOnGui(prompt); // a modal dialog nests its own loop: no deadlock
 
     auto pending = std::make_shared<Pending>();
     {
@@ -110,15 +112,18 @@ KPromptAnswer KPromptService::ask(const KPrompt& prompt)
         live.push_back(pending);
         m_pending.swap(live);
     }
-    QMetaObject::invokeMethod(this, [this, prompt, pending] {
-        // A caller released by the end of the GUI loop gets no late box.
-        {
-            std::lock_guard<std::mutex> l(pending->mutex);
-            if (pending->done)
-                return;
-        }
-        pending->finish(answerOnGui(prompt));
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, prompt, pending] {
+            // A caller released by the end of the GUI loop gets no late box.
+            {
+                std::lock_guard<std::mutex> l(pending->mutex);
+                if (pending->done)
+                    return;
+            }
+            pending->finish(answerOnGui(prompt));
+        },
+        Qt::QueuedConnection);
 
     std::unique_lock<std::mutex> l(pending->mutex);
     pending->cv.wait(l, [&] { return pending->done; });
@@ -191,7 +196,8 @@ void KPromptService::showNotice(const QObject* owner, const QString& text)
     if (onGuiThread())
         showNoticeOnGui(owner, text);
     else
-        QMetaObject::invokeMethod(this, [this, owner, text] { showNoticeOnGui(owner, text); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, owner, text] { showNoticeOnGui(owner, text); }, Qt::QueuedConnection);
 }
 
 void KPromptService::showNoticeOnGui(const QObject* owner, const QString& text)
@@ -201,7 +207,8 @@ void KPromptService::showNoticeOnGui(const QObject* owner, const QString& text)
         return;
     if (!m_noticeOwners.contains(owner)) {
         m_noticeOwners.insert(owner);
-        connect(owner, &QObject::destroyed, this, [this, owner] { ownerGone(owner); }, Qt::DirectConnection);
+        connect(
+            owner, &QObject::destroyed, this, [this, owner] { ownerGone(owner); }, Qt::DirectConnection);
     }
     auto* box = new QMessageBox(QMessageBox::NoIcon, QString(), text, QMessageBox::NoButton, nullptr,
                                 Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
@@ -218,7 +225,8 @@ void KPromptService::closeNotice(const QObject* owner)
     if (onGuiThread())
         closeNoticeOnGui(owner);
     else
-        QMetaObject::invokeMethod(this, [this, owner] { closeNoticeOnGui(owner); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, owner] { closeNoticeOnGui(owner); }, Qt::QueuedConnection);
 }
 
 void KPromptService::closeNoticeOnGui(const QObject* owner)
@@ -238,7 +246,8 @@ void KPromptService::ownerGone(const QObject* owner)
         return;
     }
     if (!onGuiThread()) {
-        QMetaObject::invokeMethod(this, [this, owner] { ownerGone(owner); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, owner] { ownerGone(owner); }, Qt::QueuedConnection);
         return;
     }
     m_noticeOwners.remove(owner);
@@ -248,7 +257,8 @@ void KPromptService::ownerGone(const QObject* owner)
 void KPromptService::closeAllNotices()
 {
     if (!onGuiThread()) {
-        QMetaObject::invokeMethod(this, [this] { closeAllNotices(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { closeAllNotices(); }, Qt::QueuedConnection);
         return;
     }
     const QList<const QObject*> owners = m_notices.keys();

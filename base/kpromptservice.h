@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -53,10 +54,9 @@ public:
     // event loop has ended, returns an empty answer at once and logs a warning.
     KPromptAnswer ask(const KPrompt& prompt);
 
-    int box(KPrompt::Icon icon, const QString& title, const QString& text,
-            int buttons = QMessageBox::Ok, int defaultButton = QMessageBox::NoButton);
-    int question(const QString& title, const QString& text,
-                 int buttons = QMessageBox::Yes | QMessageBox::No,
+    int box(KPrompt::Icon icon, const QString& title, const QString& text, int buttons = QMessageBox::Ok,
+            int defaultButton = QMessageBox::NoButton);
+    int question(const QString& title, const QString& text, int buttons = QMessageBox::Yes | QMessageBox::No,
                  int defaultButton = QMessageBox::NoButton);
     // False when cancelled; *text holds the typed text otherwise. The input starts with *text.
     bool getText(const QString& title, const QString& label, QString* text, bool masked = false);

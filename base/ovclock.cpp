@@ -28,12 +28,9 @@ qint64 Clock::steadyMs() const
 {
     std::lock_guard<std::mutex> l(m_mutex);
     switch (m_mode) {
-    case Mode::Real:
-        return m_logicalBase + (realSteadyMs() - m_realBase);
-    case Mode::Scaled:
-        return m_logicalBase + qint64((realSteadyMs() - m_realBase) * m_factor);
-    case Mode::Driven:
-        return m_logicalBase;
+    case Mode::Real: return m_logicalBase + (realSteadyMs() - m_realBase);
+    case Mode::Scaled: return m_logicalBase + qint64((realSteadyMs() - m_realBase) * m_factor);
+    case Mode::Driven: return m_logicalBase;
     }
     return 0;
 }
@@ -42,12 +39,9 @@ QDateTime Clock::now() const
 {
     std::lock_guard<std::mutex> l(m_mutex);
     switch (m_mode) {
-    case Mode::Real:
-        return QDateTime::currentDateTime();
-    case Mode::Scaled:
-        return m_wallBase.addMSecs(qint64((realSteadyMs() - m_realBase) * m_factor));
-    case Mode::Driven:
-        return m_wallBase;
+    case Mode::Real: return QDateTime::currentDateTime();
+    case Mode::Scaled: return m_wallBase.addMSecs(qint64((realSteadyMs() - m_realBase) * m_factor));
+    case Mode::Driven: return m_wallBase;
     }
     return QDateTime::currentDateTime();
 }

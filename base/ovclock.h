@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QtGlobal>
+
 #include <mutex>
 
 namespace ov {
@@ -39,9 +40,9 @@ private:
     mutable std::mutex m_mutex;
     Mode m_mode = Mode::Real;
     double m_factor = 1.0;
-    qint64 m_realBase = 0;        // real steady ms when the mode was set
-    qint64 m_logicalBase = 0;     // logical steady ms at that moment
-    QDateTime m_wallBase;         // logical wall time at that moment
+    qint64 m_realBase = 0;    // real steady ms when the mode was set
+    qint64 m_logicalBase = 0; // logical steady ms at that moment
+    QDateTime m_wallBase;     // logical wall time at that moment
 };
 
 // Short forms.
@@ -54,7 +55,11 @@ class Deadline {
 public:
     explicit Deadline(qint64 ms) : m_end(steadyMs() + ms) {}
     bool expired() const { return steadyMs() >= m_end; }
-    qint64 remainingMs() const { qint64 r = m_end - steadyMs(); return r > 0 ? r : 0; }
+    qint64 remainingMs() const
+    {
+        qint64 r = m_end - steadyMs();
+        return r > 0 ? r : 0;
+    }
 private:
     qint64 m_end;
 };

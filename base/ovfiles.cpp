@@ -8,7 +8,8 @@ namespace ov {
 
 bool saveWhole(const QString& path, const QByteArray& bytes, QString* error)
 {
-    return saveWholeFrom(path, [&bytes] { return bytes; }, error);
+    return saveWholeFrom(
+        path, [&bytes] { return bytes; }, error);
 }
 
 bool saveWholeFrom(const QString& path, const std::function<QByteArray()>& produce, QString* error)

@@ -81,17 +81,14 @@ QString hashPassword(const QString& password)
         .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(hash.toBase64()));
 }
 
-bool isHashedPassword(const QString& stored)
-{
-    return stored.startsWith(kPrefix + QLatin1Char('$'));
-}
+bool isHashedPassword(const QString& stored) { return stored.startsWith(kPrefix + QLatin1Char('$')); }
 
 bool checkPassword(const QString& password, const QString& stored)
 {
     if (isHashedPassword(stored)) {
         Parsed p;
         if (!parse(stored, &p))
-            return false;  // damaged hash: never falls back to a clear-text compare
+            return false; // damaged hash: never falls back to a clear-text compare
         const QByteArray key = derive(password, p.salt, p.iterations);
         return !key.isEmpty() && constantTimeEquals(key, p.hash);
     }

@@ -6,10 +6,10 @@
 
 namespace ov {
 
-QString appDir();            // no trailing slash
-QString dataDir();           // appDir() + "/data"
-QString appFile(const QString& name);   // appDir() + "/" + name
-QString dataFile(const QString& name);  // dataDir() + "/" + name
+QString appDir();                      // no trailing slash
+QString dataDir();                     // appDir() + "/data"
+QString appFile(const QString& name);  // appDir() + "/" + name
+QString dataFile(const QString& name); // dataDir() + "/" + name
 
 // Reduces a name from outside input to a bare file name (no folders, no "..",
 // no control characters). Returns an empty string when nothing usable remains.

@@ -31,28 +31,27 @@ bool assignIfChanged(T& member, const T& value)
 // The getter `name`, the setter `setter` and the signal `name##Changed` of every notifying
 // property: the getter returns `read`; the setter evaluates `store` (which stores `value` and
 // is true on a change) and then runs `notify`. Ends in the private section.
-#define OV_PROPERTY_ACCESSORS(Type, name, setter, read, store, notify)                          \
-public:                                                                                        \
-    Type name() const { return read; }                                                          \
-    void setter(const Type& value)                                                              \
-    {                                                                                           \
-        if (store)                                                                              \
-            notify;                                                                             \
-    }                                                                                           \
-    Q_SIGNAL void name##Changed();                                                              \
-                                                                                                \
+#define OV_PROPERTY_ACCESSORS(Type, name, setter, read, store, notify)                                                 \
+public:                                                                                                                \
+    Type name() const { return read; }                                                                                 \
+    void setter(const Type& value)                                                                                     \
+    {                                                                                                                  \
+        if (store)                                                                                                     \
+            notify;                                                                                                    \
+    }                                                                                                                  \
+    Q_SIGNAL void name##Changed();                                                                                     \
+                                                                                                                       \
 private:
 
 // A property whose setter calls the member function `then` after a change and before the
 // signal; the rest of the arguments initialise the member m_<name>.
-#define OV_PROPERTY_THEN(then, Type, name, setter, ...)                                         \
-    Q_PROPERTY(Type name READ name WRITE setter NOTIFY name##Changed)                           \
-    OV_PROPERTY_ACCESSORS(Type, name, setter, m_##name, ::ov::assignIfChanged(m_##name, value), \
-                          (then(), emit name##Changed()))                                       \
+#define OV_PROPERTY_THEN(then, Type, name, setter, ...)                                                                \
+    Q_PROPERTY(Type name READ name WRITE setter NOTIFY name##Changed)                                                  \
+    OV_PROPERTY_ACCESSORS(Type, name, setter, m_##name, ::ov::assignIfChanged(m_##name, value),                        \
+                          (then(), emit name##Changed()))                                                              \
     Type m_##name = Type(__VA_ARGS__);
 
-#define OV_PROPERTY(Type, name, setter, ...)                                                    \
-    Q_PROPERTY(Type name READ name WRITE setter NOTIFY name##Changed)                           \
-    OV_PROPERTY_ACCESSORS(Type, name, setter, m_##name, ::ov::assignIfChanged(m_##name, value), \
-                          emit name##Changed())                                                 \
+#define OV_PROPERTY(Type, name, setter, ...)                                                                           \
+    Q_PROPERTY(Type name READ name WRITE setter NOTIFY name##Changed)                                                  \
+    OV_PROPERTY_ACCESSORS(Type, name, setter, m_##name, ::ov::assignIfChanged(m_##name, value), emit name##Changed())  \
     Type m_##name = Type(__VA_ARGS__);

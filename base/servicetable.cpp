@@ -112,7 +112,7 @@ void ServiceTable::run(bool start, int phase)
     struct Item {
         Entry* entry;
         const Service::PhaseStep* step;
-        size_t index;  // within the entry's steps
+        size_t index; // within the entry's steps
     };
     const std::vector<EntryPtr> entries = snapshot();
     std::vector<Item> items;

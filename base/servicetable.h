@@ -38,6 +38,7 @@
 #include <QStringList>
 #include <QThread>
 #include <QVector>
+
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -50,19 +51,19 @@ namespace ov {
 
 // Moments of start-up at which services take their steps, in order.
 enum class StartPhase {
-    Prepare,       // the data directory is current; before the splash
-    Services,      // behind the splash; the main configuration is read here
-    Localised,     // translators installed, application name set
-    WindowLoaded,  // the main window is loaded and the splash gone
-    Ready,         // the camera picture item exists; last steps before the event loop
+    Prepare,      // the data directory is current; before the splash
+    Services,     // behind the splash; the main configuration is read here
+    Localised,    // translators installed, application name set
+    WindowLoaded, // the main window is loaded and the splash gone
+    Ready,        // the camera picture item exists; last steps before the event loop
 };
 
 // Moments of shutdown, in order.
 enum class StopPhase {
-    Halt,       // running work is told to stop, before anything else reaches the cards
-    SafeState,  // motors and lights off
-    Save,       // threads told to stop, cards closed, everything saved and closed
-    Release,    // after the worker threads are joined: connections and widgets let go
+    Halt,      // running work is told to stop, before anything else reaches the cards
+    SafeState, // motors and lights off
+    Save,      // threads told to stop, cards closed, everything saved and closed
+    Release,   // after the worker threads are joined: connections and widgets let go
 };
 
 class Service {

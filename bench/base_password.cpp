@@ -1,8 +1,8 @@
 // Checking a stored password (PBKDF2-HMAC-SHA256) against calling OpenSSL's
 // PKCS5_PBKDF2_HMAC directly with the same salt and count; the keys must be the same before
 // timing. The counts: 1000, 10 000 and the 100 000 the program stores.
-#include "bench/sidebyside.h"
 #include "base/ovpassword.h"
+#include "bench/sidebyside.h"
 
 #include <QByteArray>
 #include <QString>
@@ -30,25 +30,29 @@ struct Input {
 
 void registerAll()
 {
-    sidebyside::add({ "password/check", "OpenSSL PBKDF2", { 1000, 10000, 100000 }, [](long n) {
+    sidebyside::add({"password/check",
+                     "OpenSSL PBKDF2",
+                     {1000, 10000, 100000},
+                     [](long n) {
                          auto in = std::make_shared<Input>();
                          // the stored form at this count: salt and key as the program writes them
-                         QStringList parts = ov::hashPassword(QStringLiteral("operator-password")).split(QLatin1Char('$'));
+                         QStringList parts =
+                             ov::hashPassword(QStringLiteral("operator-password")).split(QLatin1Char('$'));
                          in->iterations = int(n);
                          in->salt = QByteArray::fromBase64(parts[2].toLatin1());
                          in->key = in->theirs();
                          parts[1] = QString::number(n);
                          parts[3] = QString::fromLatin1(in->key.toBase64());
                          in->stored = parts.join(QLatin1Char('$'));
-                         sidebyside::Sized s{ [in] { benchmark::DoNotOptimize(in->ours()); },
-                                              [in] { benchmark::DoNotOptimize(in->theirs()); },
-                                              [in](std::string& summary) {
-                                                  summary = "same key, " + std::to_string(in->iterations) + " rounds";
-                                                  return in->ours() ? std::string() : std::string("keys differ");
-                                              } };
+                         sidebyside::Sized s{[in] { benchmark::DoNotOptimize(in->ours()); },
+                                             [in] { benchmark::DoNotOptimize(in->theirs()); },
+                                             [in](std::string& summary) {
+                                                 summary = "same key, " + std::to_string(in->iterations) + " rounds";
+                                                 return in->ours() ? std::string() : std::string("keys differ");
+                                             }};
                          return s;
                      },
-                      1.0 });
+                     1.0});
 }
 
 } // namespace

@@ -4,10 +4,9 @@
 #include "cardlink/cardlink.h"
 #include "tests/peers/cardpeer.h"
 
-#include <benchmark/benchmark.h>
-
 #include <arpa/inet.h>
 #include <atomic>
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

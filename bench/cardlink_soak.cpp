@@ -7,7 +7,6 @@
 #include "tests/peers/cardpeer.h"
 
 #include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>

@@ -21,8 +21,8 @@
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <algorithm>
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -63,10 +63,7 @@ QTemporaryDir& dir()
     return d;
 }
 
-QString file(int n)
-{
-    return dir().filePath(QStringLiteral("bench%1.ovc").arg(n));
-}
+QString file(int n) { return dir().filePath(QStringLiteral("bench%1.ovc").arg(n)); }
 
 // The whole document as one JSON object, then converted: the writer streams the same bytes.
 QByteArray jsonRoute(const QList<KEntityHandle>& ordered)

@@ -3,9 +3,9 @@
 #include "entity/kentitypolyline.h"
 #include "entity/kentityrectangle.h"
 
-#include <benchmark/benchmark.h>
-
 #include <QVariantMap>
+
+#include <benchmark/benchmark.h>
 #include <cmath>
 #include <vector>
 
@@ -18,7 +18,7 @@ KEntityHandle wavyPolyline(double ox, double oy)
     for (int i = 0; i < 100; ++i) {
         const double a = 2 * M_PI * i / 100;
         const double r = 20 + (i % 2 ? 0.5 : 0);
-        v << KPolylineVertex{ ox + r * std::cos(a), oy + r * std::sin(a), i % 5 == 0 ? 0.1 : 0.0 };
+        v << KPolylineVertex{ox + r * std::cos(a), oy + r * std::sin(a), i % 5 == 0 ? 0.1 : 0.0};
     }
     v << v.first();
     v.last().bulge = 0;
@@ -27,7 +27,7 @@ KEntityHandle wavyPolyline(double ox, double oy)
 
 void decorate(const KEntityHandle& e, bool compensateOnly)
 {
-    e->setProcessValue("cs", QVariantMap{ { "t", 0 }, { "v", 0.1 } });
+    e->setProcessValue("cs", QVariantMap{{"t", 0}, {"v", 0.1}});
     if (compensateOnly)
         return;
     ManualMicroJointMap joints;
@@ -40,11 +40,11 @@ void decorate(const KEntityHandle& e, bool compensateOnly)
         joints.insert(0.1 + 0.25 * k, j);
     }
     e->setProcessValue("mmj", QVariant::fromValue(joints));
-    e->setProcessValue("mj", QVariantMap{ { "avoidAngle", 30.0 }, { "avoidLen", 0.2 } });
-    e->setProcessValue("sp", QVariantMap{ { "t", 2 }, { "r", 0.3 } });
-    e->setProcessValue("rc", QVariantMap{ { "n", false }, { "l", 1.0 }, { "a", 100.0 } });
-    e->setProcessValue("li", QVariantMap{ { "t", 2 }, { "a", M_PI_2 }, { "l", 2.0 } });
-    e->setProcessValue("lo", QVariantMap{ { "t", 1 }, { "a", M_PI_4 }, { "l", 1.0 } });
+    e->setProcessValue("mj", QVariantMap{{"avoidAngle", 30.0}, {"avoidLen", 0.2}});
+    e->setProcessValue("sp", QVariantMap{{"t", 2}, {"r", 0.3}});
+    e->setProcessValue("rc", QVariantMap{{"n", false}, {"l", 1.0}, {"a", 100.0}});
+    e->setProcessValue("li", QVariantMap{{"t", 2}, {"a", M_PI_2}, {"l", 2.0}});
+    e->setProcessValue("lo", QVariantMap{{"t", 1}, {"a", M_PI_4}, {"l", 1.0}});
 }
 
 std::vector<KEntityHandle> contours(long n, bool polylines, bool compensateOnly)
@@ -53,8 +53,8 @@ std::vector<KEntityHandle> contours(long n, bool polylines, bool compensateOnly)
     out.reserve(size_t(n));
     for (long i = 0; i < n; ++i) {
         const double x = 50.0 * double(i % 100), y = 50.0 * double(i / 100);
-        KEntityHandle e = polylines ? wavyPolyline(x, y)
-                                    : KEntityHandle(new KEntityRectangle(x, y, 30, 20, 3, 0, false, 0));
+        KEntityHandle e =
+            polylines ? wavyPolyline(x, y) : KEntityHandle(new KEntityRectangle(x, y, 30, 20, 3, 0, false, 0));
         decorate(e, compensateOnly);
         out.push_back(e);
     }

@@ -1,17 +1,17 @@
 // Lead check and repair over a grid of circles, and a repaint of warm-cached polylines.
+#include "entity/cutpathconversions.h"
 #include "entity/kentityarc.h"
 #include "entity/kentityenvironment.h"
 #include "entity/kentitypolyline.h"
 #include "entity/kleadneighbourindex.h"
 #include "entity/leadcheck.h"
-#include "entity/cutpathconversions.h"
 #include "geometry/kpackedrtree.h"
-
-#include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+
+#include <benchmark/benchmark.h>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -60,7 +60,7 @@ Sheet sheet(int side)
         const double x = 12.0 * (i % side), y = 12.0 * (i / side);
         KEntityHandle c(new KEntityCircle(x, y, 5, 0, false));
         const double len = i % 10 == 0 ? 4.0 : 1.0;
-        c->setProcessValue("li", QVariantMap{ { "t", 1 }, { "a", M_PI_2 }, { "l", len } });
+        c->setProcessValue("li", QVariantMap{{"t", 1}, {"a", M_PI_2}, {"l", len}});
         c->cachedCutPath();
         s.circles.push_back(c);
     }
@@ -92,7 +92,7 @@ void BM_LeadRepair(benchmark::State& state)
             c->setFlag(KEntity::PathDirty, true);
             QList<KLeadSegment> bad = c->findInvalidLeadIns(s.tree);
             if (!bad.isEmpty())
-                work.push_back({ c, bad });
+                work.push_back({c, bad});
         }
         state.ResumeTiming();
         size_t left = 0;
@@ -111,7 +111,7 @@ void BM_RepaintPolylines(benchmark::State& state)
         QList<KPolylineVertex> v;
         for (int k = 0; k < 100; ++k) {
             const double a = 2 * M_PI * k / 100;
-            v << KPolylineVertex{ ox + 8 * std::cos(a), oy + 4.5 * std::sin(a), 0 };
+            v << KPolylineVertex{ox + 8 * std::cos(a), oy + 4.5 * std::sin(a), 0};
         }
         v << v.first();
         KEntityHandle e(new KEntityPolyline(v));

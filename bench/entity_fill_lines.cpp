@@ -4,10 +4,9 @@
 #include "bench/sidebyside.h"
 #include "geometry/klinefiller.h"
 
-#include <polyclipping/clipper.hpp>
-
 #include <cmath>
 #include <memory>
+#include <polyclipping/clipper.hpp>
 #include <vector>
 
 namespace {
@@ -114,8 +113,8 @@ std::string agree(Input& in, std::string& summary)
     for (const ClipperLib::Path& p : theirs)
         theirLength += std::fabs(double(p.back().X - p.front().X)) / kScale;
     in.fill();
-    summary = "segments " + std::to_string(ours) + "/" + std::to_string(theirs.size()) + ", length " +
-              std::to_string(ourLength).substr(0, 10) + "/" + std::to_string(theirLength).substr(0, 10);
+    summary = "segments " + std::to_string(ours) + "/" + std::to_string(theirs.size()) + ", length "
+        + std::to_string(ourLength).substr(0, 10) + "/" + std::to_string(theirLength).substr(0, 10);
     if (ours != theirs.size() || in.paths.size() != ours || std::fabs(ourLength - theirLength) > 1e-3 * ours)
         return summary;
     return {};

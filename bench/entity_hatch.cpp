@@ -16,7 +16,7 @@ QList<KEntityHandle> perforatedSheet(int perSide)
 {
     const double pitch = 10, size = pitch * perSide;
     QList<KEntityHandle> in;
-    in << polylineFromPoints({ { 0, 0 }, { size, 0 }, { size, size }, { 0, size }, { 0, 0 } }, true);
+    in << polylineFromPoints({{0, 0}, {size, 0}, {size, size}, {0, size}, {0, 0}}, true);
     for (int i = 0; i < perSide; ++i)
         for (int j = 0; j < perSide; ++j)
             in << KEntityHandle(new KEntityCircle(pitch * i + 5, pitch * j + 5, 4, 0, false));
@@ -56,23 +56,23 @@ struct Input {
 
 void registerAll()
 {
-    sidebyside::add({ "hatch/route, two-way lines", "bare fill", { 10, 20, 40 }, [](long perSide) {
+    sidebyside::add({"hatch/route, two-way lines", "bare fill", {10, 20, 40}, [](long perSide) {
                          auto in = std::make_shared<Input>();
                          in->sheet = perforatedSheet(int(perSide));
                          lineFillContours(in->sheet, in->contours);
                          in->filler.init(0.05, 0, 0);
                          in->filler.type = 1;
-                         sidebyside::Sized s{ [in] { benchmark::DoNotOptimize(in->route()); },
-                                              [in] { benchmark::DoNotOptimize(in->bare()); },
-                                              [in](std::string& summary) {
-                                                  const size_t a = in->route(), b = in->bare();
-                                                  summary = "lines " + std::to_string(a) + "/" + std::to_string(b);
-                                                  return a == b ? std::string() : summary;
-                                              } };
+                         sidebyside::Sized s{[in] { benchmark::DoNotOptimize(in->route()); },
+                                             [in] { benchmark::DoNotOptimize(in->bare()); },
+                                             [in](std::string& summary) {
+                                                 const size_t a = in->route(), b = in->bare();
+                                                 summary = "lines " + std::to_string(a) + "/" + std::to_string(b);
+                                                 return a == b ? std::string() : summary;
+                                             }};
                          s.items = double(in->bare());
                          s.itemName = "lines";
                          return s;
-                     } });
+                     }});
 }
 
 } // namespace

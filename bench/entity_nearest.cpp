@@ -8,7 +8,6 @@
 #include <boost/geometry/geometries/linestring.hpp>
 #include <boost/geometry/geometries/point_xy.hpp>
 #include <boost/geometry/geometries/segment.hpp>
-
 #include <cmath>
 #include <random>
 
@@ -25,7 +24,7 @@ KEntityHandle wavyPolyline(long n)
     QList<KPolylineVertex> v;
     v.reserve(int(n) + 1);
     for (long i = 0; i <= n; ++i)
-        v << KPolylineVertex{ i * 0.5, std::sin(i * 0.01) * 20, (i % 2) ? 0.3 : 0.0 };
+        v << KPolylineVertex{i * 0.5, std::sin(i * 0.01) * 20, (i % 2) ? 0.3 : 0.0};
     return KEntityHandle(new KEntityPolyline(v));
 }
 
@@ -57,7 +56,7 @@ struct Input {
 
 void registerAll()
 {
-    sidebyside::add({ "nearest/1000 snaps", "Boost closest_points", { 1000, 10000, 100000 }, [](long n) {
+    sidebyside::add({"nearest/1000 snaps", "Boost closest_points", {1000, 10000, 100000}, [](long n) {
                          auto in = std::make_shared<Input>();
                          in->poly = wavyPolyline(n);
                          for (const QPointF& p : in->poly->toPoints(0.001))
@@ -66,21 +65,21 @@ void registerAll()
                          std::uniform_real_distribution<double> x(0, n * 0.5), y(-30, 30);
                          for (int i = 0; i < 1000; ++i)
                              in->queries.emplace_back(x(rng), y(rng));
-                         sidebyside::Sized s{ [in] { benchmark::DoNotOptimize(in->ours()); },
-                                              [in] { benchmark::DoNotOptimize(in->theirs()); },
-                                              [in](std::string& summary) {
-                                                  const double a = in->ours(), b = in->theirs();
-                                                  summary = "mean distance " + std::to_string(a / 1000) + "/" +
-                                                            std::to_string(b / 1000) + ", " +
-                                                            std::to_string(in->flat.size()) + " flat points";
-                                                  // per query within the flattening (0.001) and the
-                                                  // minimisation's 20 bits
-                                                  return std::fabs(a - b) <= 1000 * 2e-3 ? std::string() : summary;
-                                              } };
+                         sidebyside::Sized s{[in] { benchmark::DoNotOptimize(in->ours()); },
+                                             [in] { benchmark::DoNotOptimize(in->theirs()); },
+                                             [in](std::string& summary) {
+                                                 const double a = in->ours(), b = in->theirs();
+                                                 summary = "mean distance " + std::to_string(a / 1000) + "/"
+                                                     + std::to_string(b / 1000) + ", " + std::to_string(in->flat.size())
+                                                     + " flat points";
+                                                 // per query within the flattening (0.001) and the
+                                                 // minimisation's 20 bits
+                                                 return std::fabs(a - b) <= 1000 * 2e-3 ? std::string() : summary;
+                                             }};
                          s.items = 1000;
                          s.itemName = "snaps";
                          return s;
-                     } });
+                     }});
 }
 
 } // namespace

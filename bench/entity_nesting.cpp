@@ -2,13 +2,12 @@
 // same contours (flattened beforehand for Clipper, by the nesting itself for ours); the island
 // and hole counts compared before timing.
 #include "bench/sidebyside.h"
+#include "entity/contournesting.h"
 #include "entity/kentityarc.h"
 #include "entity/kentitypolyline.h"
-#include "entity/contournesting.h"
-
-#include <polyclipping/clipper.hpp>
 
 #include <cmath>
+#include <polyclipping/clipper.hpp>
 
 namespace {
 
@@ -16,7 +15,7 @@ QList<KEntityHandle> perforatedSheet(int perSide)
 {
     const double size = 10.0 * perSide;
     QList<KEntityHandle> in;
-    in << polylineFromPoints({ { 0, 0 }, { size, 0 }, { size, size }, { 0, size }, { 0, 0 } }, true);
+    in << polylineFromPoints({{0, 0}, {size, 0}, {size, size}, {0, size}, {0, 0}}, true);
     for (int i = 0; i < perSide; ++i)
         for (int j = 0; j < perSide; ++j)
             in << KEntityHandle(new KEntityCircle(10 * i + 5, 10 * j + 5, 4, 0, false));
@@ -35,7 +34,7 @@ struct Input {
         size_t holes = 0;
         for (const KIsland& i : islands)
             holes += size_t(i.size()) - 1;
-        return { size_t(islands.size()), holes };
+        return {size_t(islands.size()), holes};
     }
     std::pair<size_t, size_t> theirs() const
     {
@@ -46,34 +45,34 @@ struct Input {
         size_t outers = 0, holes = 0;
         for (ClipperLib::PolyNode* n = tree.GetFirst(); n; n = n->GetNext())
             (n->IsHole() ? holes : outers) += 1;
-        return { outers, holes };
+        return {outers, holes};
     }
 };
 
 void registerAll()
 {
-    sidebyside::add({ "nesting/perforated sheet", "Clipper PolyTree", { 10, 30, 100 }, [](long perSide) {
-                         auto in = std::make_shared<Input>();
-                         in->contours = perforatedSheet(int(perSide));
-                         for (const KEntityHandle& e : in->contours) {
-                             ClipperLib::Path p;
-                             for (const QPointF& q : e->toPoints(in->tolerance))
-                                 p.push_back(ClipperLib::IntPoint(std::llround(q.x() * 1e5), std::llround(q.y() * 1e5)));
-                             in->flat.push_back(p);
-                         }
-                         sidebyside::Sized s{ [in] { benchmark::DoNotOptimize(in->ours()); },
-                                              [in] { benchmark::DoNotOptimize(in->theirs()); },
-                                              [in](std::string& summary) {
-                                                  const auto a = in->ours(), b = in->theirs();
-                                                  summary = "islands " + std::to_string(a.first) + "/" +
-                                                            std::to_string(b.first) + ", holes " +
-                                                            std::to_string(a.second) + "/" + std::to_string(b.second);
-                                                  return a == b ? std::string() : summary;
-                                              } };
-                         s.items = double(in->contours.size());
-                         s.itemName = "contours";
-                         return s;
-                     } });
+    sidebyside::add(
+        {"nesting/perforated sheet", "Clipper PolyTree", {10, 30, 100}, [](long perSide) {
+             auto in = std::make_shared<Input>();
+             in->contours = perforatedSheet(int(perSide));
+             for (const KEntityHandle& e : in->contours) {
+                 ClipperLib::Path p;
+                 for (const QPointF& q : e->toPoints(in->tolerance))
+                     p.push_back(ClipperLib::IntPoint(std::llround(q.x() * 1e5), std::llround(q.y() * 1e5)));
+                 in->flat.push_back(p);
+             }
+             sidebyside::Sized s{[in] { benchmark::DoNotOptimize(in->ours()); },
+                                 [in] { benchmark::DoNotOptimize(in->theirs()); },
+                                 [in](std::string& summary) {
+                                     const auto a = in->ours(), b = in->theirs();
+                                     summary = "islands " + std::to_string(a.first) + "/" + std::to_string(b.first)
+                                         + ", holes " + std::to_string(a.second) + "/" + std::to_string(b.second);
+                                     return a == b ? std::string() : summary;
+                                 }};
+             s.items = double(in->contours.size());
+             s.itemName = "contours";
+             return s;
+         }});
 }
 
 } // namespace

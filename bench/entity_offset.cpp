@@ -82,15 +82,9 @@ KBulgePolyline shapeOf(Shape s, long n, double& scale)
         scale = std::max(10.0, teeth * 0.8);
         return gear(teeth, scale, scale - 2);
     }
-    case Scalloped:
-        scale = std::max(20.0, n * 0.02);
-        return scalloped(int(n), scale, 11);
-    case Ellipse:
-        scale = std::max(10.0, n * 0.01) / 2;
-        return flatEllipse(int(n), scale * 2, scale);
-    case Wavy:
-        scale = std::max(20.0, n * 0.05);
-        return wavy(int(n), scale);
+    case Scalloped: scale = std::max(20.0, n * 0.02); return scalloped(int(n), scale, 11);
+    case Ellipse: scale = std::max(10.0, n * 0.01) / 2; return flatEllipse(int(n), scale * 2, scale);
+    case Wavy: scale = std::max(20.0, n * 0.05); return wavy(int(n), scale);
     }
     return {};
 }
@@ -98,44 +92,43 @@ KBulgePolyline shapeOf(Shape s, long n, double& scale)
 void addCase(const std::string& name, Shape shape, std::vector<long> sizes, double tolerance,
              std::function<std::vector<double>(double scale)> distances)
 {
-    sidebyside::add({ name + " @" + std::to_string(tolerance).substr(0, 5), "Clipper", sizes,
-                      [=](long n) {
-                          auto in = std::make_shared<Input>();
-                          double scale = 0;
-                          in->poly = shapeOf(shape, n, scale);
-                          in->flat = toClipper(flatten(in->poly, tolerance));
-                          in->tolerance = tolerance;
-                          in->distances = distances(scale);
-                          if (in->distances.size() > 1) {
-                              // rings: as many as Clipper gives
-                              std::vector<double> kept;
-                              for (double d : in->distances) {
-                                  if (clipperOffset(in->flat, d, tolerance).empty())
-                                      break;
-                                  kept.push_back(d);
-                              }
-                              in->distances = kept;
-                          }
-                          return sidebyside::Sized{ [in] { benchmark::DoNotOptimize(ours(*in)); },
-                                                    [in] { benchmark::DoNotOptimize(theirs(*in)); },
-                                                    [in](std::string& s) { return agree(*in, s); } };
-                      } });
+    sidebyside::add({name + " @" + std::to_string(tolerance).substr(0, 5), "Clipper", sizes, [=](long n) {
+                         auto in = std::make_shared<Input>();
+                         double scale = 0;
+                         in->poly = shapeOf(shape, n, scale);
+                         in->flat = toClipper(flatten(in->poly, tolerance));
+                         in->tolerance = tolerance;
+                         in->distances = distances(scale);
+                         if (in->distances.size() > 1) {
+                             // rings: as many as Clipper gives
+                             std::vector<double> kept;
+                             for (double d : in->distances) {
+                                 if (clipperOffset(in->flat, d, tolerance).empty())
+                                     break;
+                                 kept.push_back(d);
+                             }
+                             in->distances = kept;
+                         }
+                         return sidebyside::Sized{[in] { benchmark::DoNotOptimize(ours(*in)); },
+                                                  [in] { benchmark::DoNotOptimize(theirs(*in)); },
+                                                  [in](std::string& s) { return agree(*in, s); }};
+                     }});
 }
 
 void registerAll()
 {
-    const std::vector<long> sizes{ 1000, 10000, 100000 };
-    const std::vector<long> deepSizes{ 1000, 3000, 10000 };
+    const std::vector<long> sizes{1000, 10000, 100000};
+    const std::vector<long> deepSizes{1000, 3000, 10000};
     // Clipper needs some 13 s for the rings of 1000 vertices.
-    const std::vector<long> ringSizes{ 250, 500, 1000 };
-    auto fixed = [](double d) { return [d](double) { return std::vector<double>{ d }; }; };
+    const std::vector<long> ringSizes{250, 500, 1000};
+    auto fixed = [](double d) { return [d](double) { return std::vector<double>{d}; }; };
     auto rings = [](double scale) {
         std::vector<double> d;
         for (int j = 1; j <= 40; ++j)
             d.push_back(j * scale / 20);
         return d;
     };
-    for (double tol : { 0.01, 0.001 }) {
+    for (double tol : {0.01, 0.001}) {
         const std::vector<long>& s = tol == 0.01 ? sizes : deepSizes; // Clipper is slow at 0.001
         addCase("offset/gear +0.1", Gear, s, tol, fixed(0.1));
         addCase("offset/gear -0.1", Gear, s, tol, fixed(-0.1));

@@ -3,10 +3,9 @@
 #include "bench/sidebyside.h"
 #include "geometry/kpackedrtree.h"
 
+#include <algorithm>
 #include <boost/geometry.hpp>
 #include <boost/geometry/index/rtree.hpp>
-
-#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -34,7 +33,7 @@ std::vector<KBox> segmentBoxes(long n)
             const double a0 = 2 * M_PI * k / steps, a1 = 2 * M_PI * (k + 1) / steps;
             const double x0 = cx + r * std::cos(a0), y0 = cy + r * std::sin(a0);
             const double x1 = cx + r * std::cos(a1), y1 = cy + r * std::sin(a1);
-            boxes.push_back({ std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1) });
+            boxes.push_back({std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)});
         }
     }
     return boxes;
@@ -47,7 +46,7 @@ std::vector<KBox> queries()
     std::vector<KBox> q;
     for (int i = 0; i < 1000; ++i) {
         const double x = pos(rng), y = pos(rng);
-        q.push_back({ x, y, x + 2, y + 2 });
+        q.push_back({x, y, x + 2, y + 2});
     }
     return q;
 }
@@ -73,7 +72,7 @@ BTree boostTree(const std::vector<KBox>& boxes)
 struct Input {
     std::vector<KBox> boxes = segmentBoxes(0);
     std::vector<KBox> q = queries();
-    KPackedRTree ours{ 1 };
+    KPackedRTree ours{1};
     BTree theirs;
     std::vector<unsigned> results, stack;
     std::vector<BValue> boostResults;
@@ -135,20 +134,19 @@ std::string sameItems(Input& in, std::string& summary)
 
 void registerAll()
 {
-    const std::vector<long> sizes{ 10000, 100000, 1000000 };
-    sidebyside::add({ "rtree/build", "Boost rtree", sizes, [](long n) {
+    const std::vector<long> sizes{10000, 100000, 1000000};
+    sidebyside::add({"rtree/build", "Boost rtree", sizes, [](long n) {
                          auto in = input(n);
-                         return sidebyside::Sized{
-                             [in] { benchmark::DoNotOptimize(packed(in->boxes)); },
-                             [in] { benchmark::DoNotOptimize(boostTree(in->boxes)); },
-                             [in](std::string& s) { return sameItems(*in, s); } };
-                     } });
-    sidebyside::add({ "rtree/1000 queries", "Boost rtree", sizes, [](long n) {
+                         return sidebyside::Sized{[in] { benchmark::DoNotOptimize(packed(in->boxes)); },
+                                                  [in] { benchmark::DoNotOptimize(boostTree(in->boxes)); },
+                                                  [in](std::string& s) { return sameItems(*in, s); }};
+                     }});
+    sidebyside::add({"rtree/1000 queries", "Boost rtree", sizes, [](long n) {
                          auto in = input(n);
-                         return sidebyside::Sized{ [in] { benchmark::DoNotOptimize(in->queryOurs()); },
-                                                   [in] { benchmark::DoNotOptimize(in->queryTheirs()); },
-                                                   [in](std::string& s) { return sameItems(*in, s); } };
-                     } });
+                         return sidebyside::Sized{[in] { benchmark::DoNotOptimize(in->queryOurs()); },
+                                                  [in] { benchmark::DoNotOptimize(in->queryTheirs()); },
+                                                  [in](std::string& s) { return sameItems(*in, s); }};
+                     }});
 }
 
 } // namespace

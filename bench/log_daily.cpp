@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
 #include <benchmark/benchmark.h>
 #include <thread>
 #include <vector>
@@ -72,8 +73,8 @@ void BM_WriterDrains100k(benchmark::State& state)
         clearLogs();
         state.ResumeTiming();
     }
-    state.counters["lines/s"] = benchmark::Counter(double(kMessages) * double(state.iterations()),
-                                                   benchmark::Counter::kIsRate);
+    state.counters["lines/s"] =
+        benchmark::Counter(double(kMessages) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_WriterDrains100k)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -86,14 +87,15 @@ void BM_BufferedQFileAppend100k(benchmark::State& state)
         QFile f(path);
         f.open(QIODevice::WriteOnly | QIODevice::Append);
         for (int i = 0; i < kMessages; ++i)
-            f.write(KLogThread::formatLine(KLogEntry{QDateTime::currentDateTime(), QStringLiteral("MSG"), kText, KLogLevel::Info}));
+            f.write(KLogThread::formatLine(
+                KLogEntry{QDateTime::currentDateTime(), QStringLiteral("MSG"), kText, KLogLevel::Info}));
         f.close();
         state.PauseTiming();
         QFile::remove(path);
         state.ResumeTiming();
     }
-    state.counters["lines/s"] = benchmark::Counter(double(kMessages) * double(state.iterations()),
-                                                   benchmark::Counter::kIsRate);
+    state.counters["lines/s"] =
+        benchmark::Counter(double(kMessages) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_BufferedQFileAppend100k)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -1,8 +1,8 @@
 // Configuration load and save against plain JSON parsing and writing of the same text, and
 // the cost of QML bindings on nested list elements refreshing after a load.
+#include "base/ovpaths.h"
 #include "settings/extendedparameter.h"
 #include "settings/kmarkdocument.h"
-#include "base/ovpaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,9 +13,9 @@
 #include <QQmlEngine>
 #include <QSaveFile>
 #include <QTemporaryDir>
-#include <memory>
 
 #include <benchmark/benchmark.h>
+#include <memory>
 
 namespace {
 
@@ -81,8 +81,8 @@ std::unique_ptr<QObject> speedBindings(QQmlEngine& engine, benchmark::State& sta
     engine.rootContext()->setContextProperty(QStringLiteral("extendedParameter"), ExtendedParameter::ins());
     QByteArray qml = "import QtQuick 2.15\nQtObject {\n";
     for (int i = 0; i < 35; ++i)
-        qml += QByteArray("    property real v") + QByteArray::number(i) + ": extendedParameter.speed[" + QByteArray::number(i % 64)
-            + "][" + QByteArray::number(i % 4) + "][" + QByteArray::number(i % 5) + "]\n";
+        qml += QByteArray("    property real v") + QByteArray::number(i) + ": extendedParameter.speed["
+            + QByteArray::number(i % 64) + "][" + QByteArray::number(i % 4) + "][" + QByteArray::number(i % 5) + "]\n";
     qml += "}\n";
     QQmlComponent c(&engine);
     c.setData(qml, QUrl());

@@ -8,6 +8,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -39,13 +40,13 @@ void BM_FromJsonBoundQml(benchmark::State& state)
     engine.rootContext()->setContextProperty(QStringLiteral("processParameter"), &pp);
     QQmlComponent c(&engine);
     QByteArray qml = "import QtQuick 2.15\nItem {\n";
-    const char* lists[] = {"lineSpeed", "laserPower", "laserFreq", "laserDuty", "nozzleHeight",
-                           "focusHeight", "usePSO", "airType", "punchLevel", "placeNozzle"};
+    const char* lists[] = {"lineSpeed",   "laserPower", "laserFreq", "laserDuty",  "nozzleHeight",
+                           "focusHeight", "usePSO",     "airType",   "punchLevel", "placeNozzle"};
     int n = 0;
     for (const char* l : lists)
         for (int layer : {0, 5, 63})
-            qml += "    property var p" + QByteArray::number(n++) + ": processParameter." + l + "[" +
-                   QByteArray::number(layer) + "]\n";
+            qml += "    property var p" + QByteArray::number(n++) + ": processParameter." + l + "["
+                + QByteArray::number(layer) + "]\n";
     qml += "}\n";
     c.setData(qml, QUrl());
     std::unique_ptr<QObject> item(c.create());

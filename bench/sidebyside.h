@@ -6,7 +6,6 @@
 // (the exponent k of time ~ size^k).
 
 #include <benchmark/benchmark.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -134,7 +133,8 @@ inline void printTable(const Reporter& rep)
         std::string growth = "  growth ours:";
         for (size_t k = 1; k < sizes.size(); ++k) {
             char buf[64];
-            std::snprintf(buf, sizeof buf, " n^%.2f", std::log(ours[k] / ours[k - 1]) / std::log(double(sizes[k]) / sizes[k - 1]));
+            std::snprintf(buf, sizeof buf, " n^%.2f",
+                          std::log(ours[k] / ours[k - 1]) / std::log(double(sizes[k]) / sizes[k - 1]));
             growth += buf;
         }
         growth += ", peer:";
@@ -152,10 +152,10 @@ inline void printTable(const Reporter& rep)
 
 inline void add(Case c)
 {
-    detail::entries().push_back(std::make_unique<detail::Entry>(detail::Entry{ std::move(c), {}, {} }));
+    detail::entries().push_back(std::make_unique<detail::Entry>(detail::Entry{std::move(c), {}, {}}));
     detail::Entry* e = detail::entries().back().get();
     for (long n : e->c.sizes) {
-        for (const char* side : { "ours", "peer" }) {
+        for (const char* side : {"ours", "peer"}) {
             const bool ours = side[0] == 'o';
             benchmark::RegisterBenchmark(detail::benchName(*e, side, n).c_str(),
                                          [e, n, ours](benchmark::State& state) {

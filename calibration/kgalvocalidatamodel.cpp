@@ -1,4 +1,5 @@
 #include "calibration/kgalvocalidatamodel.h"
+
 #include "base/kcallrecorder.h"
 
 KGalvoCaliDataModel* KGalvoCaliDataModel::ins()
@@ -13,4 +14,7 @@ int KGalvoCaliDataModel::rowCount(const QModelIndex&) const { return 0; }
 
 QVariant KGalvoCaliDataModel::data(const QModelIndex&, int) const { return QVariant(); }
 
-void KGalvoCaliDataModel::connectAutoGalvoCali() { KCallRecorder::ins()->record(QStringLiteral("KGalvoCaliDataModel::connectAutoGalvoCali")); }
+void KGalvoCaliDataModel::connectAutoGalvoCali()
+{
+    KCallRecorder::ins()->record(QStringLiteral("KGalvoCaliDataModel::connectAutoGalvoCali"));
+}

@@ -1,4 +1,5 @@
 #include "calibration/kgalvocalilistdatamodel.h"
+
 #include "base/kcallrecorder.h"
 
 KGalvoCaliListDataModel* KGalvoCaliListDataModel::ins()
@@ -13,4 +14,7 @@ int KGalvoCaliListDataModel::rowCount(const QModelIndex&) const { return 0; }
 
 QVariant KGalvoCaliListDataModel::data(const QModelIndex&, int) const { return QVariant(); }
 
-void KGalvoCaliListDataModel::connectAutoGalvoCali() { KCallRecorder::ins()->record(QStringLiteral("KGalvoCaliListDataModel::connectAutoGalvoCali")); }
+void KGalvoCaliListDataModel::connectAutoGalvoCali()
+{
+    KCallRecorder::ins()->record(QStringLiteral("KGalvoCaliListDataModel::connectAutoGalvoCali"));
+}

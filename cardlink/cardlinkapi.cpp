@@ -197,7 +197,8 @@ int mcc_send_line(int s, const char* line)
     }
     if (std::memcmp(reply, "[ERR]", 6) == 0) {
         if (logOn(Critical))
-            pfLog(Critical, "mcc_send_line", "[-2]cnc is invalid:[%s]\n", printable(line, int(std::strlen(line))).c_str());
+            pfLog(Critical, "mcc_send_line", "[-2]cnc is invalid:[%s]\n",
+                  printable(line, int(std::strlen(line))).c_str());
         return -2;
     }
     if (logOn(Warning))

@@ -3,8 +3,8 @@
 #include "cardlink/linkcore.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <clocale>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -211,7 +211,8 @@ int mcc_data_upload(int s, void** buffer, int* size, int mask, mcc_progress_cb p
     char* end = nullptr;
     const long announced = std::strtol(chunk.data() + 4, &end, 10);
     if (end == chunk.data() + 4 || announced <= 0 || announced > kMaxUpload) {
-        pfLog(Critical, "mcc_data_upload", "Invalid upload data size:[%ld]\n", end == chunk.data() + 4 ? 0L : announced);
+        pfLog(Critical, "mcc_data_upload", "Invalid upload data size:[%ld]\n",
+              end == chunk.data() + 4 ? 0L : announced);
         msg(message, "[ERROR]\n", 2);
         return -1;
     }
@@ -281,8 +282,7 @@ int mcc_data_upload(int s, void** buffer, int* size, int mask, mcc_progress_cb p
             pfLog(Info, "mcc_data_upload", "nRepeatCnt=%d,nTimeMs=%d,Received:[%d/%d]\n", reads, int(elapsed), g, want);
         }
         if (g > total - offset) {
-            pfLog(Warning, "mcc_data_upload",
-                  "[EXCEPTION]the size of upload data is too small,chuck the rest data!\n");
+            pfLog(Warning, "mcc_data_upload", "[EXCEPTION]the size of upload data is too small,chuck the rest data!\n");
             g = total - offset;
         }
         std::memcpy(block + offset, chunk.data(), size_t(g));
@@ -497,7 +497,8 @@ int mcc_do_cpwm(int s, double value, int count, const double* first, const doubl
         return -2;
     }
     if (logOn(Critical))
-        pfLog(Critical, "mcc_do_cpwm", "Unexpected CPWM1 answer:[%s]\n", printable(answer, int(std::strlen(answer))).c_str());
+        pfLog(Critical, "mcc_do_cpwm", "Unexpected CPWM1 answer:[%s]\n",
+              printable(answer, int(std::strlen(answer))).c_str());
     msg(message, answer, 2);
     return -1;
 }

@@ -199,8 +199,7 @@ int lockFd(LockState& st, int slotNo)
     }
     struct stat sb;
     if (fstat(st.fd, &sb) != 0 || sb.st_uid != getuid() || !S_ISREG(sb.st_mode)) {
-        pfLog(Critical, "pf_net_open", "Create mutex failed::[%d]-[%s is not our own lock file]\n", EPERM,
-              p.c_str());
+        pfLog(Critical, "pf_net_open", "Create mutex failed::[%d]-[%s is not our own lock file]\n", EPERM, p.c_str());
         close(st.fd);
         st.fd = -1;
     }
@@ -312,7 +311,8 @@ void pfLog(int level, const char* function, const char* format, ...)
     if (!logOn(level))
         return;
     char line[4096]; // one buffer per call
-    int n = std::snprintf(line, sizeof line, "[cardlink.dll][%s][%s]", levelName(level), function ? function : "GLOBAL");
+    int n =
+        std::snprintf(line, sizeof line, "[cardlink.dll][%s][%s]", levelName(level), function ? function : "GLOBAL");
     if (n < 0)
         return;
     if (n < int(sizeof line) - 1) {

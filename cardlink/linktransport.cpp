@@ -126,10 +126,7 @@ int sendAll(int fd, const char* data, int length)
     return sent;
 }
 
-bool frameHeaderOk(const char* f, int n)
-{
-    return n >= 3 && f[0] == '%' && f[1] >= '0' && f[1] <= '9' && f[2] == '%';
-}
+bool frameHeaderOk(const char* f, int n) { return n >= 3 && f[0] == '%' && f[1] >= '0' && f[1] <= '9' && f[2] == '%'; }
 
 bool getNpv(int s);
 

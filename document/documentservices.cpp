@@ -14,8 +14,9 @@ namespace ov {
 void registerDocumentServices(ServiceTable& table)
 {
     // From the first step on, entities read the document's layer tables and view switches.
-    table.add(Service::of<KDocumentEnvironment>("KDocumentEnvironment")
-                  .start(StartPhase::Prepare, 0, [] { KDocumentEnvironment::install(); }));
+    table.add(Service::of<KDocumentEnvironment>("KDocumentEnvironment").start(StartPhase::Prepare, 0, [] {
+        KDocumentEnvironment::install();
+    }));
     table.add(Service::of<KDrawingView>("KDrawingView")
                   .context("drawingView", 2)
                   // Switched off with the user settings' switch, recorded there.

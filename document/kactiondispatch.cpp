@@ -27,6 +27,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QThread>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -38,8 +39,7 @@ constexpr double kPi = 3.14159265358979323846;
 // Reads a JSON file the hub owns. A file that exists but does not parse as `wantArray` (an
 // array, else an object) is kept as "<name>.bad" and the user told, since the next save
 // replaces it. False when the file cannot be opened.
-bool readJsonFile(const QString& path, bool wantArray, QJsonDocument* doc, const QString& kept,
-                  const QString& notKept)
+bool readJsonFile(const QString& path, bool wantArray, QJsonDocument* doc, const QString& kept, const QString& notKept)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -59,10 +59,10 @@ bool readJsonFile(const QString& path, bool wantArray, QJsonDocument* doc, const
 
 bool isDrawingMode(const QString& op)
 {
-    static const QStringList modes = { QStringLiteral("drawPoint"),   QStringLiteral("drawLine"),
-                                       QStringLiteral("drawRect"),    QStringLiteral("drawRunway"),
-                                       QStringLiteral("drawCircle"),  QStringLiteral("drawArc"),
-                                       QStringLiteral("drawEllipse") };
+    static const QStringList modes = {QStringLiteral("drawPoint"),  QStringLiteral("drawLine"),
+                                      QStringLiteral("drawRect"),   QStringLiteral("drawRunway"),
+                                      QStringLiteral("drawCircle"), QStringLiteral("drawArc"),
+                                      QStringLiteral("drawEllipse")};
     return modes.contains(op);
 }
 
@@ -125,10 +125,7 @@ bool KActionDispatch::deInit()
     return saveSetup();
 }
 
-QString KActionDispatch::setupFileName()
-{
-    return QCoreApplication::applicationName() + QStringLiteral(".json");
-}
+QString KActionDispatch::setupFileName() { return QCoreApplication::applicationName() + QStringLiteral(".json"); }
 
 QString KActionDispatch::cursePointsFileName() { return ov::dataFile(QStringLiteral("cursePoints.ocps")); }
 
@@ -146,9 +143,9 @@ bool KActionDispatch::loadSetup()
 bool KActionDispatch::saveSetup()
 {
     QString error;
-    if (ov::saveWholeFrom(setupFileName(), [] {
-            return QJsonDocument(ov::SetupSections::ins().write()).toJson(QJsonDocument::Indented);
-        }, &error))
+    if (ov::saveWholeFrom(
+            setupFileName(),
+            [] { return QJsonDocument(ov::SetupSections::ins().write()).toJson(QJsonDocument::Indented); }, &error))
         return true;
     qWarning().noquote() << QStringLiteral("设置文件无法写入: %1 (%2)").arg(setupFileName(), error);
     return false;
@@ -231,10 +228,7 @@ void KActionDispatch::printData()
         qInfo().noquote() << QString::fromUtf8(QJsonDocument(entityToJson(e)).toJson(QJsonDocument::Compact));
 }
 
-int KActionDispatch::exceptionTest()
-{
-    std::abort();
-}
+int KActionDispatch::exceptionTest() { std::abort(); }
 
 void KActionDispatch::slotAddEntity(void* pEntity)
 {
@@ -243,8 +237,8 @@ void KActionDispatch::slotAddEntity(void* pEntity)
     const KEntityHandle entity(static_cast<KEntity*>(pEntity));
     if (!onOwnThread()) {
         // The store is written on the GUI thread only.
-        QMetaObject::invokeMethod(this, [entity] { KDrawingDocument::ins()->addEntity(entity); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [entity] { KDrawingDocument::ins()->addEntity(entity); }, Qt::QueuedConnection);
         return;
     }
     KDrawingDocument::ins()->addEntity(entity);
@@ -292,7 +286,8 @@ void KActionDispatch::reset()
 {
     // Runs end from their own threads: the flags are written on the GUI thread.
     if (!onOwnThread()) {
-        QMetaObject::invokeMethod(this, [this] { reset(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { reset(); }, Qt::QueuedConnection);
         return;
     }
     const QString op = currentOperation();
@@ -368,9 +363,8 @@ void KActionDispatch::selectSmallerThan(double value)
         return;
     if (KDrawingDocument::ins()->count() > 0)
         qInfo().noquote() << QString::asprintf("选择小于%f", value);
-    markWhere(KEntity::Selected, true, [value](const KEntity& e) {
-        return value > e.maxX() - e.minX() && value > e.maxY() - e.minY();
-    });
+    markWhere(KEntity::Selected, true,
+              [value](const KEntity& e) { return value > e.maxX() - e.minX() && value > e.maxY() - e.minY(); });
 }
 
 void KActionDispatch::selectSame()
@@ -452,8 +446,8 @@ KEntityHandle KActionDispatch::buildDrawn(const QList<QPointF>& pts, bool* cance
     if (op == QLatin1String("drawLine"))
         return KEntityHandle(new KEntityLine(p0.x(), p0.y(), p2.x(), p2.y()));
     if (op == QLatin1String("drawCircle"))
-        return KEntityHandle(new KEntityCircle(p0.x(), p0.y(), std::hypot(p2.x() - p0.x(), p2.y() - p0.y()),
-                                               kPi / 4, clockwise));
+        return KEntityHandle(
+            new KEntityCircle(p0.x(), p0.y(), std::hypot(p2.x() - p0.x(), p2.y() - p0.y()), kPi / 4, clockwise));
     if (op == QLatin1String("drawArc")) {
         const QPointF p3 = pts[3];
         const double r = std::hypot(p2.x() - p0.x(), p2.y() - p0.y());
@@ -484,13 +478,13 @@ KEntityHandle KActionDispatch::buildDrawn(const QList<QPointF>& pts, bool* cance
         const bool bottom = std::abs(p0.y() - std::min(p0.y(), p2.y())) <= 1e-8;
         const int corner = bottom ? (left ? 0 : 1) : (left ? 3 : 2);
         return KEntityHandle(new KEntityRectangle((p0.x() + p2.x()) / 2, (p0.y() + p2.y()) / 2,
-                                                  std::abs(p2.x() - p0.x()), std::abs(p2.y() - p0.y()), 0, corner,
-                                                  true, 0));
+                                                  std::abs(p2.x() - p0.x()), std::abs(p2.y() - p0.y()), 0, corner, true,
+                                                  0));
     }
     // drawRunway: straight sides at the heights of p0 and p2, half circles bulging outwards.
     const double s = (p0.y() - p2.y()) * (p0.x() - p2.x()) > 0 ? 1 : -1;
-    return KEntityHandle(new KEntityPolyline({ { p0.x(), p0.y(), 0 }, { p2.x(), p0.y(), s }, { p2.x(), p2.y(), 0 },
-                                               { p0.x(), p2.y(), s }, { p0.x(), p0.y(), 0 } }));
+    return KEntityHandle(new KEntityPolyline(
+        {{p0.x(), p0.y(), 0}, {p2.x(), p0.y(), s}, {p2.x(), p2.y(), 0}, {p0.x(), p2.y(), s}, {p0.x(), p0.y(), 0}}));
 }
 
 void KActionDispatch::drawEntity(QList<QPointF> pts)
@@ -508,7 +502,7 @@ void KActionDispatch::drawEntity(QList<QPointF> pts)
         }
         QList<KPolylineVertex> vertices;
         for (int i = 0; i < pts.size() - 2; i += 2)
-            vertices << KPolylineVertex{ pts[i + 1].x(), pts[i + 1].y(), pts[i].x() };
+            vertices << KPolylineVertex{pts[i + 1].x(), pts[i + 1].y(), pts[i].x()};
         entity = KEntityHandle(new KEntityPolyline(vertices));
     } else {
         entity = buildDrawn(pts, &cancelled);
@@ -523,7 +517,7 @@ void KActionDispatch::drawEntity(QList<QPointF> pts)
             }
         }
         entity->setOrderIndex(KDrawingDocument::ins()->count() + 1);
-        push(new KModifyEntityCommand({}, { entity }, op));
+        push(new KModifyEntityCommand({}, {entity}, op));
     }
     setCurrentOperation(QStringLiteral("select"));
     emit KDrawingView::ins()->notifyDrawInfo(cancelled ? tr("取消") : tr("完成"));

@@ -3,6 +3,7 @@
 // above this folder and registers itself here.
 
 #include <QJsonArray>
+
 #include <functional>
 
 class KCurveStore {

@@ -12,8 +12,7 @@ void KDocumentEnvironment::install() { KEntityEnvironment::install(ins()); }
 
 KDocumentEnvironment::KDocumentEnvironment()
     : m_colors(defaultLayerColors()), m_frozen(kLayerCount, false), m_visible(kLayerCount, true)
-{
-}
+{}
 
 QVector<QColor> KDocumentEnvironment::layerColor() const
 {

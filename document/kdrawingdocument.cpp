@@ -4,14 +4,15 @@
 #include "document/kdocumentenvironment.h"
 #include "document/kdrawingfile.h"
 #include "document/kdxffile.h"
+#include "entity/cutpathconversions.h"
 #include "entity/entityexplosion.h"
 #include "entity/kentitygroup.h"
-#include "entity/cutpathconversions.h"
 #include "settings/kusersetting.h"
 #include "settings/layers.h"
 
 #include <QCoreApplication>
 #include <QThread>
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -67,7 +68,7 @@ ViewTransform viewTransform()
     double f = env->factor();
     if (!(f > 0) || !std::isfinite(f))
         f = 1;
-    return { f, env->offset() };
+    return {f, env->offset()};
 }
 
 // Box of the compensated cutting path, flattened as the lead check sees it.
@@ -92,8 +93,8 @@ bool segmentTouchesBox(const QPointF& a, const QPointF& b, double x0, double y0,
 {
     double t0 = 0, t1 = 1;
     const double dx = b.x() - a.x(), dy = b.y() - a.y();
-    const double p[4] = { -dx, dx, -dy, dy };
-    const double q[4] = { a.x() - x0, x1 - a.x(), a.y() - y0, y1 - a.y() };
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x() - x0, x1 - a.x(), a.y() - y0, y1 - a.y()};
     for (int i = 0; i < 4; ++i) {
         if (p[i] == 0) {
             if (q[i] < 0)
@@ -289,8 +290,7 @@ QList<KEntityHandle> KDrawingDocument::sortedByOrder() const
     order.reserve(handles.size());
     for (const KEntityHandle* h : handles)
         order.emplace_back((*h)->orderIndex(), h);
-    std::sort(order.begin(), order.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     QList<KEntityHandle> out;
     out.reserve(int(order.size()));
     for (const auto& o : order)
@@ -495,7 +495,10 @@ void KDrawingDocument::select(const QPointF& p1, const QPointF& p2)
         m_selectionObserver();
 }
 
-void KDrawingDocument::setSelectionObserver(std::function<void()> observer) { m_selectionObserver = std::move(observer); }
+void KDrawingDocument::setSelectionObserver(std::function<void()> observer)
+{
+    m_selectionObserver = std::move(observer);
+}
 
 int KDrawingDocument::layerIndex(const QString& name)
 {
@@ -569,4 +572,7 @@ void KDrawingDocument::setLayerFrozen(int layer, bool frozen)
     // A frozen layer's entities are not selected: neither are their parts.
     ins()->showSelectionOnPartsOfLayer(layer);
 }
-void KDrawingDocument::setLayerVisible(int layer, bool visible) { KDocumentEnvironment::ins()->setVisible(layer, visible); }
+void KDrawingDocument::setLayerVisible(int layer, bool visible)
+{
+    KDocumentEnvironment::ins()->setVisible(layer, visible);
+}

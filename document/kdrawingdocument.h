@@ -16,6 +16,7 @@
 #include <QReadWriteLock>
 #include <QRectF>
 #include <QString>
+
 #include <functional>
 #include <vector>
 

@@ -1,16 +1,17 @@
 #include "document/kdrawingview.h"
 
+#include "base/kmessagesink.h"
 #include "document/kdocumentenvironment.h"
 #include "document/kdrawingdocument.h"
 #include "entity/entityexplosion.h"
 #include "settings/kdeviceconfig.h"
-#include "base/kmessagesink.h"
 #include "settings/kusersetting.h"
 
 #include <QCoreApplication>
 #include <QPainter>
 #include <QStaticText>
 #include <QThread>
+
 #include <algorithm>
 #include <cmath>
 
@@ -18,10 +19,7 @@ namespace {
 
 constexpr int kMaxDetailed = 100000;
 
-double clampScale(double v, double lo, double hi)
-{
-    return std::min(std::max(v, lo), hi);
-}
+double clampScale(double v, double lo, double hi) { return std::min(std::max(v, lo), hi); }
 
 double screenSize(const KEntity& e, double factor)
 {
@@ -46,12 +44,14 @@ KDrawingView* KDrawingView::ins()
 KDrawingView::KDrawingView(QQuickItem* parent) : QQuickPaintedItem(parent)
 {
     // Direct: the handler may run on any thread; receivers of these signals queue themselves.
-    connect(KMessageSink::ins(), &KMessageSink::notifyMessage, this, &KDrawingView::notifyMessage, Qt::DirectConnection);
-    connect(KMessageSink::ins(), &KMessageSink::notifyWarning, this, &KDrawingView::notifyWarning, Qt::DirectConnection);
+    connect(KMessageSink::ins(), &KMessageSink::notifyMessage, this, &KDrawingView::notifyMessage,
+            Qt::DirectConnection);
+    connect(KMessageSink::ins(), &KMessageSink::notifyWarning, this, &KDrawingView::notifyWarning,
+            Qt::DirectConnection);
     // Whoever sets the cut range, the view shows it whole.
     const KDeviceConfig* d = KDeviceConfig::ins();
-    for (auto signal : { &KDeviceConfig::cutRangeLeftChanged, &KDeviceConfig::cutRangeTopChanged,
-                         &KDeviceConfig::cutRangeRightChanged, &KDeviceConfig::cutRangeBottomChanged })
+    for (auto signal : {&KDeviceConfig::cutRangeLeftChanged, &KDeviceConfig::cutRangeTopChanged,
+                        &KDeviceConfig::cutRangeRightChanged, &KDeviceConfig::cutRangeBottomChanged})
         connect(d, signal, this, &KDrawingView::fitCutRange);
     // A click or rubber band in the store is shown at once.
     KDrawingDocument::ins()->setSelectionObserver([this] { emit notifyUpdate(); });
@@ -249,7 +249,7 @@ void KDrawingView::paint(QPainter* painter)
                     return false;
                 painter->drawLine(line);
                 const QPointF mid = line.center();
-                for (double turn : { 30.0, -30.0 }) {
+                for (double turn : {30.0, -30.0}) {
                     QLineF back = QLineF::fromPolar(head, line.angle() + 180 + turn);
                     back.translate(mid);
                     painter->drawLine(back);
@@ -298,7 +298,8 @@ void KDrawingView::paint(QPainter* painter)
     const KDeviceConfig* dc = KDeviceConfig::ins();
     painter->setPen(cosmetic(m_cutRangeColor));
     painter->setBrush(Qt::NoBrush);
-    painter->drawRect(QRectF(QPointF(dc->cutRangeLeft(), dc->cutRangeBottom()), QPointF(dc->cutRangeRight(), dc->cutRangeTop())));
+    painter->drawRect(
+        QRectF(QPointF(dc->cutRangeLeft(), dc->cutRangeBottom()), QPointF(dc->cutRangeRight(), dc->cutRangeTop())));
 
     const KUserSetting* us = KUserSetting::ins();
     const QPointF zero = us->currentRelativeZero();

@@ -3,13 +3,14 @@
 // world-to-screen transform with fit, zoom and pan, and carries the interface's
 // notifications.
 
+#include "base/ovproperty.h"
+
 #include <QColor>
 #include <QPointF>
 #include <QQuickPaintedItem>
 #include <QRectF>
-#include <functional>
 
-#include "base/ovproperty.h"
+#include <functional>
 
 class KDrawingView : public QQuickPaintedItem {
     Q_OBJECT

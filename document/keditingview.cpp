@@ -1,4 +1,5 @@
 #include "document/keditingview.h"
+
 #include "base/kcallrecorder.h"
 
 KEditingView* KEditingView::ins()
@@ -17,5 +18,6 @@ void KEditingView::cutEntity() { KCallRecorder::ins()->record(QStringLiteral("KE
 
 void KEditingView::pasteEntity(double pasteOffsetX, double pasteOffsetY)
 {
-    KCallRecorder::ins()->record(QStringLiteral("KEditingView::pasteEntity(%1,%2)").arg(pasteOffsetX).arg(pasteOffsetY));
+    KCallRecorder::ins()->record(
+        QStringLiteral("KEditingView::pasteEntity(%1,%2)").arg(pasteOffsetX).arg(pasteOffsetY));
 }

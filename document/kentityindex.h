@@ -16,7 +16,8 @@ struct KIndexEntry {
 
     KIndexEntry() = default;
     KIndexEntry(double minX, double minY, double maxX, double maxY, const KEntityHandle& h)
-        : box(KIndexPoint(minX, minY), KIndexPoint(maxX, maxY)), handle(h) {}
+        : box(KIndexPoint(minX, minY), KIndexPoint(maxX, maxY)), handle(h)
+    {}
 
     double minX() const { return box.min_corner().get<0>(); }
     double minY() const { return box.min_corner().get<1>(); }

@@ -1,4 +1,5 @@
 #include "drilling/cuttingthreadcontorls.h"
+
 #include "base/kcallrecorder.h"
 
 CuttingThreadContorls* CuttingThreadContorls::ins()

@@ -2,6 +2,7 @@
 // The drilling controller.
 
 #include <QThread>
+
 #include <atomic>
 
 class CuttingThreadContorls : public QThread {

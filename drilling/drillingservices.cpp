@@ -18,12 +18,12 @@ void registerDrillingServices(ServiceTable& table)
                   .context("fly2DCutter", 38)
                   .start(StartPhase::Localised, 80, [] { KFly2DCutter::ins()->initFlyScanMgrs(); })
                   .joins(70));
-    table.add(Service::of<CuttingThreadContorls>("CuttingThreadContorls")
-                  .context("cutThreadCtrl", 54)
-                  .stop(StopPhase::Halt, 20, [] { CuttingThreadContorls::ins()->setStopFlag(true); })
-                  .joins(80)
-                  .crash(CrashStep::DrillStop,
-                         [](void* o) { static_cast<CuttingThreadContorls*>(o)->setStopFlag(true); }));
+    table.add(
+        Service::of<CuttingThreadContorls>("CuttingThreadContorls")
+            .context("cutThreadCtrl", 54)
+            .stop(StopPhase::Halt, 20, [] { CuttingThreadContorls::ins()->setStopFlag(true); })
+            .joins(80)
+            .crash(CrashStep::DrillStop, [](void* o) { static_cast<CuttingThreadContorls*>(o)->setStopFlag(true); }));
     table.add(
         Service::of<KGalvoDrillParameterExchange>("KGalvoDrillParameterExchange").context("galvoDrillParams", 56));
     table.add(Service::of<KGalvoDrillMode>("KGalvoDrillMode").context("galvoDrillMode", 57));

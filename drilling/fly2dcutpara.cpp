@@ -7,4 +7,3 @@ Fly2DCutPara* Fly2DCutPara::ins()
 }
 
 Fly2DCutPara::Fly2DCutPara() = default;
-

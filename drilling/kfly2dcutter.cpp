@@ -1,4 +1,5 @@
 #include "drilling/kfly2dcutter.h"
+
 #include "base/kcallrecorder.h"
 
 KFly2DCutter* KFly2DCutter::ins()

@@ -8,14 +8,13 @@
 #include <QSharedPointer>
 
 template <typename Points>
-class AbstractCurseFunc
-{
+class AbstractCurseFunc {
 public:
     virtual ~AbstractCurseFunc() = default;
     // Takes a new set of control points and prepares evaluation.
-    virtual void setPoints(const Points &points) = 0;
+    virtual void setPoints(const Points& points) = 0;
     // Appends sampled points of the curve to out.
-    virtual void sample(int count, double from, double to, Points &out) = 0;
+    virtual void sample(int count, double from, double to, Points& out) = 0;
     // The curve's value at x.
     virtual double value(double x) = 0;
 };

@@ -3,7 +3,6 @@
 // three classes, so that arc and ellipse need not include each other.
 #include "entity/kentityarc.h"
 #include "entity/kentityellipse.h"
-
 #include "geometry/geometryfunctions.h"
 
 #include <cmath>
@@ -12,10 +11,7 @@ using ov::geo::kTwoPi;
 
 namespace {
 
-QPointF mapCentre(const QTransform& t, double cx, double cy)
-{
-    return t.map(QPointF(cx, cy));
-}
+QPointF mapCentre(const QTransform& t, double cx, double cy) { return t.map(QPointF(cx, cy)); }
 
 } // namespace
 
@@ -26,12 +22,12 @@ KEntityHandle KEntityArc::scaled(const QPointF& pivot, double sx, double sy) con
     const QPointF c = mapCentre(scaleAbout(pivot, sx, sy), m_cx, m_cy);
     const double u = std::fabs(sy / sx);
     if (std::fabs(u - 1) < 1e-6)
-        return carryAttributes(KEntityHandle(new KEntityArc(
-            c.x(), c.y(), std::fabs(sx) * m_radius, ov::geo::mirroredAngle(m_startAngle, sx, sy),
-            ov::geo::mirroredAngle(m_endAngle, sx, sy))));
-    return carryAttributes(KEntityHandle(new KEntityEllipse(
-        c.x(), c.y(), sx * m_radius, 0, u, ov::geo::mirroredParam(m_startAngle, sx, sy),
-        ov::geo::mirroredParam(m_endAngle, sx, sy))));
+        return carryAttributes(KEntityHandle(new KEntityArc(c.x(), c.y(), std::fabs(sx) * m_radius,
+                                                            ov::geo::mirroredAngle(m_startAngle, sx, sy),
+                                                            ov::geo::mirroredAngle(m_endAngle, sx, sy))));
+    return carryAttributes(KEntityHandle(new KEntityEllipse(c.x(), c.y(), sx * m_radius, 0, u,
+                                                            ov::geo::mirroredParam(m_startAngle, sx, sy),
+                                                            ov::geo::mirroredParam(m_endAngle, sx, sy))));
 }
 
 KEntityHandle KEntityCircle::scaled(const QPointF& pivot, double sx, double sy) const
@@ -42,11 +38,11 @@ KEntityHandle KEntityCircle::scaled(const QPointF& pivot, double sx, double sy) 
     const bool cw = (sx * sy < 0) ? !m_clockwise : m_clockwise;
     const double t = std::fabs(sy / sx);
     if (std::fabs(t - 1) < 1e-6)
-        return carryAttributes(KEntityHandle(new KEntityCircle(
-            c.x(), c.y(), std::fabs(sx) * m_radius, ov::geo::mirroredAngle(m_startAngle, sx, sy), cw)));
+        return carryAttributes(KEntityHandle(new KEntityCircle(c.x(), c.y(), std::fabs(sx) * m_radius,
+                                                               ov::geo::mirroredAngle(m_startAngle, sx, sy), cw)));
     const double start = ov::geo::mirroredParam(m_startAngle, sx, sy);
-    return carryAttributes(KEntityHandle(new KEntityEllipse(
-        c.x(), c.y(), sx * m_radius, 0, t, start, cw ? start - kTwoPi : start + kTwoPi)));
+    return carryAttributes(KEntityHandle(
+        new KEntityEllipse(c.x(), c.y(), sx * m_radius, 0, t, start, cw ? start - kTwoPi : start + kTwoPi)));
 }
 
 KEntityHandle KEntityEllipse::scaled(const QPointF& pivot, double sx, double sy) const
@@ -67,7 +63,7 @@ KEntityHandle KEntityEllipse::scaled(const QPointF& pivot, double sx, double sy)
         return carryAttributes(KEntityHandle(new KEntityArc(c.x(), c.y(), r, u, v)));
     }
     const QPointF axis = t.map(QPointF(m_cx + m_majorX, m_cy + m_majorY)) - c;
-    return carryAttributes(KEntityHandle(new KEntityEllipse(
-        c.x(), c.y(), axis.x(), axis.y(), ratio, ov::geo::mirroredParam(m_startParam, sx, sy),
-        ov::geo::mirroredParam(m_endParam, sx, sy))));
+    return carryAttributes(KEntityHandle(new KEntityEllipse(c.x(), c.y(), axis.x(), axis.y(), ratio,
+                                                            ov::geo::mirroredParam(m_startParam, sx, sy),
+                                                            ov::geo::mirroredParam(m_endParam, sx, sy))));
 }

@@ -3,11 +3,10 @@
 #include "entity/entityexplosion.h"
 #include "geometry/kpackedrtree.h"
 
+#include <algorithm>
 #include <boost/geometry.hpp>
 #include <boost/geometry/geometries/point_xy.hpp>
 #include <boost/geometry/geometries/polygon.hpp>
-
-#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -33,8 +32,7 @@ struct Contour {
 
 bool finiteBox(const QRectF& r)
 {
-    return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width())
-        && std::isfinite(r.height());
+    return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) && std::isfinite(r.height());
 }
 
 // Built once per contour, on first use.

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointF>
+
 #include <vector>
 
 using KIsland = QList<KEntityHandle>;
@@ -17,8 +18,8 @@ using KIsland = QList<KEntityHandle>;
 // from the lower left.
 // `flat`, when given, holds contours already flattened at `tolerance` (by entity); those are
 // not flattened again.
-void nestClosedContours(const QList<KEntityHandle>& contours, QList<KIsland>& islands,
-                        double tolerance, const QHash<const KEntity*, std::vector<QPointF>>* flat = nullptr);
+void nestClosedContours(const QList<KEntityHandle>& contours, QList<KIsland>& islands, double tolerance,
+                        const QHash<const KEntity*, std::vector<QPointF>>* flat = nullptr);
 
 // Reverses the outer when it runs clockwise and each hole that runs counter-clockwise;
 // contours already right stay the same handles.

@@ -4,6 +4,7 @@
 #include "entity/kentitypolyline.h"
 
 #include <QLineF>
+
 #include <cmath>
 
 namespace {
@@ -21,7 +22,7 @@ bool cornerOf(const KEntityHandle& entity, int index, Corner& c)
     const QList<double> d = entity->params();
     const int n = d.size() / 3;
     for (int i = 0; i < n; ++i)
-        c.v << KPolylineVertex{ d[3 * i], d[3 * i + 1], d[3 * i + 2] };
+        c.v << KPolylineVertex{d[3 * i], d[3 * i + 1], d[3 * i + 2]};
     int k = index, prev = 0, next = 0;
     if (entity->isClosed()) {
         if (n <= 3 || k < 0 || k >= n)
@@ -53,8 +54,8 @@ bool figureSize(const KCuttingSettings& s, double& d, double& tol)
 }
 
 // Replaces the corner vertex by the flattened arc and swaps the handle.
-void insertFigure(KEntityHandle& entity, const Corner& c, double cx, double cy, double r,
-                  double start, double end, double tol)
+void insertFigure(KEntityHandle& entity, const Corner& c, double cx, double cy, double r, double start, double end,
+                  double tol)
 {
     const KEntityArc arc(cx, cy, r, start, end);
     const std::vector<QPointF> pts = arc.toPoints(tol);
@@ -66,7 +67,7 @@ void insertFigure(KEntityHandle& entity, const Corner& c, double cx, double cy, 
     for (int i = 0; i < c.k; ++i)
         out << rest[i];
     for (const QPointF& p : pts)
-        out << KPolylineVertex{ p.x(), p.y(), 0 };
+        out << KPolylineVertex{p.x(), p.y(), 0};
     for (int i = c.k; i < rest.size(); ++i)
         out << rest[i];
     if (c.k == 0)
@@ -76,10 +77,7 @@ void insertFigure(KEntityHandle& entity, const Corner& c, double cx, double cy, 
     entity = replacement;
 }
 
-double radians(double deg)
-{
-    return deg * M_PI / 180.0;
-}
+double radians(double deg) { return deg * M_PI / 180.0; }
 
 } // namespace
 

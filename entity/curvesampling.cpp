@@ -1,6 +1,6 @@
 #include "entity/curvesampling.h"
 
-QPolygonF curveToPolygon(int count, const QList<QPointF> &points, KCurveFuncPtr func, int mode)
+QPolygonF curveToPolygon(int count, const QList<QPointF>& points, KCurveFuncPtr func, int mode)
 {
     QPolygonF poly;
     if (points.size() < 2)
@@ -14,7 +14,7 @@ QPolygonF curveToPolygon(int count, const QList<QPointF> &points, KCurveFuncPtr 
         }
         break;
     case 1:
-        for (const QPointF &p : points)
+        for (const QPointF& p : points)
             poly << p;
         break;
     case 2:
@@ -22,12 +22,11 @@ QPolygonF curveToPolygon(int count, const QList<QPointF> &points, KCurveFuncPtr 
             func->setPoints(points);
             QList<QPointF> samples;
             func->sample(count, points.first().x(), points.last().x(), samples);
-            for (const QPointF &p : samples)
+            for (const QPointF& p : samples)
                 poly << p;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     if (!poly.isEmpty()) {
         poly.prepend(QPointF(0.0, poly.first().y()));
@@ -36,15 +35,15 @@ QPolygonF curveToPolygon(int count, const QList<QPointF> &points, KCurveFuncPtr 
     return poly;
 }
 
-double curveValueAt(double x, const QList<QPointF> &points, KCurveFuncPtr func, int mode)
+double curveValueAt(double x, const QList<QPointF>& points, KCurveFuncPtr func, int mode)
 {
     if (points.isEmpty() || x < points.first().x() || x > points.last().x())
         return -1.0;
     if (mode >= 2)
         return func ? func->value(x) : -1.0;
     for (int i = 0; i + 1 < points.size(); ++i) {
-        const QPointF &a = points[i];
-        const QPointF &b = points[i + 1];
+        const QPointF& a = points[i];
+        const QPointF& b = points[i + 1];
         if (a.x() <= x && x <= b.x()) {
             if (mode == 0)
                 return a.y();

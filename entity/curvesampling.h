@@ -8,6 +8,6 @@
 #include <QPolygonF>
 
 // Samples the curve for plots and card tables; extended flat to x = 0 and x = 1.
-QPolygonF curveToPolygon(int count, const QList<QPointF> &points, KCurveFuncPtr func, int mode);
+QPolygonF curveToPolygon(int count, const QList<QPointF>& points, KCurveFuncPtr func, int mode);
 // The curve's value at x, or -1 outside the points' x range.
-double curveValueAt(double x, const QList<QPointF> &points, KCurveFuncPtr func, int mode);
+double curveValueAt(double x, const QList<QPointF>& points, KCurveFuncPtr func, int mode);

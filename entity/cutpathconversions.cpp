@@ -17,14 +17,14 @@ KEntityHandle cutPathToPolyline(const KCutPath& path, double tolerance)
     for (const KCutSegment& s : path.segments) {
         if (s.isArc()) {
             for (const QPointF& p : segmentToEntity(s)->toPoints(tolerance))
-                v << KPolylineVertex{ p.x(), p.y(), 0 };
+                v << KPolylineVertex{p.x(), p.y(), 0};
         } else {
-            v << KPolylineVertex{ s.v[0], s.v[1], 0 };
+            v << KPolylineVertex{s.v[0], s.v[1], 0};
         }
     }
     if (!path.segments.empty()) {
         const QPointF e = path.segments.back().endPoint();
-        v << KPolylineVertex{ e.x(), e.y(), 0 };
+        v << KPolylineVertex{e.x(), e.y(), 0};
     }
     return KEntityHandle(new KEntityPolyline(v));
 }

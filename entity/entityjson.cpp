@@ -15,16 +15,14 @@
 
 #include <QJsonArray>
 #include <QPainterPath>
+
 #include <cmath>
 
 namespace {
 
 constexpr int kMaxDepth = 64;
 
-double num(const QJsonArray& d, int i)
-{
-    return d.at(i).toDouble();
-}
+double num(const QJsonArray& d, int i) { return d.at(i).toDouble(); }
 
 // Truncated toward zero; values no int holds read as 0.
 int truncated(double v)
@@ -47,19 +45,13 @@ QPainterPath splinePath(const QJsonArray& d)
     QPainterPath path;
     for (int o = 0; o < d.size(); o += 3) {
         switch (d.at(o).toInt()) {
-        case 0:
-            path.moveTo(num(d, o + 1), num(d, o + 2));
-            break;
-        case 1:
-            path.lineTo(num(d, o + 1), num(d, o + 2));
-            break;
+        case 0: path.moveTo(num(d, o + 1), num(d, o + 2)); break;
+        case 1: path.lineTo(num(d, o + 1), num(d, o + 2)); break;
         case 2:
-            path.cubicTo(num(d, o + 1), num(d, o + 2), num(d, o + 4), num(d, o + 5), num(d, o + 7),
-                         num(d, o + 8));
+            path.cubicTo(num(d, o + 1), num(d, o + 2), num(d, o + 4), num(d, o + 5), num(d, o + 7), num(d, o + 8));
             o += 6;
             break;
-        default:
-            break;
+        default: break;
         }
     }
     return path;
@@ -74,14 +66,14 @@ KEntityHandle readSpline(const QJsonArray& d)
 
 QJsonObject paramToJson(const KHatchParam& p)
 {
-    return QJsonObject{ { QStringLiteral("enable"), p.enable },
-                        { QStringLiteral("penNo"), p.penNo },
-                        { QStringLiteral("type"), p.type },
-                        { QStringLiteral("distance"), p.distance },
-                        { QStringLiteral("angle"), p.angle },
-                        { QStringLiteral("insetCount"), p.insetCount },
-                        { QStringLiteral("spiralLoopCount"), p.spiralLoopCount },
-                        { QStringLiteral("hatchDir"), p.hatchDir } };
+    return QJsonObject{{QStringLiteral("enable"), p.enable},
+                       {QStringLiteral("penNo"), p.penNo},
+                       {QStringLiteral("type"), p.type},
+                       {QStringLiteral("distance"), p.distance},
+                       {QStringLiteral("angle"), p.angle},
+                       {QStringLiteral("insetCount"), p.insetCount},
+                       {QStringLiteral("spiralLoopCount"), p.spiralLoopCount},
+                       {QStringLiteral("hatchDir"), p.hatchDir}};
 }
 
 QJsonArray paramsToJson(const QList<KHatchParam>& sets)
@@ -117,16 +109,13 @@ void readParams(const QJsonArray& a, Setter store)
 KEntityHandle readText(const QJsonArray& d)
 {
     const QJsonObject t = d.at(0).toObject();
-    auto* text = new KEntityText(t.value(QStringLiteral("text")).toString(),
-                                 t.value(QStringLiteral("fontName")).toString(),
-                                 truncated(t.value(QStringLiteral("alignment")).toDouble()),
-                                 t.value(QStringLiteral("x")).toDouble(), t.value(QStringLiteral("y")).toDouble(),
-                                 t.value(QStringLiteral("charHeight")).toDouble(),
-                                 t.value(QStringLiteral("charWidthScale")).toDouble(),
-                                 t.value(QStringLiteral("charSpace")).toDouble(),
-                                 t.value(QStringLiteral("rotateAngle")).toDouble(),
-                                 t.value(QStringLiteral("backward")).toBool(),
-                                 t.value(QStringLiteral("upsideDown")).toBool());
+    auto* text = new KEntityText(
+        t.value(QStringLiteral("text")).toString(), t.value(QStringLiteral("fontName")).toString(),
+        truncated(t.value(QStringLiteral("alignment")).toDouble()), t.value(QStringLiteral("x")).toDouble(),
+        t.value(QStringLiteral("y")).toDouble(), t.value(QStringLiteral("charHeight")).toDouble(),
+        t.value(QStringLiteral("charWidthScale")).toDouble(), t.value(QStringLiteral("charSpace")).toDouble(),
+        t.value(QStringLiteral("rotateAngle")).toDouble(), t.value(QStringLiteral("backward")).toBool(),
+        t.value(QStringLiteral("upsideDown")).toBool());
     KEntityHandle handle(text);
     const QJsonObject h = d.at(1).toObject();
     text->hatchEnableContour = h.value(QStringLiteral("hatchEnableContour")).toBool();
@@ -166,12 +155,12 @@ QJsonObject barcodeToJson(const KEntityBarcode& b)
     QJsonArray outlines;
     for (const KEntityHandle& o : b.outlines())
         outlines.append(numbers(o->params()));
-    return QJsonObject{ { QStringLiteral("outlines"), outlines },
-                        { QStringLiteral("codeStr"), b.codeStr() },
-                        { QStringLiteral("codeFormat"), b.codeFormat() },
-                        { QStringLiteral("hatchEnableContour"), b.hatchEnableContour },
-                        { QStringLiteral("hatchContourFirst"), b.hatchContourFirst },
-                        { QStringLiteral("hatchSetParams"), paramsToJson(b.hatchParams()) } };
+    return QJsonObject{{QStringLiteral("outlines"), outlines},
+                       {QStringLiteral("codeStr"), b.codeStr()},
+                       {QStringLiteral("codeFormat"), b.codeFormat()},
+                       {QStringLiteral("hatchEnableContour"), b.hatchEnableContour},
+                       {QStringLiteral("hatchContourFirst"), b.hatchContourFirst},
+                       {QStringLiteral("hatchSetParams"), paramsToJson(b.hatchParams())}};
 }
 
 KEntityHandle readBarcode(const QJsonValue& value)
@@ -186,8 +175,8 @@ KEntityHandle readBarcode(const QJsonValue& value)
         return {};
     auto* barcode = new KEntityBarcode(path);
     KEntityHandle handle(barcode);
-    barcode->setCodeInfo({ o.value(QStringLiteral("codeStr")).toString(),
-                           o.value(QStringLiteral("codeFormat")).toString() });
+    barcode->setCodeInfo(
+        {o.value(QStringLiteral("codeStr")).toString(), o.value(QStringLiteral("codeFormat")).toString()});
     barcode->hatchEnableContour = o.value(QStringLiteral("hatchEnableContour")).toBool();
     barcode->hatchContourFirst = o.value(QStringLiteral("hatchContourFirst")).toBool();
     readParams(o.value(QStringLiteral("hatchSetParams")).toArray(),
@@ -198,28 +187,24 @@ KEntityHandle readBarcode(const QJsonValue& value)
 KEntityHandle build(int type, const QJsonArray& d, int depth)
 {
     switch (type) {
-    case KEntity::POINT:
-        return KEntityHandle(new KEntityPoint(num(d, 0), num(d, 1)));
-    case KEntity::LINE:
-        return KEntityHandle(new KEntityLine(num(d, 0), num(d, 1), num(d, 2), num(d, 3)));
+    case KEntity::POINT: return KEntityHandle(new KEntityPoint(num(d, 0), num(d, 1)));
+    case KEntity::LINE: return KEntityHandle(new KEntityLine(num(d, 0), num(d, 1), num(d, 2), num(d, 3)));
     case KEntity::POLYLINE: {
         QList<KPolylineVertex> vertices;
         for (int o = 0; o < d.size(); o += 3)
-            vertices << KPolylineVertex{ num(d, o), num(d, o + 1), num(d, o + 2) };
+            vertices << KPolylineVertex{num(d, o), num(d, o + 1), num(d, o + 2)};
         // A polyline has at least one segment.
         if (vertices.size() < 2)
             return {};
         return KEntityHandle(new KEntityPolyline(vertices));
     }
-    case KEntity::SPLINE:
-        return readSpline(d);
-    case KEntity::ARC:
-        return KEntityHandle(new KEntityArc(num(d, 0), num(d, 1), num(d, 2), num(d, 3), num(d, 4)));
+    case KEntity::SPLINE: return readSpline(d);
+    case KEntity::ARC: return KEntityHandle(new KEntityArc(num(d, 0), num(d, 1), num(d, 2), num(d, 3), num(d, 4)));
     case KEntity::CIRCLE:
         return KEntityHandle(new KEntityCircle(num(d, 0), num(d, 1), num(d, 2), num(d, 3), num(d, 3) > num(d, 4)));
     case KEntity::ELLIPSE:
-        return KEntityHandle(new KEntityEllipse(num(d, 0), num(d, 1), num(d, 2), num(d, 3), num(d, 4),
-                                                num(d, 5), num(d, 6)));
+        return KEntityHandle(
+            new KEntityEllipse(num(d, 0), num(d, 1), num(d, 2), num(d, 3), num(d, 4), num(d, 5), num(d, 6)));
     case KEntity::GROUP: {
         QList<KEntityHandle> children;
         for (const QJsonValue& v : d) {
@@ -249,14 +234,10 @@ KEntityHandle build(int type, const QJsonArray& d, int depth)
     }
     case KEntity::RECTANGLE:
         return KEntityHandle(new KEntityRectangle(num(d, 0), num(d, 1), num(d, 2), num(d, 3), num(d, 4),
-                                                  ((truncated(num(d, 5)) % 4) + 4) % 4, num(d, 6) == 1.0,
-                                                  num(d, 7)));
-    case KEntity::TEXT:
-        return readText(d);
-    case KEntity::HATCH:
-        return readHatch(d, depth);
-    default:
-        return {};
+                                                  ((truncated(num(d, 5)) % 4) + 4) % 4, num(d, 6) == 1.0, num(d, 7)));
+    case KEntity::TEXT: return readText(d);
+    case KEntity::HATCH: return readHatch(d, depth);
+    default: return {};
     }
 }
 
@@ -304,16 +285,25 @@ QJsonObject entityToJson(const KEntityHandle& entity)
     case KEntity::IMAGE: {
         const auto& image = static_cast<const KEntityImage&>(*entity);
         const KImageParam& p = image.param();
-        d = QJsonArray{ p.path, p.cx, p.cy, p.width, p.height, p.invert, p.greyScale, p.flipHori, p.flipVert,
-                        p.angle, QJsonObject::fromVariantMap(image.object()) };
+        d = QJsonArray{p.path,
+                       p.cx,
+                       p.cy,
+                       p.width,
+                       p.height,
+                       p.invert,
+                       p.greyScale,
+                       p.flipHori,
+                       p.flipVert,
+                       p.angle,
+                       QJsonObject::fromVariantMap(image.object())};
         break;
     }
     case KEntity::TEXT: {
         auto& text = static_cast<const KEntityText&>(*entity);
         d.append(text.properties());
-        d.append(QJsonObject{ { QStringLiteral("hatchEnableContour"), text.hatchEnableContour },
-                              { QStringLiteral("hatchContourFirst"), text.hatchContourFirst },
-                              { QStringLiteral("hatchSetParams"), paramsToJson(text.hatchParams()) } });
+        d.append(QJsonObject{{QStringLiteral("hatchEnableContour"), text.hatchEnableContour},
+                             {QStringLiteral("hatchContourFirst"), text.hatchContourFirst},
+                             {QStringLiteral("hatchSetParams"), paramsToJson(text.hatchParams())}});
         break;
     }
     case KEntity::HATCH: {
@@ -321,18 +311,14 @@ QJsonObject entityToJson(const KEntityHandle& entity)
         QJsonArray bounds;
         for (const KEntityHandle& b : hatch.bounds())
             bounds.append(entityToJson(b));
-        d.append(QJsonObject{ { QStringLiteral("bounds"), bounds },
-                              { QStringLiteral("enableContour"), hatch.enableContour },
-                              { QStringLiteral("contourFirst"), hatch.contourFirst },
-                              { QStringLiteral("setParams"), paramsToJson(hatch.hatchParams()) } });
+        d.append(QJsonObject{{QStringLiteral("bounds"), bounds},
+                             {QStringLiteral("enableContour"), hatch.enableContour},
+                             {QStringLiteral("contourFirst"), hatch.contourFirst},
+                             {QStringLiteral("setParams"), paramsToJson(hatch.hatchParams())}});
         break;
     }
-    case KEntity::BARCODE:
-        barcode = barcodeToJson(static_cast<const KEntityBarcode&>(*entity));
-        break;
-    default:
-        d = numbers(entity->params());
-        break;
+    case KEntity::BARCODE: barcode = barcodeToJson(static_cast<const KEntityBarcode&>(*entity)); break;
+    default: d = numbers(entity->params()); break;
     }
     object.insert(QStringLiteral("t"), type);
     object.insert(QStringLiteral("d"), type == KEntity::BARCODE ? barcode : QJsonValue(d));
@@ -340,7 +326,4 @@ QJsonObject entityToJson(const KEntityHandle& entity)
     return object;
 }
 
-KEntityHandle entityFromJson(const QJsonObject& object)
-{
-    return fromJson(object, 0);
-}
+KEntityHandle entityFromJson(const QJsonObject& object) { return fromJson(object, 0); }

@@ -1,12 +1,13 @@
 #include "entity/kentity.h"
 
-#include "geometry/geometryfunctions.h"
 #include "entity/kentityenvironment.h"
+#include "geometry/geometryfunctions.h"
 #include "geometry/processkeys.h"
 #include "settings/jsoncodec.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
+
 #include <algorithm>
 #include <cmath>
 
@@ -55,10 +56,7 @@ ManualMicroJointMap microJointsFromJson(const QJsonValue& value)
     return joints;
 }
 
-void registerAtStartup()
-{
-    registerEntityMetaTypes();
-}
+void registerAtStartup() { registerEntityMetaTypes(); }
 
 } // namespace
 
@@ -71,27 +69,15 @@ void registerEntityMetaTypes()
     qRegisterMetaType<ManualMicroJointMap>("ManualMicroJointMap");
 }
 
-KEntity::KEntity()
-    : m_flags(quint16(1 | PathDirty))
-{
-}
+KEntity::KEntity() : m_flags(quint16(1 | PathDirty)) {}
 
 KEntity::~KEntity() = default;
 
-QList<QPointF> KEntity::innerPoints() const
-{
-    return {};
-}
+QList<QPointF> KEntity::innerPoints() const { return {}; }
 
-QJsonObject KEntity::properties() const
-{
-    return {};
-}
+QJsonObject KEntity::properties() const { return {}; }
 
-void KEntity::setLayer(int layer)
-{
-    m_flags = quint16((m_flags & 0xFFC0) | (layer & LayerMask));
-}
+void KEntity::setLayer(int layer) { m_flags = quint16((m_flags & 0xFFC0) | (layer & LayerMask)); }
 
 // An empty cached path gives (0, 0) for both ends.
 QPointF KEntity::startPoint()
@@ -142,8 +128,7 @@ KCutPath KEntity::cutPath(double tolerance) const
             path.segments.push_back(KCutSegment::arc(d[0], d[1], d[2], d[3], d[4] - d[3]));
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return path;
 }
@@ -182,15 +167,9 @@ void KEntity::fromJson(const QJsonObject& object)
     readProcessJson(object);
 }
 
-bool KEntity::isSelected() const
-{
-    return (m_flags & Selected) && !KEntityEnvironment::ins()->isLayerFrozen(layer());
-}
+bool KEntity::isSelected() const { return (m_flags & Selected) && !KEntityEnvironment::ins()->isLayerFrozen(layer()); }
 
-bool KEntity::isLayerVisible() const
-{
-    return KEntityEnvironment::ins()->isLayerVisible(layer());
-}
+bool KEntity::isLayerVisible() const { return KEntityEnvironment::ins()->isLayerVisible(layer()); }
 
 QColor KEntity::color() const
 {
@@ -231,8 +210,8 @@ KEntityHandle KEntity::carryAttributes(const KEntityHandle& target) const
 const QStringList& KEntity::processKeys()
 {
     static const QStringList keys = {
-        kLeadIn, kLeadOut, kLp, kRingCut, kMicroJoint, kCompensation, kCo, kFi, kMicroJointLeadIns,
-        kStartPoint, kInvalidLeads, kOverCut, kManualMicroJoints, kUserExtension,
+        kLeadIn, kLeadOut,           kLp,         kRingCut,      kMicroJoint, kCompensation,      kCo,
+        kFi,     kMicroJointLeadIns, kStartPoint, kInvalidLeads, kOverCut,    kManualMicroJoints, kUserExtension,
     };
     return keys;
 }
@@ -248,15 +227,9 @@ QVariantMap KEntity::processMap() const
     return m;
 }
 
-void KEntity::setUserExtension(const QVariantMap& data)
-{
-    m_process.insert(kUserExtension, data);
-}
+void KEntity::setUserExtension(const QVariantMap& data) { m_process.insert(kUserExtension, data); }
 
-QVariantMap KEntity::userExtension() const
-{
-    return m_process.value(kUserExtension).toMap();
-}
+QVariantMap KEntity::userExtension() const { return m_process.value(kUserExtension).toMap(); }
 
 void KEntity::writeJson(QJsonObject& object) const
 {

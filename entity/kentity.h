@@ -3,8 +3,8 @@
 // cached cutting path. Entities are shared through KEntityHandle; transforms return
 // new entities and leave the source as it was.
 
-#include "geometry/manualmicrojoint.h"
 #include "geometry/kcutpath.h"
+#include "geometry/manualmicrojoint.h"
 
 #include <QColor>
 #include <QJsonObject>
@@ -15,6 +15,7 @@
 #include <QSharedPointer>
 #include <QStringList>
 #include <QVariantMap>
+
 #include <vector>
 
 class QPainter;
@@ -150,11 +151,9 @@ public:
     QList<KLeadSegment> findInvalidLeadIns(const KLeadNeighbourIndex& tree);
     QList<KLeadSegment> findInvalidLeadInsByOutline(const KLeadNeighbourIndex& tree);
     // Moves the start point or shortens leads; returns the leads still colliding.
-    QList<KLeadSegment> repairLeadIns(bool changePosition, bool changeSize,
-                                      const QList<KLeadSegment>& invalid,
+    QList<KLeadSegment> repairLeadIns(bool changePosition, bool changeSize, const QList<KLeadSegment>& invalid,
                                       const KLeadNeighbourIndex& tree);
-    QList<KLeadSegment> repairLeadInsByOutline(bool changePosition, bool changeSize,
-                                               const QList<KLeadSegment>& invalid,
+    QList<KLeadSegment> repairLeadInsByOutline(bool changePosition, bool changeSize, const QList<KLeadSegment>& invalid,
                                                const KLeadNeighbourIndex& tree);
     // Stores the indexes as "invLead" (or removes it) and marks the path dirty.
     void setInvalidLeads(const QList<KLeadSegment>& leads);

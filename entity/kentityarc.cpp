@@ -1,7 +1,7 @@
 #include "entity/kentityarc.h"
 
-#include "geometry/geometryfunctions.h"
 #include "entity/kentityspline.h"
+#include "geometry/geometryfunctions.h"
 
 #include <cmath>
 
@@ -12,10 +12,7 @@ namespace {
 
 constexpr double kDegToRad = kPi / 180.0;
 
-QPointF mapCentre(const QTransform& t, double cx, double cy)
-{
-    return t.map(QPointF(cx, cy));
-}
+QPointF mapCentre(const QTransform& t, double cx, double cy) { return t.map(QPointF(cx, cy)); }
 
 QPainterPath circleOutline(double cx, double cy, double r, double startDeg, double sweepDeg)
 {
@@ -30,15 +27,12 @@ KEntityArc::KEntityArc(double cx, double cy, double radius, double startAngle, d
     : m_cx(cx), m_cy(cy), m_radius(radius), m_startAngle(startAngle), m_endAngle(endAngle)
 {
     const double sweep = endAngle - startAngle;
-    setShapeFlags(std::fabs(std::fabs(sweep) - kTwoPi) * radius < 0.001, startAngle > endAngle);
+    setShapeFlags(std::fabs(std::fabs(sweep) - kTwoPi) * radius<0.001, startAngle> endAngle);
     const QRectF box = arcBoundingRect(cx, cy, radius, startAngle, endAngle);
     setBox(box.left(), box.top(), box.right(), box.bottom());
 }
 
-double KEntityArc::bulge() const
-{
-    return std::tan((m_endAngle - m_startAngle) / 4.0);
-}
+double KEntityArc::bulge() const { return std::tan((m_endAngle - m_startAngle) / 4.0); }
 
 KEntityHandle KEntityArc::translated(double dx, double dy) const
 {
@@ -64,8 +58,8 @@ KEntityHandle KEntityArc::rotated(const QPointF& pivot, double angle) const
 
 KEntityHandle KEntityArc::sheared(const QPointF& pivot, double sh, double sv) const
 {
-    const QPainterPath outline = circleOutline(m_cx, m_cy, m_radius, -m_startAngle / kDegToRad,
-                                               (m_startAngle - m_endAngle) / kDegToRad);
+    const QPainterPath outline =
+        circleOutline(m_cx, m_cy, m_radius, -m_startAngle / kDegToRad, (m_startAngle - m_endAngle) / kDegToRad);
     return carryAttributes(KEntityHandle(new KEntitySpline(shearAbout(pivot, sh, sv).map(outline))));
 }
 
@@ -89,10 +83,7 @@ KEntityCircle::KEntityCircle(double cx, double cy, double radius, double startAn
     setBox(cx - radius, cy - radius, cx + radius, cy + radius);
 }
 
-double KEntityCircle::endAngle() const
-{
-    return m_clockwise ? m_startAngle - kTwoPi : m_startAngle + kTwoPi;
-}
+double KEntityCircle::endAngle() const { return m_clockwise ? m_startAngle - kTwoPi : m_startAngle + kTwoPi; }
 
 KEntityHandle KEntityCircle::translated(double dx, double dy) const
 {
@@ -112,14 +103,14 @@ KEntityHandle KEntityCircle::reversed() const
 KEntityHandle KEntityCircle::rotated(const QPointF& pivot, double angle) const
 {
     const QPointF c = mapCentre(rotateAbout(pivot, angle), m_cx, m_cy);
-    return carryAttributes(KEntityHandle(
-        new KEntityCircle(c.x(), c.y(), m_radius, m_startAngle + angle * kDegToRad, m_clockwise)));
+    return carryAttributes(
+        KEntityHandle(new KEntityCircle(c.x(), c.y(), m_radius, m_startAngle + angle * kDegToRad, m_clockwise)));
 }
 
 KEntityHandle KEntityCircle::sheared(const QPointF& pivot, double sh, double sv) const
 {
-    const QPainterPath outline = circleOutline(m_cx, m_cy, m_radius, -m_startAngle / kDegToRad,
-                                               m_clockwise ? 360.0 : -360.0);
+    const QPainterPath outline =
+        circleOutline(m_cx, m_cy, m_radius, -m_startAngle / kDegToRad, m_clockwise ? 360.0 : -360.0);
     return carryAttributes(KEntityHandle(new KEntitySpline(shearAbout(pivot, sh, sv).map(outline))));
 }
 
@@ -129,7 +120,4 @@ std::vector<QPointF> KEntityCircle::toPoints(double tolerance) const
     return std::vector<QPointF>(p.begin(), p.end());
 }
 
-QPointF KEntityCircle::nearestPoint(const QPointF& q) const
-{
-    return nearestPointOnCircle(m_cx, m_cy, m_radius, q);
-}
+QPointF KEntityCircle::nearestPoint(const QPointF& q) const { return nearestPointOnCircle(m_cx, m_cy, m_radius, q); }

@@ -25,7 +25,7 @@ public:
     KEntityHandle sheared(const QPointF& pivot, double sh, double sv) const override;
     std::vector<QPointF> toPoints(double tolerance) const override;
     QPointF nearestPoint(const QPointF& q) const override;
-    QList<double> params() const override { return { m_cx, m_cy, m_radius, m_startAngle, m_endAngle }; }
+    QList<double> params() const override { return {m_cx, m_cy, m_radius, m_startAngle, m_endAngle}; }
 
 private:
     double m_cx, m_cy, m_radius, m_startAngle, m_endAngle;
@@ -52,7 +52,7 @@ public:
     KEntityHandle sheared(const QPointF& pivot, double sh, double sv) const override;
     std::vector<QPointF> toPoints(double tolerance) const override;
     QPointF nearestPoint(const QPointF& q) const override;
-    QList<double> params() const override { return { m_cx, m_cy, m_radius, m_startAngle, endAngle() }; }
+    QList<double> params() const override { return {m_cx, m_cy, m_radius, m_startAngle, endAngle()}; }
 
 private:
     double m_cx, m_cy, m_radius, m_startAngle;

@@ -5,10 +5,10 @@
 #include "entity/khatchgenerator.h"
 
 #include <QTransform>
+
 #include <limits>
 
-KEntityBarcode::KEntityBarcode(const QPainterPath& symbolPath)
-    : m_path(symbolPath)
+KEntityBarcode::KEntityBarcode(const QPainterPath& symbolPath) : m_path(symbolPath)
 {
     QPainterPath working;
     const int n = m_path.elementCount();
@@ -24,8 +24,7 @@ KEntityBarcode::KEntityBarcode(const QPainterPath& symbolPath)
             working.cubicTo(e.x, e.y, c2.x, c2.y, end.x, end.y);
             i += 2;
         }
-        if ((i + 1 >= n || m_path.elementAt(i + 1).type == QPainterPath::MoveToElement)
-            && working.elementCount() > 0) {
+        if ((i + 1 >= n || m_path.elementAt(i + 1).type == QPainterPath::MoveToElement) && working.elementCount() > 0) {
             KEntityHandle s(new KEntitySpline(working));
             s->setFlag(Selected, false);
             m_outlines << s;
@@ -106,20 +105,11 @@ KEntityHandle KEntityBarcode::mapped(const QTransform& t, const QPointF& pivot) 
     return copyFrom((t * QTransform::fromTranslate(shift.x(), shift.y())).map(m_path));
 }
 
-KEntityHandle KEntityBarcode::translated(double dx, double dy) const
-{
-    return copyFrom(m_path.translated(dx, dy));
-}
+KEntityHandle KEntityBarcode::translated(double dx, double dy) const { return copyFrom(m_path.translated(dx, dy)); }
 
-KEntityHandle KEntityBarcode::clone() const
-{
-    return copyFrom(m_path);
-}
+KEntityHandle KEntityBarcode::clone() const { return copyFrom(m_path); }
 
-KEntityHandle KEntityBarcode::reversed() const
-{
-    return copyFrom(m_path.toReversed());
-}
+KEntityHandle KEntityBarcode::reversed() const { return copyFrom(m_path.toReversed()); }
 
 KEntityHandle KEntityBarcode::scaled(const QPointF& pivot, double sx, double sy) const
 {
@@ -159,12 +149,6 @@ void KEntityBarcode::setLayer(int layer)
         o->setLayer(layer);
 }
 
-QPointF KEntityBarcode::startPoint()
-{
-    return m_outlines.isEmpty() ? QPointF(0, 0) : m_outlines.first()->startPoint();
-}
+QPointF KEntityBarcode::startPoint() { return m_outlines.isEmpty() ? QPointF(0, 0) : m_outlines.first()->startPoint(); }
 
-QPointF KEntityBarcode::endPoint()
-{
-    return m_outlines.isEmpty() ? QPointF(0, 0) : m_outlines.last()->endPoint();
-}
+QPointF KEntityBarcode::endPoint() { return m_outlines.isEmpty() ? QPointF(0, 0) : m_outlines.last()->endPoint(); }

@@ -1,14 +1,15 @@
 // The base drawing of an entity: its decorated cutting path as the machine cuts it,
 // with the uncompensated outline of a compensated entity beside it.
 
-#include "geometry/geometryfunctions.h"
+#include "entity/cutpathconversions.h"
 #include "entity/kentity.h"
 #include "entity/kentityenvironment.h"
-#include "entity/cutpathconversions.h"
+#include "geometry/geometryfunctions.h"
 #include "geometry/processkeys.h"
 
 #include <QPainter>
 #include <QPainterPath>
+
 #include <cmath>
 
 using namespace ov::process;
@@ -37,7 +38,7 @@ const Pens& pens()
 
 void outlineRect(QPainter* painter, const QRectF& r)
 {
-    const QPointF pts[5] = { r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft(), r.topLeft() };
+    const QPointF pts[5] = {r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft(), r.topLeft()};
     painter->drawPolyline(pts, 5);
 }
 
@@ -101,8 +102,7 @@ void KEntity::draw(QPainter* painter)
                 drawSegment(pass, KCutSegment::line(pts[i - 1].x(), pts[i - 1].y(), pts[i].x(), pts[i].y()));
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
     const KCutPath& path = cachedCutPath();
@@ -118,7 +118,7 @@ void KEntity::drawSegment(DrawPass& pass, const KCutSegment& s) const
     const double screen = s.length() * pass.factor;
     if (s.isRingLoop()) {
         if (pass.loop.isEmpty()) {
-            pass.loop = { s.startPoint(), s.endPoint() };
+            pass.loop = {s.startPoint(), s.endPoint()};
             return;
         }
         const QPointF c = s.startPoint();
@@ -150,8 +150,8 @@ void KEntity::drawSegment(DrawPass& pass, const KCutSegment& s) const
         pass.drawAcc = 0;
         if (s.isArc()) {
             const double tol = pass.factor > 0 ? 1.0 / pass.factor : 1.0;
-            painter->drawPolyline(arcToPolygon(s.cx(), s.cy(), s.radius(), s.startAngle(),
-                                               s.startAngle() + s.sweep(), tol));
+            painter->drawPolyline(
+                arcToPolygon(s.cx(), s.cy(), s.radius(), s.startAngle(), s.startAngle() + s.sweep(), tol));
         } else {
             painter->drawLine(QLineF(s.startPoint(), s.endPoint()));
         }

@@ -8,8 +8,8 @@
 // Centre, major-axis vector, axis ratio and eccentric-angle parameters, as DXF has it.
 class KEntityEllipse : public KEntity {
 public:
-    KEntityEllipse(double cx, double cy, double majorX, double majorY, double ratio,
-                   double startParam, double endParam);
+    KEntityEllipse(double cx, double cy, double majorX, double majorY, double ratio, double startParam,
+                   double endParam);
 
     double cx() const { return m_cx; }
     double cy() const { return m_cy; }

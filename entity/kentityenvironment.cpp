@@ -41,19 +41,15 @@ KEntityEnvironment* KEntityEnvironment::ins()
     return c ? c : defaultInstance();
 }
 
-void KEntityEnvironment::install(KEntityEnvironment* environment)
-{
-    installed().store(environment);
-}
+void KEntityEnvironment::install(KEntityEnvironment* environment) { installed().store(environment); }
 
 QVector<QColor> KEntityEnvironment::defaultLayerColors()
 {
     static const char* const named[] = {
-        "#FF0000", "#00FF00", "#FFCC80", "#3F51B5", "#03A9F4", "#009688", "#8BC34A", "#FFEB3B",
-        "#FF9800", "#795548", "#607D8B", "#EF9A9A", "#CE93D8", "#9FA8DA", "#81D4FA", "#80CBC4",
-        "#C5E1A5", "#FFF59D", "#FFCC80", "#BCAAA4", "#7E735F", "#477E4D", "#477D7E", "#58567E",
-        "#7E5162", "#7E0934", "#7A657E", "#317A7E", "#12537E", "#3D7E66", "#616A7E", "#5F397E",
-        "#25157E", "#16487E", "#71487E", "#5B597E", "#247E72", "#137E30", "#22087E", "#7E0927",
+        "#FF0000", "#00FF00", "#FFCC80", "#3F51B5", "#03A9F4", "#009688", "#8BC34A", "#FFEB3B", "#FF9800", "#795548",
+        "#607D8B", "#EF9A9A", "#CE93D8", "#9FA8DA", "#81D4FA", "#80CBC4", "#C5E1A5", "#FFF59D", "#FFCC80", "#BCAAA4",
+        "#7E735F", "#477E4D", "#477D7E", "#58567E", "#7E5162", "#7E0934", "#7A657E", "#317A7E", "#12537E", "#3D7E66",
+        "#616A7E", "#5F397E", "#25157E", "#16487E", "#71487E", "#5B597E", "#247E72", "#137E30", "#22087E", "#7E0927",
     };
     QVector<QColor> colors;
     for (const char* n : named)
@@ -100,12 +96,6 @@ void KDefaultEntityEnvironment::setLayerColor(const QVector<QColor>& colors)
     m_layerColor = sized(colors, QColor(QStringLiteral("#000001")));
 }
 
-void KDefaultEntityEnvironment::setLayerFrozen(const QVector<bool>& frozen)
-{
-    m_layerFrozen = sized(frozen, false);
-}
+void KDefaultEntityEnvironment::setLayerFrozen(const QVector<bool>& frozen) { m_layerFrozen = sized(frozen, false); }
 
-void KDefaultEntityEnvironment::setLayerVisible(const QVector<bool>& visible)
-{
-    m_layerVisible = sized(visible, true);
-}
+void KDefaultEntityEnvironment::setLayerVisible(const QVector<bool>& visible) { m_layerVisible = sized(visible, true); }

@@ -100,15 +100,9 @@ void KEntityGroup::setLayer(int layer)
         c->setLayer(layer);
 }
 
-QPointF KEntityGroup::startPoint()
-{
-    return m_children.isEmpty() ? QPointF() : m_children.first()->startPoint();
-}
+QPointF KEntityGroup::startPoint() { return m_children.isEmpty() ? QPointF() : m_children.first()->startPoint(); }
 
-QPointF KEntityGroup::endPoint()
-{
-    return m_children.isEmpty() ? QPointF() : m_children.last()->endPoint();
-}
+QPointF KEntityGroup::endPoint() { return m_children.isEmpty() ? QPointF() : m_children.last()->endPoint(); }
 
 void KEntityGroup::fromJson(const QJsonObject& object)
 {

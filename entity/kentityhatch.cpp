@@ -4,6 +4,7 @@
 #include "settings/jsoncodec.h"
 
 #include <QJsonValue>
+
 #include <cmath>
 #include <limits>
 
@@ -14,9 +15,8 @@ constexpr double kPi = 3.141592653589793;
 
 } // namespace
 
-QList<KEntityHandle> hatchMarkingOrder(const QList<QList<KEntityHandle>>& islands,
-                                       const QList<KEntityHandle>& fills, bool enableContour,
-                                       bool contourFirst)
+QList<KEntityHandle> hatchMarkingOrder(const QList<QList<KEntityHandle>>& islands, const QList<KEntityHandle>& fills,
+                                       bool enableContour, bool contourFirst)
 {
     QList<KEntityHandle> contours;
     for (const QList<KEntityHandle>& island : islands) {

@@ -58,6 +58,5 @@ private:
 };
 
 // Orders contours and fills the way hatches, texts and barcodes mark them.
-QList<KEntityHandle> hatchMarkingOrder(const QList<QList<KEntityHandle>>& islands,
-                                       const QList<KEntityHandle>& fills, bool enableContour,
-                                       bool contourFirst);
+QList<KEntityHandle> hatchMarkingOrder(const QList<QList<KEntityHandle>>& islands, const QList<KEntityHandle>& fills,
+                                       bool enableContour, bool contourFirst);

@@ -78,16 +78,9 @@ QImage prepared(QImage img, const KImageParam& p, const QSize* target)
 
 } // namespace
 
-KEntityImage::KEntityImage(const KImageParam& param)
-    : m_image(loadImage(param.path))
-    , m_param(param)
-{
-    complete();
-}
+KEntityImage::KEntityImage(const KImageParam& param) : m_image(loadImage(param.path)), m_param(param) { complete(); }
 
-KEntityImage::KEntityImage(const KImageParam& param, const QImage& image)
-    : m_image(image)
-    , m_param(param)
+KEntityImage::KEntityImage(const KImageParam& param, const QImage& image) : m_image(image), m_param(param)
 {
     complete();
 }
@@ -121,7 +114,7 @@ void KEntityImage::complete()
     const double c = std::cos(p.angle);
     const double s = std::sin(p.angle);
     double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-    for (const QPointF& q : { QPointF(-hw, -hh), QPointF(hw, -hh), QPointF(hw, hh), QPointF(-hw, hh) }) {
+    for (const QPointF& q : {QPointF(-hw, -hh), QPointF(hw, -hh), QPointF(hw, hh), QPointF(-hw, hh)}) {
         const double x = p.cx + q.x() * c - q.y() * s;
         const double y = p.cy + q.x() * s + q.y() * c;
         x0 = std::min(x0, x);
@@ -132,10 +125,7 @@ void KEntityImage::complete()
     setBox(x0, y0, x1, y1);
 }
 
-void KEntityImage::setObject(const QJsonObject& json)
-{
-    m_object = json.toVariantMap();
-}
+void KEntityImage::setObject(const QJsonObject& json) { m_object = json.toVariantMap(); }
 
 KEntityHandle KEntityImage::derived(const KImageParam& param) const
 {
@@ -152,10 +142,7 @@ KEntityHandle KEntityImage::translated(double dx, double dy) const
     return derived(p);
 }
 
-KEntityHandle KEntityImage::clone() const
-{
-    return derived(m_param);
-}
+KEntityHandle KEntityImage::clone() const { return derived(m_param); }
 
 KEntityHandle KEntityImage::scaled(const QPointF& pivot, double sx, double sy) const
 {
@@ -211,8 +198,8 @@ KEntityHandle KEntityImage::rotated(const QPointF& pivot, double angle) const
 
 std::vector<QPointF> KEntityImage::toPoints(double) const
 {
-    return { QPointF(minX(), minY()), QPointF(minX(), maxY()), QPointF(maxX(), maxY()),
-             QPointF(maxX(), minY()), QPointF(minX(), minY()) };
+    return {QPointF(minX(), minY()), QPointF(minX(), maxY()), QPointF(maxX(), maxY()), QPointF(maxX(), minY()),
+            QPointF(minX(), minY())};
 }
 
 QPointF KEntityImage::nearestPoint(const QPointF& q) const

@@ -8,8 +8,7 @@
 #include <QString>
 #include <QVariantMap>
 
-struct KImageParam
-{
+struct KImageParam {
     QString path;
     double cx = 0;
     double cy = 0;

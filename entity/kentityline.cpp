@@ -4,8 +4,7 @@
 
 #include <algorithm>
 
-KEntityLine::KEntityLine(double x1, double y1, double x2, double y2)
-    : m_x1(x1), m_y1(y1), m_x2(x2), m_y2(y2)
+KEntityLine::KEntityLine(double x1, double y1, double x2, double y2) : m_x1(x1), m_y1(y1), m_x2(x2), m_y2(y2)
 {
     // Orientation relative to the drawing origin, as the file format has it.
     setShapeFlags(false, x1 * y2 - y1 * x2 > 0);
@@ -49,12 +48,6 @@ KEntityHandle KEntityLine::sheared(const QPointF& pivot, double sh, double sv) c
     return mapped(shearAbout(pivot, sh, sv));
 }
 
-std::vector<QPointF> KEntityLine::toPoints(double) const
-{
-    return { QPointF(m_x1, m_y1), QPointF(m_x2, m_y2) };
-}
+std::vector<QPointF> KEntityLine::toPoints(double) const { return {QPointF(m_x1, m_y1), QPointF(m_x2, m_y2)}; }
 
-QPointF KEntityLine::nearestPoint(const QPointF& q) const
-{
-    return nearestPointOnSegment(m_x1, m_y1, m_x2, m_y2, q);
-}
+QPointF KEntityLine::nearestPoint(const QPointF& q) const { return nearestPointOnSegment(m_x1, m_y1, m_x2, m_y2, q); }

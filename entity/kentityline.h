@@ -21,7 +21,7 @@ public:
     KEntityHandle sheared(const QPointF& pivot, double sh, double sv) const override;
     std::vector<QPointF> toPoints(double tolerance) const override;
     QPointF nearestPoint(const QPointF& q) const override;
-    QList<double> params() const override { return { m_x1, m_y1, m_x2, m_y2 }; }
+    QList<double> params() const override { return {m_x1, m_y1, m_x2, m_y2}; }
 
 private:
     KEntityHandle mapped(const QTransform& t) const;

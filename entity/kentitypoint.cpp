@@ -1,12 +1,11 @@
 #include "entity/kentitypoint.h"
 
-#include "geometry/geometryfunctions.h"
 #include "entity/kentityenvironment.h"
+#include "geometry/geometryfunctions.h"
 
 #include <QPainter>
 
-KEntityPoint::KEntityPoint(double x, double y)
-    : m_x(x), m_y(y)
+KEntityPoint::KEntityPoint(double x, double y) : m_x(x), m_y(y)
 {
     setShapeFlags(false, false);
     setBox(x, y, x + 1e-10, y + 1e-10);
@@ -23,10 +22,7 @@ KEntityHandle KEntityPoint::translated(double dx, double dy) const
     return carryAttributes(KEntityHandle(new KEntityPoint(m_x + dx, m_y + dy)));
 }
 
-KEntityHandle KEntityPoint::clone() const
-{
-    return carryAttributes(KEntityHandle(new KEntityPoint(m_x, m_y)));
-}
+KEntityHandle KEntityPoint::clone() const { return carryAttributes(KEntityHandle(new KEntityPoint(m_x, m_y))); }
 
 KEntityHandle KEntityPoint::scaled(const QPointF& pivot, double sx, double sy) const
 {
@@ -43,15 +39,9 @@ KEntityHandle KEntityPoint::sheared(const QPointF& pivot, double sh, double sv) 
     return mapped(shearAbout(pivot, sh, sv));
 }
 
-std::vector<QPointF> KEntityPoint::toPoints(double) const
-{
-    return { QPointF(m_x, m_y) };
-}
+std::vector<QPointF> KEntityPoint::toPoints(double) const { return {QPointF(m_x, m_y)}; }
 
-QPointF KEntityPoint::nearestPoint(const QPointF&) const
-{
-    return QPointF(m_x, m_y);
-}
+QPointF KEntityPoint::nearestPoint(const QPointF&) const { return QPointF(m_x, m_y); }
 
 void KEntityPoint::draw(QPainter* painter)
 {

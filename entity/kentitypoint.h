@@ -19,7 +19,7 @@ public:
     KEntityHandle sheared(const QPointF& pivot, double sh, double sv) const override;
     std::vector<QPointF> toPoints(double tolerance) const override;
     QPointF nearestPoint(const QPointF& q) const override;
-    QList<double> params() const override { return { m_x, m_y }; }
+    QList<double> params() const override { return {m_x, m_y}; }
     void draw(QPainter* painter) override;
     QPointF startPoint() override { return QPointF(m_x, m_y); }
     QPointF endPoint() override { return QPointF(m_x, m_y); }

@@ -1,9 +1,9 @@
 #include "entity/kentitypolyline.h"
 
-#include "geometry/geometryfunctions.h"
 #include "entity/kentityarc.h"
 #include "entity/kentityline.h"
 #include "entity/kentityspline.h"
+#include "geometry/geometryfunctions.h"
 #include "geometry/kpackedrtree.h"
 
 #include <algorithm>
@@ -12,10 +12,7 @@
 
 namespace {
 
-double signOf(double v)
-{
-    return v > 0 ? 1.0 : (v < 0 ? -1.0 : 0.0);
-}
+double signOf(double v) { return v > 0 ? 1.0 : (v < 0 ? -1.0 : 0.0); }
 
 QRectF segmentBox(const KPolylineVertex& a, const KPolylineVertex& b)
 {
@@ -28,8 +25,7 @@ QRectF segmentBox(const KPolylineVertex& a, const KPolylineVertex& b)
 
 } // namespace
 
-KEntityPolyline::KEntityPolyline(const QList<KPolylineVertex>& vertices)
-    : m_vertices(vertices)
+KEntityPolyline::KEntityPolyline(const QList<KPolylineVertex>& vertices) : m_vertices(vertices)
 {
     const int n = m_vertices.size();
     if (n == 0) {
@@ -74,10 +70,7 @@ KEntityHandle KEntityPolyline::translated(double dx, double dy) const
     return withVertices(v);
 }
 
-KEntityHandle KEntityPolyline::clone() const
-{
-    return withVertices(m_vertices);
-}
+KEntityHandle KEntityPolyline::clone() const { return withVertices(m_vertices); }
 
 KEntityHandle KEntityPolyline::reversed() const
 {
@@ -303,9 +296,8 @@ KEntityHandle KEntityPolyline::startNearestTo(const QPointF& p) const
     return withVertices(v);
 }
 
-KEntityHandle rectangleToPolyline(double cx, double cy, double width, double height,
-                                  double cornerRadius, int startCorner, bool clockwise,
-                                  double rotation)
+KEntityHandle rectangleToPolyline(double cx, double cy, double width, double height, double cornerRadius,
+                                  int startCorner, bool clockwise, double rotation)
 {
     QList<KPolylineVertex> v;
     if (!(width > 0) || !(height > 0))
@@ -316,17 +308,16 @@ KEntityHandle rectangleToPolyline(double cx, double cy, double width, double hei
     const double r = cornerRadius;
     if (r <= 0 || r > hw || r > hh) {
         const double d = std::hypot(hw, hh);
-        QList<double> angles = { std::atan2(-hh, -hw) + rotation, std::atan2(-hh, hw) + rotation,
-                                 std::atan2(hh, hw) + rotation, std::atan2(hh, -hw) + rotation };
+        QList<double> angles = {std::atan2(-hh, -hw) + rotation, std::atan2(-hh, hw) + rotation,
+                                std::atan2(hh, hw) + rotation, std::atan2(hh, -hw) + rotation};
         std::rotate(angles.begin(), angles.begin() + start, angles.end());
         for (double a : angles)
-            v << KPolylineVertex{ cx + d * std::cos(a), cy + d * std::sin(a), 0 };
+            v << KPolylineVertex{cx + d * std::cos(a), cy + d * std::sin(a), 0};
         if (clockwise)
             std::reverse(v.begin() + 1, v.end());
     } else {
-        v = { { left + r, bottom, 0 }, { right - r, bottom, 0 }, { right, bottom + r, 0 },
-              { right, top - r, 0 },   { right - r, top, 0 },    { left + r, top, 0 },
-              { left, top - r, 0 },    { left, bottom + r, 0 } };
+        v = {{left + r, bottom, 0}, {right - r, bottom, 0}, {right, bottom + r, 0}, {right, top - r, 0},
+             {right - r, top, 0},   {left + r, top, 0},     {left, top - r, 0},     {left, bottom + r, 0}};
         std::rotate(v.begin(), v.begin() + 2 * start, v.end());
         double bulge = 0.41421356237309503;
         if (clockwise) {
@@ -352,6 +343,6 @@ KEntityHandle polylineFromPoints(const std::vector<QPointF>& points, bool forwar
 {
     QList<KPolylineVertex> v;
     for (const QPointF& p : orderedPoints(points, forward))
-        v << KPolylineVertex{ p.x(), p.y(), 0 };
+        v << KPolylineVertex{p.x(), p.y(), 0};
     return KEntityHandle(new KEntityPolyline(v));
 }

@@ -5,6 +5,7 @@
 #include "geometry/kpolylinevertex.h"
 
 #include <QPainterPath>
+
 #include <memory>
 
 class KPackedRTree;
@@ -45,7 +46,6 @@ private:
 
 // The outline of a rectangle entity; no vertices for a width or height <= 0.
 // A start corner outside 0..3 is taken modulo 4.
-KEntityHandle rectangleToPolyline(double cx, double cy, double width, double height,
-                                  double cornerRadius, int startCorner, bool clockwise,
-                                  double rotation);
+KEntityHandle rectangleToPolyline(double cx, double cy, double width, double height, double cornerRadius,
+                                  int startCorner, bool clockwise, double rotation);
 KEntityHandle polylineFromPoints(const std::vector<QPointF>& points, bool forward);

@@ -1,7 +1,7 @@
 #include "entity/kentityrectangle.h"
 
-#include "geometry/geometryfunctions.h"
 #include "entity/kentitypolyline.h"
+#include "geometry/geometryfunctions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,12 +10,10 @@
 using ov::geo::kPi;
 using ov::geo::kTwoPi;
 
-KEntityRectangle::KEntityRectangle(double cx, double cy, double width, double height,
-                                   double cornerRadius, int startCorner, bool clockwise,
-                                   double rotation)
-    : m_cx(cx), m_cy(cy), m_width(std::fabs(width)), m_height(std::fabs(height)),
-      m_radius(std::fabs(cornerRadius)), m_startCorner(((startCorner % 4) + 4) % 4),
-      m_clockwise(clockwise), m_rotation(rotation)
+KEntityRectangle::KEntityRectangle(double cx, double cy, double width, double height, double cornerRadius,
+                                   int startCorner, bool clockwise, double rotation)
+    : m_cx(cx), m_cy(cy), m_width(std::fabs(width)), m_height(std::fabs(height)), m_radius(std::fabs(cornerRadius)),
+      m_startCorner(((startCorner % 4) + 4) % 4), m_clockwise(clockwise), m_rotation(rotation)
 {
     setShapeFlags(true, clockwise);
     double minX = std::numeric_limits<double>::infinity(), minY = minX;
@@ -32,8 +30,8 @@ KEntityRectangle::KEntityRectangle(double cx, double cy, double width, double he
 
 QPointF KEntityRectangle::corner(int k) const
 {
-    static const int sx[4] = { -1, 1, 1, -1 };
-    static const int sy[4] = { -1, -1, 1, 1 };
+    static const int sx[4] = {-1, 1, 1, -1};
+    static const int sy[4] = {-1, -1, 1, 1};
     const double hw = m_width / 2, hh = m_height / 2;
     const double d = std::hypot(hw, hh);
     const double phi = std::atan2(sy[k & 3] * hh, sx[k & 3] * hw) + m_rotation;
@@ -42,18 +40,16 @@ QPointF KEntityRectangle::corner(int k) const
 
 KEntityHandle KEntityRectangle::outline() const
 {
-    return rectangleToPolyline(m_cx, m_cy, m_width, m_height, m_radius, m_startCorner, m_clockwise,
-                               m_rotation);
+    return rectangleToPolyline(m_cx, m_cy, m_width, m_height, m_radius, m_startCorner, m_clockwise, m_rotation);
 }
 
 QList<double> KEntityRectangle::params() const
 {
-    return { m_cx, m_cy, m_width, m_height, m_radius, double(m_startCorner),
-             m_clockwise ? 1.0 : 0.0, m_rotation };
+    return {m_cx, m_cy, m_width, m_height, m_radius, double(m_startCorner), m_clockwise ? 1.0 : 0.0, m_rotation};
 }
 
-KEntityHandle KEntityRectangle::make(double cx, double cy, double w, double h, double r, int corner,
-                                     bool cw, double rotation) const
+KEntityHandle KEntityRectangle::make(double cx, double cy, double w, double h, double r, int corner, bool cw,
+                                     double rotation) const
 {
     return carryAttributes(KEntityHandle(new KEntityRectangle(cx, cy, w, h, r, corner, cw, rotation)));
 }
@@ -103,8 +99,7 @@ KEntityHandle KEntityRectangle::scaled(const QPointF& pivot, double sx, double s
     };
     if (std::fabs(std::fabs(sy / sx) - 1) < 1e-6) {
         const double rot = ((sx < 0) != (sy < 0)) ? -m_rotation : m_rotation;
-        return startNearImage(std::fabs(sx) * m_width, std::fabs(sy) * m_height,
-                              std::fabs(sx) * m_radius, rot);
+        return startNearImage(std::fabs(sx) * m_width, std::fabs(sy) * m_height, std::fabs(sx) * m_radius, rot);
     }
     const double u = std::fmod(m_rotation, kTwoPi);
     if (std::fabs(u) < 1e-6 || std::fabs(u - kPi) < 1e-8)
@@ -123,12 +118,6 @@ KEntityHandle KEntityRectangle::sheared(const QPointF& pivot, double sh, double 
     return shape->sheared(pivot, sh, sv);
 }
 
-std::vector<QPointF> KEntityRectangle::toPoints(double tolerance) const
-{
-    return outline()->toPoints(tolerance);
-}
+std::vector<QPointF> KEntityRectangle::toPoints(double tolerance) const { return outline()->toPoints(tolerance); }
 
-QPointF KEntityRectangle::nearestPoint(const QPointF& q) const
-{
-    return outline()->nearestPoint(q);
-}
+QPointF KEntityRectangle::nearestPoint(const QPointF& q) const { return outline()->nearestPoint(q); }

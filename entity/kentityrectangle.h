@@ -6,8 +6,8 @@
 // A rectangle about its centre with optional rounded corners, start corner and direction.
 class KEntityRectangle : public KEntity {
 public:
-    KEntityRectangle(double cx, double cy, double width, double height, double cornerRadius,
-                     int startCorner, bool clockwise, double rotation);
+    KEntityRectangle(double cx, double cy, double width, double height, double cornerRadius, int startCorner,
+                     bool clockwise, double rotation);
 
     double cx() const { return m_cx; }
     double cy() const { return m_cy; }
@@ -35,8 +35,7 @@ public:
     QList<double> params() const override;
 
 private:
-    KEntityHandle make(double cx, double cy, double w, double h, double r, int corner, bool cw,
-                       double rotation) const;
+    KEntityHandle make(double cx, double cy, double w, double h, double r, int corner, bool cw, double rotation) const;
     double m_cx, m_cy, m_width, m_height, m_radius;
     int m_startCorner;
     bool m_clockwise;

@@ -10,15 +10,11 @@ namespace {
 // Below this a chord tolerance means nothing on the machine, and 0.25/tol must stay finite.
 constexpr double kMinTolerance = 1e-6;
 
-QPointF at(const QPainterPath::Element& e)
-{
-    return QPointF(e.x, e.y);
-}
+QPointF at(const QPainterPath::Element& e) { return QPointF(e.x, e.y); }
 
 } // namespace
 
-KEntitySpline::KEntitySpline(const QPainterPath& path)
-    : m_path(path)
+KEntitySpline::KEntitySpline(const QPainterPath& path) : m_path(path)
 {
     const int n = m_path.elementCount();
     bool closed = false;
@@ -73,17 +69,14 @@ QList<KEntityHandle> KEntitySpline::subpaths() const
             flush();
             part.moveTo(at(e));
             break;
-        case QPainterPath::LineToElement:
-            part.lineTo(at(e));
-            break;
+        case QPainterPath::LineToElement: part.lineTo(at(e)); break;
         case QPainterPath::CurveToElement:
             if (i + 2 < n) {
                 part.cubicTo(at(e), at(m_path.elementAt(i + 1)), at(m_path.elementAt(i + 2)));
                 i += 2;
             }
             break;
-        default:
-            break;
+        default: break;
         }
     }
     flush();
@@ -100,10 +93,7 @@ KEntityHandle KEntitySpline::translated(double dx, double dy) const
     return carryAttributes(KEntityHandle(new KEntitySpline(m_path.translated(dx, dy))));
 }
 
-KEntityHandle KEntitySpline::clone() const
-{
-    return carryAttributes(KEntityHandle(new KEntitySpline(m_path)));
-}
+KEntityHandle KEntitySpline::clone() const { return carryAttributes(KEntityHandle(new KEntitySpline(m_path))); }
 
 KEntityHandle KEntitySpline::reversed() const
 {
@@ -170,8 +160,8 @@ QPointF KEntitySpline::nearestPoint(const QPointF& q) const
             const QPointF a = at(m_path.elementAt(i - 1));
             consider(nearestPointOnSegment(a.x(), a.y(), e.x, e.y, q));
         } else if (e.type == QPainterPath::CurveToElement && i + 2 < n) {
-            consider(nearestPointOnCubic(at(m_path.elementAt(i - 1)), at(e),
-                                         at(m_path.elementAt(i + 1)), at(m_path.elementAt(i + 2)), q));
+            consider(nearestPointOnCubic(at(m_path.elementAt(i - 1)), at(e), at(m_path.elementAt(i + 1)),
+                                         at(m_path.elementAt(i + 2)), q));
             i += 2;
         }
     }

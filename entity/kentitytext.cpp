@@ -9,6 +9,7 @@
 #include <QRawFont>
 #include <QTransform>
 #include <QVariantMap>
+
 #include <cmath>
 #include <limits>
 
@@ -40,19 +41,11 @@ QPointF anchorOf(const QRectF& box, int alignment)
 } // namespace
 
 KEntityText::KEntityText(const QString& text, const QString& fontName, int alignment, double x, double y,
-                         double charHeight, double charWidthScale, double charSpace, double rotateAngle,
-                         bool backward, bool upsideDown)
-    : m_text(text)
-    , m_fontName(fontName)
-    , m_alignment(alignment)
-    , m_x(x)
-    , m_y(y)
-    , m_charHeight(charHeight)
-    , m_charWidthScale(charWidthScale)
-    , m_charSpace(charSpace)
-    , m_rotateAngle(rotateAngle)
-    , m_backward(backward)
-    , m_upsideDown(upsideDown)
+                         double charHeight, double charWidthScale, double charSpace, double rotateAngle, bool backward,
+                         bool upsideDown)
+    : m_text(text), m_fontName(fontName), m_alignment(alignment), m_x(x), m_y(y), m_charHeight(charHeight),
+      m_charWidthScale(charWidthScale), m_charSpace(charSpace), m_rotateAngle(rotateAngle), m_backward(backward),
+      m_upsideDown(upsideDown)
 {
     for (int i = 0; i < KEntityHatch::kSetCount; ++i)
         m_params.append(KHatchParam());
@@ -114,8 +107,7 @@ void KEntityText::buildGlyphs()
                 i += 2;
             }
             const bool last = i + 1 >= n;
-            if ((last || glyph.elementAt(i + 1).type == QPainterPath::MoveToElement)
-                && collected.elementCount() > 0) {
+            if ((last || glyph.elementAt(i + 1).type == QPainterPath::MoveToElement) && collected.elementCount() > 0) {
                 KEntityHandle s(new KEntitySpline(collected));
                 s->setLayer(layerBits);
                 local << s;
@@ -239,14 +231,14 @@ QPointF KEntityText::nearestPoint(const QPointF&) const
 
 KEntityText::Fields KEntityText::fields() const
 {
-    return { m_text, m_fontName, m_alignment, m_x, m_y, m_charHeight, m_charWidthScale,
-             m_charSpace, m_rotateAngle, m_backward, m_upsideDown };
+    return {m_text,           m_fontName,  m_alignment,   m_x,        m_y,         m_charHeight,
+            m_charWidthScale, m_charSpace, m_rotateAngle, m_backward, m_upsideDown};
 }
 
 KEntityHandle KEntityText::copyFrom(const Fields& f) const
 {
-    auto* t = new KEntityText(f.text, f.fontName, f.alignment, f.x, f.y, f.charHeight, f.charWidthScale,
-                              f.charSpace, f.rotateAngle, f.backward, f.upsideDown);
+    auto* t = new KEntityText(f.text, f.fontName, f.alignment, f.x, f.y, f.charHeight, f.charWidthScale, f.charSpace,
+                              f.rotateAngle, f.backward, f.upsideDown);
     KEntityHandle h(t);
     copyAttributesTo(h);
     t->setLayer(layer());
@@ -266,10 +258,7 @@ KEntityHandle KEntityText::translated(double dx, double dy) const
     return copyFrom(f);
 }
 
-KEntityHandle KEntityText::clone() const
-{
-    return copyFrom(fields());
-}
+KEntityHandle KEntityText::clone() const { return copyFrom(fields()); }
 
 KEntityHandle KEntityText::rotated(const QPointF& pivot, double angle) const
 {

@@ -10,9 +10,8 @@
 
 class KEntityText : public KEntity {
 public:
-    KEntityText(const QString& text, const QString& fontName, int alignment, double x, double y,
-                double charHeight, double charWidthScale, double charSpace, double rotateAngle,
-                bool backward, bool upsideDown);
+    KEntityText(const QString& text, const QString& fontName, int alignment, double x, double y, double charHeight,
+                double charWidthScale, double charSpace, double rotateAngle, bool backward, bool upsideDown);
 
     const QString& text() const { return m_text; }
     const QString& fontName() const { return m_fontName; }

@@ -1,8 +1,8 @@
 #include "entity/khatchgenerator.h"
 
+#include "entity/contournesting.h"
 #include "entity/kentitygroup.h"
 #include "entity/kentitypolyline.h"
-#include "entity/contournesting.h"
 #include "geometry/polylineoffset.h"
 
 #include <algorithm>
@@ -13,10 +13,7 @@ namespace {
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kFlatTolerance = 0.001;
 
-int boundedCount(int n)
-{
-    return std::min(n, KHatchParam::kMaxCount);
-}
+int boundedCount(int n) { return std::min(n, KHatchParam::kMaxCount); }
 
 bool fuzzyEqual(const QPointF& a, const QPointF& b)
 {
@@ -43,7 +40,7 @@ bool closedPolylineContour(const QList<KPolylineVertex>& v, KBulgePolyline& out)
     out.closed = true;
     out.vertices.clear();
     out.vertices.reserve(size_t(n));
-    out.vertices.push_back({ m.x(), m.y(), h });
+    out.vertices.push_back({m.x(), m.y(), h});
     for (int i = 0; i <= n - 2; ++i)
         out.vertices.push_back(v[i]);
     out.vertices.back().bulge = h;
@@ -71,8 +68,8 @@ void splitLargeArcs(KBulgePolyline& p)
         const KPolylineVertex& b = p.vertices[(i + 1) % n];
         const double h = std::tan(std::atan(a.bulge) / 2);
         const QPointF m = QPointF((a.x + b.x) / 2, (a.y + b.y) / 2) + QPointF(b.y - a.y, a.x - b.x) * (a.bulge / 2);
-        out.push_back({ a.x, a.y, h });
-        out.push_back({ m.x(), m.y(), h });
+        out.push_back({a.x, a.y, h});
+        out.push_back({m.x(), m.y(), h});
     }
     p.vertices.swap(out);
 }
@@ -85,14 +82,11 @@ void pointsContour(const std::vector<QPointF>& pts, std::vector<KBulgePolyline>&
     p.closed = true;
     p.vertices.reserve(pts.size() - 1);
     for (size_t i = 0; i + 1 < pts.size(); ++i)
-        p.vertices.push_back({ pts[i].x(), pts[i].y(), 0 });
+        p.vertices.push_back({pts[i].x(), pts[i].y(), 0});
     out.push_back(std::move(p));
 }
 
-KEntityHandle groupOf(const QList<KEntityHandle>& members)
-{
-    return KEntityHandle(new KEntityGroup(members));
-}
+KEntityHandle groupOf(const QList<KEntityHandle>& members) { return KEntityHandle(new KEntityGroup(members)); }
 
 } // namespace
 
@@ -112,10 +106,7 @@ bool hatchParamUsable(const KHatchParam& p)
     return std::isfinite(p.angle) || p.type > KHatchParam::Bow;
 }
 
-KHatchFills::KHatchFills(const KHatchFills& other)
-{
-    *this = other;
-}
+KHatchFills::KHatchFills(const KHatchFills& other) { *this = other; }
 
 KHatchFills& KHatchFills::operator=(const KHatchFills& other)
 {
@@ -143,7 +134,7 @@ void KHatchFills::appendEntities(const QList<KEntityHandle>& entities)
     if (entities.isEmpty())
         return;
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_parts.push_back({ entities, {}, 0 });
+    m_parts.push_back({entities, {}, 0});
     m_count += entities.size();
     m_made = false;
 }
@@ -156,7 +147,7 @@ void KHatchFills::appendLines(std::vector<KFillPolyline>&& paths, int layer)
         return;
     std::lock_guard<std::mutex> lock(m_mutex);
     m_count += int(paths.size());
-    m_parts.push_back({ {}, std::move(paths), layer });
+    m_parts.push_back({{}, std::move(paths), layer});
     m_made = false;
 }
 
@@ -187,10 +178,8 @@ void lineFillContours(const QList<KEntityHandle>& bounds, std::vector<KFillPolyl
         case KEntity::SPLINE:
         case KEntity::CIRCLE:
         case KEntity::ELLIPSE:
-        case KEntity::RECTANGLE:
-            break;
-        default:
-            continue;
+        case KEntity::RECTANGLE: break;
+        default: continue;
         }
         std::vector<QPointF> pts = e->toPoints(kFlatTolerance);
         if (flat)
@@ -200,7 +189,7 @@ void lineFillContours(const QList<KEntityHandle>& bounds, std::vector<KFillPolyl
         KFillPolyline fp;
         fp.points.reserve(pts.size() - 1);
         for (size_t i = 0; i + 1 < pts.size(); ++i)
-            fp.appendPoint({ pts[i].x(), pts[i].y() });
+            fp.appendPoint({pts[i].x(), pts[i].y()});
         fp.closed = true;
         out.push_back(std::move(fp));
     }
@@ -214,36 +203,31 @@ void offsetContours(const KIsland& island, std::vector<KBulgePolyline>& out)
         KBulgePolyline p;
         switch (e->type()) {
         case KEntity::POLYLINE:
-            if (!e->isClosed()
-                || !closedPolylineContour(static_cast<const KEntityPolyline&>(*e).vertices(), p))
+            if (!e->isClosed() || !closedPolylineContour(static_cast<const KEntityPolyline&>(*e).vertices(), p))
                 continue;
             break;
         case KEntity::SPLINE:
-        case KEntity::ELLIPSE:
-            pointsContour(e->toPoints(kFlatTolerance), out);
-            continue;
+        case KEntity::ELLIPSE: pointsContour(e->toPoints(kFlatTolerance), out); continue;
         case KEntity::CIRCLE: {
             const QList<double> c = e->params();
             if (c.size() < 5)
                 continue;
             const double b = c[4] < c[3] ? -1.0 : 1.0;
             p.closed = true;
-            p.vertices = { { c[0] + c[2] * std::cos(c[3]), c[1] + c[2] * std::sin(c[3]), b },
-                           { c[0] - c[2] * std::cos(c[3]), c[1] - c[2] * std::sin(c[3]), b } };
+            p.vertices = {{c[0] + c[2] * std::cos(c[3]), c[1] + c[2] * std::sin(c[3]), b},
+                          {c[0] - c[2] * std::cos(c[3]), c[1] - c[2] * std::sin(c[3]), b}};
             break;
         }
         case KEntity::RECTANGLE: {
             const QList<double> r = e->params();
             if (r.size() < 8)
                 continue;
-            const KEntityHandle poly = rectangleToPolyline(r[0], r[1], r[2], r[3], r[4], int(r[5]),
-                                                           r[6] == 1.0, r[7]);
+            const KEntityHandle poly = rectangleToPolyline(r[0], r[1], r[2], r[3], r[4], int(r[5]), r[6] == 1.0, r[7]);
             if (!closedPolylineContour(static_cast<const KEntityPolyline&>(*poly).vertices(), p))
                 continue;
             break;
         }
-        default:
-            continue;
+        default: continue;
         }
         splitLargeArcs(p);
         out.push_back(std::move(p));
@@ -259,7 +243,7 @@ void linePathsToEntities(const std::vector<KFillPolyline>& paths, QList<KEntityH
         QList<KPolylineVertex> v;
         v.reserve(int(path.points.size()));
         for (const KFillPoint& p : path.points)
-            v.append({ p.x, p.y, 0 });
+            v.append({p.x, p.y, 0});
         KEntityHandle e(new KEntityPolyline(v));
         e->setLayer(layer & KEntity::LayerMask);
         out.append(e);
@@ -275,7 +259,7 @@ void offsetPolylineToEntity(const KBulgePolyline& polyline, QList<KEntityHandle>
     for (const KPolylineVertex& p : polyline.vertices)
         v.append(p);
     if (polyline.closed)
-        v.append({ v.first().x, v.first().y, 0 });
+        v.append({v.first().x, v.first().y, 0});
     KEntityHandle e(new KEntityPolyline(v));
     e->setLayer(layer & KEntity::LayerMask);
     out.append(e);
@@ -287,8 +271,8 @@ void offsetResultsToEntities(const std::vector<KBulgePolyline>& results, QList<K
         offsetPolylineToEntity(p, out, layer);
 }
 
-void spiralPoints(double cx, double cy, double& angle, double angleStep, double& radius, double radiusStep,
-                  int count, std::vector<QPointF>& out)
+void spiralPoints(double cx, double cy, double& angle, double angleStep, double& radius, double radiusStep, int count,
+                  std::vector<QPointF>& out)
 {
     // From the start values rather than summed, so the last point lands where it should.
     const double a0 = angle, r0 = radius;
@@ -350,9 +334,7 @@ void circleSpiral(const KEntityHandle& contour, double distance, int loopCount, 
             pts.erase(pts.begin() + long(from));
     };
     switch (runOrder) {
-    case 0:
-        inward(false);
-        break;
+    case 0: inward(false); break;
     case 2:
         inward(false);
         outward(true);
@@ -361,16 +343,14 @@ void circleSpiral(const KEntityHandle& contour, double distance, int loopCount, 
         outward(false);
         inward(true);
         break;
-    default:
-        outward(false);
-        break;
+    default: outward(false); break;
     }
     if (pts.size() <= 1)
         return;
     QList<KPolylineVertex> v;
     v.reserve(int(pts.size()));
     for (const QPointF& p : pts)
-        v.append({ p.x(), p.y(), 0 });
+        v.append({p.x(), p.y(), 0});
     KEntityHandle e(new KEntityPolyline(v));
     e->setLayer(layer);
     out.append(e);

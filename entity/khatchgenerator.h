@@ -2,13 +2,14 @@
 // The steps of hatch generation, shared by the hatch, text and barcode entities.
 
 #include "entity/kentity.h"
-#include "geometry/kbulgepolyline.h"
 #include "entity/khatchparam.h"
+#include "geometry/kbulgepolyline.h"
 #include "geometry/klinefiller.h"
 
 #include <QHash>
 #include <QList>
 #include <QPointF>
+
 #include <mutex>
 #include <vector>
 
@@ -58,8 +59,7 @@ void lineFillContours(const QList<KEntityHandle>& bounds, std::vector<KFillPolyl
 void offsetContours(const KIsland& island, std::vector<KBulgePolyline>& out);
 
 void linePathsToEntities(const std::vector<KFillPolyline>& paths, QList<KEntityHandle>& out, int layer);
-void offsetResultsToEntities(const std::vector<KBulgePolyline>& results, QList<KEntityHandle>& out,
-                             int layer);
+void offsetResultsToEntities(const std::vector<KBulgePolyline>& results, QList<KEntityHandle>& out, int layer);
 void offsetPolylineToEntity(const KBulgePolyline& polyline, QList<KEntityHandle>& out, int layer);
 
 // One spiral over a circle: inward from its radius when inside, else outward; nothing for
@@ -68,8 +68,8 @@ void circleSpiral(const KEntityHandle& contour, double distance, int loopCount, 
                   QList<KEntityHandle>& out, int runOrder);
 
 // count + 1 points; angle and radius are left at their last values.
-void spiralPoints(double cx, double cy, double& angle, double angleStep, double& radius,
-                  double radiusStep, int count, std::vector<QPointF>& out);
+void spiralPoints(double cx, double cy, double& angle, double angleStep, double& radius, double radiusStep, int count,
+                  std::vector<QPointF>& out);
 
 // Whether a set can produce anything (distance, type and bow spacing checked).
 bool hatchParamUsable(const KHatchParam& p);

@@ -6,6 +6,7 @@
 #include "geometry/kbulgepolyline.h"
 
 #include <QList>
+
 #include <vector>
 
 using KIsland = QList<KEntityHandle>;
@@ -26,8 +27,7 @@ struct KHatchParam {
     int hatchDir = 0;
 
     // Type 3 over the ring contours of every island (index 0 the outer, then the holes).
-    void concentricFill(const QList<std::vector<KBulgePolyline>>& ringContours,
-                        QList<KEntityHandle>& out) const;
+    void concentricFill(const QList<std::vector<KBulgePolyline>>& ringContours, QList<KEntityHandle>& out) const;
     // Type 4 over the islands: circles only.
     void spiralFill(const QList<KIsland>& islands, QList<KEntityHandle>& out) const;
 };

@@ -22,13 +22,11 @@ struct Box {
     bool flat() const { return !(left < right) || !(bottom < top); }
     bool contains(const Box& o) const
     {
-        return !flat() && !o.flat() && o.left >= left && o.right <= right && o.bottom >= bottom
-            && o.top <= top;
+        return !flat() && !o.flat() && o.left >= left && o.right <= right && o.bottom >= bottom && o.top <= top;
     }
     bool intersects(const Box& o) const
     {
-        return !flat() && !o.flat() && o.left < right && left < o.right && o.bottom < top
-            && bottom < o.top;
+        return !flat() && !o.flat() && o.left < right && left < o.right && o.bottom < top && bottom < o.top;
     }
     Box grown(double dx, double dy) const { return {left - dx, bottom - dy, right + dx, top + dy}; }
     double width() const { return right - left; }
@@ -36,10 +34,7 @@ struct Box {
     QRectF rect() const { return QRectF(left, bottom, right - left, top - bottom); }
 };
 
-bool finitePositive(double v)
-{
-    return std::isfinite(v) && v > 0;
-}
+bool finitePositive(double v) { return std::isfinite(v) && v > 0; }
 
 // Whole count of cells over a length; a remainder of 1e-6 or less adds none. At least one.
 double cellCount(double length, double cell)
@@ -129,8 +124,8 @@ QSharedPointer<KScanFieldCell> KScanFieldSplitter::makeCell(double cx, double cy
     return cell;
 }
 
-bool KScanFieldSplitter::split(KScanFieldGrid& result, const QList<KEntityHandle>& entities,
-                               double tolerance, double leastExtent) const
+bool KScanFieldSplitter::split(KScanFieldGrid& result, const QList<KEntityHandle>& entities, double tolerance,
+                               double leastExtent) const
 {
     if (!finitePositive(cellWidth) || !finitePositive(cellHeight))
         return false;
@@ -174,9 +169,8 @@ bool KScanFieldSplitter::split(KScanFieldGrid& result, const QList<KEntityHandle
     return true;
 }
 
-bool KScanFieldSplitter::splitAt(KScanFieldGrid& result, const QList<KEntityHandle>& entities,
-                                 QList<double> xs, QList<double> ys, double tolerance,
-                                 double leastExtent) const
+bool KScanFieldSplitter::splitAt(KScanFieldGrid& result, const QList<KEntityHandle>& entities, QList<double> xs,
+                                 QList<double> ys, double tolerance, double leastExtent) const
 {
     if (xs.size() < 2 || ys.size() < 2)
         return false;
@@ -224,8 +218,8 @@ bool KScanFieldSplitter::splitPerEntity(KScanFieldGrid& result, const QList<KEnt
     return true;
 }
 
-void KScanFieldSplitter::fillCells(KScanFieldGrid& grid, const QList<KEntityHandle>& entities,
-                                   double tolerance, double leastExtent) const
+void KScanFieldSplitter::fillCells(KScanFieldGrid& grid, const QList<KEntityHandle>& entities, double tolerance,
+                                   double leastExtent) const
 {
     QList<KEntityHandle> working;
     for (const KEntityHandle& e : entities)
@@ -274,8 +268,8 @@ void KScanFieldSplitter::assignWholeEntities(KScanFieldCell& cell, QList<KEntity
     working.swap(rest);
 }
 
-QList<KEntityHandle> KScanFieldSplitter::flattenEntities(const QList<KEntityHandle>& working,
-                                                         double tolerance, QList<KEntityHandle>& whole) const
+QList<KEntityHandle> KScanFieldSplitter::flattenEntities(const QList<KEntityHandle>& working, double tolerance,
+                                                         QList<KEntityHandle>& whole) const
 {
     QList<KEntityHandle> out;
     for (const KEntityHandle& e : working) {
@@ -293,8 +287,8 @@ QList<KEntityHandle> KScanFieldSplitter::flattenEntities(const QList<KEntityHand
     return out;
 }
 
-void KScanFieldSplitter::clipIntoCells(QList<QSharedPointer<KScanFieldCell>>& cells,
-                                       QList<KEntityHandle>& working, double leastExtent) const
+void KScanFieldSplitter::clipIntoCells(QList<QSharedPointer<KScanFieldCell>>& cells, QList<KEntityHandle>& working,
+                                       double leastExtent) const
 {
     for (const auto& cell : cells) {
         if (working.isEmpty())
@@ -440,15 +434,13 @@ void KScanFieldSplitter::applyTolerance(std::vector<KClipPoint>& s, const QRectF
         const int before = s[size_t(i - 1)].side;
         if (before == 0) {
             // A small excursion out of the cell, within the bands, stays with the cell.
-            if (bl > wide.left + 0.001 && br < wide.right - 0.001 && bb > wide.bottom + 0.001
-                && bt < wide.top - 0.001)
+            if (bl > wide.left + 0.001 && br < wide.right - 0.001 && bb > wide.bottom + 0.001 && bt < wide.top - 0.001)
                 setRun(2);
         } else {
             // A small stretch along the top or right border goes to the next cell.
             const bool corner = br - bl < a && bt - bb < b && p.x() >= r.right - a && p.y() >= r.top - b;
             const bool alongTop = bb >= r.top - b && p.y() >= r.top && r.left - a < p.x() && p.x() < r.right + a;
-            const bool alongRight = bl >= r.right - a && p.x() >= r.right && r.bottom - b < p.y()
-                && p.y() < r.top + b;
+            const bool alongRight = bl >= r.right - a && p.x() >= r.right && r.bottom - b < p.y() && p.y() < r.top + b;
             if (corner || alongTop || alongRight)
                 setRun(0);
         }

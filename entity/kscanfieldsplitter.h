@@ -4,8 +4,8 @@
 // the cell borders, each inside piece running `overlap` past the border so neighbouring cuts meet.
 // In this file the top of a rectangle is its largest y.
 
-#include "geometry/kclippoint.h"
 #include "entity/kentity.h"
+#include "geometry/kclippoint.h"
 
 #include <QList>
 #include <QRectF>
@@ -61,8 +61,8 @@ public:
                double leastExtent) const;
     // Explicit grid lines; false, with the result untouched, for fewer than two positions on an
     // axis or entities reaching outside them.
-    bool splitAt(KScanFieldGrid& result, const QList<KEntityHandle>& entities, QList<double> xs,
-                 QList<double> ys, double tolerance, double leastExtent) const;
+    bool splitAt(KScanFieldGrid& result, const QList<KEntityHandle>& entities, QList<double> xs, QList<double> ys,
+                 double tolerance, double leastExtent) const;
     bool splitPerEntity(KScanFieldGrid& result, const QList<KEntityHandle>& entities) const;
 
     static KEntityHandle makeCellFrame(double cx, double cy, double width, double height);

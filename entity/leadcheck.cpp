@@ -3,12 +3,12 @@
 #include "entity/cutpathconversions.h"
 #include "geometry/processkeys.h"
 
+#include <QLineF>
+
+#include <algorithm>
 #include <boost/geometry.hpp>
 #include <boost/geometry/geometries/linestring.hpp>
 #include <boost/geometry/geometries/point_xy.hpp>
-
-#include <QLineF>
-#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -34,8 +34,8 @@ int crossingCount(const std::vector<QPointF>& a, const std::vector<QPointF>& b)
     return int(chainIntersections(a, b).size());
 }
 
-bool leadFree(const KEntity* own, const KCutSegment& lead, bool joinsAtEnd,
-              const KLeadNeighbourIndex& tree, KLeadCheckCache& cache, bool byOutline)
+bool leadFree(const KEntity* own, const KCutSegment& lead, bool joinsAtEnd, const KLeadNeighbourIndex& tree,
+              KLeadCheckCache& cache, bool byOutline)
 {
     const KEntityHandle e = segmentToEntity(lead);
     if (!e)
@@ -62,8 +62,8 @@ bool leadFree(const KEntity* own, const KCutSegment& lead, bool joinsAtEnd,
     return total == 0;
 }
 
-bool ownCrossings(const KCutPath& c, const QRectF& box, const KCutSegment& lead,
-                  std::vector<QPointF>& crossings, bool joinsAtEnd)
+bool ownCrossings(const KCutPath& c, const QRectF& box, const KCutSegment& lead, std::vector<QPointF>& crossings,
+                  bool joinsAtEnd)
 {
     const double d = box.width() * box.height() > 1 ? 0.01 : 1e-4;
     const std::vector<QPointF> a = c.toPoints(d);
@@ -118,20 +118,20 @@ KEntityHandle KLeadCheckCache::compensatedPolyline(const KEntityHandle& entity)
     return it.value();
 }
 
-bool isLeadFree(const KEntity* own, const KCutSegment& lead, bool joinsAtEnd,
-                const KLeadNeighbourIndex& tree, KLeadCheckCache& cache)
+bool isLeadFree(const KEntity* own, const KCutSegment& lead, bool joinsAtEnd, const KLeadNeighbourIndex& tree,
+                KLeadCheckCache& cache)
 {
     return leadFree(own, lead, joinsAtEnd, tree, cache, false);
 }
 
-bool isLeadFreeByOutline(const KEntity* own, const KCutSegment& lead, bool joinsAtEnd,
-                         const KLeadNeighbourIndex& tree, KLeadCheckCache& cache)
+bool isLeadFreeByOutline(const KEntity* own, const KCutSegment& lead, bool joinsAtEnd, const KLeadNeighbourIndex& tree,
+                         KLeadCheckCache& cache)
 {
     return leadFree(own, lead, joinsAtEnd, tree, cache, true);
 }
 
-bool isLeadFreeOfOwnPath(const KEntityHandle& ownPath, const KCutSegment& lead,
-                         std::vector<QPointF>& crossings, bool joinsAtEnd)
+bool isLeadFreeOfOwnPath(const KEntityHandle& ownPath, const KCutSegment& lead, std::vector<QPointF>& crossings,
+                         bool joinsAtEnd)
 {
     crossings.clear();
     if (!ownPath)
@@ -139,8 +139,8 @@ bool isLeadFreeOfOwnPath(const KEntityHandle& ownPath, const KCutSegment& lead,
     return ownCrossings(ownPath->cutPath(0.05), ownPath->boundingRect(), lead, crossings, joinsAtEnd);
 }
 
-bool isLeadFreeOfOwnOutline(const KEntity& entity, const KCutSegment& lead,
-                            std::vector<QPointF>& crossings, bool joinsAtEnd)
+bool isLeadFreeOfOwnOutline(const KEntity& entity, const KCutSegment& lead, std::vector<QPointF>& crossings,
+                            bool joinsAtEnd)
 {
     KCutPath c = entity.cutPath(0.05);
     if (entity.isClosed() && entity.hasProcessValue(kCompensation))
@@ -159,8 +159,8 @@ KCutSegment halveLead(bool keepEnd, const KCutSegment& lead)
     return keepEnd ? KCutSegment::line(m.x(), m.y(), e.x(), e.y()) : KCutSegment::line(s.x(), s.y(), m.x(), m.y());
 }
 
-double shortenLeadUntilFree(KCutSegment& lead, bool joinsAtEnd, const KEntity* own,
-                            const KLeadNeighbourIndex& tree, KLeadCheckCache& cache, bool byOutline)
+double shortenLeadUntilFree(KCutSegment& lead, bool joinsAtEnd, const KEntity* own, const KLeadNeighbourIndex& tree,
+                            KLeadCheckCache& cache, bool byOutline)
 {
     double m = lead.isArc() ? lead.radius() : lead.length();
     if (!std::isfinite(m))
@@ -201,8 +201,7 @@ QList<double> midpointFractions(const KEntity& entity)
     return out;
 }
 
-double freeStart(const KEntity& entity, const KLeadNeighbourIndex& tree, KLeadCheckCache& cache,
-                 bool byOutline)
+double freeStart(const KEntity& entity, const KLeadNeighbourIndex& tree, KLeadCheckCache& cache, bool byOutline)
 {
     const KEntityHandle probe = entity.clone();
     // The index holds the entity the clone was made from: that is the own one.
@@ -229,8 +228,8 @@ QList<double> segmentMidpointFractions(const KEntityHandle& entity)
     return entity ? midpointFractions(*entity) : QList<double>{};
 }
 
-double findFreeStartPosition(const KEntityHandle& entity, const KLeadNeighbourIndex& tree,
-                             KLeadCheckCache& cache, bool byOutline)
+double findFreeStartPosition(const KEntityHandle& entity, const KLeadNeighbourIndex& tree, KLeadCheckCache& cache,
+                             bool byOutline)
 {
     return entity ? freeStart(*entity, tree, cache, byOutline) : kNoLeadSize;
 }
@@ -246,8 +245,7 @@ QList<KLeadNeighbour> KLeadNeighbourList::query(const QRectF& box) const
     QList<KLeadNeighbour> out;
     for (const KLeadNeighbour& e : m_entries) {
         const QRectF& b = e.first;
-        if (b.left() <= box.right() && box.left() <= b.right() && b.top() <= box.bottom()
-            && box.top() <= b.bottom())
+        if (b.left() <= box.right() && box.left() <= b.right() && b.top() <= box.bottom() && box.top() <= b.bottom())
             out << e;
     }
     return out;
@@ -282,8 +280,8 @@ QList<KLeadSegment> KEntity::findInvalidLeadInsByOutline(const KLeadNeighbourInd
 namespace {
 
 // Shortens "l" of a lead map; false when the lead could not be freed.
-bool shortenMapLead(KEntity& e, const QString& key, KCutSegment seg, bool joinsAtEnd,
-                    const KLeadNeighbourIndex& tree, KLeadCheckCache& cache, bool byOutline)
+bool shortenMapLead(KEntity& e, const QString& key, KCutSegment seg, bool joinsAtEnd, const KLeadNeighbourIndex& tree,
+                    KLeadCheckCache& cache, bool byOutline)
 {
     if (!e.hasProcessValue(key))
         return false;
@@ -296,9 +294,8 @@ bool shortenMapLead(KEntity& e, const QString& key, KCutSegment seg, bool joinsA
     return true;
 }
 
-QList<KLeadSegment> repair(KEntity& e, bool changePosition, bool changeSize,
-                           const QList<KLeadSegment>& invalid, const KLeadNeighbourIndex& tree,
-                           bool byOutline)
+QList<KLeadSegment> repair(KEntity& e, bool changePosition, bool changeSize, const QList<KLeadSegment>& invalid,
+                           const KLeadNeighbourIndex& tree, bool byOutline)
 {
     KLeadCheckCache cache;
     if (changePosition) {
@@ -339,27 +336,23 @@ QList<KLeadSegment> repair(KEntity& e, bool changePosition, bool changeSize,
     e.setFlag(KEntity::PathDirty, true);
     // Listing order whatever the caller's order: "invLead" is read that way (-1 first, -2 last).
     const auto rank = [](int index) {
-        return index == -1 ? std::numeric_limits<int>::min()
-                           : index == -2 ? std::numeric_limits<int>::max() : index;
+        return index == -1 ? std::numeric_limits<int>::min() : index == -2 ? std::numeric_limits<int>::max() : index;
     };
-    std::stable_sort(remaining.begin(), remaining.end(), [&](const KLeadSegment& a, const KLeadSegment& b) {
-        return rank(a.index) < rank(b.index);
-    });
+    std::stable_sort(remaining.begin(), remaining.end(),
+                     [&](const KLeadSegment& a, const KLeadSegment& b) { return rank(a.index) < rank(b.index); });
     return remaining;
 }
 
 } // namespace
 
-QList<KLeadSegment> KEntity::repairLeadIns(bool changePosition, bool changeSize,
-                                           const QList<KLeadSegment>& invalid,
+QList<KLeadSegment> KEntity::repairLeadIns(bool changePosition, bool changeSize, const QList<KLeadSegment>& invalid,
                                            const KLeadNeighbourIndex& tree)
 {
     return repair(*this, changePosition, changeSize, invalid, tree, false);
 }
 
 QList<KLeadSegment> KEntity::repairLeadInsByOutline(bool changePosition, bool changeSize,
-                                                    const QList<KLeadSegment>& invalid,
-                                                    const KLeadNeighbourIndex& tree)
+                                                    const QList<KLeadSegment>& invalid, const KLeadNeighbourIndex& tree)
 {
     return repair(*this, changePosition, changeSize, invalid, tree, true);
 }

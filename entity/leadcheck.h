@@ -7,6 +7,7 @@
 #include "entity/kleadneighbourindex.h"
 
 #include <QHash>
+
 #include <limits>
 #include <vector>
 
@@ -29,22 +30,21 @@ private:
 // Intersection points of two open point chains.
 std::vector<QPointF> chainIntersections(const std::vector<QPointF>& a, const std::vector<QPointF>& b);
 
-bool isLeadFree(const KEntity* own, const KCutSegment& lead, bool joinsAtEnd,
-                const KLeadNeighbourIndex& tree, KLeadCheckCache& cache);
-bool isLeadFreeByOutline(const KEntity* own, const KCutSegment& lead, bool joinsAtEnd,
-                         const KLeadNeighbourIndex& tree, KLeadCheckCache& cache);
+bool isLeadFree(const KEntity* own, const KCutSegment& lead, bool joinsAtEnd, const KLeadNeighbourIndex& tree,
+                KLeadCheckCache& cache);
+bool isLeadFreeByOutline(const KEntity* own, const KCutSegment& lead, bool joinsAtEnd, const KLeadNeighbourIndex& tree,
+                         KLeadCheckCache& cache);
 // Free when the lead meets the path only within the tolerance of its joining point.
-bool isLeadFreeOfOwnPath(const KEntityHandle& ownPath, const KCutSegment& lead,
-                         std::vector<QPointF>& crossings, bool joinsAtEnd);
-bool isLeadFreeOfOwnOutline(const KEntity& entity, const KCutSegment& lead,
-                            std::vector<QPointF>& crossings, bool joinsAtEnd);
+bool isLeadFreeOfOwnPath(const KEntityHandle& ownPath, const KCutSegment& lead, std::vector<QPointF>& crossings,
+                         bool joinsAtEnd);
+bool isLeadFreeOfOwnOutline(const KEntity& entity, const KCutSegment& lead, std::vector<QPointF>& crossings,
+                            bool joinsAtEnd);
 
 // The first candidate start at which every lead of a clone is free, or kNoLeadSize.
-double findFreeStartPosition(const KEntityHandle& entity, const KLeadNeighbourIndex& tree,
-                             KLeadCheckCache& cache, bool byOutline = false);
+double findFreeStartPosition(const KEntityHandle& entity, const KLeadNeighbourIndex& tree, KLeadCheckCache& cache,
+                             bool byOutline = false);
 // Halves the lead until free; the size (length or radius) of the free lead, or kNoLeadSize.
-double shortenLeadUntilFree(KCutSegment& lead, bool joinsAtEnd, const KEntity* own,
-                            const KLeadNeighbourIndex& tree, KLeadCheckCache& cache,
-                            bool byOutline = false);
+double shortenLeadUntilFree(KCutSegment& lead, bool joinsAtEnd, const KEntity* own, const KLeadNeighbourIndex& tree,
+                            KLeadCheckCache& cache, bool byOutline = false);
 KCutSegment halveLead(bool keepEnd, const KCutSegment& lead);
 QList<double> segmentMidpointFractions(const KEntityHandle& entity);

@@ -103,8 +103,7 @@ bool mergeArcs(QList<double>& a, const QList<double>& b, double tol)
     const bool eB = angleInRange(bEnd, aStart, aEnd);
     if (sA && eA) {
         if (sB && eB) {
-            if (angleInRange((aStart + aEnd) / 2, bStart, bEnd)
-                && angleInRange((bStart + bEnd) / 2, aStart, aEnd))
+            if (angleInRange((aStart + aEnd) / 2, bStart, bEnd) && angleInRange((bStart + bEnd) / 2, aStart, aEnd))
                 return true;
             // Together they cover the whole circle.
             a[4] = aStart + kTwoPi;

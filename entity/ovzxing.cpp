@@ -6,7 +6,6 @@
 #include <ZXing/BitMatrix.h>
 #include <ZXing/CharacterSet.h>
 #include <ZXing/MultiFormatWriter.h>
-
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -15,7 +14,7 @@ namespace {
 
 // Encodes at size x size cells; a linear writer adds margin blank modules, half of them on
 // either side. Throws the library's exceptions.
-ZXing::BitMatrix encode(const QString &text, ZXing::BarcodeFormat format, const QString &charset, int size,
+ZXing::BitMatrix encode(const QString& text, ZXing::BarcodeFormat format, const QString& charset, int size,
                         int eccLevel, int margin = 0)
 {
     ZXing::MultiFormatWriter writer(format);
@@ -28,7 +27,7 @@ ZXing::BitMatrix encode(const QString &text, ZXing::BarcodeFormat format, const 
     return writer.encode(text.toStdString(), size, size);
 }
 
-bool checkInput(const QString &text, ZXing::BarcodeFormat format, const QString &formatName, QString *error)
+bool checkInput(const QString& text, ZXing::BarcodeFormat format, const QString& formatName, QString* error)
 {
     if (format == ZXing::BarcodeFormat::None) {
         if (error)
@@ -45,20 +44,20 @@ bool checkInput(const QString &text, ZXing::BarcodeFormat format, const QString 
 
 } // namespace
 
-OVzxing *OVzxing::ins()
+OVzxing* OVzxing::ins()
 {
     static OVzxing instance;
     return &instance;
 }
 
-QPainterPath OVzxing::createPath(const QString &text, const QString &formatName, const QRectF &rect,
-                                 const KBarcodeOptions &o, const QString &charset, QString *error) const
+QPainterPath OVzxing::createPath(const QString& text, const QString& formatName, const QRectF& rect,
+                                 const KBarcodeOptions& o, const QString& charset, QString* error) const
 {
     if (error)
         error->clear();
     QPainterPath path;
-    if (!std::isfinite(rect.x()) || !std::isfinite(rect.y()) || !std::isfinite(rect.width()) ||
-        !std::isfinite(rect.height()) || rect.width() <= 0 || rect.height() <= 0) {
+    if (!std::isfinite(rect.x()) || !std::isfinite(rect.y()) || !std::isfinite(rect.width())
+        || !std::isfinite(rect.height()) || rect.width() <= 0 || rect.height() <= 0) {
         if (error)
             *error = QStringLiteral("invalid barcode size");
         return path;
@@ -86,15 +85,13 @@ QPainterPath OVzxing::createPath(const QString &text, const QString &formatName,
         size = o.moduleScale * ((o.qrVersion == 0 ? 21 : 4 * o.qrVersion + 17) + quiet);
         style = o.moduleStyle;
         break;
-    default:
-        margin = o.invert ? 2 * std::max(0, o.quietZone) : 0;
-        break;
+    default: margin = o.invert ? 2 * std::max(0, o.quietZone) : 0; break;
     }
 
     ZXing::BitMatrix m;
     try {
         m = encode(text, format, charset, size, o.eccLevel, margin);
-    } catch (const std::exception &e) {
+    } catch (const std::exception& e) {
         if (error)
             *error = QString::fromUtf8(e.what());
         return QPainterPath();
@@ -129,20 +126,11 @@ QPainterPath OVzxing::createPath(const QString &text, const QString &formatName,
             if (m.get(j, i) == o.invert)
                 continue;
             switch (style) {
-            case 0:
-                path.addRect(j, i, 1, 1);
-                break;
-            case 1:
-                path.addPolygon(QPolygonF(QVector<QPointF>{QPointF(j, i), QPointF(j + 0.001, i + 0.001)}));
-                break;
-            case 2:
-                path.addPolygon(circle.translated(j, i));
-                break;
-            case 3:
-                path.addRect(j, i, d, d);
-                break;
-            default:
-                break;
+            case 0: path.addRect(j, i, 1, 1); break;
+            case 1: path.addPolygon(QPolygonF(QVector<QPointF>{QPointF(j, i), QPointF(j + 0.001, i + 0.001)})); break;
+            case 2: path.addPolygon(circle.translated(j, i)); break;
+            case 3: path.addRect(j, i, d, d); break;
+            default: break;
             }
         }
     }
@@ -169,7 +157,7 @@ QPainterPath OVzxing::createPath(const QString &text, const QString &formatName,
     return path;
 }
 
-bool OVzxing::isValid(const QString &text, const QString &formatName, int, const QString &charset) const
+bool OVzxing::isValid(const QString& text, const QString& formatName, int, const QString& charset) const
 {
     const ZXing::BarcodeFormat format = ZXing::BarcodeFormatFromString(formatName.toStdString());
     if (!checkInput(text, format, formatName, nullptr))
@@ -177,7 +165,7 @@ bool OVzxing::isValid(const QString &text, const QString &formatName, int, const
     try {
         encode(text, format, charset, 10, -1);
         return true;
-    } catch (const std::exception &) {
+    } catch (const std::exception&) {
         return false;
     }
 }

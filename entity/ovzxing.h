@@ -8,8 +8,7 @@
 #include <QRectF>
 #include <QString>
 
-struct KBarcodeOptions
-{
+struct KBarcodeOptions {
     int moduleStyle = 0; // 0 merged squares, 1 dots, 2 circular dots, 3 square dots
     double dotSize = 1.0;
     int moduleScale = 1;
@@ -23,16 +22,15 @@ struct KBarcodeOptions
     int eccLevel = -1;    // -1: the library's default
 };
 
-class OVzxing : public QObject
-{
+class OVzxing : public QObject {
     Q_OBJECT
 public:
-    static OVzxing *ins();
+    static OVzxing* ins();
 
     // An empty path and a message in *error when the code cannot be made (unknown format, empty
     // or unfit text, a target that is not a finite positive rectangle). A matrix without a
     // drawable cell gives an empty path and no message.
-    QPainterPath createPath(const QString &text, const QString &format, const QRectF &rect,
-                            const KBarcodeOptions &options, const QString &charset, QString *error = nullptr) const;
-    bool isValid(const QString &text, const QString &format, int qrVersion, const QString &charset) const;
+    QPainterPath createPath(const QString& text, const QString& format, const QRectF& rect,
+                            const KBarcodeOptions& options, const QString& charset, QString* error = nullptr) const;
+    bool isValid(const QString& text, const QString& format, int qrVersion, const QString& charset) const;
 };

@@ -1,8 +1,9 @@
 // The process setters: the entity's process map filled from the user's cutting settings.
 
+#include "entity/processsetters.h"
+
 #include "entity/kcuttingsettings.h"
 #include "entity/kentity.h"
-#include "entity/processsetters.h"
 #include "geometry/processkeys.h"
 
 #include <cmath>
@@ -26,22 +27,17 @@ ManualMicroJoint makeJoint(double len, double leadLen, double leadAng, int leadT
 }
 
 // Joint leads take the straight length only for type 1, the radius otherwise.
-double jointLeadLength(const KCuttingSettings& u)
-{
-    return u.leadInType == 1 ? u.leadInLength : u.leadInRadius;
-}
+double jointLeadLength(const KCuttingSettings& u) { return u.leadInType == 1 ? u.leadInLength : u.leadInRadius; }
 
 QVariantMap avoidMap(const KCuttingSettings& u)
 {
-    return QVariantMap{ { kAvoidAngle, u.microJointAvoidAngle },
-                        { kAvoidLength, u.microJointAvoidLength } };
+    return QVariantMap{{kAvoidAngle, u.microJointAvoidAngle}, {kAvoidLength, u.microJointAvoidLength}};
 }
 
 } // namespace
 
-bool generateMicroJoints(ManualMicroJointMap& out, bool byCount, int count, double interval,
-                         double jointLength, double pathLength, double leadLength,
-                         double leadAngle, int leadType, bool hasAvoid)
+bool generateMicroJoints(ManualMicroJointMap& out, bool byCount, int count, double interval, double jointLength,
+                         double pathLength, double leadLength, double leadAngle, int leadType, bool hasAvoid)
 {
     if (!(pathLength > 0) || !std::isfinite(pathLength))
         return false;
@@ -77,18 +73,18 @@ void KEntity::setLeads(bool on, const KCuttingSettings& u)
         return;
     if (on && u.leadInType != 0) {
         m_process.insert(kLeadIn,
-                         QVariantMap{ { kType, u.leadInType },
-                                      { kAngle, u.leadInAngle * kDegree },
-                                      { kLength, u.leadInType == 2 ? u.leadInRadius : u.leadInLength },
-                                      { kNoLaser, u.leadInNoLaser } });
+                         QVariantMap{{kType, u.leadInType},
+                                     {kAngle, u.leadInAngle * kDegree},
+                                     {kLength, u.leadInType == 2 ? u.leadInRadius : u.leadInLength},
+                                     {kNoLaser, u.leadInNoLaser}});
     } else {
         m_process.remove(kLeadIn);
     }
     if (on && u.leadOutType != 0) {
-        QVariantMap lo{ { kType, u.leadOutType },
-                        { kAngle, u.leadOutAngle * kDegree },
-                        { kLength, u.leadOutType == 2 ? u.leadOutRadius : u.leadOutLength },
-                        { kNoLaser, u.leadOutNoLaser } };
+        QVariantMap lo{{kType, u.leadOutType},
+                       {kAngle, u.leadOutAngle * kDegree},
+                       {kLength, u.leadOutType == 2 ? u.leadOutRadius : u.leadOutLength},
+                       {kNoLaser, u.leadOutNoLaser}};
         if (u.leadOutType == 3)
             lo.insert(kRingCutFlag, true);
         m_process.insert(kLeadOut, lo);
@@ -96,8 +92,7 @@ void KEntity::setLeads(bool on, const KCuttingSettings& u)
         m_process.remove(kLeadOut);
     }
     if (u.startPointType != 3)
-        m_process.insert(kStartPoint, QVariantMap{ { kRatio, u.startPointRatio },
-                                                            { kType, u.startPointType } });
+        m_process.insert(kStartPoint, QVariantMap{{kRatio, u.startPointRatio}, {kType, u.startPointType}});
     m_process.remove(kInvalidLeads);
     setFlag(PathDirty, true);
 }
@@ -107,9 +102,9 @@ void KEntity::setRingCut(bool on, const KCuttingSettings& u)
     if (type() != POLYLINE)
         return;
     if (on)
-        m_process.insert(kRingCut, QVariantMap{ { kNoLaser, u.ringCutNoLaser },
-                                                            { kLength, u.ringCutLength },
-                                                            { kAngle, u.ringCutMaxAngle } });
+        m_process.insert(
+            kRingCut,
+            QVariantMap{{kNoLaser, u.ringCutNoLaser}, {kLength, u.ringCutLength}, {kAngle, u.ringCutMaxAngle}});
     else
         m_process.remove(kRingCut);
 }
@@ -120,8 +115,7 @@ void KEntity::setCompensation(bool on, const KCuttingSettings& u)
         return;
     const double v = u.expandOrReduce ? u.compensateExpand : -u.compensateReduce;
     if (on && std::fabs(v) > 0.001)
-        m_process.insert(kCompensation, QVariantMap{ { kType, u.compensateType },
-                                                            { kOffset, v } });
+        m_process.insert(kCompensation, QVariantMap{{kType, u.compensateType}, {kOffset, v}});
     else
         m_process.remove(kCompensation);
 }
@@ -143,9 +137,8 @@ void KEntity::setMicroJoints(bool on, const KCuttingSettings& u)
         return;
     if (on) {
         ManualMicroJointMap joints;
-        if (generateMicroJoints(joints, u.microJointByCountOrInterval, u.microJointCount,
-                                u.microJointInterval, u.microJointLength,
-                                cutPath(kPathTolerance).length(), jointLeadLength(u),
+        if (generateMicroJoints(joints, u.microJointByCountOrInterval, u.microJointCount, u.microJointInterval,
+                                u.microJointLength, cutPath(kPathTolerance).length(), jointLeadLength(u),
                                 u.leadInAngle * kDegree, u.leadInType, u.isMicroJointAvoid)) {
             m_process.insert(kManualMicroJoints, QVariant::fromValue(joints));
             m_process.insert(kMicroJoint, avoidMap(u));
@@ -164,14 +157,14 @@ void KEntity::addManualMicroJoint(double position, double jointLength, const KCu
     m_process.insert(kMicroJoint, avoidMap(u));
     ManualMicroJointMap joints = m_process.value(kManualMicroJoints).value<ManualMicroJointMap>();
     if (!joints.contains(position))
-        joints.insert(position, makeJoint(jointLength, jointLeadLength(u), u.leadInAngle * kDegree,
-                                          u.leadInType, false));
+        joints.insert(position,
+                      makeJoint(jointLength, jointLeadLength(u), u.leadInAngle * kDegree, u.leadInType, false));
     m_process.insert(kManualMicroJoints, QVariant::fromValue(joints));
     setFlag(PathDirty, true);
 }
 
 void KEntity::setStartPoint(double position)
 {
-    m_process.insert(kStartPoint, QVariantMap{ { kRatio, position }, { kType, 2 } });
+    m_process.insert(kStartPoint, QVariantMap{{kRatio, position}, {kType, 2}});
     setFlag(PathDirty, true);
 }

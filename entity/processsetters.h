@@ -8,6 +8,5 @@ constexpr int kMaxMicroJoints = 10000;
 
 // Joints ending at every multiple of the interval (or of length / count); false, with
 // `out` untouched, when the settings give none or the path has no length.
-bool generateMicroJoints(ManualMicroJointMap& out, bool byCount, int count, double interval,
-                         double jointLength, double pathLength, double leadLength,
-                         double leadAngle, int leadType, bool hasAvoid);
+bool generateMicroJoints(ManualMicroJointMap& out, bool byCount, int count, double interval, double jointLength,
+                         double pathLength, double leadLength, double leadAngle, int leadType, bool hasAvoid);

@@ -1,8 +1,9 @@
 #include "geometry/geometryfunctions.h"
 
 #include <QLineF>
-#include <boost/math/tools/minima.hpp>
+
 #include <algorithm>
+#include <boost/math/tools/minima.hpp>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -19,8 +20,7 @@ constexpr double kLoopTurns = 64;
 
 bool smallEnough(double a, double b, double c)
 {
-    return std::fabs(a) < kLoopMagnitude && std::fabs(b) < kLoopMagnitude
-        && std::fabs(c) < kLoopMagnitude;
+    return std::fabs(a) < kLoopMagnitude && std::fabs(b) < kLoopMagnitude && std::fabs(c) < kLoopMagnitude;
 }
 
 QPointF arcPoint(double cx, double cy, double r, double a)
@@ -127,8 +127,7 @@ QRectF segmentBoundingRect(double x1, double y1, double x2, double y2)
     return r;
 }
 
-QPolygonF arcToPolygon(double cx, double cy, double radius, double startAngle, double endAngle,
-                       double tolerance)
+QPolygonF arcToPolygon(double cx, double cy, double radius, double startAngle, double endAngle, double tolerance)
 {
     const double sweep = endAngle - startAngle;
     const double alpha = std::acos(1.0 - tolerance / radius);
@@ -146,8 +145,8 @@ QPolygonF arcToPolygon(double cx, double cy, double radius, double startAngle, d
     return poly;
 }
 
-QPolygonF ellipseToPolygon(double cx, double cy, double mx, double my, double ratio,
-                           double startAngle, double endAngle, double tolerance)
+QPolygonF ellipseToPolygon(double cx, double cy, double mx, double my, double ratio, double startAngle, double endAngle,
+                           double tolerance)
 {
     const double a = std::hypot(mx, my);
     const double b = a * ratio;
@@ -183,8 +182,8 @@ QPointF nearestPointOnSegment(double x1, double y1, double x2, double y2, const 
     return QPointF(x1 + dx * t, y1 + dy * t);
 }
 
-QPointF nearestPointOnCubic(const QPointF& p0, const QPointF& p1, const QPointF& p2,
-                            const QPointF& p3, const QPointF& q)
+QPointF nearestPointOnCubic(const QPointF& p0, const QPointF& p1, const QPointF& p2, const QPointF& p3,
+                            const QPointF& q)
 {
     auto at = [&](double t) {
         const double u = 1.0 - t;
@@ -199,8 +198,7 @@ QPointF nearestPointOnCubic(const QPointF& p0, const QPointF& p1, const QPointF&
     return at(t);
 }
 
-QPointF nearestPointOnArc(double cx, double cy, double radius, double startAngle,
-                          double endAngle, const QPointF& q)
+QPointF nearestPointOnArc(double cx, double cy, double radius, double startAngle, double endAngle, const QPointF& q)
 {
     const double theta = std::atan2(q.y() - cy, q.x() - cx);
     const double lo = std::min(startAngle, endAngle);
@@ -216,17 +214,15 @@ QPointF nearestPointOnCircle(double cx, double cy, double radius, const QPointF&
     return arcPoint(cx, cy, radius, std::atan2(q.y() - cy, q.x() - cx));
 }
 
-QPointF nearestPointOnEllipse(double cx, double cy, double mx, double my, double ratio,
-                              double startAngle, double endAngle, const QPointF& q)
+QPointF nearestPointOnEllipse(double cx, double cy, double mx, double my, double ratio, double startAngle,
+                              double endAngle, const QPointF& q)
 {
     if (ratio == 0)
         ratio = 1;
     const double a = std::hypot(mx, my);
     const double rho = std::atan2(my, mx);
     const double c = std::cos(-rho), s = std::sin(-rho);
-    auto toFrame = [&](double x, double y) {
-        return QPointF(x * c - y * s, (x * s + y * c) / ratio);
-    };
+    auto toFrame = [&](double x, double y) { return QPointF(x * c - y * s, (x * s + y * c) / ratio); };
     const QPointF mc = toFrame(cx, cy);
     const QPointF mq = toFrame(q.x(), q.y());
     const double theta = std::atan2(mq.y() - mc.y(), mq.x() - mc.x());
@@ -269,8 +265,8 @@ std::vector<QPointF> orderedPoints(const std::vector<QPointF>& points, bool forw
     return std::vector<QPointF>(points.rbegin(), points.rend());
 }
 
-std::pair<QPointF, double> lineOriginAndAngle(const QPointF& p1, const QPointF& p2,
-                                              const QPointF& q1, const QPointF& q2)
+std::pair<QPointF, double> lineOriginAndAngle(const QPointF& p1, const QPointF& p2, const QPointF& q1,
+                                              const QPointF& q2)
 {
     QPointF origin(0, 0);
     auto footOn = [&origin](const QLineF& line, const QPointF& from) {
@@ -285,7 +281,7 @@ std::pair<QPointF, double> lineOriginAndAngle(const QPointF& p1, const QPointF& 
     else if (q1 == q2)
         footOn(QLineF(p1, p2), q1);
     const double phi = QLineF(origin, p1).angle();
-    return { origin, phi == 0 ? 0.0 : -phi };
+    return {origin, phi == 0 ? 0.0 : -phi};
 }
 
 QTransform pivotTransform(const QTransform& t, const QPointF& pivot)

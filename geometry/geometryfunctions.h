@@ -6,6 +6,7 @@
 #include <QPolygonF>
 #include <QRectF>
 #include <QTransform>
+
 #include <utility>
 #include <vector>
 
@@ -33,19 +34,17 @@ QRectF segmentBoundingRect(double x1, double y1, double x2, double y2);
 // Flattenings stop at kMaxFlatteningSteps segments: an arc or ellipse read from a file can ask
 // for billions of points (huge sweep or radius), which would exhaust memory.
 constexpr int kMaxFlatteningSteps = 1 << 22;
-QPolygonF arcToPolygon(double cx, double cy, double radius, double startAngle, double endAngle,
-                       double tolerance);
-QPolygonF ellipseToPolygon(double cx, double cy, double mx, double my, double ratio,
-                           double startAngle, double endAngle, double tolerance);
+QPolygonF arcToPolygon(double cx, double cy, double radius, double startAngle, double endAngle, double tolerance);
+QPolygonF ellipseToPolygon(double cx, double cy, double mx, double my, double ratio, double startAngle, double endAngle,
+                           double tolerance);
 
 QPointF nearestPointOnSegment(double x1, double y1, double x2, double y2, const QPointF& q);
-QPointF nearestPointOnCubic(const QPointF& p0, const QPointF& p1, const QPointF& p2,
-                            const QPointF& p3, const QPointF& q);
-QPointF nearestPointOnArc(double cx, double cy, double radius, double startAngle,
-                          double endAngle, const QPointF& q);
+QPointF nearestPointOnCubic(const QPointF& p0, const QPointF& p1, const QPointF& p2, const QPointF& p3,
+                            const QPointF& q);
+QPointF nearestPointOnArc(double cx, double cy, double radius, double startAngle, double endAngle, const QPointF& q);
 QPointF nearestPointOnCircle(double cx, double cy, double radius, const QPointF& q);
-QPointF nearestPointOnEllipse(double cx, double cy, double mx, double my, double ratio,
-                              double startAngle, double endAngle, const QPointF& q);
+QPointF nearestPointOnEllipse(double cx, double cy, double mx, double my, double ratio, double startAngle,
+                              double endAngle, const QPointF& q);
 
 // Strictly between the bounds, modulo whole turns.
 bool angleInRange(double angle, double bound1, double bound2);
@@ -55,8 +54,8 @@ double angleDistance(double angle1, double angle2);
 std::vector<QPointF> orderedPoints(const std::vector<QPointF>& points, bool forward);
 
 // Origin from a measured edge and a single point; angle in degrees in (-360, 0].
-std::pair<QPointF, double> lineOriginAndAngle(const QPointF& p1, const QPointF& p2,
-                                              const QPointF& q1, const QPointF& q2);
+std::pair<QPointF, double> lineOriginAndAngle(const QPointF& p1, const QPointF& p2, const QPointF& q1,
+                                              const QPointF& q2);
 
 // Segment count of an arc flattening: |2*sweep/alpha| truncated, the most negative
 // 32-bit integer when the quotient is not finite or out of range.
@@ -65,7 +64,6 @@ int flatteningCount(double sweep, double alpha);
 // The angle moved by whole turns: first up until >= lo, then down until <= hi.
 // Finishes for any finite input; NaN when an input is not finite.
 double shiftIntoRange(double angle, double lo, double hi);
-
 
 // Transforms taken about a pivot p: q -> T(q) + (p - T(p)). Rotation in degrees.
 QTransform pivotTransform(const QTransform& t, const QPointF& pivot);

@@ -11,15 +11,9 @@ namespace {
 // Coordinates beyond this would overflow the 64-bit fixed-point steps below.
 constexpr double kMaxCoordinate = 1e12;
 
-inline int64_t fixed(double v, double scale)
-{
-    return static_cast<int64_t>(std::trunc(v * scale));
-}
+inline int64_t fixed(double v, double scale) { return static_cast<int64_t>(std::trunc(v * scale)); }
 
-inline int32_t otherEnd(const KBowLink &l, int32_t n)
-{
-    return l.from == n ? l.to : l.from;
-}
+inline int32_t otherEnd(const KBowLink& l, int32_t n) { return l.from == n ? l.to : l.from; }
 
 } // namespace
 
@@ -47,11 +41,11 @@ double KLineFiller::nudgeVertex(double y) const
     return y;
 }
 
-std::vector<int32_t> KLineFiller::buildRing(const std::vector<KFillSegment> &edges)
+std::vector<int32_t> KLineFiller::buildRing(const std::vector<KFillSegment>& edges)
 {
     const int32_t first = static_cast<int32_t>(nodes.size());
     const int32_t n = static_cast<int32_t>(edges.size());
-    for (const KFillSegment &e : edges) {
+    for (const KFillSegment& e : edges) {
         KBowNode node;
         node.x = e.x1;
         node.y = nudgeVertex(e.y1);
@@ -72,13 +66,13 @@ std::vector<int32_t> KLineFiller::buildRing(const std::vector<KFillSegment> &edg
     return ring;
 }
 
-void KLineFiller::splitAtScanLines(int32_t li, std::vector<int32_t> &outline)
+void KLineFiller::splitAtScanLines(int32_t li, std::vector<int32_t>& outline)
 {
     int32_t low = links[li].from;
     int32_t high = links[li].to;
     {
-        const KBowNode &a = nodes[low];
-        const KBowNode &b = nodes[high];
+        const KBowNode& a = nodes[low];
+        const KBowNode& b = nodes[high];
         if (b.y < a.y || (b.y == a.y && b.x >= a.x))
             std::swap(low, high);
     }
@@ -122,7 +116,7 @@ void KLineFiller::splitAtScanLines(int32_t li, std::vector<int32_t> &outline)
         chainEnd = next;
     }
     links[chainEnd].to = high;
-    KBowNode &hn = nodes[high];
+    KBowNode& hn = nodes[high];
     if (hn.inLink == li)
         hn.inLink = chainEnd;
     else if (hn.outLink == li)
@@ -131,7 +125,7 @@ void KLineFiller::splitAtScanLines(int32_t li, std::vector<int32_t> &outline)
         hn.isVertex = false;
 }
 
-void KLineFiller::pairScanNodes(const std::vector<int32_t> &sorted)
+void KLineFiller::pairScanNodes(const std::vector<int32_t>& sorted)
 {
     if (sorted.empty())
         return;
@@ -139,7 +133,7 @@ void KLineFiller::pairScanNodes(const std::vector<int32_t> &sorted)
     int k = 0;
     int32_t open = -1;
     for (int32_t n : sorted) {
-        KBowNode &node = nodes[n];
+        KBowNode& node = nodes[n];
         if (node.isVertex)
             continue;
         const bool newLine = std::fabs(ref - node.y) > 1e-4;
@@ -159,7 +153,7 @@ void KLineFiller::pairScanNodes(const std::vector<int32_t> &sorted)
     }
 }
 
-void KLineFiller::walkBowPaths(const std::vector<int32_t> &sorted)
+void KLineFiller::walkBowPaths(const std::vector<int32_t>& sorted)
 {
     if (sorted.empty())
         return;
@@ -170,7 +164,7 @@ void KLineFiller::walkBowPaths(const std::vector<int32_t> &sorted)
         std::vector<int32_t> path;
         int32_t cur = s;
         while (cur >= 0 && !nodes[cur].visited) {
-            KBowNode &c = nodes[cur];
+            KBowNode& c = nodes[cur];
             c.visited = true;
             int32_t chosen = -1;
             if (c.scanLink < 0) {
@@ -191,7 +185,7 @@ void KLineFiller::walkBowPaths(const std::vector<int32_t> &sorted)
             }
             if (chosen < 0)
                 break;
-            KBowLink &l = links[chosen];
+            KBowLink& l = links[chosen];
             if (l.from != cur)
                 std::swap(l.from, l.to);
             path.push_back(chosen);
@@ -214,7 +208,7 @@ void KLineFiller::walkBowPaths(const std::vector<int32_t> &sorted)
     }
 }
 
-int KLineFiller::fillBow(const std::vector<KFillPolyline> &input, std::vector<KFillPolyline> &output)
+int KLineFiller::fillBow(const std::vector<KFillPolyline>& input, std::vector<KFillPolyline>& output)
 {
     output.clear();
     clearWork();
@@ -223,14 +217,14 @@ int KLineFiller::fillBow(const std::vector<KFillPolyline> &input, std::vector<KF
         return 0;
 
     std::vector<std::vector<KFillSegment>> contours;
-    for (const KFillPolyline &pl : input) {
+    for (const KFillPolyline& pl : input) {
         std::vector<KFillSegment> edges = collectEdges({pl});
         if (edges.empty())
             continue;
         if (angle != 0.0) {
             const double c = std::cos(-angle);
             const double s = std::sin(-angle);
-            for (KFillSegment &e : edges) {
+            for (KFillSegment& e : edges) {
                 const double x1 = e.x1 * c - e.y1 * s, y1 = e.x1 * s + e.y1 * c;
                 const double x2 = e.x2 * c - e.y2 * s, y2 = e.x2 * s + e.y2 * c;
                 e = {x1, y1, x2, y2};
@@ -238,7 +232,7 @@ int KLineFiller::fillBow(const std::vector<KFillPolyline> &input, std::vector<KF
         }
         double lo = edges.front().y1;
         double hi = lo;
-        for (const KFillSegment &e : edges) {
+        for (const KFillSegment& e : edges) {
             for (double v : {e.x1, e.y1}) {
                 if (!std::isfinite(v) || std::fabs(v) > kMaxCoordinate)
                     return 0;
@@ -252,7 +246,7 @@ int KLineFiller::fillBow(const std::vector<KFillPolyline> &input, std::vector<KF
     }
 
     std::vector<int32_t> outline;
-    for (const auto &edges : contours) {
+    for (const auto& edges : contours) {
         const std::vector<int32_t> ring = buildRing(edges);
         for (int32_t l : ring)
             splitAtScanLines(l, outline);
@@ -265,8 +259,8 @@ int KLineFiller::fillBow(const std::vector<KFillPolyline> &input, std::vector<KF
     // Order: by y, where y within 1e-4 counts as one line ordered by x. Sorting strictly by y
     // first and then by x inside each run of close y keeps the comparison a strict order.
     std::sort(sorted.begin(), sorted.end(), [&](int32_t a, int32_t b) {
-        const KBowNode &na = nodes[a];
-        const KBowNode &nb = nodes[b];
+        const KBowNode& na = nodes[a];
+        const KBowNode& nb = nodes[b];
         if (na.y != nb.y)
             return na.y < nb.y;
         if (na.x != nb.x)
@@ -279,8 +273,8 @@ int KLineFiller::fillBow(const std::vector<KFillPolyline> &input, std::vector<KF
             ++j;
         if (j - i > 1) {
             std::sort(sorted.begin() + i, sorted.begin() + j, [&](int32_t a, int32_t b) {
-                const KBowNode &na = nodes[a];
-                const KBowNode &nb = nodes[b];
+                const KBowNode& na = nodes[a];
+                const KBowNode& nb = nodes[b];
                 return na.x < nb.x || (na.x == nb.x && a < b);
             });
         }
@@ -290,10 +284,10 @@ int KLineFiller::fillBow(const std::vector<KFillPolyline> &input, std::vector<KF
     pairScanNodes(sorted);
     walkBowPaths(sorted);
 
-    for (const auto &path : paths) {
+    for (const auto& path : paths) {
         KFillPolyline pl;
         for (size_t i = 0; i < path.size(); ++i) {
-            const KBowLink &l = links[path[i]];
+            const KBowLink& l = links[path[i]];
             if (l.from < 0 || l.to < 0)
                 continue;
             if (i == 0)

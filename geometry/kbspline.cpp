@@ -8,7 +8,7 @@
 
 namespace {
 
-__attribute__((format(printf, 3, 4))) int fail(KBSplineStatus *st, int code, const char *fmt, ...)
+__attribute__((format(printf, 3, 4))) int fail(KBSplineStatus* st, int code, const char* fmt, ...)
 {
     if (st) {
         st->code = code;
@@ -20,7 +20,7 @@ __attribute__((format(printf, 3, 4))) int fail(KBSplineStatus *st, int code, con
     return code;
 }
 
-int ok(KBSplineStatus *st)
+int ok(KBSplineStatus* st)
 {
     if (st) {
         st->code = KBSplineOk;
@@ -29,14 +29,10 @@ int ok(KBSplineStatus *st)
     return KBSplineOk;
 }
 
-inline unsigned long ul(uint64_t v)
-{
-    return static_cast<unsigned long>(v);
-}
+inline unsigned long ul(uint64_t v) { return static_cast<unsigned long>(v); }
 
 // Checks the sizes and allocates one block; the contents are left uninitialised.
-int allocRecord(uint64_t n, uint64_t dim, uint64_t degree, uint64_t numKnots, KBSplineRecord **out,
-                KBSplineStatus *st)
+int allocRecord(uint64_t n, uint64_t dim, uint64_t degree, uint64_t numKnots, KBSplineRecord** out, KBSplineStatus* st)
 {
     *out = nullptr;
     if (dim == 0)
@@ -50,21 +46,21 @@ int allocRecord(uint64_t n, uint64_t dim, uint64_t degree, uint64_t numKnots, KB
     if (dim > (SIZE_MAX / sizeof(double) - numKnots) / n)
         return fail(st, KBSplineNoMemory, "out of memory");
     const size_t doubles = n * dim + numKnots;
-    void *block = std::malloc(sizeof(KBSplineRecord) + doubles * sizeof(double));
+    void* block = std::malloc(sizeof(KBSplineRecord) + doubles * sizeof(double));
     if (!block)
         return fail(st, KBSplineNoMemory, "out of memory");
-    auto *r = static_cast<KBSplineRecord *>(block);
+    auto* r = static_cast<KBSplineRecord*>(block);
     r->degree = degree;
     r->dimension = dim;
     r->numControlPoints = n;
     r->numKnots = numKnots;
-    r->controlPoints = reinterpret_cast<double *>(r + 1);
+    r->controlPoints = reinterpret_cast<double*>(r + 1);
     r->knots = r->controlPoints + n * dim;
     *out = r;
     return KBSplineOk;
 }
 
-int copyRecord(const KBSplineRecord *src, KBSplineRecord **out, KBSplineStatus *st)
+int copyRecord(const KBSplineRecord* src, KBSplineRecord** out, KBSplineStatus* st)
 {
     const int rc = allocRecord(src->numControlPoints, src->dimension, src->degree, src->numKnots, out, st);
     if (rc != KBSplineOk)
@@ -74,18 +70,17 @@ int copyRecord(const KBSplineRecord *src, KBSplineRecord **out, KBSplineStatus *
     return KBSplineOk;
 }
 
-struct Located
-{
+struct Located {
     uint64_t k; // last index of the run of knots equal to u
     uint64_t s; // multiplicity of u
     double u;
 };
 
-int locate(const KBSplineRecord *r, double u, Located *loc, KBSplineStatus *st)
+int locate(const KBSplineRecord* r, double u, Located* loc, KBSplineStatus* st)
 {
     const uint64_t K = r->numKnots;
     const uint64_t order = r->degree + 1;
-    const double *t = r->knots;
+    const double* t = r->knots;
     const double lo = t[r->degree];
     const double hi = t[K - order];
     if (u < lo && !bsplineKnotsEqual(u, lo))
@@ -126,9 +121,9 @@ int locate(const KBSplineRecord *r, double u, Located *loc, KBSplineStatus *st)
 }
 
 // Inserts u r times (Boehm's insertion by de Boor's triangle); replaces *rp on success.
-int insertKnot(KBSplineRecord **rp, const Located &loc, uint64_t r, KBSplineStatus *st)
+int insertKnot(KBSplineRecord** rp, const Located& loc, uint64_t r, KBSplineStatus* st)
 {
-    const KBSplineRecord *src = *rp;
+    const KBSplineRecord* src = *rp;
     const uint64_t deg = src->degree;
     const uint64_t order = deg + 1;
     const uint64_t dim = src->dimension;
@@ -136,17 +131,16 @@ int insertKnot(KBSplineRecord **rp, const Located &loc, uint64_t r, KBSplineStat
     const uint64_t s = loc.s;
     const double u = loc.u;
     if (s + r > order)
-        return fail(st, KBSplineMultiplicity, "multiplicity(%f) (%lu) + %lu > order (%lu)", u, ul(s), ul(r),
-                    ul(order));
-    KBSplineRecord *dst = nullptr;
+        return fail(st, KBSplineMultiplicity, "multiplicity(%f) (%lu) + %lu > order (%lu)", u, ul(s), ul(r), ul(order));
+    KBSplineRecord* dst = nullptr;
     int rc = allocRecord(src->numControlPoints + r, dim, deg, src->numKnots + r, &dst, st);
     if (rc != KBSplineOk)
         return rc;
 
     const uint64_t h = deg - s;
     const uint64_t first = k - deg; // first affected control point
-    const double *P = src->controlPoints;
-    double *Q = dst->controlPoints;
+    const double* P = src->controlPoints;
+    double* Q = dst->controlPoints;
     // Points before and after the affected run are kept.
     std::memcpy(Q, P, first * dim * sizeof(double));
     const uint64_t afterSrc = k - s + 1;
@@ -154,15 +148,15 @@ int insertKnot(KBSplineRecord **rp, const Located &loc, uint64_t r, KBSplineStat
                 (src->numControlPoints - afterSrc) * dim * sizeof(double));
 
     // De Boor triangle, level by level; lev holds level l's points j = first + l ... k - s.
-    double *lev = static_cast<double *>(std::malloc((h + 1) * dim * sizeof(double)));
+    double* lev = static_cast<double*>(std::malloc((h + 1) * dim * sizeof(double)));
     if (!lev) {
         std::free(dst);
         return fail(st, KBSplineNoMemory, "out of memory");
     }
     std::memcpy(lev, P + first * dim, (h + 1) * dim * sizeof(double));
-    double *front = Q + first * dim;          // next slot from the front
-    double *back = Q + (afterSrc + r - 1) * dim; // next slot from the back
-    const double *t = src->knots;
+    double* front = Q + first * dim;             // next slot from the front
+    double* back = Q + (afterSrc + r - 1) * dim; // next slot from the back
+    const double* t = src->knots;
     for (uint64_t l = 0;; ++l) {
         const uint64_t count = h + 1 - l; // points on level l
         if (l == r) {
@@ -195,7 +189,7 @@ int insertKnot(KBSplineRecord **rp, const Located &loc, uint64_t r, KBSplineStat
 }
 
 // Gives u full multiplicity; *k receives the last index of u's run.
-int split(KBSplineRecord **rp, double u, uint64_t *k, KBSplineStatus *st)
+int split(KBSplineRecord** rp, double u, uint64_t* k, KBSplineStatus* st)
 {
     Located loc{};
     int rc = locate(*rp, u, &loc, st);
@@ -215,11 +209,11 @@ int split(KBSplineRecord **rp, double u, uint64_t *k, KBSplineStatus *st)
 }
 
 // Drops d control points and d knots at the front or the back.
-int shrink(KBSplineRecord **rp, uint64_t d, bool atFront, KBSplineStatus *st)
+int shrink(KBSplineRecord** rp, uint64_t d, bool atFront, KBSplineStatus* st)
 {
-    const KBSplineRecord *src = *rp;
+    const KBSplineRecord* src = *rp;
     const uint64_t n = d > src->numControlPoints ? 0 : src->numControlPoints - d;
-    KBSplineRecord *dst = nullptr;
+    KBSplineRecord* dst = nullptr;
     const int rc = allocRecord(n, src->dimension, src->degree, n + src->degree + 1, &dst, st);
     if (rc != KBSplineOk)
         return rc;
@@ -235,17 +229,11 @@ int shrink(KBSplineRecord **rp, uint64_t d, bool atFront, KBSplineStatus *st)
 
 } // namespace
 
-bool bsplineKnotsEqual(double a, double b)
-{
-    return std::fabs(a - b) < static_cast<double>(1e-4f);
-}
+bool bsplineKnotsEqual(double a, double b) { return std::fabs(a - b) < static_cast<double>(1e-4f); }
 
-KBSpline bsplineInit()
-{
-    return KBSpline{nullptr};
-}
+KBSpline bsplineInit() { return KBSpline{nullptr}; }
 
-void bsplineFree(KBSpline *spline)
+void bsplineFree(KBSpline* spline)
 {
     if (!spline)
         return;
@@ -253,16 +241,16 @@ void bsplineFree(KBSpline *spline)
     spline->rec = nullptr;
 }
 
-int bsplineNew(uint64_t n, uint64_t dim, uint64_t degree, int32_t type, KBSpline *spline, KBSplineStatus *st)
+int bsplineNew(uint64_t n, uint64_t dim, uint64_t degree, int32_t type, KBSpline* spline, KBSplineStatus* st)
 {
     bsplineFree(spline);
     const uint64_t order = degree + 1;
     const uint64_t K = n + order;
-    KBSplineRecord *r = nullptr;
+    KBSplineRecord* r = nullptr;
     const int rc = allocRecord(n, dim, degree, K, &r, st);
     if (rc != KBSplineOk)
         return rc;
-    double *t = r->knots;
+    double* t = r->knots;
     auto stepOf = [](uint64_t m) { return static_cast<double>(1.0f / static_cast<float>(m)); };
     if (type == KBSplineClamped) {
         const uint64_t m = K - 2 * degree - 1;
@@ -297,32 +285,29 @@ int bsplineNew(uint64_t n, uint64_t dim, uint64_t degree, int32_t type, KBSpline
     return ok(st);
 }
 
-uint64_t bsplineNumControlPoints(const KBSpline *spline)
-{
-    return spline->rec->numControlPoints;
-}
+uint64_t bsplineNumControlPoints(const KBSpline* spline) { return spline->rec->numControlPoints; }
 
-int bsplineControlPoints(const KBSpline *spline, double **out, KBSplineStatus *st)
+int bsplineControlPoints(const KBSpline* spline, double** out, KBSplineStatus* st)
 {
-    const KBSplineRecord *r = spline->rec;
+    const KBSplineRecord* r = spline->rec;
     const size_t bytes = r->numControlPoints * r->dimension * sizeof(double);
-    *out = static_cast<double *>(std::malloc(bytes ? bytes : 1));
+    *out = static_cast<double*>(std::malloc(bytes ? bytes : 1));
     if (!*out)
         return fail(st, KBSplineNoMemory, "out of memory");
     std::memcpy(*out, r->controlPoints, bytes);
     return ok(st);
 }
 
-int bsplineSetControlPoints(KBSpline *spline, const double *points, KBSplineStatus *st)
+int bsplineSetControlPoints(KBSpline* spline, const double* points, KBSplineStatus* st)
 {
-    KBSplineRecord *r = spline->rec;
+    KBSplineRecord* r = spline->rec;
     std::memcpy(r->controlPoints, points, r->numControlPoints * r->dimension * sizeof(double));
     return ok(st);
 }
 
-int bsplineSetKnots(KBSpline *spline, const double *a, KBSplineStatus *st)
+int bsplineSetKnots(KBSpline* spline, const double* a, KBSplineStatus* st)
 {
-    KBSplineRecord *r = spline->rec;
+    KBSplineRecord* r = spline->rec;
     const uint64_t order = r->degree + 1;
     uint64_t mult = 1;
     for (uint64_t i = 1; i < r->numKnots; ++i) {
@@ -340,11 +325,11 @@ int bsplineSetKnots(KBSpline *spline, const double *a, KBSplineStatus *st)
     return ok(st);
 }
 
-int bsplineToBeziers(const KBSpline *in, KBSpline *out, KBSplineStatus *st)
+int bsplineToBeziers(const KBSpline* in, KBSpline* out, KBSplineStatus* st)
 {
     if (out != in)
         bsplineFree(out);
-    KBSplineRecord *w = nullptr;
+    KBSplineRecord* w = nullptr;
     int rc = copyRecord(in->rec, &w, st);
     if (rc != KBSplineOk)
         return rc;

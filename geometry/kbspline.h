@@ -27,23 +27,20 @@ enum KBSplineError : int32_t {
 constexpr uint64_t kBSplineMaxKnots = 10000;
 
 // One allocation: this header, then the control points, then the knots.
-struct KBSplineRecord
-{
+struct KBSplineRecord {
     uint64_t degree;
     uint64_t dimension;
     uint64_t numControlPoints;
     uint64_t numKnots;
-    double *controlPoints; // numControlPoints x dimension, point after point
-    double *knots;         // numKnots, non-decreasing
+    double* controlPoints; // numControlPoints x dimension, point after point
+    double* knots;         // numKnots, non-decreasing
 };
 
-struct KBSpline
-{
-    KBSplineRecord *rec;
+struct KBSpline {
+    KBSplineRecord* rec;
 };
 
-struct KBSplineStatus
-{
+struct KBSplineStatus {
     int32_t code;
     char message[100];
 };
@@ -52,13 +49,13 @@ struct KBSplineStatus
 bool bsplineKnotsEqual(double a, double b);
 
 KBSpline bsplineInit();
-int bsplineNew(uint64_t numControlPoints, uint64_t dimension, uint64_t degree, int32_t type, KBSpline *spline,
-               KBSplineStatus *status);
-void bsplineFree(KBSpline *spline);
-uint64_t bsplineNumControlPoints(const KBSpline *spline);
+int bsplineNew(uint64_t numControlPoints, uint64_t dimension, uint64_t degree, int32_t type, KBSpline* spline,
+               KBSplineStatus* status);
+void bsplineFree(KBSpline* spline);
+uint64_t bsplineNumControlPoints(const KBSpline* spline);
 // *out is allocated with malloc and owned by the caller (free()).
-int bsplineControlPoints(const KBSpline *spline, double **out, KBSplineStatus *status);
-int bsplineSetControlPoints(KBSpline *spline, const double *points, KBSplineStatus *status);
-int bsplineSetKnots(KBSpline *spline, const double *knots, KBSplineStatus *status);
+int bsplineControlPoints(const KBSpline* spline, double** out, KBSplineStatus* status);
+int bsplineSetControlPoints(KBSpline* spline, const double* points, KBSplineStatus* status);
+int bsplineSetKnots(KBSpline* spline, const double* knots, KBSplineStatus* status);
 // out may be in; on failure in is unchanged and a distinct out is empty.
-int bsplineToBeziers(const KBSpline *in, KBSpline *out, KBSplineStatus *status);
+int bsplineToBeziers(const KBSpline* in, KBSpline* out, KBSplineStatus* status);

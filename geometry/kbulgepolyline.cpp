@@ -14,10 +14,7 @@ double wrapTurn(double d)
 
 } // namespace
 
-std::size_t nextIndex(std::size_t i, const KBulgePolyline& p)
-{
-    return i + 1 >= p.vertices.size() ? 0 : i + 1;
-}
+std::size_t nextIndex(std::size_t i, const KBulgePolyline& p) { return i + 1 >= p.vertices.size() ? 0 : i + 1; }
 
 std::size_t prevIndex(std::size_t i, const KBulgePolyline& p)
 {
@@ -32,15 +29,12 @@ KSegmentArc segmentArc(const KPolylineVertex& a, const KPolylineVertex& b)
     arc.radius = d * (bu * bu + 1) / (4 * bu);
     const double m = arc.radius - bu * d / 2;
     const double s = a.bulge > 0 ? 1.0 : -1.0;
-    const KPoint2D mid = { (a.x + b.x) / 2, (a.y + b.y) / 2 };
-    arc.centre = mid + (s * m / d) * KPoint2D{ -(b.y - a.y), b.x - a.x };
+    const KPoint2D mid = {(a.x + b.x) / 2, (a.y + b.y) / 2};
+    arc.centre = mid + (s * m / d) * KPoint2D{-(b.y - a.y), b.x - a.x};
     return arc;
 }
 
-double angleOf(KPoint2D centre, KPoint2D p)
-{
-    return std::atan2(p.y - centre.y, p.x - centre.x);
-}
+double angleOf(KPoint2D centre, KPoint2D p) { return std::atan2(p.y - centre.y, p.x - centre.x); }
 
 double sweepBetween(double a, double b)
 {
@@ -75,7 +69,7 @@ double cornerArcBulge(KPoint2D centre, KPoint2D start, KPoint2D end, bool counte
 
 KBox segmentBox(const KPolylineVertex& a, const KPolylineVertex& b)
 {
-    KBox box{ minOf(a.x, b.x), minOf(a.y, b.y), maxOf(a.x, b.x), maxOf(a.y, b.y) };
+    KBox box{minOf(a.x, b.x), minOf(a.y, b.y), maxOf(a.x, b.x), maxOf(a.y, b.y)};
     if (isLine(a))
         return box;
     const double sx = a.bulge / 2 * (b.y - a.y);
@@ -111,26 +105,26 @@ KPoint2D closestPointOnSegment(const KPolylineVertex& a, const KPolylineVertex& 
 KPoint2D segmentMidpoint(const KPolylineVertex& a, const KPolylineVertex& b)
 {
     if (isLine(a))
-        return { (a.x + b.x) / 2, (a.y + b.y) / 2 };
+        return {(a.x + b.x) / 2, (a.y + b.y) / 2};
     const KSegmentArc arc = segmentArc(a, b);
     const double a1 = angleOf(arc.centre, pos(a));
     const double h = std::fabs(sweepBetween(a1, angleOf(arc.centre, pos(b)))) / 2;
     const double ang = a.bulge > 0 ? a1 + h : a1 - h;
-    return arc.centre + arc.radius * KPoint2D{ std::cos(ang), std::sin(ang) };
+    return arc.centre + arc.radius * KPoint2D{std::cos(ang), std::sin(ang)};
 }
 
 KSegmentSplit splitSegmentAt(const KPolylineVertex& a, const KPolylineVertex& b, KPoint2D p)
 {
     if (isLine(a))
-        return { a, { p.x, p.y, 0 } };
+        return {a, {p.x, p.y, 0}};
     if (fuzzyEqual(pos(a), pos(b), kPosEps) || fuzzyEqual(pos(a), p, kPosEps))
-        return { { p.x, p.y, 0 }, { p.x, p.y, a.bulge } };
+        return {{p.x, p.y, 0}, {p.x, p.y, a.bulge}};
     if (fuzzyEqual(p, pos(b), kPosEps))
-        return { a, { b.x, b.y, 0 } };
+        return {a, {b.x, b.y, 0}};
     const KSegmentArc arc = segmentArc(a, b);
     const double ap = angleOf(arc.centre, p);
-    return { { a.x, a.y, std::tan(sweepBetween(angleOf(arc.centre, pos(a)), ap) / 4) },
-             { p.x, p.y, std::tan(sweepBetween(ap, angleOf(arc.centre, pos(b))) / 4) } };
+    return {{a.x, a.y, std::tan(sweepBetween(angleOf(arc.centre, pos(a)), ap) / 4)},
+            {p.x, p.y, std::tan(sweepBetween(ap, angleOf(arc.centre, pos(b))) / 4)}};
 }
 
 double polylineLength(const KBulgePolyline& p)
@@ -191,6 +185,6 @@ KPoint2D unitVector(KPoint2D a)
 {
     const double l = length(a);
     if (l == 0)
-        return { 0, 0 };
-    return { a.x / l, a.y / l };
+        return {0, 0};
+    return {a.x / l, a.y / l};
 }

@@ -13,9 +13,9 @@ struct KPoint2D {
     double y = 0;
 };
 
-inline KPoint2D operator+(KPoint2D a, KPoint2D b) { return { a.x + b.x, a.y + b.y }; }
-inline KPoint2D operator-(KPoint2D a, KPoint2D b) { return { a.x - b.x, a.y - b.y }; }
-inline KPoint2D operator*(double s, KPoint2D a) { return { s * a.x, s * a.y }; }
+inline KPoint2D operator+(KPoint2D a, KPoint2D b) { return {a.x + b.x, a.y + b.y}; }
+inline KPoint2D operator-(KPoint2D a, KPoint2D b) { return {a.x - b.x, a.y - b.y}; }
+inline KPoint2D operator*(double s, KPoint2D a) { return {s * a.x, s * a.y}; }
 inline double dot(KPoint2D a, KPoint2D b) { return a.x * b.x + a.y * b.y; }
 inline double cross(KPoint2D a, KPoint2D b) { return a.x * b.y - a.y * b.x; }
 inline double length(KPoint2D a) { return std::sqrt(a.x * a.x + a.y * a.y); }
@@ -27,7 +27,7 @@ inline bool fuzzyEqual(KPoint2D a, KPoint2D b, double eps)
 {
     return std::fabs(a.x - b.x) < eps && std::fabs(a.y - b.y) < eps;
 }
-inline KPoint2D pos(const KPolylineVertex& v) { return { v.x, v.y }; }
+inline KPoint2D pos(const KPolylineVertex& v) { return {v.x, v.y}; }
 // std::fmin and std::fmax (a NaN gives the other argument) without the library call.
 inline double minOf(double a, double b) { return (b < a || a != a) ? b : a; }
 inline double maxOf(double a, double b) { return (b > a || a != a) ? b : a; }

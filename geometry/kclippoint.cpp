@@ -6,24 +6,23 @@ namespace {
 
 enum class SegCase { Misses, Inside, Enters, Leaves, Passes };
 
-struct Bounds
-{
+struct Bounds {
     double left, right, top, bottom; // top is the smallest y
 };
 
 // Point on the line a-b at the given x or y.
-QPointF atX(const QPointF &a, const QPointF &b, double x)
+QPointF atX(const QPointF& a, const QPointF& b, double x)
 {
     return {x, a.y() + (b.y() - a.y()) * (x - a.x()) / (b.x() - a.x())};
 }
 
-QPointF atY(const QPointF &a, const QPointF &b, double y)
+QPointF atY(const QPointF& a, const QPointF& b, double y)
 {
     return {a.x() + (b.x() - a.x()) * (y - a.y()) / (b.y() - a.y()), y};
 }
 
 // Where the segment from the inside point `in` towards the outside point `out` leaves the box.
-QPointF borderPoint(const QPointF &in, const QPointF &out, const Bounds &r)
+QPointF borderPoint(const QPointF& in, const QPointF& out, const Bounds& r)
 {
     QPointF q = out;
     if (q.y() > r.bottom)
@@ -37,18 +36,18 @@ QPointF borderPoint(const QPointF &in, const QPointF &out, const Bounds &r)
     return q;
 }
 
-bool contains(const Bounds &r, const QPointF &p)
+bool contains(const Bounds& r, const QPointF& p)
 {
     return p.x() >= r.left && p.x() <= r.right && p.y() >= r.top && p.y() <= r.bottom;
 }
 
-bool beyondOneBorder(const Bounds &r, const QPointF &a, const QPointF &b)
+bool beyondOneBorder(const Bounds& r, const QPointF& a, const QPointF& b)
 {
-    return (a.x() > r.right && b.x() > r.right) || (a.x() < r.left && b.x() < r.left) ||
-           (a.y() > r.bottom && b.y() > r.bottom) || (a.y() < r.top && b.y() < r.top);
+    return (a.x() > r.right && b.x() > r.right) || (a.x() < r.left && b.x() < r.left)
+        || (a.y() > r.bottom && b.y() > r.bottom) || (a.y() < r.top && b.y() < r.top);
 }
 
-SegCase classify(const QPointF &p1, const QPointF &p2, const Bounds &r, QPointF &entry, QPointF &exit)
+SegCase classify(const QPointF& p1, const QPointF& p2, const Bounds& r, QPointF& entry, QPointF& exit)
 {
     if (beyondOneBorder(r, p1, p2))
         return SegCase::Misses;
@@ -98,7 +97,7 @@ SegCase classify(const QPointF &p1, const QPointF &p2, const Bounds &r, QPointF 
 
 } // namespace
 
-int clipPolylineToRect(QPolygonF points, const QRectF &rect, std::vector<KClipPoint> &result)
+int clipPolylineToRect(QPolygonF points, const QRectF& rect, std::vector<KClipPoint>& result)
 {
     const int n = points.size();
     if (n < 2)
@@ -107,8 +106,8 @@ int clipPolylineToRect(QPolygonF points, const QRectF &rect, std::vector<KClipPo
     int crossings = 0;
     int outside = 0;
     for (int i = 0; i + 1 < n; ++i) {
-        const QPointF &p1 = points[i];
-        const QPointF &p2 = points[i + 1];
+        const QPointF& p1 = points[i];
+        const QPointF& p2 = points[i + 1];
         const bool last = i + 2 == n;
         QPointF entry, exit;
         switch (classify(p1, p2, r, entry, exit)) {

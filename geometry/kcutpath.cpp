@@ -21,8 +21,8 @@ std::vector<QPointF> KCutPath::toPoints(double tolerance) const
         return pts;
     for (const KCutSegment& s : segments) {
         if (s.isArc()) {
-            const QPolygonF poly = arcToPolygon(s.cx(), s.cy(), s.radius(), s.startAngle(),
-                                                s.startAngle() + s.sweep(), tolerance);
+            const QPolygonF poly =
+                arcToPolygon(s.cx(), s.cy(), s.radius(), s.startAngle(), s.startAngle() + s.sweep(), tolerance);
             for (const QPointF& p : poly)
                 pts.push_back(p);
         } else {
@@ -50,11 +50,10 @@ KCutPath KCutPath::flattened(double tolerance) const
             continue;
         }
         const quint8 flags = s.isLaserOff() ? KCutSegment::LaserOff : 0;
-        const QPolygonF poly = arcToPolygon(s.cx(), s.cy(), s.radius(), s.startAngle(),
-                                            s.startAngle() + s.sweep(), tolerance);
+        const QPolygonF poly =
+            arcToPolygon(s.cx(), s.cy(), s.radius(), s.startAngle(), s.startAngle() + s.sweep(), tolerance);
         for (int i = 1; i < poly.size(); ++i)
-            r.segments.push_back(KCutSegment::line(poly[i - 1].x(), poly[i - 1].y(),
-                                                   poly[i].x(), poly[i].y(), flags));
+            r.segments.push_back(KCutSegment::line(poly[i - 1].x(), poly[i - 1].y(), poly[i].x(), poly[i].y(), flags));
     }
     return r;
 }
@@ -154,7 +153,7 @@ KBulgePolyline KCutPath::toBulgePolyline() const
     p.closed = m_closed;
     for (const KCutSegment& s : segments) {
         if (!s.isArc()) {
-            p.vertices.push_back({ s.v[0], s.v[1], 0 });
+            p.vertices.push_back({s.v[0], s.v[1], 0});
             continue;
         }
         // The engine is exact up to half a turn per arc.
@@ -164,12 +163,12 @@ KBulgePolyline KCutPath::toBulgePolyline() const
         const double bulge = std::tan(step / 4);
         for (int k = 0; k < parts; ++k) {
             const double a = s.startAngle() + k * step;
-            p.vertices.push_back({ s.cx() + s.radius() * std::cos(a), s.cy() + s.radius() * std::sin(a), bulge });
+            p.vertices.push_back({s.cx() + s.radius() * std::cos(a), s.cy() + s.radius() * std::sin(a), bulge});
         }
     }
     if (!m_closed && !segments.empty()) {
         const QPointF e = segments.back().endPoint();
-        p.vertices.push_back({ e.x(), e.y(), 0 });
+        p.vertices.push_back({e.x(), e.y(), 0});
     }
     return p;
 }
@@ -181,8 +180,8 @@ KCutPath KCutPath::fromBulgePolyline(const KBulgePolyline& polyline, bool clockw
     auto add = [&path](const KPolylineVertex& a, const KPolylineVertex& b) {
         if (std::fabs(a.bulge) >= ov::offset::kPosEps) {
             const KArcParams arc = bulgeToArc(a.x, a.y, b.x, b.y, a.bulge);
-            path.segments.push_back(KCutSegment::arc(arc.cx, arc.cy, arc.radius, arc.startAngle,
-                                                     arc.endAngle - arc.startAngle));
+            path.segments.push_back(
+                KCutSegment::arc(arc.cx, arc.cy, arc.radius, arc.startAngle, arc.endAngle - arc.startAngle));
         } else {
             path.segments.push_back(KCutSegment::line(a.x, a.y, b.x, b.y));
         }

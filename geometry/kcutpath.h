@@ -3,15 +3,15 @@
 
 #include "geometry/kbulgepolyline.h"
 #include "geometry/kcutsegment.h"
-
 #include "geometry/manualmicrojoint.h"
 
 #include <QList>
 #include <QPointF>
 #include <QVariantList>
 #include <QVariantMap>
-#include <vector>
+
 #include <list>
+#include <vector>
 
 struct KLeadSegment;
 
@@ -19,7 +19,8 @@ class KCutPath {
 public:
     KCutPath() = default;
     KCutPath(bool clockwise, bool closed, bool negative)
-        : m_clockwise(clockwise), m_closed(closed), m_negative(negative) {}
+        : m_clockwise(clockwise), m_closed(closed), m_negative(negative)
+    {}
 
     std::list<KCutSegment> segments;
 
@@ -49,8 +50,7 @@ public:
     // open path's end once more; arcs over half a turn are cut into equal parts.
     KBulgePolyline toBulgePolyline() const;
     // Back from the engine: |bulge| < 1e-5 is a line; flags other than arc cleared.
-    static KCutPath fromBulgePolyline(const KBulgePolyline& polyline, bool clockwise, bool closed,
-                                      bool negative);
+    static KCutPath fromBulgePolyline(const KBulgePolyline& polyline, bool clockwise, bool closed, bool negative);
 
     // Decorations, in the order the process map applies them. The map is edited: a
     // failed compensation removes "cs", no "mmj" removes "mj", the merged joints are
@@ -67,8 +67,8 @@ public:
     double longestSegmentMidRatio() const;
 
     // The lead-in that ends where `first` starts; false for no lead.
-    static bool buildLead(const KCutSegment& first, bool clockwise, bool negative, int type,
-                          double angle, double length, KCutSegment& lead);
+    static bool buildLead(const KCutSegment& first, bool clockwise, bool negative, int type, double angle,
+                          double length, KCutSegment& lead);
     void addLeadIn(int type, double angle, double length, bool noLaser);
     void addLeadOut(int type, double angle, double length, bool noLaser);
     // Leads in path order: -1 the lead-in, 0, 1, ... the restarts, -2 the lead-out.
@@ -80,16 +80,13 @@ public:
     // Merges, places and cuts the joints as laser-off runs tagged with their key.
     void cutMicroJoints(ManualMicroJointMap& joints, double avoidAngle, double avoidLen);
     // Cuts one joint starting at segment `index` of `list`; false when it was skipped.
-    static bool cutMicroJoint(std::vector<KCutSegment>& list, int index, double key,
-                              const ManualMicroJoint& joint, double avoidLen, double avoidAngle,
-                              bool negative, bool clockwise);
+    static bool cutMicroJoint(std::vector<KCutSegment>& list, int index, double key, const ManualMicroJoint& joint,
+                              double avoidLen, double avoidAngle, bool negative, bool clockwise);
     // Degrees between A and B on the side away from the leads; 180 straight on.
-    static double cornerAngle(bool negative, bool clockwise, const KCutSegment& a,
-                              const KCutSegment& b);
+    static double cornerAngle(bool negative, bool clockwise, const KCutSegment& a, const KCutSegment& b);
     // Every laser-off run becomes one jump; a run cut for a joint restarts with its lead.
     void addMicroJointLeads(const ManualMicroJointMap& joints);
-    void writeMicroJointLeadIns(QVariantMap& map, int type, double angle, double length,
-                                bool noLaser) const;
+    void writeMicroJointLeadIns(QVariantMap& map, int type, double angle, double length, bool noLaser) const;
 
 private:
     bool m_clockwise = false;

@@ -1,7 +1,6 @@
 // Lead-in, lead-out, the listing of leads and the marking of colliding ones.
 
 #include "geometry/kcutpath.h"
-
 #include "geometry/processkeys.h"
 
 #include <cmath>
@@ -24,15 +23,12 @@ double travelAtEnd(const KCutSegment& s)
     return std::atan2(s.v[3] - s.v[1], s.v[2] - s.v[0]);
 }
 
-bool usableLead(double angle, double length)
-{
-    return std::isfinite(angle) && std::isfinite(length) && length > 0;
-}
+bool usableLead(double angle, double length) { return std::isfinite(angle) && std::isfinite(length) && length > 0; }
 
 } // namespace
 
-bool KCutPath::buildLead(const KCutSegment& first, bool clockwise, bool negative, int type,
-                         double a, double l, KCutSegment& lead)
+bool KCutPath::buildLead(const KCutSegment& first, bool clockwise, bool negative, int type, double a, double l,
+                         KCutSegment& lead)
 {
     if ((type != 1 && type != 2) || !usableLead(a, l))
         return false;
@@ -150,8 +146,7 @@ void KCutPath::markInvalidLeads(const QList<int>& indexes)
     }
 }
 
-void KCutPath::writeMicroJointLeadIns(QVariantMap& map, int type, double angle, double length,
-                                      bool noLaser) const
+void KCutPath::writeMicroJointLeadIns(QVariantMap& map, int type, double angle, double length, bool noLaser) const
 {
     QVariantList lens;
     bool afterOff = false;

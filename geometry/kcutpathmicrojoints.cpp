@@ -4,6 +4,7 @@
 #include "geometry/kcutpath.h"
 
 #include <QLineF>
+
 #include <cmath>
 #include <vector>
 
@@ -15,10 +16,7 @@ struct PlacedJoint {
     ManualMicroJoint joint;
 };
 
-QLineF chord(const KCutSegment& s)
-{
-    return QLineF(s.startPoint(), s.endPoint());
-}
+QLineF chord(const KCutSegment& s) { return QLineF(s.startPoint(), s.endPoint()); }
 
 } // namespace
 
@@ -51,8 +49,7 @@ void KCutPath::mergeMicroJoints(ManualMicroJointMap& joints, double L)
     joints = merged;
 }
 
-double KCutPath::cornerAngle(bool negative, bool clockwise, const KCutSegment& a,
-                             const KCutSegment& b)
+double KCutPath::cornerAngle(bool negative, bool clockwise, const KCutSegment& a, const KCutSegment& b)
 {
     if (a.length() < 0.001 || b.length() < 0.001)
         return 180;
@@ -65,9 +62,8 @@ double KCutPath::cornerAngle(bool negative, bool clockwise, const KCutSegment& a
     return r;
 }
 
-bool KCutPath::cutMicroJoint(std::vector<KCutSegment>& list, int k, double key,
-                             const ManualMicroJoint& joint, double avoidLen, double avoidAngle,
-                             bool negative, bool clockwise)
+bool KCutPath::cutMicroJoint(std::vector<KCutSegment>& list, int k, double key, const ManualMicroJoint& joint,
+                             double avoidLen, double avoidAngle, bool negative, bool clockwise)
 {
     const int n0 = int(list.size());
     if (k < 0 || k >= n0)
@@ -97,9 +93,7 @@ bool KCutPath::cutMicroJoint(std::vector<KCutSegment>& list, int k, double key,
     const int n = int(list.size());
     if (joint.hasAvoid) {
         auto seg = [&](int i) -> const KCutSegment& { return list[size_t(i)]; };
-        auto sharp = [&](int i, int j) {
-            return cornerAngle(negative, clockwise, seg(i), seg(j)) < avoidAngle;
-        };
+        auto sharp = [&](int i, int j) { return cornerAngle(negative, clockwise, seg(i), seg(j)) < avoidAngle; };
         auto isShort = [&](int i) { return seg(i).length() < avoidLen; };
         bool skip = false;
         for (int i = k; i < last && !skip; ++i)
@@ -141,11 +135,11 @@ void KCutPath::cutMicroJoints(ManualMicroJointMap& joints, double avoidAngle, do
                 KCutSegment first = list[size_t(i)].splitAt(d);
                 list.insert(list.begin() + i, first);
                 ++i;
-                placed.push_back({ i, it.key(), it.value() });
+                placed.push_back({i, it.key(), it.value()});
             } else if (d <= 0.01) {
-                placed.push_back({ i, it.key(), it.value() });
+                placed.push_back({i, it.key(), it.value()});
             } else if (i + 1 < int(list.size())) {
-                placed.push_back({ i + 1, it.key(), it.value() });
+                placed.push_back({i + 1, it.key(), it.value()});
             } // else on the path's very end: dropped
             ++it;
             // The same (possibly shortened) segment again: s still ends where it ends.
@@ -153,8 +147,7 @@ void KCutPath::cutMicroJoints(ManualMicroJointMap& joints, double avoidAngle, do
         }
     }
     for (auto p = placed.rbegin(); p != placed.rend(); ++p)
-        cutMicroJoint(list, p->index, p->key, p->joint, avoidLen, avoidAngle, m_negative,
-                      m_clockwise);
+        cutMicroJoint(list, p->index, p->key, p->joint, avoidLen, avoidAngle, m_negative, m_clockwise);
     segments.assign(list.begin(), list.end());
 }
 
@@ -179,13 +172,11 @@ void KCutPath::addMicroJointLeads(const ManualMicroJointMap& joints)
             if (!std::isnan(runKey) && joints.contains(runKey)) {
                 const ManualMicroJoint& j = joints[runKey];
                 withLead = (j.leadType == 1 || j.leadType == 2)
-                    && buildLead(seg, m_clockwise, m_negative, int(j.leadType), j.leadAng,
-                                 j.leadLen, lead);
+                    && buildLead(seg, m_clockwise, m_negative, int(j.leadType), j.leadAng, j.leadLen, lead);
             }
             const QPointF target = withLead ? lead.startPoint() : seg.startPoint();
             if (hasP)
-                out.push_back(KCutSegment::line(p.x(), p.y(), target.x(), target.y(),
-                                                KCutSegment::LaserOff));
+                out.push_back(KCutSegment::line(p.x(), p.y(), target.x(), target.y(), KCutSegment::LaserOff));
             if (withLead) {
                 lead.setFlag(KCutSegment::Lead);
                 lead.jointKey = runKey;

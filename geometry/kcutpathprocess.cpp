@@ -1,14 +1,14 @@
 // Compensation, start point, ring cut, over-cut and end gap, and the order in which the
 // process map applies every decoration.
 
-#include "geometry/kcutpath.h"
-
 #include "geometry/geometryfunctions.h"
+#include "geometry/kcutpath.h"
 #include "geometry/polylineoffset.h"
 #include "geometry/processkeys.h"
 
 #include <QDebug>
 #include <QLineF>
+
 #include <cmath>
 #include <vector>
 
@@ -16,10 +16,7 @@ using namespace ov::process;
 
 namespace {
 
-void logCompensationFailure()
-{
-    qInfo().noquote() << QStringLiteral("补偿失败");
-}
+void logCompensationFailure() { qInfo().noquote() << QStringLiteral("补偿失败"); }
 
 // Direction of travel where a segment ends / starts.
 double exitDirection(const KCutSegment& s)
@@ -66,8 +63,7 @@ bool KCutPath::compensate(double d)
         logCompensationFailure();
         return false;
     }
-    const std::vector<KBulgePolyline> out =
-        ov::offset::offsetPolyline(poly, m_clockwise ? d : -d, false);
+    const std::vector<KBulgePolyline> out = ov::offset::offsetPolyline(poly, m_clockwise ? d : -d, false);
     if (out.size() != 1) {
         logCompensationFailure();
         return false;
@@ -253,8 +249,7 @@ void KCutPath::trimEnd(double x)
         last.keepFront(last.length() - x);
     }
     if (copy.size() > 1) {
-        while (!copy.empty()
-               && (copy.back().isLaserOff() || copy.back().isLead() || copy.back().isRingLoop()))
+        while (!copy.empty() && (copy.back().isLaserOff() || copy.back().isLead() || copy.back().isRingLoop()))
             copy.pop_back();
     }
     segments.swap(copy);
@@ -279,8 +274,7 @@ void KCutPath::applyProcessMap(QVariantMap& map, double /*tolerance*/)
         // A path with no length cannot place joints; the stored ones stay as they were.
         if (map.contains(kMicroJoint) && L > 0 && std::isfinite(L)) {
             const QVariantMap mj = map.value(kMicroJoint).toMap();
-            cutMicroJoints(joints, mj.value(kAvoidAngle).toDouble(),
-                           mj.value(kAvoidLength).toDouble());
+            cutMicroJoints(joints, mj.value(kAvoidAngle).toDouble(), mj.value(kAvoidLength).toDouble());
             map.insert(kManualMicroJoints, QVariant::fromValue(joints));
         }
     }
@@ -303,8 +297,7 @@ void KCutPath::applyProcessMap(QVariantMap& map, double /*tolerance*/)
     // 4. ring cut
     if (map.contains(kRingCut)) {
         const QVariantMap rc = map.value(kRingCut).toMap();
-        addRingCuts(rc.value(kNoLaser).toBool(), rc.value(kLength).toDouble(),
-                    rc.value(kAngle).toDouble());
+        addRingCuts(rc.value(kNoLaser).toBool(), rc.value(kLength).toDouble(), rc.value(kAngle).toDouble());
     }
     // 5. lead-in
     if (map.contains(kLeadIn)) {
@@ -327,8 +320,8 @@ void KCutPath::applyProcessMap(QVariantMap& map, double /*tolerance*/)
     // 8. lead-out
     if (map.contains(kLeadOut)) {
         const QVariantMap lo = map.value(kLeadOut).toMap();
-        addLeadOut(lo.value(kType).toInt(), lo.value(kAngle).toDouble(),
-                   lo.value(kLength).toDouble(), lo.value(kNoLaser).toBool());
+        addLeadOut(lo.value(kType).toInt(), lo.value(kAngle).toDouble(), lo.value(kLength).toDouble(),
+                   lo.value(kNoLaser).toBool());
     }
     // 9. colliding leads
     if (map.contains(kInvalidLeads)) {

@@ -12,8 +12,7 @@ KCutSegment KCutSegment::line(double x1, double y1, double x2, double y2, quint8
     return line(x1, y1, x2, y2, std::hypot(x2 - x1, y2 - y1), flags);
 }
 
-KCutSegment KCutSegment::line(double x1, double y1, double x2, double y2, double length,
-                              quint8 flags)
+KCutSegment KCutSegment::line(double x1, double y1, double x2, double y2, double length, quint8 flags)
 {
     KCutSegment s;
     s.v[0] = x1;
@@ -25,8 +24,7 @@ KCutSegment KCutSegment::line(double x1, double y1, double x2, double y2, double
     return s;
 }
 
-KCutSegment KCutSegment::arc(double cx, double cy, double radius, double startAngle,
-                             double sweep, quint8 flags)
+KCutSegment KCutSegment::arc(double cx, double cy, double radius, double startAngle, double sweep, quint8 flags)
 {
     KCutSegment s;
     s.v[0] = cx;
@@ -54,10 +52,7 @@ QPointF KCutSegment::endPoint() const
     return QPointF(v[2], v[3]);
 }
 
-double KCutSegment::length() const
-{
-    return isArc() ? std::fabs(v[4]) * v[2] : v[4];
-}
+double KCutSegment::length() const { return isArc() ? std::fabs(v[4]) * v[2] : v[4]; }
 
 QPointF KCutSegment::pointAt(double d) const
 {

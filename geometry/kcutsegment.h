@@ -3,6 +3,7 @@
 
 #include <QPointF>
 #include <QtGlobal>
+
 #include <limits>
 
 class KCutSegment {
@@ -22,15 +23,13 @@ public:
     // A line with its length computed from the ends.
     static KCutSegment line(double x1, double y1, double x2, double y2, quint8 flags = 0);
     // A line carrying a stored length.
-    static KCutSegment line(double x1, double y1, double x2, double y2, double length,
-                            quint8 flags);
-    static KCutSegment arc(double cx, double cy, double radius, double startAngle, double sweep,
-                           quint8 flags = 0);
+    static KCutSegment line(double x1, double y1, double x2, double y2, double length, quint8 flags);
+    static KCutSegment arc(double cx, double cy, double radius, double startAngle, double sweep, quint8 flags = 0);
 
     static constexpr double kNoJoint = std::numeric_limits<double>::quiet_NaN();
 
     // The five values: line (x1, y1, x2, y2, length), arc (cx, cy, radius, start, sweep).
-    double v[5] = { 0, 0, 0, 0, 0 };
+    double v[5] = {0, 0, 0, 0, 0};
 
     // Key of the micro-joint that made this laser-off run (or its restart lead), so the
     // restart finds its own joint after splits and rotation; NaN for none.

@@ -6,14 +6,13 @@
 
 namespace {
 
-struct Crossing
-{
+struct Crossing {
     double x;
     double y;
     size_t edge;
 };
 
-inline void rotatePoint(double &x, double &y, double cx, double cy, double c, double s)
+inline void rotatePoint(double& x, double& y, double cx, double cy, double c, double s)
 {
     const double dx = x - cx;
     const double dy = y - cy;
@@ -21,11 +20,11 @@ inline void rotatePoint(double &x, double &y, double cx, double cy, double c, do
     y = dx * s + dy * c + cy;
 }
 
-void rotateSegments(std::vector<KFillSegment> &segs, double angle)
+void rotateSegments(std::vector<KFillSegment>& segs, double angle)
 {
     const double c = std::cos(angle);
     const double s = std::sin(angle);
-    for (KFillSegment &e : segs) {
+    for (KFillSegment& e : segs) {
         rotatePoint(e.x1, e.y1, 0.0, 0.0, c, s);
         rotatePoint(e.x2, e.y2, 0.0, 0.0, c, s);
     }
@@ -36,12 +35,11 @@ void rotateSegments(std::vector<KFillSegment> &segs, double angle)
 // An edge crosses the line at y when min(y1, y2) <= y < max(y1, y2): a vertex on the line then
 // counts once where the outline passes through it and not at all (or twice) at a local top
 // (bottom), so the even-odd pairing stays right; horizontal edges never cross.
-class EdgeSweep
-{
+class EdgeSweep {
 public:
     // lines: the heights of the scan lines, ascending. Each edge is filed under the first line
     // that can cross it; an edge between two lines crosses none and is left out.
-    EdgeSweep(const std::vector<KFillSegment> &edges, const std::vector<double> &lines)
+    EdgeSweep(const std::vector<KFillSegment>& edges, const std::vector<double>& lines)
         : m_lines(lines), m_first(lines.size() + 1, 0)
     {
         std::vector<unsigned> line(edges.size(), unsigned(lines.size()));
@@ -49,7 +47,7 @@ public:
         const double first = lines.front();
         const double perPitch = n > 1 && lines.back() > first ? double(n - 1) / (lines.back() - first) : 0.0;
         for (size_t i = 0; i < edges.size(); ++i) {
-            const KFillSegment &e = edges[i];
+            const KFillSegment& e = edges[i];
             if (!(e.y1 != e.y2))
                 continue;
             const double lo = std::min(e.y1, e.y2), hi = std::max(e.y1, e.y2);
@@ -76,18 +74,18 @@ public:
         for (size_t i = 0; i < edges.size(); ++i) {
             if (line[i] == lines.size())
                 continue;
-            const KFillSegment &e = edges[i];
+            const KFillSegment& e = edges[i];
             m_table[fill[line[i]]++] = {std::max(e.y1, e.y2), e.x1, e.y1, e.x2 - e.x1, e.y2 - e.y1, 0.0, 0.0, i};
         }
     }
 
     // The crossings of line k in order of x (equal x in edge order); k must not decrease.
-    void crossings(size_t k, std::vector<Crossing> &out)
+    void crossings(size_t k, std::vector<Crossing>& out)
     {
         const double y = m_lines[k];
         size_t keep = 0;
         for (size_t j = 0; j < m_active.size(); ++j) {
-            Edge &e = m_active[j];
+            Edge& e = m_active[j];
             if (e.hi <= y)
                 continue; // finished for good
             at(e, y);
@@ -130,8 +128,7 @@ public:
     }
 
 private:
-    struct Edge
-    {
+    struct Edge {
         double hi;
         double x1;
         double y1;
@@ -142,15 +139,15 @@ private:
         size_t index;
     };
 
-    static void at(Edge &e, double y)
+    static void at(Edge& e, double y)
     {
         const double t = (y - e.y1) / e.dy;
         e.x = e.x1 + e.dx * t;
         e.y = e.y1 + e.dy * t;
     }
-    static bool before(const Edge &a, const Edge &b) { return a.x < b.x || (a.x == b.x && a.index < b.index); }
+    static bool before(const Edge& a, const Edge& b) { return a.x < b.x || (a.x == b.x && a.index < b.index); }
 
-    const std::vector<double> &m_lines;
+    const std::vector<double>& m_lines;
     std::vector<unsigned> m_first; // edges filed under line k: [m_first[k], m_first[k + 1])
     std::vector<Edge> m_table;
     std::vector<Edge> m_active;
@@ -159,13 +156,12 @@ private:
     size_t m_next = 0;
 };
 
-struct Interval
-{
+struct Interval {
     double a;
     double b;
 };
 
-std::vector<Interval> intersectIntervals(const std::vector<Interval> &p, const std::vector<Interval> &q)
+std::vector<Interval> intersectIntervals(const std::vector<Interval>& p, const std::vector<Interval>& q)
 {
     std::vector<Interval> r;
     size_t i = 0;
@@ -183,7 +179,7 @@ std::vector<Interval> intersectIntervals(const std::vector<Interval> &p, const s
     return r;
 }
 
-std::vector<Interval> insideIntervals(const std::vector<Crossing> &c, double narrow)
+std::vector<Interval> insideIntervals(const std::vector<Crossing>& c, double narrow)
 {
     std::vector<Interval> r;
     for (size_t k = 0; k + 1 < c.size(); k += 2) {
@@ -195,32 +191,29 @@ std::vector<Interval> insideIntervals(const std::vector<Crossing> &c, double nar
     return r;
 }
 
-bool validDistance(double d)
-{
-    return std::isfinite(d) && d > 0.0;
-}
+bool validDistance(double d) { return std::isfinite(d) && d > 0.0; }
 
 } // namespace
 
-void KFillPolyline::appendPoint(const KFillPoint &p)
+void KFillPolyline::appendPoint(const KFillPoint& p)
 {
     if (!points.empty()) {
-        const KFillPoint &l = points.back();
+        const KFillPoint& l = points.back();
         if (std::fabs(l.x - p.x) < 1e-7 && std::fabs(l.y - p.y) < 1e-7)
             return;
     }
     points.push_back(p);
 }
 
-void KFillPolyline::rotate(const KFillPoint &centre, double angle)
+void KFillPolyline::rotate(const KFillPoint& centre, double angle)
 {
     const double c = std::cos(angle);
     const double s = std::sin(angle);
-    for (KFillPoint &p : points)
+    for (KFillPoint& p : points)
         rotatePoint(p.x, p.y, centre.x, centre.y, c, s);
 }
 
-bool shrinkSegment(KFillSegment &seg, double a, double b, double minLength)
+bool shrinkSegment(KFillSegment& seg, double a, double b, double minLength)
 {
     const double len = std::fabs(seg.x2 - seg.x1);
     if (minLength >= len - (a + b))
@@ -246,26 +239,26 @@ void KLineFiller::init(double d, double a, double e)
     endMargin = 0.0;
 }
 
-int KLineFiller::run(const std::vector<KFillPolyline> &input, std::vector<KFillPolyline> &output)
+int KLineFiller::run(const std::vector<KFillPolyline>& input, std::vector<KFillPolyline>& output)
 {
     if (type == 2)
         return fillBow(input, output);
     return fillLines(input, output);
 }
 
-std::vector<KFillSegment> KLineFiller::collectEdges(const std::vector<KFillPolyline> &input)
+std::vector<KFillSegment> KLineFiller::collectEdges(const std::vector<KFillPolyline>& input)
 {
     std::vector<KFillSegment> edges;
     size_t total = 0;
-    for (const KFillPolyline &pl : input) {
+    for (const KFillPolyline& pl : input) {
         if (pl.closed && pl.points.size() >= 3)
             total += pl.points.size();
     }
     edges.reserve(total);
-    for (const KFillPolyline &pl : input) {
+    for (const KFillPolyline& pl : input) {
         if (!pl.closed || pl.points.size() < 3)
             continue;
-        const auto &p = pl.points;
+        const auto& p = pl.points;
         for (size_t i = 0; i + 1 < p.size(); ++i)
             edges.push_back({p[i].x, p[i].y, p[i + 1].x, p[i + 1].y});
         edges.push_back({p.back().x, p.back().y, p.front().x, p.front().y});
@@ -273,7 +266,7 @@ std::vector<KFillSegment> KLineFiller::collectEdges(const std::vector<KFillPolyl
     return edges;
 }
 
-int KLineFiller::fillLines(const std::vector<KFillPolyline> &input, std::vector<KFillPolyline> &output)
+int KLineFiller::fillLines(const std::vector<KFillPolyline>& input, std::vector<KFillPolyline>& output)
 {
     output.clear();
     if (!validDistance(distance))
@@ -284,7 +277,7 @@ int KLineFiller::fillLines(const std::vector<KFillPolyline> &input, std::vector<
     std::vector<KFillSegment> segments;
     const int count = scanEdges(edges, segments);
     output.reserve(segments.size());
-    for (const KFillSegment &s : segments) {
+    for (const KFillSegment& s : segments) {
         KFillPolyline pl;
         pl.points.reserve(2);
         pl.appendPoint({s.x1, s.y1});
@@ -294,7 +287,7 @@ int KLineFiller::fillLines(const std::vector<KFillPolyline> &input, std::vector<
     return count;
 }
 
-int KLineFiller::scanEdges(const std::vector<KFillSegment> &edges, std::vector<KFillSegment> &segments) const
+int KLineFiller::scanEdges(const std::vector<KFillSegment>& edges, std::vector<KFillSegment>& segments) const
 {
     segments.clear();
     if (edges.empty() || !validDistance(distance))
@@ -304,7 +297,7 @@ int KLineFiller::scanEdges(const std::vector<KFillSegment> &edges, std::vector<K
     double maxX = -minX;
     double minY = minX;
     double maxY = -minX;
-    for (const KFillSegment &e : edges) {
+    for (const KFillSegment& e : edges) {
         minX = std::min({minX, e.x1, e.x2});
         maxX = std::max({maxX, e.x1, e.x2});
         minY = std::min({minY, e.y1, e.y2});
@@ -370,10 +363,10 @@ int KLineFiller::scanEdges(const std::vector<KFillSegment> &edges, std::vector<K
             mid.crossings(k, cm);
             above.crossings(k, ca);
             if (cb.size() % 2 == 0 && cm.size() % 2 == 0 && ca.size() % 2 == 0) {
-                const auto both = intersectIntervals(insideIntervals(cm, edgeOffset),
-                                                     intersectIntervals(insideIntervals(cb, 0.0),
-                                                                        insideIntervals(ca, 0.0)));
-                for (const Interval &iv : both) {
+                const auto both =
+                    intersectIntervals(insideIntervals(cm, edgeOffset),
+                                       intersectIntervals(insideIntervals(cb, 0.0), insideIntervals(ca, 0.0)));
+                for (const Interval& iv : both) {
                     if (iv.b - iv.a > minLength)
                         emit({iv.a, lines[k], iv.b, lines[k]});
                 }
@@ -387,8 +380,8 @@ int KLineFiller::scanEdges(const std::vector<KFillSegment> &edges, std::vector<K
             if (reversed)
                 std::reverse(cr.begin(), cr.end());
             for (size_t j = 0; j + 1 < cr.size(); j += 2) {
-                const Crossing &s = cr[j];
-                const Crossing &e = cr[j + 1];
+                const Crossing& s = cr[j];
+                const Crossing& e = cr[j + 1];
                 if (std::fabs(e.x - s.x) > minLength)
                     emit({s.x, s.y, e.x, e.y});
             }

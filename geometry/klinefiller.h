@@ -6,25 +6,22 @@
 #include <cstdint>
 #include <vector>
 
-struct KFillPoint
-{
+struct KFillPoint {
     double x = 0.0;
     double y = 0.0;
 };
 
-struct KFillPolyline
-{
+struct KFillPolyline {
     std::vector<KFillPoint> points;
     bool closed = false;
 
     // Skips a point within 1e-7 of the last one in both coordinates.
-    void appendPoint(const KFillPoint &p);
+    void appendPoint(const KFillPoint& p);
     // Rotates every point about centre by angle (radians, counter-clockwise).
-    void rotate(const KFillPoint &centre, double angle);
+    void rotate(const KFillPoint& centre, double angle);
 };
 
-struct KFillSegment
-{
+struct KFillSegment {
     double x1 = 0.0;
     double y1 = 0.0;
     double x2 = 0.0;
@@ -32,8 +29,7 @@ struct KFillSegment
 };
 
 // Graph records of the bow fill; they refer to each other by index into the filler's lists.
-struct KBowNode
-{
+struct KBowNode {
     double x = 0.0;
     double y = 0.0;
     bool isVertex = false;
@@ -43,18 +39,16 @@ struct KBowNode
     int32_t scanLink = -1;
 };
 
-struct KBowLink
-{
+struct KBowLink {
     int32_t from = -1;
     int32_t to = -1; // -1: a scan link whose node found no partner
 };
 
 // Shortens a segment by a at its smaller-x end and by b at its larger-x end; false when
 // what would remain is not longer than minLength.
-bool shrinkSegment(KFillSegment &seg, double a, double b, double minLength);
+bool shrinkSegment(KFillSegment& seg, double a, double b, double minLength);
 
-class KLineFiller
-{
+class KLineFiller {
 public:
     // More scan lines than this is refused (a run would not end in useful time or memory).
     static constexpr double kMaxScanLines = 1e6;
@@ -79,20 +73,20 @@ public:
 
     void init(double distance, double angle, double edgeOffset);
 
-    int run(const std::vector<KFillPolyline> &input, std::vector<KFillPolyline> &output);
-    int fillLines(const std::vector<KFillPolyline> &input, std::vector<KFillPolyline> &output);
-    int fillBow(const std::vector<KFillPolyline> &input, std::vector<KFillPolyline> &output);
+    int run(const std::vector<KFillPolyline>& input, std::vector<KFillPolyline>& output);
+    int fillLines(const std::vector<KFillPolyline>& input, std::vector<KFillPolyline>& output);
+    int fillBow(const std::vector<KFillPolyline>& input, std::vector<KFillPolyline>& output);
 
-    static std::vector<KFillSegment> collectEdges(const std::vector<KFillPolyline> &input);
+    static std::vector<KFillSegment> collectEdges(const std::vector<KFillPolyline>& input);
     // Scan of edges already in the scan frame; segments come back in the drawing frame.
-    int scanEdges(const std::vector<KFillSegment> &edges, std::vector<KFillSegment> &segments) const;
+    int scanEdges(const std::vector<KFillSegment>& edges, std::vector<KFillSegment>& segments) const;
 
     // Bow fill steps, exposed for their own checks.
     double nudgeVertex(double y) const;
-    std::vector<int32_t> buildRing(const std::vector<KFillSegment> &edges);
-    void splitAtScanLines(int32_t link, std::vector<int32_t> &outline);
-    void pairScanNodes(const std::vector<int32_t> &sorted);
-    void walkBowPaths(const std::vector<int32_t> &sorted);
+    std::vector<int32_t> buildRing(const std::vector<KFillSegment>& edges);
+    void splitAtScanLines(int32_t link, std::vector<int32_t>& outline);
+    void pairScanNodes(const std::vector<int32_t>& sorted);
+    void walkBowPaths(const std::vector<int32_t>& sorted);
 
 private:
     void clearWork();

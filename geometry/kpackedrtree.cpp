@@ -5,11 +5,10 @@
 #include <limits>
 #include <utility>
 
-KPackedRTree::KPackedRTree(unsigned itemCount)
-    : m_itemCount(itemCount)
+KPackedRTree::KPackedRTree(unsigned itemCount) : m_itemCount(itemCount)
 {
     const double inf = std::numeric_limits<double>::infinity();
-    m_bounds = { inf, inf, -inf, -inf };
+    m_bounds = {inf, inf, -inf, -inf};
     // No items, no levels: the level loop below needs at least one.
     if (itemCount == 0)
         return;
@@ -167,8 +166,8 @@ void KPackedRTree::build()
     std::vector<Leaf> leaves(m_itemCount);
     for (unsigned i = 0; i < m_itemCount; ++i) {
         const double* b = &m_boxes[4 * std::size_t(i)];
-        leaves[i] = { hilbertIndex(cell((b[0] + b[2]) / 2, m_bounds.minX, w), cell((b[1] + b[3]) / 2, m_bounds.minY, h)),
-                      i };
+        leaves[i] = {hilbertIndex(cell((b[0] + b[2]) / 2, m_bounds.minX, w), cell((b[1] + b[3]) / 2, m_bounds.minY, h)),
+                     i};
     }
     sortLeaves(leaves, 0, long(m_itemCount) - 1, long(kNodeSize));
     std::vector<double> sorted(4 * std::size_t(m_itemCount));
@@ -204,9 +203,10 @@ void KPackedRTree::build()
 KPackedRTree polylineSegmentTree(const KBulgePolyline& polyline)
 {
     const std::size_t segs = polyline.segmentCount();
-    KPackedRTree tree{ unsigned(segs) };
+    KPackedRTree tree{unsigned(segs)};
     for (std::size_t i = 0; i < segs; ++i) {
-        const KBox b = ov::offset::segmentBox(polyline.vertices[i], polyline.vertices[ov::offset::nextIndex(i, polyline)]);
+        const KBox b =
+            ov::offset::segmentBox(polyline.vertices[i], polyline.vertices[ov::offset::nextIndex(i, polyline)]);
         tree.addBox(b.minX, b.minY, b.maxX, b.maxY);
     }
     tree.build();

@@ -4,11 +4,12 @@
 
 #include "geometry/kbulgepolyline.h"
 
+#include <queue>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
-#include <queue>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -31,13 +32,16 @@ public:
     const KBox& bounds() const { return m_bounds; }
 
     // Appends every item whose box overlaps the query (touching counts).
-    void collectOverlapping(double minX, double minY, double maxX, double maxY,
-                            std::vector<unsigned>& results, std::vector<unsigned>& stack) const
+    void collectOverlapping(double minX, double minY, double maxX, double maxY, std::vector<unsigned>& results,
+                            std::vector<unsigned>& stack) const
     {
-        visitOverlapping(minX, minY, maxX, maxY, [&results](unsigned item) {
-            results.push_back(item);
-            return true;
-        }, stack);
+        visitOverlapping(
+            minX, minY, maxX, maxY,
+            [&results](unsigned item) {
+                results.push_back(item);
+                return true;
+            },
+            stack);
     }
 
     // visitor(item) returns false to stop the query.
@@ -105,8 +109,8 @@ private:
 KPackedRTree polylineSegmentTree(const KBulgePolyline& polyline);
 
 template <class Visitor>
-void KPackedRTree::visitOverlapping(double minX, double minY, double maxX, double maxY,
-                                    Visitor visitor, std::vector<unsigned>& stack) const
+void KPackedRTree::visitOverlapping(double minX, double minY, double maxX, double maxY, Visitor visitor,
+                                    std::vector<unsigned>& stack) const
 {
     // Touching boxes overlap; the four tests are made at once, as most of them fail at random.
 #ifdef __SSE2__
@@ -120,9 +124,8 @@ void KPackedRTree::visitOverlapping(double minX, double minY, double maxX, doubl
         },
         visitor, stack);
 #else
-    visitWhere(
-        [=](const double* b) { return !(maxX < b[0]) & !(maxY < b[1]) & !(minX > b[2]) & !(minY > b[3]); },
-        visitor, stack);
+    visitWhere([=](const double* b) { return !(maxX < b[0]) & !(maxY < b[1]) & !(minX > b[2]) & !(minY > b[3]); },
+               visitor, stack);
 #endif
 }
 
@@ -267,7 +270,7 @@ void KPackedRTree::visitByDistance(double x, double y, Visitor visitor) const
     };
     std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> queue;
     const unsigned root = 4 * m_nodeCount - 4;
-    queue.push({ distance2(root), root, unsigned(m_levelEnds.size()) - 1 });
+    queue.push({distance2(root), root, unsigned(m_levelEnds.size()) - 1});
     double bound = std::numeric_limits<double>::infinity();
     while (!queue.empty()) {
         const Entry e = queue.top();
@@ -281,7 +284,7 @@ void KPackedRTree::visitByDistance(double x, double y, Visitor visitor) const
         for (unsigned c = m_indices[e.pos / 4], end = childEnd(e.pos, e.level); c < end; c += 4) {
             const double d2 = distance2(c);
             if (!(d2 > bound))
-                queue.push({ d2, c, e.level - 1 });
+                queue.push({d2, c, e.level - 1});
         }
     }
 }

@@ -196,15 +196,14 @@ KCircleIntersection intersectCircles(double r1, KPoint2D c1, double r2, KPoint2D
         return r;
     }
     const double k = std::sqrt(h2) / d;
-    r.point1 = { m.x + k * (c2.y - c1.y), m.y - k * (c2.x - c1.x) };
-    r.point2 = { m.x - k * (c2.y - c1.y), m.y + k * (c2.x - c1.x) };
-    r.kind = fuzzyEqual(r.point1, r.point2, kEps) ? KCircleIntersection::OnePoint
-                                                  : KCircleIntersection::TwoPoints;
+    r.point1 = {m.x + k * (c2.y - c1.y), m.y - k * (c2.x - c1.x)};
+    r.point2 = {m.x - k * (c2.y - c1.y), m.y + k * (c2.x - c1.x)};
+    r.kind = fuzzyEqual(r.point1, r.point2, kEps) ? KCircleIntersection::OnePoint : KCircleIntersection::TwoPoints;
     return r;
 }
 
-KSegmentIntersection intersectSegments(const KPolylineVertex& a1, const KPolylineVertex& b1,
-                                       const KPolylineVertex& a2, const KPolylineVertex& b2)
+KSegmentIntersection intersectSegments(const KPolylineVertex& a1, const KPolylineVertex& b1, const KPolylineVertex& a2,
+                                       const KPolylineVertex& b2)
 {
     const KSegmentArc arc1 = isLine(a1) ? KSegmentArc{} : segmentArc(a1, b1);
     const KSegmentArc arc2 = isLine(a2) ? KSegmentArc{} : segmentArc(a2, b2);
@@ -240,8 +239,7 @@ KSegmentIntersection intersectSegments(const KPolylineVertex& a1, const KPolylin
             && pointInArcSweep(arc2.centre, pos(a2), pos(b2), a2.bulge, p);
     };
     switch (r.kind) {
-    case KCircleIntersection::None:
-        return out;
+    case KCircleIntersection::None: return out;
     case KCircleIntersection::OnePoint:
         if (inBoth(r.point1)) {
             out.kind = KSegmentIntersection::OnePoint;
@@ -260,8 +258,7 @@ KSegmentIntersection intersectSegments(const KPolylineVertex& a1, const KPolylin
         }
         return out;
     }
-    case KCircleIntersection::SameCircle:
-        break;
+    case KCircleIntersection::SameCircle: break;
     }
     const KPoint2D c = arc1.centre;
     const double s1 = toTurn(angleOf(c, pos(a1)));
@@ -313,8 +310,8 @@ void adjacentSegmentIntersections(const KBulgePolyline& p, std::vector<KPolyline
     const auto& v = p.vertices;
     if (n == 2) {
         if (p.closed && std::fabs(v[0].bulge + v[1].bulge) < kEps) {
-            out.push_back({ 0, 1, pos(v[1]) });
-            out.push_back({ 1, 0, pos(v[0]) });
+            out.push_back({0, 1, pos(v[1])});
+            out.push_back({1, 0, pos(v[0])});
         }
         return;
     }
@@ -324,28 +321,23 @@ void adjacentSegmentIntersections(const KBulgePolyline& p, std::vector<KPolyline
         const KPolylineVertex& b = v[j];
         const KPolylineVertex& c = v[k];
         if (fuzzyEqual(pos(a), pos(b), kPosEps)) {
-            out.push_back({ unsigned(i), unsigned(j), pos(a) });
+            out.push_back({unsigned(i), unsigned(j), pos(a)});
             return;
         }
         const KSegmentIntersection r = intersectSegments(a, b, arcs[i], b, c, arcs[j]);
         auto add = [&](KPoint2D pt) {
             if (!fuzzyEqual(pt, pos(b), kPosEps))
-                out.push_back({ unsigned(i), unsigned(j), pt });
+                out.push_back({unsigned(i), unsigned(j), pt});
         };
         switch (r.kind) {
-        case KSegmentIntersection::OnePoint:
-            add(r.point1);
-            break;
+        case KSegmentIntersection::OnePoint: add(r.point1); break;
         case KSegmentIntersection::TwoPoints:
             add(r.point1);
             add(r.point2);
             break;
         case KSegmentIntersection::CommonLine:
-        case KSegmentIntersection::CommonArc:
-            out.push_back({ unsigned(i), unsigned(j), r.point1 });
-            break;
-        case KSegmentIntersection::None:
-            break;
+        case KSegmentIntersection::CommonArc: out.push_back({unsigned(i), unsigned(j), r.point1}); break;
+        case KSegmentIntersection::None: break;
         }
     };
     for (std::size_t i = 2; i < n; ++i)
@@ -375,7 +367,7 @@ void distantSegmentIntersections(const KBulgePolyline& p, const KPackedRTree& tr
             return;
         auto add = [&](KPoint2D pt) {
             if (!fuzzyEqual(pt, pos(v[i]), kEps) && !fuzzyEqual(pt, pos(v[j]), kEps))
-                out.push_back({ i, j, pt });
+                out.push_back({i, j, pt});
         };
         add(r.point1);
         if (r.kind != KSegmentIntersection::OnePoint)
@@ -398,31 +390,28 @@ void polylineIntersections(const KBulgePolyline& p1, const KBulgePolyline& p2, c
     auto segment = [&](std::size_t a, std::size_t b) {
         const KBox box = segmentBox(v2[a], v2[b]);
         hits.clear();
-        tree1.collectOverlapping(box.minX - kPosEps, box.minY - kPosEps, box.maxX + kPosEps,
-                                 box.maxY + kPosEps, hits, stack);
+        tree1.collectOverlapping(box.minX - kPosEps, box.minY - kPosEps, box.maxX + kPosEps, box.maxY + kPosEps, hits,
+                                 stack);
         for (unsigned i : hits) {
             const KSegmentIntersection r = intersectSegments(v1[i], v1[nextIndex(i, p1)], v2[a], v2[b]);
             auto add = [&](KPoint2D pt) {
                 if (!fuzzyEqual(pt, pos(v1[i]), kEps) && !fuzzyEqual(pt, pos(v2[a]), kEps))
-                    out.intersects.push_back({ i, unsigned(a), pt });
+                    out.intersects.push_back({i, unsigned(a), pt});
             };
             switch (r.kind) {
-            case KSegmentIntersection::None:
-                break;
-            case KSegmentIntersection::OnePoint:
-                add(r.point1);
-                break;
+            case KSegmentIntersection::None: break;
+            case KSegmentIntersection::OnePoint: add(r.point1); break;
             case KSegmentIntersection::TwoPoints:
                 add(r.point1);
                 add(r.point2);
                 break;
             case KSegmentIntersection::CommonLine:
             case KSegmentIntersection::CommonArc:
-                out.overlaps.push_back({ i, unsigned(a), r.point1, r.point2 });
+                out.overlaps.push_back({i, unsigned(a), r.point1, r.point2});
                 if (fuzzyEqual(pos(v1[i]), r.point1, kEps) || fuzzyEqual(pos(v1[i]), r.point2, kEps))
-                    duplicates.insert({ unsigned(prevIndex(i, p1)), unsigned(a) });
+                    duplicates.insert({unsigned(prevIndex(i, p1)), unsigned(a)});
                 if (fuzzyEqual(pos(v2[a]), r.point1, kEps) || fuzzyEqual(pos(v2[a]), r.point2, kEps))
-                    duplicates.insert({ i, unsigned(prevIndex(a, p2)) });
+                    duplicates.insert({i, unsigned(prevIndex(a, p2))});
                 break;
             }
         }
@@ -436,7 +425,7 @@ void polylineIntersections(const KBulgePolyline& p1, const KBulgePolyline& p2, c
     auto& list = out.intersects;
     list.erase(std::remove_if(list.begin(), list.end(),
                               [&](const KPolylineIntersect& x) {
-                                  if (!duplicates.count({ x.segment1, x.segment2 }))
+                                  if (!duplicates.count({x.segment1, x.segment2}))
                                       return false;
                                   return fuzzyEqual(x.point, pos(v1[nextIndex(x.segment1, p1)]), kEps)
                                       || fuzzyEqual(x.point, pos(v2[nextIndex(x.segment2, p2)]), kEps);
@@ -444,8 +433,8 @@ void polylineIntersections(const KBulgePolyline& p1, const KBulgePolyline& p2, c
                list.end());
 }
 
-void circlePolylineIntersections(const KBulgePolyline& p, double radius, KPoint2D centre,
-                                 const KPackedRTree& tree, std::vector<std::pair<unsigned, KPoint2D>>& out)
+void circlePolylineIntersections(const KBulgePolyline& p, double radius, KPoint2D centre, const KPackedRTree& tree,
+                                 std::vector<std::pair<unsigned, KPoint2D>>& out)
 {
     const double r = std::fabs(radius);
     const auto& v = p.vertices;
@@ -462,7 +451,7 @@ void circlePolylineIntersections(const KBulgePolyline& p, double radius, KPoint2
             const KLineCircleIntersection lc = intersectLineCircle(pos(a), pos(b), r, centre);
             auto add = [&](double t) {
                 if (t >= 0 && t <= 1 && std::fabs(t) > kPosEps)
-                    out.push_back({ i, pos(a) + t * (pos(b) - pos(a)) });
+                    out.push_back({i, pos(a) + t * (pos(b) - pos(a))});
             };
             if (lc.count >= 1)
                 add(lc.t0);
@@ -474,7 +463,7 @@ void circlePolylineIntersections(const KBulgePolyline& p, double radius, KPoint2
         const KCircleIntersection cc = intersectCircles(arc.radius, arc.centre, r, centre);
         auto add = [&](KPoint2D pt) {
             if (!fuzzyEqual(pt, pos(a), kPosEps) && pointInArcSweep(arc.centre, pos(a), pos(b), a.bulge, pt))
-                out.push_back({ i, pt });
+                out.push_back({i, pt});
         };
         if (cc.kind == KCircleIntersection::OnePoint || cc.kind == KCircleIntersection::TwoPoints)
             add(cc.point1);

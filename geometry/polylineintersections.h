@@ -62,19 +62,18 @@ KCircleIntersection intersectCircles(double radius1, KPoint2D centre1, double ra
 // The same with the segments' circles given (what segmentArc gives; unused for lines).
 KSegmentIntersection intersectSegments(const KPolylineVertex& a1, const KPolylineVertex& b1, const KSegmentArc& arc1,
                                        const KPolylineVertex& a2, const KPolylineVertex& b2, const KSegmentArc& arc2);
-KSegmentIntersection intersectSegments(const KPolylineVertex& a1, const KPolylineVertex& b1,
-                                       const KPolylineVertex& a2, const KPolylineVertex& b2);
+KSegmentIntersection intersectSegments(const KPolylineVertex& a1, const KPolylineVertex& b1, const KPolylineVertex& a2,
+                                       const KPolylineVertex& b2);
 
 // Between segments sharing a vertex.
 void adjacentSegmentIntersections(const KBulgePolyline& polyline, std::vector<KPolylineIntersect>& out);
 // Between segments sharing no vertex; tree from polylineSegmentTree(polyline).
 void distantSegmentIntersections(const KBulgePolyline& polyline, const KPackedRTree& tree,
                                  std::vector<KPolylineIntersect>& out);
-void polylineIntersections(const KBulgePolyline& polyline1, const KBulgePolyline& polyline2,
-                           const KPackedRTree& tree1, KPolylineIntersections& out);
+void polylineIntersections(const KBulgePolyline& polyline1, const KBulgePolyline& polyline2, const KPackedRTree& tree1,
+                           KPolylineIntersections& out);
 // Open polylines: segment i runs to vertex i + 1. The radius's sign is ignored.
 void circlePolylineIntersections(const KBulgePolyline& polyline, double radius, KPoint2D centre,
-                                 const KPackedRTree& tree,
-                                 std::vector<std::pair<unsigned, KPoint2D>>& out);
+                                 const KPackedRTree& tree, std::vector<std::pair<unsigned, KPoint2D>>& out);
 
 } // namespace ov::offset

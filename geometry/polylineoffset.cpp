@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <map>
-#include <unordered_map>
 #include <optional>
+#include <unordered_map>
 
 namespace ov::offset {
 
@@ -15,15 +15,12 @@ constexpr double kDistTol = 1e-4;
 constexpr double kJoinTol = 1e-4;
 constexpr double kMinLoop = 0.01;
 
-bool sameSign(double theta, double bulge)
-{
-    return (theta > 0) == (bulge > 0);
-}
+bool sameSign(double theta, double bulge) { return (theta > 0) == (bulge > 0); }
 
 void connectWithArc(const KOffsetSegment& s1, const KOffsetSegment& s2, bool ccw, KBulgePolyline& out,
                     bool straightStart)
 {
-    appendVertexMerged(out, { s1.end.x, s1.end.y, cornerArcBulge(s1.sourceEnd, pos(s1.end), pos(s2.start), ccw) },
+    appendVertexMerged(out, {s1.end.x, s1.end.y, cornerArcBulge(s1.sourceEnd, pos(s1.end), pos(s2.start), ccw)},
                        kPosEps);
     KPolylineVertex st = s2.start;
     if (straightStart)
@@ -33,7 +30,7 @@ void connectWithArc(const KOffsetSegment& s1, const KOffsetSegment& s2, bool ccw
 
 void endThenStart(const KOffsetSegment& s1, const KOffsetSegment& s2, KBulgePolyline& out)
 {
-    appendVertexMerged(out, { s1.end.x, s1.end.y, 0 }, kPosEps);
+    appendVertexMerged(out, {s1.end.x, s1.end.y, 0}, kPosEps);
     appendVertexMerged(out, s2.start, kPosEps);
 }
 
@@ -55,7 +52,7 @@ void trimPrevious(KBulgePolyline& out, const KOffsetSegment& s1, const KSegmentA
 KPolylineVertex arcRestFrom(const KOffsetSegment& s2, const KSegmentArc& arc2, KPoint2D x)
 {
     const double theta = sweepBetween(angleOf(arc2.centre, x), angleOf(arc2.centre, pos(s2.end)));
-    return { x.x, x.y, sameSign(theta, s2.start.bulge) ? std::tan(theta / 4) : s2.start.bulge };
+    return {x.x, x.y, sameSign(theta, s2.start.bulge) ? std::tan(theta / 4) : s2.start.bulge};
 }
 
 } // namespace
@@ -69,15 +66,15 @@ std::vector<KOffsetSegment> rawOffsetSegments(const KBulgePolyline& polyline, do
         KOffsetSegment s;
         s.sourceEnd = pos(b);
         if (isLine(a)) {
-            const KPoint2D n = unitVector({ -(b.y - a.y), b.x - a.x });
-            s.start = { a.x + offset * n.x, a.y + offset * n.y, a.bulge };
-            s.end = { b.x + offset * n.x, b.y + offset * n.y, b.bulge };
+            const KPoint2D n = unitVector({-(b.y - a.y), b.x - a.x});
+            s.start = {a.x + offset * n.x, a.y + offset * n.y, a.bulge};
+            s.end = {b.x + offset * n.x, b.y + offset * n.y, b.bulge};
         } else {
             const KSegmentArc arc = segmentArc(a, b);
             const double k = a.bulge > 0 ? -offset : offset;
             const KPoint2D ua = unitVector(pos(a) - arc.centre), ub = unitVector(pos(b) - arc.centre);
-            s.start = { a.x + k * ua.x, a.y + k * ua.y, a.bulge };
-            s.end = { b.x + k * ub.x, b.y + k * ub.y, b.bulge };
+            s.start = {a.x + k * ua.x, a.y + k * ua.y, a.bulge};
+            s.end = {b.x + k * ub.x, b.y + k * ub.y, b.bulge};
             if (arc.radius + k < kEps) {
                 s.collapsed = true;
                 s.start.bulge = 0;
@@ -103,15 +100,9 @@ void joinOffsetSegments(const KOffsetSegment& s1, const KOffsetSegment& s2, bool
         }
         const KLineIntersection r = intersectLines(pos(s1.start), pos(s1.end), pos(s2.start), pos(s2.end));
         switch (r.kind) {
-        case KLineIntersection::None:
-            endThenStart(s1, s2, out);
-            break;
-        case KLineIntersection::Crossing:
-            appendVertexMerged(out, { r.point.x, r.point.y, 0 }, kPosEps);
-            break;
-        case KLineIntersection::Overlap:
-            appendVertexMerged(out, { s1.end.x, s1.end.y, 0 }, kPosEps);
-            break;
+        case KLineIntersection::None: endThenStart(s1, s2, out); break;
+        case KLineIntersection::Crossing: appendVertexMerged(out, {r.point.x, r.point.y, 0}, kPosEps); break;
+        case KLineIntersection::Overlap: appendVertexMerged(out, {s1.end.x, s1.end.y, 0}, kPosEps); break;
         case KLineIntersection::Outside:
             if (r.t0 > 1 && (r.t1 < 0 || r.t1 > 1))
                 connectWithArc(s1, s2, ccw, out, true);
@@ -168,7 +159,7 @@ void joinOffsetSegments(const KOffsetSegment& s1, const KOffsetSegment& s2, bool
         }
         if (t >= 0 && t <= 1 && pointInArcSweep(arc1.centre, pos(s1.start), pos(s1.end), s1.start.bulge, x)) {
             trimPrevious(out, s1, arc1, x);
-            appendVertexMerged(out, { x.x, x.y, 0 }, kPosEps);
+            appendVertexMerged(out, {x.x, x.y, 0}, kPosEps);
         } else {
             connectWithArc(s1, s2, ccw, out, false);
         }
@@ -178,15 +169,9 @@ void joinOffsetSegments(const KOffsetSegment& s1, const KOffsetSegment& s2, bool
     const KCircleIntersection r = intersectCircles(arc1.radius, arc1.centre, arc2.radius, arc2.centre);
     KPoint2D x;
     switch (r.kind) {
-    case KCircleIntersection::None:
-        connectWithArc(s1, s2, ccw, out, false);
-        return;
-    case KCircleIntersection::SameCircle:
-        appendVertexMerged(out, s2.start, kPosEps);
-        return;
-    case KCircleIntersection::OnePoint:
-        x = r.point1;
-        break;
+    case KCircleIntersection::None: connectWithArc(s1, s2, ccw, out, false); return;
+    case KCircleIntersection::SameCircle: appendVertexMerged(out, s2.start, kPosEps); return;
+    case KCircleIntersection::OnePoint: x = r.point1; break;
     case KCircleIntersection::TwoPoints:
         x = distanceSquared(r.point2, s1.sourceEnd) > distanceSquared(r.point1, s1.sourceEnd) ? r.point1 : r.point2;
         break;
@@ -239,7 +224,7 @@ KBulgePolyline rawOffsetPolyline(const KBulgePolyline& polyline, double offset)
                     r0.x = x.x;
                     r0.y = x.y;
                 } else {
-                    r0 = { x.x, x.y, std::tan(theta / 4) };
+                    r0 = {x.x, x.y, std::tan(theta / 4)};
                 }
             }
         }
@@ -259,14 +244,17 @@ bool pointFarEnough(const KBulgePolyline& source, double offset, const KPackedRT
     const double d = std::fabs(offset) - kDistTol;
     const double d2 = d * d;
     bool far = true;
-    tree.visitOverlapping(x.x - d, x.y - d, x.x + d, x.y + d, [&](unsigned i) {
-        const KPoint2D c = closestPointOnSegment(source.vertices[i], source.vertices[nextIndex(i, source)], x);
-        if (distanceSquared(x, c) <= d2) {
-            far = false;
-            return false;
-        }
-        return true;
-    }, stack);
+    tree.visitOverlapping(
+        x.x - d, x.y - d, x.x + d, x.y + d,
+        [&](unsigned i) {
+            const KPoint2D c = closestPointOnSegment(source.vertices[i], source.vertices[nextIndex(i, source)], x);
+            if (distanceSquared(x, c) <= d2) {
+                far = false;
+                return false;
+            }
+            return true;
+        },
+        stack);
     return far;
 }
 
@@ -275,14 +263,17 @@ bool intersectsSource(const KBulgePolyline& source, const KPackedRTree& tree, co
 {
     const KBox box = segmentBox(a, b);
     bool hit = false;
-    tree.visitOverlapping(box.minX, box.minY, box.maxX, box.maxY, [&](unsigned i) {
-        if (intersectSegments(a, b, source.vertices[i], source.vertices[nextIndex(i, source)]).kind
-            != KSegmentIntersection::None) {
-            hit = true;
-            return false;
-        }
-        return true;
-    }, stack);
+    tree.visitOverlapping(
+        box.minX, box.minY, box.maxX, box.maxY,
+        [&](unsigned i) {
+            if (intersectSegments(a, b, source.vertices[i], source.vertices[nextIndex(i, source)]).kind
+                != KSegmentIntersection::None) {
+                hit = true;
+                return false;
+            }
+            return true;
+        },
+        stack);
     return hit;
 }
 
@@ -304,10 +295,7 @@ struct SourceIndex {
     };
     std::unordered_map<std::pair<double, double>, bool, PointHash> answers; // of far(), for one offset
 
-    explicit SourceIndex(const KBulgePolyline& s)
-        : source(s)
-        , tree(polylineSegmentTree(s))
-        , arcs(s.segmentCount())
+    explicit SourceIndex(const KBulgePolyline& s) : source(s), tree(polylineSegmentTree(s)), arcs(s.segmentCount())
     {
         for (std::size_t i = 0; i < arcs.size(); ++i) {
             const KPolylineVertex& a = s.vertices[i];
@@ -347,13 +335,16 @@ struct SourceIndex {
         bool farEnough = true;
         // Segments whose boxes lie farther than d cannot be near; the square of pointFarEnough
         // holds the circle, so no segment it would find near is missed.
-        tree.visitNear(x.x, x.y, d2 * (1 + 1e-12) + 1e-24, [&](unsigned i) {
-            if (distanceSquared(x, closest(i, x)) <= d2) {
-                farEnough = false;
-                return false;
-            }
-            return true;
-        }, stack);
+        tree.visitNear(
+            x.x, x.y, d2 * (1 + 1e-12) + 1e-24,
+            [&](unsigned i) {
+                if (distanceSquared(x, closest(i, x)) <= d2) {
+                    farEnough = false;
+                    return false;
+                }
+                return true;
+            },
+            stack);
         answers.emplace(key, farEnough);
         return farEnough;
     }
@@ -370,10 +361,13 @@ struct SourceIndex {
             return false;
         const double r2 = r * r;
         bool near = false;
-        tree.visitNear(x.x, x.y, r2, [&](unsigned i) {
-            near = distanceSquared(x, closest(i, x)) < r2;
-            return !near;
-        }, stack);
+        tree.visitNear(
+            x.x, x.y, r2,
+            [&](unsigned i) {
+                near = distanceSquared(x, closest(i, x)) < r2;
+                return !near;
+            },
+            stack);
         return near;
     }
 };
@@ -393,7 +387,7 @@ void distantOffsetCuts(std::optional<SourceIndex>& index, const KBulgePolyline& 
     const auto& v = raw.vertices;
     const std::size_t segs = raw.segmentCount();
     auto lengthOf = [](const KPolylineVertex& a, const KPolylineVertex& b) {
-        return polylineLength(KBulgePolyline{ false, { a, b } });
+        return polylineLength(KBulgePolyline{false, {a, b}});
     };
     std::vector<double> lengths(segs);
     for (std::size_t i = 0; i < segs; ++i)
@@ -419,7 +413,7 @@ void distantOffsetCuts(std::optional<SourceIndex>& index, const KBulgePolyline& 
         const KPolylineVertex& a = v[i];
         const KPolylineVertex& b = v[nextIndex(i, raw)];
         if (!(lengths[i] > big)) {
-            pieces.push_back({ segmentBox(a, b), unsigned(i) });
+            pieces.push_back({segmentBox(a, b), unsigned(i)});
             continue;
         }
         if (!index)
@@ -433,9 +427,9 @@ void distantOffsetCuts(std::optional<SourceIndex>& index, const KBulgePolyline& 
         auto at = [&](double u) {
             if (line)
                 return pos(a) + u * (pos(b) - pos(a));
-            return arc.centre + arc.radius * KPoint2D{ std::cos(a0 + u * sweep), std::sin(a0 + u * sweep) };
+            return arc.centre + arc.radius * KPoint2D{std::cos(a0 + u * sweep), std::sin(a0 + u * sweep)};
         };
-        std::vector<std::pair<double, double>> work{ { 0.0, 1.0 } };
+        std::vector<std::pair<double, double>> work{{0.0, 1.0}};
         while (!work.empty()) {
             const auto [u0, u1] = work.back();
             work.pop_back();
@@ -444,13 +438,13 @@ void distantOffsetCuts(std::optional<SourceIndex>& index, const KBulgePolyline& 
             if (source.within(at((u0 + u1) / 2), near - len / 2 - 1e-9 * near))
                 continue;
             if (len > smallest) {
-                work.push_back({ (u0 + u1) / 2, u1 });
-                work.push_back({ u0, (u0 + u1) / 2 });
+                work.push_back({(u0 + u1) / 2, u1});
+                work.push_back({u0, (u0 + u1) / 2});
                 continue;
             }
             const KPoint2D p0 = at(u0), p1 = at(u1);
-            const KPolylineVertex s{ p0.x, p0.y, line ? 0 : std::tan((u1 - u0) * sweep / 4) };
-            pieces.push_back({ segmentBox(s, { p1.x, p1.y, 0 }), unsigned(i) });
+            const KPolylineVertex s{p0.x, p0.y, line ? 0 : std::tan((u1 - u0) * sweep / 4)};
+            pieces.push_back({segmentBox(s, {p1.x, p1.y, 0}), unsigned(i)});
         }
     }
     if (pieces.size() < 2)
@@ -465,7 +459,7 @@ void distantOffsetCuts(std::optional<SourceIndex>& index, const KBulgePolyline& 
         const unsigned j = std::max(pieces[p].segment, pieces[q].segment);
         if (i == j || nextIndex(i, raw) == j || nextIndex(j, raw) == i)
             return;
-        pairs.push_back({ i, j });
+        pairs.push_back({i, j});
     });
     std::sort(pairs.begin(), pairs.end());
     pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
@@ -476,7 +470,7 @@ void distantOffsetCuts(std::optional<SourceIndex>& index, const KBulgePolyline& 
             continue;
         auto add = [&](KPoint2D pt) {
             if (!fuzzyEqual(pt, pos(v[i]), kEps) && !fuzzyEqual(pt, pos(v[j]), kEps))
-                out.push_back({ i, j, pt });
+                out.push_back({i, j, pt});
         };
         add(r.point1);
         if (r.kind != KSegmentIntersection::OnePoint)
@@ -510,9 +504,8 @@ void sortLists(Lookup& lookup, const KBulgePolyline& raw)
 {
     for (auto& entry : lookup) {
         const KPoint2D from = pos(raw.vertices[entry.first]);
-        std::stable_sort(entry.second.begin(), entry.second.end(), [&](KPoint2D a, KPoint2D b) {
-            return distanceSquared(a, from) < distanceSquared(b, from);
-        });
+        std::stable_sort(entry.second.begin(), entry.second.end(),
+                         [&](KPoint2D a, KPoint2D b) { return distanceSquared(a, from) < distanceSquared(b, from); });
     }
 }
 
@@ -559,7 +552,7 @@ struct Slicer {
                         continue;
                     KOffsetSlice s;
                     s.startIndex = key;
-                    s.polyline.vertices = { sp.start, sp.split };
+                    s.polyline.vertices = {sp.start, sp.split};
                     out.push_back(s);
                 }
             }
@@ -586,13 +579,14 @@ struct Slicer {
                         keep = false;
                         break;
                     }
-                    const KSegmentSplit sp = splitSegmentAt(walk.vertices.back(), raw.vertices[nextIndex(index, raw)], q);
-                    if (!far(segmentMidpoint(sp.start, { q.x, q.y, 0 }))) {
+                    const KSegmentSplit sp =
+                        splitSegmentAt(walk.vertices.back(), raw.vertices[nextIndex(index, raw)], q);
+                    if (!far(segmentMidpoint(sp.start, {q.x, q.y, 0}))) {
                         keep = false;
                         break;
                     }
                     walk.vertices.back() = sp.start;
-                    appendVertexMerged(walk, { q.x, q.y, 0 }, kPosEps);
+                    appendVertexMerged(walk, {q.x, q.y, 0}, kPosEps);
                     break;
                 }
                 if (!wrap && index + 1 >= n)
@@ -641,7 +635,7 @@ std::vector<KOffsetSlice> sliceClosedOffset(const KBulgePolyline& source, const 
         lookup[c.segment2].push_back(c.point);
     }
     sortLists(lookup, raw);
-    Slicer slicer{ index, raw, offset, lookup, true, true };
+    Slicer slicer{index, raw, offset, lookup, true, true};
     slicer.run(out);
     return out;
 }
@@ -703,7 +697,7 @@ std::vector<KOffsetSlice> sliceOffsetBothSides(const KBulgePolyline& source, con
             if (!index.far(offset, q))
                 break;
             const KSegmentSplit sp = splitSegmentAt(raw.vertices[i], raw.vertices[i + 1], q);
-            const KPolylineVertex e{ q.x, q.y, 0 };
+            const KPolylineVertex e{q.x, q.y, 0};
             if (!index.far(offset, segmentMidpoint(sp.start, e)) || index.crosses(sp.start, e))
                 break;
             appendVertexMerged(first, sp.start, kPosEps);
@@ -715,7 +709,7 @@ std::vector<KOffsetSlice> sliceOffsetBothSides(const KBulgePolyline& source, con
             break;
         }
     }
-    Slicer slicer{ index, raw, offset, lookup, source.closed, false };
+    Slicer slicer{index, raw, offset, lookup, source.closed, false};
     slicer.run(out);
     return out;
 }
@@ -731,7 +725,7 @@ std::vector<bool> danglingSlices(const std::vector<KOffsetSlice>& slices, const 
                                  double joinTolerance)
 {
     const std::size_t m = slices.size();
-    KPackedRTree ends{ unsigned(m) };
+    KPackedRTree ends{unsigned(m)};
     for (const KOffsetSlice& s : slices) {
         const KPolylineVertex& l = s.polyline.vertices.back();
         ends.addBox(l.x - joinTolerance, l.y - joinTolerance, l.x + joinTolerance, l.y + joinTolerance);
@@ -747,12 +741,13 @@ std::vector<bool> danglingSlices(const std::vector<KOffsetSlice>& slices, const 
     std::vector<unsigned> stack, hits;
     auto anyLive = [&](const KPackedRTree& tree, const KPolylineVertex& v) {
         bool found = false;
-        tree.visitOverlapping(v.x - joinTolerance, v.y - joinTolerance, v.x + joinTolerance, v.y + joinTolerance,
-                              [&](unsigned k) {
-                                  found = !dropped[k];
-                                  return !found;
-                              },
-                              stack);
+        tree.visitOverlapping(
+            v.x - joinTolerance, v.y - joinTolerance, v.x + joinTolerance, v.y + joinTolerance,
+            [&](unsigned k) {
+                found = !dropped[k];
+                return !found;
+            },
+            stack);
         return found;
     };
     std::vector<unsigned> work(m);
@@ -768,7 +763,7 @@ std::vector<bool> danglingSlices(const std::vector<KOffsetSlice>& slices, const 
             continue;
         dropped[i] = true;
         // Its neighbours at both ends may dangle now.
-        for (const KPolylineVertex* v : { &p.vertices.front(), &p.vertices.back() }) {
+        for (const KPolylineVertex* v : {&p.vertices.front(), &p.vertices.back()}) {
             hits.clear();
             starts.collectOverlapping(v->x - joinTolerance, v->y - joinTolerance, v->x + joinTolerance,
                                       v->y + joinTolerance, hits, stack);
@@ -808,8 +803,8 @@ std::vector<KBulgePolyline> stitchSlices(const std::vector<KOffsetSlice>& slices
         tree.addBox(f.x - joinTolerance, f.y - joinTolerance, f.x + joinTolerance, f.y + joinTolerance);
     }
     tree.build();
-    std::vector<bool> visited = closed ? danglingSlices(slices, tree, joinTolerance)
-                                       : std::vector<bool>(slices.size(), false);
+    std::vector<bool> visited =
+        closed ? danglingSlices(slices, tree, joinTolerance) : std::vector<bool>(slices.size(), false);
     std::vector<unsigned> hits, stack;
     stack.reserve(8);
     auto distance = [maxIndex](const KOffsetSlice& from, const KOffsetSlice& to) -> long long {
@@ -890,9 +885,9 @@ KBulgePolyline engineInput(const KBulgePolyline& polyline)
         // Over half a turn: two halves meeting at the arc's midpoint.
         const double half = std::tan(std::atan(a.bulge) / 2);
         // The sagitta b*d/2 to the right of the chord, for any sweep.
-        const KPoint2D mid{ (a.x + b.x) / 2 + a.bulge / 2 * (b.y - a.y), (a.y + b.y) / 2 - a.bulge / 2 * (b.x - a.x) };
-        out.vertices.push_back({ a.x, a.y, half });
-        out.vertices.push_back({ mid.x, mid.y, half });
+        const KPoint2D mid{(a.x + b.x) / 2 + a.bulge / 2 * (b.y - a.y), (a.y + b.y) / 2 - a.bulge / 2 * (b.x - a.x)};
+        out.vertices.push_back({a.x, a.y, half});
+        out.vertices.push_back({mid.x, mid.y, half});
     }
     return out;
 }
@@ -905,7 +900,7 @@ std::vector<KBulgePolyline> offsetPolyline(const KBulgePolyline& polyline, doubl
     if (input.vertices.size() < 2)
         return {};
     if (std::fabs(offset) <= kDistTol)
-        return { input };
+        return {input};
     const KBulgePolyline raw = rawOffsetPolyline(input, offset);
     std::vector<KOffsetSlice> slices;
     if (!input.closed || mayCrossItself) {
@@ -922,21 +917,20 @@ std::vector<KBulgePolyline> offsetPolyline(const KBulgePolyline& polyline, doubl
     // its length) is what an outline leaves where its offset just vanishes: a rectangle
     // shrunk by half its height becomes a line run there and back, or turns inside out
     // within the tolerance. A dot or a stray cut, never an outline.
-    loops.erase(std::remove_if(loops.begin(), loops.end(),
-                               [](const KBulgePolyline& p) {
-                                   const double twice = 2 * std::fabs(polylineArea(p));
-                                   // The chords times (1 + bulge^2) are never shorter than the
-                                   // arcs; only a loop that fails against them is measured.
-                                   double longer = 0;
-                                   for (std::size_t i = 0; i < p.vertices.size(); ++i) {
-                                       const KPolylineVertex& a = p.vertices[i];
-                                       longer += length(pos(p.vertices[nextIndex(i, p)]) - pos(a))
-                                           * (1 + a.bulge * a.bulge);
-                                   }
-                                   return !(twice > 2 * kDistTol * longer)
-                                       && !(twice > 2 * kDistTol * polylineLength(p));
-                               }),
-                loops.end());
+    loops.erase(
+        std::remove_if(loops.begin(), loops.end(),
+                       [](const KBulgePolyline& p) {
+                           const double twice = 2 * std::fabs(polylineArea(p));
+                           // The chords times (1 + bulge^2) are never shorter than the
+                           // arcs; only a loop that fails against them is measured.
+                           double longer = 0;
+                           for (std::size_t i = 0; i < p.vertices.size(); ++i) {
+                               const KPolylineVertex& a = p.vertices[i];
+                               longer += length(pos(p.vertices[nextIndex(i, p)]) - pos(a)) * (1 + a.bulge * a.bulge);
+                           }
+                           return !(twice > 2 * kDistTol * longer) && !(twice > 2 * kDistTol * polylineLength(p));
+                       }),
+        loops.end());
     return loops;
 }
 

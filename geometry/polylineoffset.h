@@ -9,10 +9,10 @@
 #include <vector>
 
 struct KOffsetSegment {
-    KPolylineVertex start;   // offset start and the segment's bulge
-    KPolylineVertex end;     // offset end and the input end vertex's bulge
-    KPoint2D sourceEnd;      // input end vertex: centre of a connecting arc
-    bool collapsed = false;  // an arc whose offset radius vanished, now straight
+    KPolylineVertex start;  // offset start and the segment's bulge
+    KPolylineVertex end;    // offset end and the input end vertex's bulge
+    KPoint2D sourceEnd;     // input end vertex: centre of a connecting arc
+    bool collapsed = false; // an arc whose offset radius vanished, now straight
 };
 
 struct KOffsetSlice {
@@ -24,8 +24,7 @@ struct KOffsetSlice {
 namespace ov::offset {
 
 std::vector<KOffsetSegment> rawOffsetSegments(const KBulgePolyline& polyline, double offset);
-void joinOffsetSegments(const KOffsetSegment& s1, const KOffsetSegment& s2, bool counterClockwise,
-                        KBulgePolyline& out);
+void joinOffsetSegments(const KOffsetSegment& s1, const KOffsetSegment& s2, bool counterClockwise, KBulgePolyline& out);
 KBulgePolyline rawOffsetPolyline(const KBulgePolyline& polyline, double offset);
 
 bool pointFarEnough(const KBulgePolyline& source, double offset, const KPackedRTree& tree, KPoint2D point,

@@ -7,4 +7,3 @@ PlcCuttingThread* PlcCuttingThread::ins()
 }
 
 PlcCuttingThread::PlcCuttingThread() = default;
-

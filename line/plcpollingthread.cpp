@@ -1,6 +1,7 @@
 #include "line/plcpollingthread.h"
-#include "settings/extendedparameter.h"
+
 #include "base/kpromptservice.h"
+#include "settings/extendedparameter.h"
 
 #include <QDebug>
 #include <QMessageBox>

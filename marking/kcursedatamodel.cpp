@@ -11,6 +11,7 @@
 
 #include <QDebug>
 #include <QLineF>
+
 #include <cmath>
 
 namespace {
@@ -61,7 +62,7 @@ QVariant KCurseDataModel::data(const QModelIndex& index, int role) const
     return QVariant();
 }
 
-QHash<int, QByteArray> KCurseDataModel::roleNames() const { return { { XRole, "x" }, { YRole, "y" } }; }
+QHash<int, QByteArray> KCurseDataModel::roleNames() const { return {{XRole, "x"}, {YRole, "y"}}; }
 
 void KCurseDataModel::setEditGate(std::function<bool()> gate) { m_editGate = std::move(gate); }
 

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QPointF>
 #include <QPolygonF>
+
 #include <functional>
 
 class KCurseDataModel : public QAbstractListModel {

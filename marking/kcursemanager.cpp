@@ -46,11 +46,11 @@ QJsonObject writeCurve(const KCurseData& curve, const QString& ysKey)
         xs.append(p.x());
         ys.append(p.y());
     }
-    return QJsonObject{ { kCurrentIndex, curve.currentIndex },
-                        { kIsAbsShow, curve.isAbsShow },
-                        { kShowType, curve.showType },
-                        { kXs, xs },
-                        { ysKey, ys } };
+    return QJsonObject{{kCurrentIndex, curve.currentIndex},
+                       {kIsAbsShow, curve.isAbsShow},
+                       {kShowType, curve.showType},
+                       {kXs, xs},
+                       {ysKey, ys}};
 }
 
 } // namespace

@@ -4,7 +4,6 @@
 // all-layers file and the single-layer files.
 
 #include "base/ovproperty.h"
-
 #include "document/kcurvestore.h"
 
 #include <QJsonObject>
@@ -15,9 +14,9 @@
 
 // One curve.
 struct KCurseData {
-    int currentIndex = 1;    // point selected in the editor when the curve was last written back
-    bool isAbsShow = false;  // the editor shows mm/s, Hz, W instead of percent
-    int showType = 2;        // 0 steps, 1 straight segments, 2 smooth
+    int currentIndex = 1;                    // point selected in the editor when the curve was last written back
+    bool isAbsShow = false;                  // the editor shows mm/s, Hz, W instead of percent
+    int showType = 2;                        // 0 steps, 1 straight segments, 2 smooth
     QList<QPointF> points = defaultPoints(); // unit square, x rising
 
     // (0.2, 0.2) and (0.8, 0.8).
@@ -26,7 +25,7 @@ struct KCurseData {
     bool operator==(const KCurseData& o) const
     {
         return currentIndex == o.currentIndex && isAbsShow == o.isAbsShow && showType == o.showType
-               && points == o.points;
+            && points == o.points;
     }
     bool operator!=(const KCurseData& o) const { return !(*this == o); }
 };

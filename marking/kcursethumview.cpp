@@ -75,9 +75,11 @@ void KCurseThumView::paint(QPainter* painter)
     const QString speed = QCoreApplication::translate("KCurseThumView", "Speed(%)");
     painter->drawText(QPoint(int(x.x() - (speed.size() * cw) / 3), int(x.y() - 10)), speed);
     if (power)
-        painter->drawText(QPoint(int(y.x() + 5), int(y.y() - 5)), QCoreApplication::translate("KCurseThumView", "Freqency(%)"));
+        painter->drawText(QPoint(int(y.x() + 5), int(y.y() - 5)),
+                          QCoreApplication::translate("KCurseThumView", "Freqency(%)"));
     if (freq)
-        painter->drawText(QPoint(int(y.x() + 5), int(y.y() - 2 + fh)), QCoreApplication::translate("KCurseThumView", "Power(%)"));
+        painter->drawText(QPoint(int(y.x() + 5), int(y.y() - 2 + fh)),
+                          QCoreApplication::translate("KCurseThumView", "Power(%)"));
 
     const KCurseManager* m = KCurseManager::ins();
     if (power)

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QPainter>
+
 #include <cmath>
 
 namespace {
@@ -19,7 +20,10 @@ const double kDragGap = 0.002;
 
 QPointF whole(const QPointF& p) { return QPointF(std::trunc(p.x()), std::trunc(p.y())); }
 
-QString caption(const QString& text) { return QCoreApplication::translate("KCurseDataModel", text.toUtf8().constData()); }
+QString caption(const QString& text)
+{
+    return QCoreApplication::translate("KCurseDataModel", text.toUtf8().constData());
+}
 
 } // namespace
 
@@ -237,7 +241,8 @@ double KCurseView::screenXInLimit(double x) const
     const bool first = p == 0;
     const bool last = p == n - 1;
     const double wx = (x - orginBorder()) / xSize();
-    const double allowed = allowedCoordinate(wx, first ? 0.0 : points[p - 1].x(), last ? 1.0 : points[p + 1].x(), first, last);
+    const double allowed =
+        allowedCoordinate(wx, first ? 0.0 : points[p - 1].x(), last ? 1.0 : points[p + 1].x(), first, last);
     return std::isnan(allowed) ? 0.0 : allowed * xSize() + orginBorder();
 }
 
@@ -251,6 +256,7 @@ double KCurseView::screenYInLimit(double y) const
     const bool first = p == 0;
     const bool last = p == n - 1;
     const double wy = (height() - y - orginBorder()) / ySize();
-    const double allowed = allowedCoordinate(wy, first ? 0.0 : points[p - 1].y(), last ? 1.0 : points[p + 1].y(), first, last);
+    const double allowed =
+        allowedCoordinate(wy, first ? 0.0 : points[p - 1].y(), last ? 1.0 : points[p + 1].y(), first, last);
     return std::isnan(allowed) ? 0.0 : height() - allowed * ySize() - orginBorder();
 }

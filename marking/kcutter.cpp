@@ -1,4 +1,5 @@
 #include "marking/kcutter.h"
+
 #include "base/kcallrecorder.h"
 
 KCutter* KCutter::ins()

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+
 #include <atomic>
 
 class KCutter : public QObject {

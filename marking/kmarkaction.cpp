@@ -1,7 +1,8 @@
 #include "marking/kmarkaction.h"
+
 #include "base/kcallrecorder.h"
-#include "document/kdrawingview.h"
 #include "base/klogthread.h"
+#include "document/kdrawingview.h"
 #include "settings/kmarkdocument.h"
 #include "settings/kworkparamsettings.h"
 

@@ -12,12 +12,14 @@ class KMarkAction : public QUndoStack {
     OV_PROPERTY(int, curLayerIndex, setCurLayerIndex, 0)
     // The hatch settings the hatch dialog edits. Their values live in the work settings
     // (same names); these forward to them and repeat their change signals.
-    Q_PROPERTY(bool hatchEnableContour READ hatchEnableContour WRITE setHatchEnableContour NOTIFY hatchEnableContourChanged)
+    Q_PROPERTY(
+        bool hatchEnableContour READ hatchEnableContour WRITE setHatchEnableContour NOTIFY hatchEnableContourChanged)
     Q_PROPERTY(bool hatchContourFirst READ hatchContourFirst WRITE setHatchContourFirst NOTIFY hatchContourFirstChanged)
     Q_PROPERTY(QList<bool> hatchEnable READ hatchEnable WRITE setHatchEnable NOTIFY hatchEnableChanged)
     Q_PROPERTY(QList<int> hatchPenNo READ hatchPenNo WRITE setHatchPenNo NOTIFY hatchPenNoChanged)
     Q_PROPERTY(QList<int> hatchType READ hatchType WRITE setHatchType NOTIFY hatchTypeChanged)
-    Q_PROPERTY(QList<double> hatchLineDistance READ hatchLineDistance WRITE setHatchLineDistance NOTIFY hatchLineDistanceChanged)
+    Q_PROPERTY(QList<double> hatchLineDistance READ hatchLineDistance WRITE setHatchLineDistance NOTIFY
+                   hatchLineDistanceChanged)
     Q_PROPERTY(QList<double> hatchLineAngle READ hatchLineAngle WRITE setHatchLineAngle NOTIFY hatchLineAngleChanged)
     Q_PROPERTY(bool hatchEach READ hatchEach WRITE setHatchEach NOTIFY hatchEachChanged)
     Q_PROPERTY(bool hatchAllow READ hatchAllow WRITE setHatchAllow NOTIFY hatchAllowChanged)

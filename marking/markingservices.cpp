@@ -47,12 +47,13 @@ void registerMarkingServices(ServiceTable& table)
                   .context("curseModel", 20)
                   .start(StartPhase::Services, 71, [] { KCurseDataModel::ins()->init(); })
                   .stop(StopPhase::Save, 151, [] { KCurseDataModel::ins()->deInit(); }));
-    table.add(Service::of<KCurseView>("KCurseView")
-                  .context("curseView", 21)
-                  .start(StartPhase::Services, 72, [] { KCurseView::ins()->init(); }));
-    table.add(Service::of<KCurseThumView>("KCurseThumView")
-                  .context("curseSmallView", 22)
-                  .start(StartPhase::Services, 73, [] { KCurseThumView::ins()->init(); }));
+    table.add(Service::of<KCurseView>("KCurseView").context("curseView", 21).start(StartPhase::Services, 72, [] {
+        KCurseView::ins()->init();
+    }));
+    table.add(
+        Service::of<KCurseThumView>("KCurseThumView").context("curseSmallView", 22).start(StartPhase::Services, 73, [] {
+            KCurseThumView::ins()->init();
+        }));
     table.add(Service::of<KMarkSplitBlock>("KMarkSplitBlock").context("splitBlock", 24));
     table.add(Service::of<KMarkScan>("KMarkScan").context("scan", 32));
 }

@@ -1,6 +1,7 @@
 // The texts of the card command language. QString::asprintf formats numbers in the C
 // locale, so a user locale with a decimal comma never reaches a card.
 #include "motion/cardcommand.h"
+
 #include "motion/iocommand.h"
 #include "motion/lasercommand.h"
 #include "motion/motorcommand.h"
@@ -200,7 +201,10 @@ QString ProgramCommand::circleProgram(double speed, double lineWidth)
         + QString::asprintf("G02N200000000I%.3fJ0\n", lineWidth * -0.5) + v + f("G01X0.00Y0.00\nclose");
 }
 QString ProgramCommand::blockDefine(int block) { return QString::asprintf("PLB DEF %d,10000", block); }
-QString ProgramCommand::blockLoad(int block, int program) { return QString::asprintf("PLB LOAD %d,%d", block, program); }
+QString ProgramCommand::blockLoad(int block, int program)
+{
+    return QString::asprintf("PLB LOAD %d,%d", block, program);
+}
 QString ProgramCommand::blockStart(int block) { return QString::asprintf("PLB START %d,1,10", block); }
 QString ProgramCommand::blockStop(int block) { return QString::asprintf("PLB STOP %d,1", block); }
 QString ProgramCommand::correction(int galvo, const Correction& c)

@@ -7,13 +7,13 @@
 #include <QString>
 
 struct CardCommand {
-    static QString activate();           // "a": enables every motor
-    static QString save();               // "save"
-    static QString version();            // "ver"
-    static QString versionLong();        // "version"
-    static QString debugClear();         // "dbg clear"
-    static QString reset();              // "reset"
-    static QString motionBufferCount();  // "PR"
+    static QString activate();          // "a": enables every motor
+    static QString save();              // "save"
+    static QString version();           // "ver"
+    static QString versionLong();       // "version"
+    static QString debugClear();        // "dbg clear"
+    static QString reset();             // "reset"
+    static QString motionBufferCount(); // "PR"
     // Motion buffers 1 and 2: "open buffer" / "open buffer2" and the close twins.
     static QString openBuffer(int buffer);
     static QString closeBuffer(int buffer);

@@ -1,4 +1,5 @@
 #include "motion/cardlinkbinding.h"
+
 #include "base/kpromptservice.h"
 #include "base/ovpaths.h"
 
@@ -6,6 +7,7 @@
 #include <QFile>
 #include <QLibrary>
 #include <QMessageBox>
+
 #include <mutex>
 
 namespace {
@@ -39,16 +41,14 @@ bool resolveAll(QLibrary& lib, CardLinkApi& t)
         && resolve(lib, "mcc_buffer_open", t.mcc_buffer_open) && resolve(lib, "mcc_buffer_close", t.mcc_buffer_close)
         && resolve(lib, "mcc_buffer_getcmdcnt", t.mcc_buffer_getcmdcnt)
         && resolve(lib, "mcc_gpin_read", t.mcc_gpin_read) && resolve(lib, "mcc_gpout_read", t.mcc_gpout_read)
-        && resolve(lib, "mcc_gpout_write", t.mcc_gpout_write)
-        && resolve(lib, "mcc_l32exin_read", t.mcc_l32exin_read)
+        && resolve(lib, "mcc_gpout_write", t.mcc_gpout_write) && resolve(lib, "mcc_l32exin_read", t.mcc_l32exin_read)
         && resolve(lib, "mcc_l32exout_read", t.mcc_l32exout_read)
         && resolve(lib, "mcc_l32exout_write", t.mcc_l32exout_write)
         && resolve(lib, "mcc_h24exin_read", t.mcc_h24exin_read)
         && resolve(lib, "mcc_h24exout_read", t.mcc_h24exout_read)
         && resolve(lib, "mcc_h24exout_write", t.mcc_h24exout_write)
-        && resolve(lib, "mcc_file_download", t.mcc_file_download)
-        && resolve(lib, "mcc_file_upload", t.mcc_file_upload) && resolve(lib, "mcc_do_cpwm", t.mcc_do_cpwm)
-        && resolve(lib, "mcc_gm_load_corfile", t.mcc_gm_load_corfile)
+        && resolve(lib, "mcc_file_download", t.mcc_file_download) && resolve(lib, "mcc_file_upload", t.mcc_file_upload)
+        && resolve(lib, "mcc_do_cpwm", t.mcc_do_cpwm) && resolve(lib, "mcc_gm_load_corfile", t.mcc_gm_load_corfile)
         && resolve(lib, "mcc_data_free", t.mcc_data_free);
 }
 
@@ -62,20 +62,31 @@ CardLinkApi& CardLinkApi::ins()
 
 bool CardLinkApi::bound() const
 {
-    const void* const entries[] = {
-        reinterpret_cast<const void*>(mcc_config),          reinterpret_cast<const void*>(mcc_open),
-        reinterpret_cast<const void*>(mcc_close),           reinterpret_cast<const void*>(mcc_get_response),
-        reinterpret_cast<const void*>(mcc_send_line),       reinterpret_cast<const void*>(mcc_data_download),
-        reinterpret_cast<const void*>(mcc_data_upload),     reinterpret_cast<const void*>(mcc_get_version),
-        reinterpret_cast<const void*>(mcc_buffer_open),     reinterpret_cast<const void*>(mcc_buffer_close),
-        reinterpret_cast<const void*>(mcc_buffer_getcmdcnt), reinterpret_cast<const void*>(mcc_gpin_read),
-        reinterpret_cast<const void*>(mcc_gpout_read),      reinterpret_cast<const void*>(mcc_gpout_write),
-        reinterpret_cast<const void*>(mcc_l32exin_read),    reinterpret_cast<const void*>(mcc_l32exout_read),
-        reinterpret_cast<const void*>(mcc_l32exout_write),  reinterpret_cast<const void*>(mcc_h24exin_read),
-        reinterpret_cast<const void*>(mcc_h24exout_read),   reinterpret_cast<const void*>(mcc_h24exout_write),
-        reinterpret_cast<const void*>(mcc_file_download),   reinterpret_cast<const void*>(mcc_file_upload),
-        reinterpret_cast<const void*>(mcc_do_cpwm),         reinterpret_cast<const void*>(mcc_gm_load_corfile),
-        reinterpret_cast<const void*>(mcc_data_free)};
+    const void* const entries[] = {reinterpret_cast<const void*>(mcc_config),
+                                   reinterpret_cast<const void*>(mcc_open),
+                                   reinterpret_cast<const void*>(mcc_close),
+                                   reinterpret_cast<const void*>(mcc_get_response),
+                                   reinterpret_cast<const void*>(mcc_send_line),
+                                   reinterpret_cast<const void*>(mcc_data_download),
+                                   reinterpret_cast<const void*>(mcc_data_upload),
+                                   reinterpret_cast<const void*>(mcc_get_version),
+                                   reinterpret_cast<const void*>(mcc_buffer_open),
+                                   reinterpret_cast<const void*>(mcc_buffer_close),
+                                   reinterpret_cast<const void*>(mcc_buffer_getcmdcnt),
+                                   reinterpret_cast<const void*>(mcc_gpin_read),
+                                   reinterpret_cast<const void*>(mcc_gpout_read),
+                                   reinterpret_cast<const void*>(mcc_gpout_write),
+                                   reinterpret_cast<const void*>(mcc_l32exin_read),
+                                   reinterpret_cast<const void*>(mcc_l32exout_read),
+                                   reinterpret_cast<const void*>(mcc_l32exout_write),
+                                   reinterpret_cast<const void*>(mcc_h24exin_read),
+                                   reinterpret_cast<const void*>(mcc_h24exout_read),
+                                   reinterpret_cast<const void*>(mcc_h24exout_write),
+                                   reinterpret_cast<const void*>(mcc_file_download),
+                                   reinterpret_cast<const void*>(mcc_file_upload),
+                                   reinterpret_cast<const void*>(mcc_do_cpwm),
+                                   reinterpret_cast<const void*>(mcc_gm_load_corfile),
+                                   reinterpret_cast<const void*>(mcc_data_free)};
     static_assert(sizeof entries / sizeof entries[0] == kEntries, "one check per entry");
     for (const void* e : entries)
         if (!e)
@@ -108,16 +119,17 @@ int loadCardLinkLibrary()
             CardLinkApi::ins() = CardLinkApi();
             return -1;
         }
-        qWarning("cardlink: %s", QFile::exists(path) ? qUtf8Printable(lib->errorString())
-                                                     : qUtf8Printable(path + QStringLiteral(" not found")));
+        qWarning("cardlink: %s",
+                 QFile::exists(path) ? qUtf8Printable(lib->errorString())
+                                     : qUtf8Printable(path + QStringLiteral(" not found")));
         delete lib;
         tell = !b.told;
         b.told = true;
     }
     // Outside the lock: the box waits for the GUI thread, which may itself be binding.
     if (tell)
-        KPromptService::ins()->box(KPrompt::Warning, QString(), QCoreApplication::translate("CardLink", "cardlink.dll加载失败 "),
-                                   QMessageBox::Ok);
+        KPromptService::ins()->box(KPrompt::Warning, QString(),
+                                   QCoreApplication::translate("CardLink", "cardlink.dll加载失败 "), QMessageBox::Ok);
     return -1;
 }
 

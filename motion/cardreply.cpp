@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <QVector>
+
 #include <cmath>
 #include <limits>
 

@@ -1,4 +1,5 @@
 #include "motion/iolisten.h"
+
 #include "base/ovclock.h"
 
 IOListen* IOListen::ins()

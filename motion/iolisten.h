@@ -2,6 +2,7 @@
 // The IO listening thread: one cycle every 50 ms until its stop flag is set.
 
 #include <QThread>
+
 #include <atomic>
 
 class IOListen : public QThread {

@@ -1,4 +1,5 @@
 #include "motion/kjogmotion.h"
+
 #include "base/kcallrecorder.h"
 #include "motion/usercardcontrolmanager.h"
 #include "motion/variablecommand.h"
@@ -32,7 +33,10 @@ void KJOGMotion::setWorkRange()
 // Asks whether to home; no card is connected in this build, so there is nothing to ask.
 void KJOGMotion::isGoHomeMessage() {}
 
-void KJOGMotion::applyCoordinateSubdivideParaToBoardCard() { KCallRecorder::ins()->record(QStringLiteral("KJOGMotion::applyCoordinateSubdivideParaToBoardCard")); }
+void KJOGMotion::applyCoordinateSubdivideParaToBoardCard()
+{
+    KCallRecorder::ins()->record(QStringLiteral("KJOGMotion::applyCoordinateSubdivideParaToBoardCard"));
+}
 
 void KJOGMotion::applyOperaterSpeedToBoardCard()
 {
@@ -49,12 +53,24 @@ void KJOGMotion::applyOperaterSpeedToBoardCard()
     }
 }
 
-void KJOGMotion::enableDoubleDriveY() { KCallRecorder::ins()->record(QStringLiteral("KJOGMotion::enableDoubleDriveY")); }
+void KJOGMotion::enableDoubleDriveY()
+{
+    KCallRecorder::ins()->record(QStringLiteral("KJOGMotion::enableDoubleDriveY"));
+}
 
-void KJOGMotion::applyLimitParaToBoardCard() { KCallRecorder::ins()->record(QStringLiteral("KJOGMotion::applyLimitParaToBoardCard")); }
+void KJOGMotion::applyLimitParaToBoardCard()
+{
+    KCallRecorder::ins()->record(QStringLiteral("KJOGMotion::applyLimitParaToBoardCard"));
+}
 
-void KJOGMotion::applyGoHomeParaToBoardCard() { KCallRecorder::ins()->record(QStringLiteral("KJOGMotion::applyGoHomeParaToBoardCard")); }
+void KJOGMotion::applyGoHomeParaToBoardCard()
+{
+    KCallRecorder::ins()->record(QStringLiteral("KJOGMotion::applyGoHomeParaToBoardCard"));
+}
 
-void KJOGMotion::applyWorkParaToBoardCard() { KCallRecorder::ins()->record(QStringLiteral("KJOGMotion::applyWorkParaToBoardCard")); }
+void KJOGMotion::applyWorkParaToBoardCard()
+{
+    KCallRecorder::ins()->record(QStringLiteral("KJOGMotion::applyWorkParaToBoardCard"));
+}
 
 QString KJOGMotion::setMarkingTime() { return QStringLiteral("00:00:00.000"); }

@@ -8,11 +8,11 @@ struct LaserCommand {
     static QString pwmOpen();               // "SPWM OPEN"
     static QString pwmMode();               // "SPWM MODE"
     // Frequency in Hz and duty in percent.
-    static QString pwm(double hz, double duty);        // "SPWM %f,%f"
+    static QString pwm(double hz, double duty); // "SPWM %f,%f"
     // The laser device's frequency and duty.
     static QString pwmCompact(double freq, double duty); // "SPWM%.2lf,%.2lf"
     // The fibre laser's power word.
-    static QString fibrePower(double percent);         // "FLC PW,%d"
+    static QString fibrePower(double percent); // "FLC PW,%d"
     // A power percent as the card's power word 0-255: percent × 255 / 100 cut toward zero.
     static int powerWord(double percent);
 };

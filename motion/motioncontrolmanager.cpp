@@ -1,12 +1,14 @@
 #include "motion/motioncontrolmanager.h"
+
+#include "base/ovclock.h"
 #include "motion/cardcommand.h"
 #include "motion/cardlinkbinding.h"
 #include "motion/cardreply.h"
 #include "motion/motorcommand.h"
-#include "base/ovclock.h"
 
 #include <QByteArray>
 #include <QMutexLocker>
+
 #include <cstring>
 
 namespace {
@@ -168,17 +170,10 @@ bool MotionControlManager::GetResponse(const QString& command, QString& reply, Q
         reply = QString::fromUtf8(buf, int(strnlen(buf, sizeof buf)));
         error = QString();
         return true;
-    case -1:
-        error = QStringLiteral("通讯错误");
-        return false;
-    case -2:
-        error = QStringLiteral("输入命令长度不正确");
-        return false;
-    case -3:
-        error = QStringLiteral("输出缓冲区过小");
-        return false;
-    default:
-        return false;
+    case -1: error = QStringLiteral("通讯错误"); return false;
+    case -2: error = QStringLiteral("输入命令长度不正确"); return false;
+    case -3: error = QStringLiteral("输出缓冲区过小"); return false;
+    default: return false;
     }
 }
 

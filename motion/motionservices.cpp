@@ -5,8 +5,8 @@
 #include "motion/iosignal.h"
 #include "motion/kjogmotion.h"
 #include "motion/klaserdevice.h"
-#include "motion/kmotionstate.h"
 #include "motion/kmotionmanager.h"
+#include "motion/kmotionstate.h"
 #include "motion/motorcommand.h"
 #include "motion/usercardcontrolmanager.h"
 #include "motion/usermcccontrolmanager.h"
@@ -16,16 +16,16 @@ namespace ov {
 
 void registerMotionServices(ServiceTable& table)
 {
-    table.add(Service::of<KJOGMotion>("KJOGMotion")
-                  .context("jogMotion", 16)
-                  // The work range and the machine set-up that needs the cards and the loaded settings.
-                  .start(StartPhase::WindowLoaded, 10, [] { KJOGMotion::ins()->setWorkRange(); })
-                  .start(StartPhase::WindowLoaded, 30,
-                         [] { KJOGMotion::ins()->applyCoordinateSubdivideParaToBoardCard(); })
-                  .start(StartPhase::WindowLoaded, 40, [] { KJOGMotion::ins()->applyOperaterSpeedToBoardCard(); })
-                  .stop(StopPhase::Save, 20, [] { KJOGMotion::ins()->applyLimitParaToBoardCard(); })
-                  .stop(StopPhase::Save, 21, [] { KJOGMotion::ins()->applyGoHomeParaToBoardCard(); })
-                  .joins(30));
+    table.add(
+        Service::of<KJOGMotion>("KJOGMotion")
+            .context("jogMotion", 16)
+            // The work range and the machine set-up that needs the cards and the loaded settings.
+            .start(StartPhase::WindowLoaded, 10, [] { KJOGMotion::ins()->setWorkRange(); })
+            .start(StartPhase::WindowLoaded, 30, [] { KJOGMotion::ins()->applyCoordinateSubdivideParaToBoardCard(); })
+            .start(StartPhase::WindowLoaded, 40, [] { KJOGMotion::ins()->applyOperaterSpeedToBoardCard(); })
+            .stop(StopPhase::Save, 20, [] { KJOGMotion::ins()->applyLimitParaToBoardCard(); })
+            .stop(StopPhase::Save, 21, [] { KJOGMotion::ins()->applyGoHomeParaToBoardCard(); })
+            .joins(30));
     table.add(Service::of<IOListen>("IOListen")
                   .context("ioListen", 35)
                   .start(StartPhase::WindowLoaded, 60, "IOListen::start",
@@ -63,7 +63,8 @@ void registerMotionServices(ServiceTable& table)
     // it is joined here before the table and its channels go.
     table.add(Service::of<KMotionState>("KMotionState").joins(15));
     // The setup file's "laserDevice" section belongs to the laser source from the first load on.
-    table.add(Service::of<KLaserDevice>("KLaserDevice").start(StartPhase::Prepare, 10, [] { installLaserDeviceSection(); }));
+    table.add(
+        Service::of<KLaserDevice>("KLaserDevice").start(StartPhase::Prepare, 10, [] { installLaserDeviceSection(); }));
     // Used by the QML of the command line, the jog and range dialogs.
     table.add(Service::of<KMotionManager>("KMotionManager").context("motionManager", 59).joins(40));
 }

@@ -1,12 +1,14 @@
 #include "motion/useraxiscontrolmanager.h"
+
+#include "motion/cardreply.h"
 #include "motion/iocommand.h"
 #include "motion/motorcommand.h"
 #include "motion/variablecommand.h"
-#include "motion/cardreply.h"
 #include "settings/kdeviceconfig.h"
 
 #include <QDebug>
 #include <QMutexLocker>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -152,10 +154,10 @@ bool UserAxisControlManager::setSavedXY(double x, double y)
         return false;
     char reply1[50] = {0};
     char reply2[50] = {0};
-    const bool first = getResponseRaw(reply1, int(sizeof reply1),
-                                      VariableCommand::setPVar(VariableCommand::savedZero(1), x).toLatin1().constData());
-    const bool second = getResponseRaw(reply2, int(sizeof reply2),
-                                       VariableCommand::setPVar(VariableCommand::savedZero(2), y).toLatin1().constData());
+    const bool first = getResponseRaw(
+        reply1, int(sizeof reply1), VariableCommand::setPVar(VariableCommand::savedZero(1), x).toLatin1().constData());
+    const bool second = getResponseRaw(
+        reply2, int(sizeof reply2), VariableCommand::setPVar(VariableCommand::savedZero(2), y).toLatin1().constData());
     {
         QMutexLocker lock(&m_savedLock);
         m_savedX = x;

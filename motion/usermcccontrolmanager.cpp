@@ -1,4 +1,5 @@
 #include "motion/usermcccontrolmanager.h"
+
 #include "base/kcallrecorder.h"
 #include "settings/kmarksetting.h"
 

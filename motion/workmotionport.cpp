@@ -1,4 +1,5 @@
 #include "motion/workmotionport.h"
+
 #include "motion/kjogmotion.h"
 #include "motion/usercardcontrolmanager.h"
 #include "settings/kworkparamsettings.h"

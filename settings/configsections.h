@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+
 #include <functional>
 #include <map>
 #include <mutex>

@@ -70,7 +70,8 @@ void ExtendedParameter::appSetAllGalvoParamter(int layerIndex, int processIndex,
     {
         std::lock_guard<std::recursive_mutex> l(settingsLock());
         auto at = [&](const ov::Field<QList<QList<QList<double>>>>& f) {
-            return f.with([&](const QList<QList<QList<double>>>& v) { return v.at(layerIndex).at(galvoNum).at(count); });
+            return f.with(
+                [&](const QList<QList<QList<double>>>& v) { return v.at(layerIndex).at(galvoNum).at(count); });
         };
         sp = at(m_speed);
         pw = at(m_power);
@@ -81,8 +82,8 @@ void ExtendedParameter::appSetAllGalvoParamter(int layerIndex, int processIndex,
         pu = at(m_pulseWidth);
         back = m_returnPointStrat.with([&](const QList<QList<bool>>& v) { return v.at(layerIndex).at(galvoNum); });
     }
-    qInfo().noquote() << QStringLiteral("当前页面参数信息 振镜速度，能量，频率，起始高度，结束高度，抬升速度：") << sp << pw << fr
-                      << sh << eh << zs;
+    qInfo().noquote() << QStringLiteral("当前页面参数信息 振镜速度，能量，频率，起始高度，结束高度，抬升速度：") << sp
+                      << pw << fr << sh << eh << zs;
     std::lock_guard<std::recursive_mutex> l(settingsLock());
     auto put = [&](ov::Field<QList<QList<QList<double>>>>& f, double value) {
         f.edit([&](QList<QList<QList<double>>>& v) {
@@ -146,14 +147,38 @@ void ExtendedParameter::getWorkNumfOffset(int plat, int workNum, double& offsetX
     std::lock_guard<std::recursive_mutex> l(settingsLock());
     const int station = (plat - 1) * 4 + workNum;
     switch (station) {
-    case 1: offsetX = fOffsetX1(); offsetY = fOffsetY1(); break;
-    case 2: offsetX = fOffsetX2(); offsetY = fOffsetY2(); break;
-    case 3: offsetX = fOffsetX3(); offsetY = fOffsetY3(); break;
-    case 4: offsetX = fOffsetX4(); offsetY = fOffsetY4(); break;
-    case 5: offsetX = fOffsetX5(); offsetY = fOffsetY5(); break;
-    case 6: offsetX = fOffsetX6(); offsetY = fOffsetY6(); break;
-    case 7: offsetX = fOffsetX7(); offsetY = fOffsetY7(); break;
-    default: offsetX = fOffsetX8(); offsetY = fOffsetY8(); break;
+    case 1:
+        offsetX = fOffsetX1();
+        offsetY = fOffsetY1();
+        break;
+    case 2:
+        offsetX = fOffsetX2();
+        offsetY = fOffsetY2();
+        break;
+    case 3:
+        offsetX = fOffsetX3();
+        offsetY = fOffsetY3();
+        break;
+    case 4:
+        offsetX = fOffsetX4();
+        offsetY = fOffsetY4();
+        break;
+    case 5:
+        offsetX = fOffsetX5();
+        offsetY = fOffsetY5();
+        break;
+    case 6:
+        offsetX = fOffsetX6();
+        offsetY = fOffsetY6();
+        break;
+    case 7:
+        offsetX = fOffsetX7();
+        offsetY = fOffsetY7();
+        break;
+    default:
+        offsetX = fOffsetX8();
+        offsetY = fOffsetY8();
+        break;
     }
 }
 
@@ -163,8 +188,10 @@ void ExtendedParameter::getZeroXY(int curPlatIndex)
 {
     if (curPlatIndex < 0 || curPlatIndex > 1)
         return;
-    const double x = m_platZeroX.with([&](const QList<double>& v) { return curPlatIndex < v.size() ? v.at(curPlatIndex) : 0.0; });
-    const double y = m_platZeroY.with([&](const QList<double>& v) { return curPlatIndex < v.size() ? v.at(curPlatIndex) : 0.0; });
+    const double x =
+        m_platZeroX.with([&](const QList<double>& v) { return curPlatIndex < v.size() ? v.at(curPlatIndex) : 0.0; });
+    const double y =
+        m_platZeroY.with([&](const QList<double>& v) { return curPlatIndex < v.size() ? v.at(curPlatIndex) : 0.0; });
     KWorkParamSettings::ins()->setFRelZeroX(x);
     KWorkParamSettings::ins()->setFRelZeroY(y);
 }
@@ -173,6 +200,12 @@ void ExtendedParameter::setZeroXY(int curPlatIndex, double curX, double curY)
 {
     if (curPlatIndex < 0 || curPlatIndex > 1)
         return;
-    m_platZeroX.edit([&](QList<double>& v) { if (curPlatIndex < v.size()) v[curPlatIndex] = curX; });
-    m_platZeroY.edit([&](QList<double>& v) { if (curPlatIndex < v.size()) v[curPlatIndex] = curY; });
+    m_platZeroX.edit([&](QList<double>& v) {
+        if (curPlatIndex < v.size())
+            v[curPlatIndex] = curX;
+    });
+    m_platZeroY.edit([&](QList<double>& v) {
+        if (curPlatIndex < v.size())
+            v[curPlatIndex] = curY;
+    });
 }

@@ -83,27 +83,46 @@ class ExtendedParameter : public KSettingsObject {
     K_SETTING(double, seekErrPlaceY1, setSeekErrPlaceY1, 0)
     K_SETTING(double, seekErrPlaceY2, setSeekErrPlaceY2, 0)
     K_SETTING_EX(ov::PerElement, QList<int>, processIndex, setProcessIndex, ov::filledList(ov::kLayerCount, 0))
-    K_SETTING_NESTED_EX(ov::Silent, QList<QList<QList<double>>>, speed, setSpeed, ov::filledList(ov::kLayerCount, ov::filledList(4, ov::filledList(5, 800.0))))
-    K_SETTING_NESTED_EX(ov::Silent, QList<QList<QList<double>>>, freq, setFreq, ov::filledList(ov::kLayerCount, ov::filledList(4, ov::filledList(5, 20.0))))
-    K_SETTING_NESTED_EX(ov::Silent, QList<QList<QList<double>>>, power, setPower, ov::filledList(ov::kLayerCount, ov::filledList(4, ov::filledList(5, 20.0))))
-    K_SETTING_NESTED_EX(ov::PerElement, QList<QList<bool>>, outline, setOutline, ov::filledList(ov::kLayerCount, ov::filledList(5, true)))
-    K_SETTING_NESTED_EX(ov::PerElement, QList<QList<bool>>, fill, setFill, ov::filledList(ov::kLayerCount, ov::filledList(5, false)))
-    K_SETTING_NESTED_EX(ov::PerElement, QList<QList<bool>>, priorityfill, setPriorityfill, ov::filledList(ov::kLayerCount, ov::filledList(5, true)))
-    K_SETTING_NESTED_EX(ov::PerElement, QList<QList<int>>, marks, setMarks, ov::filledList(ov::kLayerCount, ov::filledList(5, 1)))
-    K_SETTING_NESTED_EX(ov::PerElement, QList<QList<double>>, markTime, setMarkTime, ov::filledList(ov::kLayerCount, ov::filledList(5, 0.1)))
-    K_SETTING_NESTED_EX(ov::Silent, QList<QList<QList<double>>>, pulseWidth, setPulseWidth, ov::filledList(ov::kLayerCount, ov::filledList(5, ov::filledList(5, 20.0))))
-    K_SETTING_NESTED_EX(ov::PerElement, QList<QList<bool>>, useZAxisMark, setUseZAxisMark, ov::filledList(ov::kLayerCount, ov::filledList(5, true)))
+    K_SETTING_NESTED_EX(ov::Silent, QList<QList<QList<double>>>, speed, setSpeed,
+                        ov::filledList(ov::kLayerCount, ov::filledList(4, ov::filledList(5, 800.0))))
+    K_SETTING_NESTED_EX(ov::Silent, QList<QList<QList<double>>>, freq, setFreq,
+                        ov::filledList(ov::kLayerCount, ov::filledList(4, ov::filledList(5, 20.0))))
+    K_SETTING_NESTED_EX(ov::Silent, QList<QList<QList<double>>>, power, setPower,
+                        ov::filledList(ov::kLayerCount, ov::filledList(4, ov::filledList(5, 20.0))))
+    K_SETTING_NESTED_EX(ov::PerElement, QList<QList<bool>>, outline, setOutline,
+                        ov::filledList(ov::kLayerCount, ov::filledList(5, true)))
+    K_SETTING_NESTED_EX(ov::PerElement, QList<QList<bool>>, fill, setFill,
+                        ov::filledList(ov::kLayerCount, ov::filledList(5, false)))
+    K_SETTING_NESTED_EX(ov::PerElement, QList<QList<bool>>, priorityfill, setPriorityfill,
+                        ov::filledList(ov::kLayerCount, ov::filledList(5, true)))
+    K_SETTING_NESTED_EX(ov::PerElement, QList<QList<int>>, marks, setMarks,
+                        ov::filledList(ov::kLayerCount, ov::filledList(5, 1)))
+    K_SETTING_NESTED_EX(ov::PerElement, QList<QList<double>>, markTime, setMarkTime,
+                        ov::filledList(ov::kLayerCount, ov::filledList(5, 0.1)))
+    K_SETTING_NESTED_EX(ov::Silent, QList<QList<QList<double>>>, pulseWidth, setPulseWidth,
+                        ov::filledList(ov::kLayerCount, ov::filledList(5, ov::filledList(5, 20.0))))
+    K_SETTING_NESTED_EX(ov::PerElement, QList<QList<bool>>, useZAxisMark, setUseZAxisMark,
+                        ov::filledList(ov::kLayerCount, ov::filledList(5, true)))
     K_SETTING(bool, useZAxisMark2, setUseZAxisMark2, false)
     K_SETTING(int, marks2, setMarks2, 1)
-    K_SETTING_NESTED_EX(ov::PerElement, QList<QList<bool>>, returnPointStrat, setReturnPointStrat, ov::filledList(ov::kLayerCount, ov::filledList(5, false)))
-    K_SETTING_NESTED_EX(ov::Silent, QList<QList<QList<double>>>, stratHeight, setStratHeight, ov::filledList(ov::kLayerCount, ov::filledList(4, ov::filledList(5, 5.0))))
-    K_SETTING_NESTED_EX(ov::Silent, QList<QList<QList<double>>>, endHeight, setEndHeight, ov::filledList(ov::kLayerCount, ov::filledList(4, ov::filledList(5, 7.0))))
-    K_SETTING_NESTED_EX(ov::Silent, QList<QList<QList<double>>>, zAxisSpeed, setZAxisSpeed, ov::filledList(ov::kLayerCount, ov::filledList(4, ov::filledList(5, 0.5))))
-    K_SETTING_NESTED_EX(ov::PerElement, QList<QList<int>>, stratCircles, setStratCircles, ov::filledList(ov::kLayerCount, ov::filledList(5, 0)))
-    K_SETTING_NESTED_EX(ov::PerElement, QList<QList<int>>, endCircles, setEndCircles, ov::filledList(ov::kLayerCount, ov::filledList(5, 0)))
-    K_SETTING_NESTED_EX(ov::PerElement, QList<QList<bool>>, feed, setFeed, ov::filledList(ov::kLayerCount, ov::filledList(5, false)))
-    K_SETTING_NESTED_EX(ov::PerElement, QList<QList<double>>, feedDistance, setFeedDistance, ov::filledList(ov::kLayerCount, ov::filledList(5, 1.0)))
-    K_SETTING_NESTED_EX(ov::Silent, QList<QList<QList<double>>>, testNum, setTestNum, ov::filledList(ov::kLayerCount, ov::filledList(4, QList<double>({1.0, 2.0, 3.0, 4.0, 5.0}))))
+    K_SETTING_NESTED_EX(ov::PerElement, QList<QList<bool>>, returnPointStrat, setReturnPointStrat,
+                        ov::filledList(ov::kLayerCount, ov::filledList(5, false)))
+    K_SETTING_NESTED_EX(ov::Silent, QList<QList<QList<double>>>, stratHeight, setStratHeight,
+                        ov::filledList(ov::kLayerCount, ov::filledList(4, ov::filledList(5, 5.0))))
+    K_SETTING_NESTED_EX(ov::Silent, QList<QList<QList<double>>>, endHeight, setEndHeight,
+                        ov::filledList(ov::kLayerCount, ov::filledList(4, ov::filledList(5, 7.0))))
+    K_SETTING_NESTED_EX(ov::Silent, QList<QList<QList<double>>>, zAxisSpeed, setZAxisSpeed,
+                        ov::filledList(ov::kLayerCount, ov::filledList(4, ov::filledList(5, 0.5))))
+    K_SETTING_NESTED_EX(ov::PerElement, QList<QList<int>>, stratCircles, setStratCircles,
+                        ov::filledList(ov::kLayerCount, ov::filledList(5, 0)))
+    K_SETTING_NESTED_EX(ov::PerElement, QList<QList<int>>, endCircles, setEndCircles,
+                        ov::filledList(ov::kLayerCount, ov::filledList(5, 0)))
+    K_SETTING_NESTED_EX(ov::PerElement, QList<QList<bool>>, feed, setFeed,
+                        ov::filledList(ov::kLayerCount, ov::filledList(5, false)))
+    K_SETTING_NESTED_EX(ov::PerElement, QList<QList<double>>, feedDistance, setFeedDistance,
+                        ov::filledList(ov::kLayerCount, ov::filledList(5, 1.0)))
+    K_SETTING_NESTED_EX(ov::Silent, QList<QList<QList<double>>>, testNum, setTestNum,
+                        ov::filledList(ov::kLayerCount, ov::filledList(4, QList<double>({1.0, 2.0, 3.0, 4.0, 5.0}))))
     K_SETTING(int, cncLaserOnNum, setCncLaserOnNum, 5000)
     K_SETTING(bool, zStepMode, setZStepMode, false)
     K_SETTING(double, cameraStableTime, setCameraStableTime, 300)
@@ -119,14 +138,20 @@ class ExtendedParameter : public KSettingsObject {
     K_SETTING(double, fOffsetY3, setFOffsetY3, 0)
     K_SETTING(double, fOffsetX4, setFOffsetX4, 0)
     K_SETTING(double, fOffsetY4, setFOffsetY4, 0)
-    K_SETTING_NESTED_EX(ov::NotStored, QList<QList<double>>, fWork1_OffsetX_Eight, setFWork1_OffsetX_Eight, ov::filledList(4, ov::filledList(9, 0.0)))
-    K_SETTING_NESTED_EX(ov::NotStored, QList<QList<double>>, fWork1_OffsetY_Eight, setFWork1_OffsetY_Eight, ov::filledList(4, ov::filledList(9, 0.0)))
+    K_SETTING_NESTED_EX(ov::NotStored, QList<QList<double>>, fWork1_OffsetX_Eight, setFWork1_OffsetX_Eight,
+                        ov::filledList(4, ov::filledList(9, 0.0)))
+    K_SETTING_NESTED_EX(ov::NotStored, QList<QList<double>>, fWork1_OffsetY_Eight, setFWork1_OffsetY_Eight,
+                        ov::filledList(4, ov::filledList(9, 0.0)))
     K_SETTING_EX(ov::NotStored, QList<double>, fWork1_OffsetX_Throry, setFWork1_OffsetX_Throry, ov::filledList(9, 0.0))
     K_SETTING_EX(ov::NotStored, QList<double>, fWork1_OffsetY_Throry, setFWork1_OffsetY_Throry, ov::filledList(9, 0.0))
-    K_SETTING_NESTED_EX(ov::NotStored, QList<QList<double>>, fWork1_OffsetX_Cut, setFWork1_OffsetX_Cut, ov::filledList(4, ov::filledList(9, 0.0)))
-    K_SETTING_NESTED_EX(ov::NotStored, QList<QList<double>>, fWork1_OffsetY_Cut, setFWork1_OffsetY_Cut, ov::filledList(4, ov::filledList(9, 0.0)))
-    K_SETTING_NESTED_EX(ov::NotStored, QList<QList<double>>, fWork2_OffsetX_Eight, setFWork2_OffsetX_Eight, ov::filledList(4, ov::filledList(9, 0.0)))
-    K_SETTING_NESTED_EX(ov::NotStored, QList<QList<double>>, fWork2_OffsetY_Eight, setFWork2_OffsetY_Eight, ov::filledList(4, ov::filledList(9, 0.0)))
+    K_SETTING_NESTED_EX(ov::NotStored, QList<QList<double>>, fWork1_OffsetX_Cut, setFWork1_OffsetX_Cut,
+                        ov::filledList(4, ov::filledList(9, 0.0)))
+    K_SETTING_NESTED_EX(ov::NotStored, QList<QList<double>>, fWork1_OffsetY_Cut, setFWork1_OffsetY_Cut,
+                        ov::filledList(4, ov::filledList(9, 0.0)))
+    K_SETTING_NESTED_EX(ov::NotStored, QList<QList<double>>, fWork2_OffsetX_Eight, setFWork2_OffsetX_Eight,
+                        ov::filledList(4, ov::filledList(9, 0.0)))
+    K_SETTING_NESTED_EX(ov::NotStored, QList<QList<double>>, fWork2_OffsetY_Eight, setFWork2_OffsetY_Eight,
+                        ov::filledList(4, ov::filledList(9, 0.0)))
     K_SETTING(double, fOffsetX5, setFOffsetX5, 0)
     K_SETTING(double, fOffsetY5, setFOffsetY5, 0)
     K_SETTING(double, fOffsetX6, setFOffsetX6, 0)
@@ -195,10 +220,14 @@ private:
     ov::Field<QList<QList<double>>>* deviationField(DeviationTable t);
     const ov::Field<QList<QList<double>>>* deviationField(DeviationTable t) const;
 
-    ov::Field<QList<QList<double>>> m_markDeviationX1{this, "markDeviationX1", ov::NotStored, ov::filledList(4, ov::filledList(8, 0.0))};
-    ov::Field<QList<QList<double>>> m_markDeviationY1{this, "markDeviationY1", ov::NotStored, ov::filledList(4, ov::filledList(8, 0.0))};
-    ov::Field<QList<QList<double>>> m_markDeviationX2{this, "markDeviationX2", ov::NotStored, ov::filledList(4, ov::filledList(8, 0.0))};
-    ov::Field<QList<QList<double>>> m_markDeviationY2{this, "markDeviationY2", ov::NotStored, ov::filledList(4, ov::filledList(8, 0.0))};
+    ov::Field<QList<QList<double>>> m_markDeviationX1{this, "markDeviationX1", ov::NotStored,
+                                                      ov::filledList(4, ov::filledList(8, 0.0))};
+    ov::Field<QList<QList<double>>> m_markDeviationY1{this, "markDeviationY1", ov::NotStored,
+                                                      ov::filledList(4, ov::filledList(8, 0.0))};
+    ov::Field<QList<QList<double>>> m_markDeviationX2{this, "markDeviationX2", ov::NotStored,
+                                                      ov::filledList(4, ov::filledList(8, 0.0))};
+    ov::Field<QList<QList<double>>> m_markDeviationY2{this, "markDeviationY2", ov::NotStored,
+                                                      ov::filledList(4, ov::filledList(8, 0.0))};
 
     std::mutex m_sourceMutex;
     std::function<QStringList()> m_templateNames;

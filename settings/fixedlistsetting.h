@@ -17,7 +17,7 @@ bool setCountingResize(Field<T>& field, const T& value)
 
 } // namespace ov
 
-#define K_SETTING_FIXED_LIST_EX(flags, Type, name, setter, ...)                                  \
-    Q_PROPERTY(Type name READ name WRITE setter NOTIFY name##Changed)                             \
-    K_SETTING_MEMBER((flags) | ::ov::FixedList, Type, name, setter, ::ov::setCountingResize(m_##name, value), \
+#define K_SETTING_FIXED_LIST_EX(flags, Type, name, setter, ...)                                                        \
+    Q_PROPERTY(Type name READ name WRITE setter NOTIFY name##Changed)                                                  \
+    K_SETTING_MEMBER((flags) | ::ov::FixedList, Type, name, setter, ::ov::setCountingResize(m_##name, value),          \
                      Type(__VA_ARGS__))

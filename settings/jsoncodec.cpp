@@ -1,6 +1,7 @@
 #include "settings/jsoncodec.h"
 
 #include <QMetaType>
+
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -46,12 +47,20 @@ QString jsonString(const QJsonValue& v) { return v.isString() ? v.toString() : Q
 static bool isNumberType(int t)
 {
     switch (t) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Double: case QMetaType::Float: case QMetaType::Long: case QMetaType::ULong:
-    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Char: case QMetaType::SChar: case QMetaType::UChar:
-        return true;
-    default:
-        return false;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar: return true;
+    default: return false;
     }
 }
 
@@ -62,23 +71,16 @@ int variantInt(const QVariant& v)
     return jsonInt(QJsonValue(v.toDouble()));
 }
 
-double variantDouble(const QVariant& v)
-{
-    return isNumberType(v.userType()) ? v.toDouble() : 0.0;
-}
+double variantDouble(const QVariant& v) { return isNumberType(v.userType()) ? v.toDouble() : 0.0; }
 
-bool variantBool(const QVariant& v)
-{
-    return v.userType() == QMetaType::Bool ? v.toBool() : false;
-}
+bool variantBool(const QVariant& v) { return v.userType() == QMetaType::Bool ? v.toBool() : false; }
 
 template <class T>
 static void registerBoth()
 {
     qRegisterMetaType<T>();
-    QMetaType::registerConverter<QVariantList, T>([](const QVariantList& l) {
-        return JsonCodec<T>::fromVariant(QVariant(l));
-    });
+    QMetaType::registerConverter<QVariantList, T>(
+        [](const QVariantList& l) { return JsonCodec<T>::fromVariant(QVariant(l)); });
     QMetaType::registerConverter<T, QVariantList>([](const T& v) { return JsonCodec<T>::toVariantList(v); });
 }
 

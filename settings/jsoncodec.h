@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+
 #include <type_traits>
 
 namespace ov {

@@ -23,9 +23,9 @@ L layerShaped(const L& in, const E& fill, int n = kLayerCount)
 
 } // namespace ov
 
-#define K_LAYER_SETTING_EX(flags, Type, name, setter, init, fill)                                 \
-    Q_PROPERTY(Type name READ name WRITE setter NOTIFY name##Changed)                             \
-    K_SETTING_MEMBER(flags, Type, name, setter, m_##name.set(::ov::layerShaped(value, fill)),      \
+#define K_LAYER_SETTING_EX(flags, Type, name, setter, init, fill)                                                      \
+    Q_PROPERTY(Type name READ name WRITE setter NOTIFY name##Changed)                                                  \
+    K_SETTING_MEMBER(flags, Type, name, setter, m_##name.set(::ov::layerShaped(value, fill)),                          \
                      ::ov::filledList(::ov::kLayerCount, init))
 
 #define K_LAYER_SETTING(Type, name, setter, init, fill) K_LAYER_SETTING_EX(0u, Type, name, setter, init, fill)

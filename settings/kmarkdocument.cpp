@@ -1,12 +1,12 @@
 #include "settings/kmarkdocument.h"
 
+#include "base/ovfiles.h"
+#include "base/ovpaths.h"
 #include "settings/configsections.h"
 #include "settings/extendedparameter.h"
 #include "settings/kmarkparameter.h"
 #include "settings/kmarksetting.h"
 #include "settings/kworkparamsettings.h"
-#include "base/ovfiles.h"
-#include "base/ovpaths.h"
 #include "settings/systemparameter.h"
 
 #include <QDebug>
@@ -53,7 +53,8 @@ void keepDamaged(const QString& path)
         return;
     if (!readTop(path).damaged)
         return;
-    ov::keepAsBad(path, QStringLiteral("配置文件已损坏，原文件已保存为 "), QStringLiteral("配置文件已损坏，无法保存副本 "));
+    ov::keepAsBad(path, QStringLiteral("配置文件已损坏，原文件已保存为 "),
+                  QStringLiteral("配置文件已损坏，无法保存副本 "));
 }
 
 bool writeWhole(const QString& path, const QJsonObject& top)
@@ -95,16 +96,21 @@ void KMarkDocument::deInit()
 void KMarkDocument::registerSettingsSections()
 {
     auto& s = ov::ConfigSections::ins();
-    s.addObject(QStringLiteral("extendedParameter"), [](const QJsonObject& o) { ExtendedParameter::ins()->fromJson(o); },
-                [] { return ExtendedParameter::ins()->toJson(); });
-    s.addObject(QStringLiteral("markParameter"), [](const QJsonObject& o) { KMarkParameter::ins()->fromJson(o); },
-                [] { return KMarkParameter::ins()->toJson(); });
-    s.addObject(QStringLiteral("markSetting"), [](const QJsonObject& o) { KMarkSetting::ins()->fromJson(o); },
-                [] { return KMarkSetting::ins()->toJson(); });
-    s.addObject(QStringLiteral("markWorkParamSettings"), [](const QJsonObject& o) { KWorkParamSettings::ins()->fromJson(o); },
-                [] { return KWorkParamSettings::ins()->toJson(); });
-    s.addObject(QStringLiteral("systemParameter"), [](const QJsonObject& o) { SystemParameter::ins()->fromJson(o); },
-                [] { return SystemParameter::ins()->toJson(); });
+    s.addObject(
+        QStringLiteral("extendedParameter"), [](const QJsonObject& o) { ExtendedParameter::ins()->fromJson(o); },
+        [] { return ExtendedParameter::ins()->toJson(); });
+    s.addObject(
+        QStringLiteral("markParameter"), [](const QJsonObject& o) { KMarkParameter::ins()->fromJson(o); },
+        [] { return KMarkParameter::ins()->toJson(); });
+    s.addObject(
+        QStringLiteral("markSetting"), [](const QJsonObject& o) { KMarkSetting::ins()->fromJson(o); },
+        [] { return KMarkSetting::ins()->toJson(); });
+    s.addObject(
+        QStringLiteral("markWorkParamSettings"), [](const QJsonObject& o) { KWorkParamSettings::ins()->fromJson(o); },
+        [] { return KWorkParamSettings::ins()->toJson(); });
+    s.addObject(
+        QStringLiteral("systemParameter"), [](const QJsonObject& o) { SystemParameter::ins()->fromJson(o); },
+        [] { return SystemParameter::ins()->toJson(); });
 }
 
 void KMarkDocument::loadPara()
@@ -113,9 +119,9 @@ void KMarkDocument::loadPara()
     const ReadResult main = readTop(ov::dataFile(kMainFile));
     if (main.opened) {
         // "markParameterLibrary" is given to no owner: saving carries it over.
-        for (const char* name : {"extendedParameter", "markParameter", "markSetting", "markWorkParamSettings",
-                                 "systemParameter", "ioListen", "fly2DCutPara", "visionProxy", "codeReader",
-                                 "galvoDrillMode"}) {
+        for (const char* name :
+             {"extendedParameter", "markParameter", "markSetting", "markWorkParamSettings", "systemParameter",
+              "ioListen", "fly2DCutPara", "visionProxy", "codeReader", "galvoDrillMode"}) {
             const auto it = main.top.constFind(QLatin1String(name));
             if (it != main.top.constEnd())
                 sections.read(QLatin1String(name), *it);
@@ -148,9 +154,9 @@ bool KMarkDocument::savePara()
 
     // A section without an owner keeps what the file held.
     QJsonObject top;
-    for (const char* name : {"markParameter", "markSetting", "markWorkParamSettings", "markParameterLibrary",
-                             "systemParameter", "ioListen", "fly2DCutPara", "extendedParameter", "visionProxy",
-                             "codeReader"}) {
+    for (const char* name :
+         {"markParameter", "markSetting", "markWorkParamSettings", "markParameterLibrary", "systemParameter",
+          "ioListen", "fly2DCutPara", "extendedParameter", "visionProxy", "codeReader"}) {
         const QString key = QLatin1String(name);
         const QJsonValue kept = asObject(old.value(key));
         top.insert(key, key == kLibraryMember ? kept : sections.write(key, kept));
@@ -169,7 +175,8 @@ bool KMarkDocument::savePara()
 
     const QString caliPath = ov::dataFile(kAutoCaliFile);
     const QJsonValue caliOld = asObject(readTop(caliPath).top.value(kAutoCaliMember));
-    const bool caliSaved = writeWhole(caliPath, QJsonObject{{kAutoCaliMember, sections.write(kAutoCaliMember, caliOld)}});
+    const bool caliSaved =
+        writeWhole(caliPath, QJsonObject{{kAutoCaliMember, sections.write(kAutoCaliMember, caliOld)}});
     if (caliSaved)
         qInfo().noquote() << QStringLiteral("自动振镜校正参数保存成功");
     return mainSaved && splitSaved && caliSaved;

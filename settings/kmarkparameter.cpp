@@ -48,7 +48,8 @@ QJsonObject KMarkParameter::toJson() const
 }
 
 template <class L>
-void KMarkParameter::copyEntry(L (KMarkParameter::*get)() const, void (KMarkParameter::*set)(const L&), int from, int to)
+void KMarkParameter::copyEntry(L (KMarkParameter::*get)() const, void (KMarkParameter::*set)(const L&), int from,
+                               int to)
 {
     L list = (this->*get)();
     if (from >= list.size() || to >= list.size())
@@ -78,8 +79,10 @@ void KMarkParameter::copyDefaultSet(int from, int to)
     copyEntry(&KMarkParameter::fFocusPosList, &KMarkParameter::setFFocusPosList, from, to);
     copyEntry(&KMarkParameter::fLargeFaceHeightList, &KMarkParameter::setFLargeFaceHeightList, from, to);
     copyEntry(&KMarkParameter::fLargeFaceFocusPosList, &KMarkParameter::setFLargeFaceFocusPosList, from, to);
-    copyEntry(&KMarkParameter::fLargeFaceLineAccelerationList, &KMarkParameter::setFLargeFaceLineAccelerationList, from, to);
-    copyEntry(&KMarkParameter::fLargeFaceTurnAccelerationList, &KMarkParameter::setFLargeFaceTurnAccelerationList, from, to);
+    copyEntry(&KMarkParameter::fLargeFaceLineAccelerationList, &KMarkParameter::setFLargeFaceLineAccelerationList, from,
+              to);
+    copyEntry(&KMarkParameter::fLargeFaceTurnAccelerationList, &KMarkParameter::setFLargeFaceTurnAccelerationList, from,
+              to);
     copyEntry(&KMarkParameter::fLineWidthList, &KMarkParameter::setFLineWidthList, from, to);
     copyEntry(&KMarkParameter::nLargeFaceWorkTimesList, &KMarkParameter::setNLargeFaceWorkTimesList, from, to);
     copyEntry(&KMarkParameter::fLargeFaceTargetSpeedList, &KMarkParameter::setFLargeFaceTargetSpeedList, from, to);

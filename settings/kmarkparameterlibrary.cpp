@@ -1,12 +1,12 @@
 // The parameter library of KMarkParameter: named sets of one layer's values together with the
 // work settings, kept in "VTRMarkingConfig.json" in the data directory.
 
-#include "settings/kmarkdocument.h"
-#include "settings/kmarkparameter.h"
 #include "base/kpromptservice.h"
-#include "settings/kworkparamsettings.h"
 #include "base/ovfiles.h"
 #include "base/ovpaths.h"
+#include "settings/kmarkdocument.h"
+#include "settings/kmarkparameter.h"
+#include "settings/kworkparamsettings.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -28,13 +28,25 @@ const QLatin1String kCarried[] = {QLatin1String("markParameter"), QLatin1String(
 template <class E>
 E element(const QJsonValue& v);
 template <>
-int element<int>(const QJsonValue& v) { return ov::jsonInt(v); }
+int element<int>(const QJsonValue& v)
+{
+    return ov::jsonInt(v);
+}
 template <>
-double element<double>(const QJsonValue& v) { return ov::jsonDouble(v); }
+double element<double>(const QJsonValue& v)
+{
+    return ov::jsonDouble(v);
+}
 template <>
-bool element<bool>(const QJsonValue& v) { return ov::jsonBool(v); }
+bool element<bool>(const QJsonValue& v)
+{
+    return ov::jsonBool(v);
+}
 template <>
-QString element<QString>(const QJsonValue& v) { return ov::jsonString(v); }
+QString element<QString>(const QJsonValue& v)
+{
+    return ov::jsonString(v);
+}
 
 // One per-layer list as an entry member.
 struct LayerKey {
@@ -86,8 +98,10 @@ const std::vector<LayerKey>& layerKeys()
         layerKey("fFocusPosList", &P::fFocusPosList, &P::setFFocusPosList),
         layerKey("fLargeFaceFocusPosList", &P::fLargeFaceFocusPosList, &P::setFLargeFaceFocusPosList),
         layerKey("fLargeFaceHeightList", &P::fLargeFaceHeightList, &P::setFLargeFaceHeightList),
-        layerKey("fLargeFaceLineAccelerationList", &P::fLargeFaceLineAccelerationList, &P::setFLargeFaceLineAccelerationList),
-        layerKey("fLargeFaceTurnAccelerationList", &P::fLargeFaceTurnAccelerationList, &P::setFLargeFaceTurnAccelerationList),
+        layerKey("fLargeFaceLineAccelerationList", &P::fLargeFaceLineAccelerationList,
+                 &P::setFLargeFaceLineAccelerationList),
+        layerKey("fLargeFaceTurnAccelerationList", &P::fLargeFaceTurnAccelerationList,
+                 &P::setFLargeFaceTurnAccelerationList),
         layerKey("fLargeFaceTargetSpeedList", &P::fLargeFaceTargetSpeedList, &P::setFLargeFaceTargetSpeedList),
         layerKey("nLargeFaceWorkTimesList", &P::nLargeFaceWorkTimesList, &P::setNLargeFaceWorkTimesList),
         layerKey("fLineWidthList", &P::fLineWidthList, &P::setFLineWidthList),
@@ -112,7 +126,7 @@ bool confirmed(const QString& text)
     p.buttons = QMessageBox::Ok | QMessageBox::Cancel;
     p.defaultButton = QMessageBox::Ok;
     p.buttonTexts = {{QMessageBox::Ok, QCoreApplication::translate("KMarkParameter", "确定")},
-                    {QMessageBox::Cancel, QCoreApplication::translate("KMarkParameter", "取消")}};
+                     {QMessageBox::Cancel, QCoreApplication::translate("KMarkParameter", "取消")}};
     return KPromptService::ins()->ask(p).button == QMessageBox::Ok;
 }
 
@@ -162,7 +176,8 @@ bool writeLibrary(const QString& path, const QJsonObject& old, const QJsonObject
 // A damaged library is kept as "<name>.bad" before it is replaced.
 bool keepDamaged(const QString& path)
 {
-    return !ov::keepAsBad(path, QStringLiteral("参数库文件已损坏，原文件已保存为 "), QStringLiteral("参数库文件已损坏，无法保存副本 "))
+    return !ov::keepAsBad(path, QStringLiteral("参数库文件已损坏，原文件已保存为 "),
+                          QStringLiteral("参数库文件已损坏，无法保存副本 "))
                 .isEmpty();
 }
 
@@ -236,7 +251,8 @@ void KMarkParameter::importMarkParameter(QString name, int layerIndex)
 {
     if (!validLayer(layerIndex))
         return;
-    if (layerIndex == 0 && !confirmed(QCoreApplication::translate("KMarkParameter", "您确定要应用当前参数为默认参数吗?")))
+    if (layerIndex == 0
+        && !confirmed(QCoreApplication::translate("KMarkParameter", "您确定要应用当前参数为默认参数吗?")))
         return;
     if (name == kDefault) {
         useDefaultParameters(layerIndex);

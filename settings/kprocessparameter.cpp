@@ -30,10 +30,7 @@ KProcessParameter* KProcessParameter::ins()
     return &instance;
 }
 
-KProcessParameter::KProcessParameter(QObject* parent) : KSettingsObject(parent)
-{
-    setLayerCurrentIndex(1);
-}
+KProcessParameter::KProcessParameter(QObject* parent) : KSettingsObject(parent) { setLayerCurrentIndex(1); }
 
 void KProcessParameter::fromJson(const QJsonObject& section)
 {

@@ -9,7 +9,7 @@
 
 // Every list holds one entry per layer. The section reader notifies once per element it
 // writes, changed or not: document loading relies on seeing every list touched.
-#define KPP_LIST(Type, name, setter, def)                                                        \
+#define KPP_LIST(Type, name, setter, def)                                                                              \
     K_SETTING_EX(ov::PerElement | ov::FixedList, Type, name, setter, ov::filledList(ov::kLayerCount, def))
 #define KPP_NUM(name, setter, def) KPP_LIST(QList<double>, name, setter, double(def))
 #define KPP_FLAG(name, setter) KPP_LIST(QList<bool>, name, setter, false)

@@ -22,6 +22,7 @@
 #include <QObject>
 #include <QThread>
 #include <QVariantMap>
+
 #include <functional>
 #include <mutex>
 #include <utility>
@@ -115,8 +116,7 @@ namespace ov {
 
 class FieldBase {
 public:
-    FieldBase(SettingsHost* owner, const char* name, unsigned flags)
-        : m_owner(owner), m_name(name), m_flags(flags)
+    FieldBase(SettingsHost* owner, const char* name, unsigned flags) : m_owner(owner), m_name(name), m_flags(flags)
     {
         owner->addField(this);
     }
@@ -152,8 +152,7 @@ public:
 
     Field(SettingsHost* owner, const char* name, unsigned flags, T init)
         : FieldBase(owner, name, flags), m_value(init), m_default(std::move(init))
-    {
-    }
+    {}
 
     T get() const
     {
@@ -267,28 +266,28 @@ private:
 // The one shape of a settings member, shared by every K_SETTING variant: the typed getter and
 // setter (`store` stores `value` and is true on a change), the change signal emitted on the
 // object's own thread after the lock is released, and the field with its initial value.
-#define K_SETTING_MEMBER(flags, Type, name, setter, store, init)                                 \
-    OV_PROPERTY_ACCESSORS(Type, name, setter, m_##name.get(), store,                              \
-                          (::ov::notifyOn(this, [this] { emit name##Changed(); })))               \
+#define K_SETTING_MEMBER(flags, Type, name, setter, store, init)                                                       \
+    OV_PROPERTY_ACCESSORS(Type, name, setter, m_##name.get(), store,                                                   \
+                          (::ov::notifyOn(this, [this] { emit name##Changed(); })))                                    \
     ::ov::Field<Type> m_##name{this, #name, flags, init};
 
 // Declares one notifying property `name` of `Type` with the setter `setter`; the rest of the
 // arguments initialise it. Flags are ov::SettingFlag values.
-#define K_SETTING_EX(flags, Type, name, setter, ...)                                             \
-    Q_PROPERTY(Type name READ name WRITE setter NOTIFY name##Changed)                             \
+#define K_SETTING_EX(flags, Type, name, setter, ...)                                                                   \
+    Q_PROPERTY(Type name READ name WRITE setter NOTIFY name##Changed)                                                  \
     K_SETTING_MEMBER(flags, Type, name, setter, m_##name.set(value), Type(__VA_ARGS__))
 
 #define K_SETTING(Type, name, setter, ...) K_SETTING_EX(0u, Type, name, setter, __VA_ARGS__)
 
 // A nested list (two or three levels). C++ sees `Type`; QML sees nested arrays, built once
 // per change, and an assigned array is converted element by element into the fixed shape.
-#define K_SETTING_NESTED_EX(flags, Type, name, setter, ...)                                      \
-    Q_PROPERTY(QVariantList name READ name##QmlForm WRITE setter##FromQml NOTIFY name##Changed)  \
-    K_SETTING_MEMBER(flags, Type, name, setter, m_##name.set(value), Type(__VA_ARGS__))           \
-public:                                                                                          \
-    QVariantList name##QmlForm() const { return m_##name.qmlForm(); }                             \
-    void setter##FromQml(const QVariantList& value) { setter(::ov::JsonCodec<Type>::fromVariant(QVariant(value))); } \
-                                                                                                  \
+#define K_SETTING_NESTED_EX(flags, Type, name, setter, ...)                                                            \
+    Q_PROPERTY(QVariantList name READ name##QmlForm WRITE setter##FromQml NOTIFY name##Changed)                        \
+    K_SETTING_MEMBER(flags, Type, name, setter, m_##name.set(value), Type(__VA_ARGS__))                                \
+public:                                                                                                                \
+    QVariantList name##QmlForm() const { return m_##name.qmlForm(); }                                                  \
+    void setter##FromQml(const QVariantList& value) { setter(::ov::JsonCodec<Type>::fromVariant(QVariant(value))); }   \
+                                                                                                                       \
 private:
 
 #define K_SETTING_NESTED(Type, name, setter, ...) K_SETTING_NESTED_EX(0u, Type, name, setter, __VA_ARGS__)

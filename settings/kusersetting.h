@@ -10,7 +10,7 @@
 #include <QPointF>
 #include <QStringList>
 
-#define K_USER_LIST(name, setter, n, v) \
+#define K_USER_LIST(name, setter, n, v)                                                                                \
     K_SETTING_FIXED_LIST_EX(::ov::PerElement, QList<double>, name, setter, ::ov::filledList(n, v))
 
 class KUserSetting : public KSettingsObject {

@@ -1,8 +1,8 @@
 #include "settings/kworkparamsettings.h"
 
-#include "settings/extendedparameter.h"
 #include "base/kpromptservice.h"
 #include "base/ovpaths.h"
+#include "settings/extendedparameter.h"
 
 #include <QDebug>
 #include <QFile>
@@ -15,7 +15,7 @@ const QString kSection = QStringLiteral("markWorkParamSettings");
 
 // Members init() leaves alone and members it sets without notification.
 const QList<QByteArray> kInitKeeps = {"hatchEnableContour", "hatchContourFirst", "curPlatIndex"};
-const QList<QByteArray> kInitQuiet = {"hatchEnable", "hatchPenNo", "hatchType", "hatchLineDistance",
+const QList<QByteArray> kInitQuiet = {"hatchEnable",    "hatchPenNo",       "hatchType",   "hatchLineDistance",
                                       "hatchLineAngle", "independentHatch", "fontTypeList"};
 
 } // namespace

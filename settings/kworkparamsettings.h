@@ -9,6 +9,7 @@
 
 #include <QPointF>
 #include <QStringList>
+
 #include <atomic>
 
 // What the platform moves need of the card table and the jog controller. settings/ lies below
@@ -92,7 +93,8 @@ class KWorkParamSettings : public KSettingsObject {
     K_SETTING_EX(ov::PerElement, QList<bool>, hatchEnable, setHatchEnable, ov::filledList(kHatchSets, false))
     K_SETTING_EX(ov::PerElement, QList<int>, hatchPenNo, setHatchPenNo, ov::filledList(kHatchSets, 0))
     K_SETTING_EX(ov::PerElement, QList<int>, hatchType, setHatchType, ov::filledList(kHatchSets, 0))
-    K_SETTING_EX(ov::PerElement, QList<double>, hatchLineDistance, setHatchLineDistance, ov::filledList(kHatchSets, 1.0))
+    K_SETTING_EX(ov::PerElement, QList<double>, hatchLineDistance, setHatchLineDistance,
+                 ov::filledList(kHatchSets, 1.0))
     K_SETTING_EX(ov::PerElement, QList<double>, hatchLineAngle, setHatchLineAngle, ov::filledList(kHatchSets, 0.0))
     K_SETTING(bool, hatchEach, setHatchEach, true)
     K_SETTING(bool, hatchAllow, setHatchAllow, false)

@@ -15,11 +15,11 @@ namespace ov {
 
 void registerSettingsServices(ServiceTable& table)
 {
-    table.add(Service::of<KUserSetting>("KUserSetting")
-                  .context("userSetting", 5)
-                  // Every run starts with the display switches off, whatever the setup file held.
-                  .start(StartPhase::Localised, 90, "displaySwitches",
-                         [] { KUserSetting::ins()->setSortByLayer(false); }));
+    table.add(
+        Service::of<KUserSetting>("KUserSetting")
+            .context("userSetting", 5)
+            // Every run starts with the display switches off, whatever the setup file held.
+            .start(StartPhase::Localised, 90, "displaySwitches", [] { KUserSetting::ins()->setSortByLayer(false); }));
     table.add(Service::of<KDeviceConfig>("KDeviceConfig").context("deviceConfig", 6));
     table.add(Service::of<KProcessParameter>("KProcessParameter").context("processParameter", 7));
     table.add(Service::of<KMarkParameter>("KMarkParameter").context("markParameter", 11));

@@ -11,6 +11,7 @@
 // Until it does, the "laserDevice" object the file held is written back unchanged.
 
 #include <QJsonObject>
+
 #include <functional>
 #include <mutex>
 

@@ -1,4 +1,5 @@
 #include "vision/kcameraoperat.h"
+
 #include "base/kcallrecorder.h"
 #include "motion/iocommand.h"
 #include "motion/usercardcontrolmanager.h"

@@ -13,6 +13,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariantList>
+
 #include <algorithm>
 #include <opencv2/imgproc.hpp>
 
@@ -81,7 +82,8 @@ void KContourView::setModelUpdated(bool value)
     if (m_modelUpdated.exchange(value) == value)
         return;
     // Painting runs on the render thread; the property lives on the GUI thread.
-    QMetaObject::invokeMethod(this, [this] { emit modelUpdatedChanged(); }, Qt::AutoConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { emit modelUpdatedChanged(); }, Qt::AutoConnection);
 }
 
 KContourView::Revision KContourView::modelRevision() const
@@ -119,8 +121,9 @@ void KContourView::initDatabase()
             return;
         m_opened = true;
         QDir().mkpath(ov::visionFolder());
-        QSqlDatabase d = QSqlDatabase::contains(kConnection) ? database()
-                                                              : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection);
+        QSqlDatabase d = QSqlDatabase::contains(kConnection)
+            ? database()
+            : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection);
         d.setDatabaseName(ov::dataFile(QStringLiteral("OVVision.db")));
         if (!d.open())
             qWarning().noquote() << tr("轮廓模型数据库打开失败 ");
@@ -212,8 +215,7 @@ bool KContourView::storeModel(const QPolygon& points, const QString& suggestedNa
             if (stored)
                 stored = d.commit();
             if (!stored) {
-                qWarning().noquote() << tr("轮廓模型保存失败: ") + name + QStringLiteral(" ")
-                        + q.lastError().text();
+                qWarning().noquote() << tr("轮廓模型保存失败: ") + name + QStringLiteral(" ") + q.lastError().text();
                 d.rollback();
             }
         } else {

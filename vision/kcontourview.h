@@ -11,6 +11,7 @@
 #include <QQuickPaintedItem>
 #include <QString>
 #include <QStringList>
+
 #include <atomic>
 
 class KContourView : public QQuickPaintedItem {

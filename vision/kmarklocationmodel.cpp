@@ -1,4 +1,5 @@
 #include "vision/kmarklocationmodel.h"
+
 #include "base/kcallrecorder.h"
 #include "vision/kmarklocatoraction.h"
 

@@ -1,4 +1,5 @@
 #include "vision/kmarklocatoraction.h"
+
 #include "base/kcallrecorder.h"
 
 KMarkLocatorAction* KMarkLocatorAction::ins()
@@ -9,25 +10,55 @@ KMarkLocatorAction* KMarkLocatorAction::ins()
 
 KMarkLocatorAction::KMarkLocatorAction() = default;
 
-void KMarkLocatorAction::addMarkPoint() { KCallRecorder::ins()->record(QStringLiteral("KMarkLocatorAction::addMarkPoint")); }
+void KMarkLocatorAction::addMarkPoint()
+{
+    KCallRecorder::ins()->record(QStringLiteral("KMarkLocatorAction::addMarkPoint"));
+}
 
-void KMarkLocatorAction::moveToFirstPoint() { KCallRecorder::ins()->record(QStringLiteral("KMarkLocatorAction::moveToFirstPoint")); }
+void KMarkLocatorAction::moveToFirstPoint()
+{
+    KCallRecorder::ins()->record(QStringLiteral("KMarkLocatorAction::moveToFirstPoint"));
+}
 
-void KMarkLocatorAction::moveToPrevPoint() { KCallRecorder::ins()->record(QStringLiteral("KMarkLocatorAction::moveToPrevPoint")); }
+void KMarkLocatorAction::moveToPrevPoint()
+{
+    KCallRecorder::ins()->record(QStringLiteral("KMarkLocatorAction::moveToPrevPoint"));
+}
 
-void KMarkLocatorAction::moveToNextPoint() { KCallRecorder::ins()->record(QStringLiteral("KMarkLocatorAction::moveToNextPoint")); }
+void KMarkLocatorAction::moveToNextPoint()
+{
+    KCallRecorder::ins()->record(QStringLiteral("KMarkLocatorAction::moveToNextPoint"));
+}
 
-void KMarkLocatorAction::moveToLastPoint() { KCallRecorder::ins()->record(QStringLiteral("KMarkLocatorAction::moveToLastPoint")); }
+void KMarkLocatorAction::moveToLastPoint()
+{
+    KCallRecorder::ins()->record(QStringLiteral("KMarkLocatorAction::moveToLastPoint"));
+}
 
-void KMarkLocatorAction::showTemplate() { KCallRecorder::ins()->record(QStringLiteral("KMarkLocatorAction::showTemplate")); }
+void KMarkLocatorAction::showTemplate()
+{
+    KCallRecorder::ins()->record(QStringLiteral("KMarkLocatorAction::showTemplate"));
+}
 
-void KMarkLocatorAction::recongMark() { KCallRecorder::ins()->record(QStringLiteral("KMarkLocatorAction::recongMark")); }
+void KMarkLocatorAction::recongMark()
+{
+    KCallRecorder::ins()->record(QStringLiteral("KMarkLocatorAction::recongMark"));
+}
 
-void KMarkLocatorAction::resetMarkPoint() { KCallRecorder::ins()->record(QStringLiteral("KMarkLocatorAction::resetMarkPoint")); }
+void KMarkLocatorAction::resetMarkPoint()
+{
+    KCallRecorder::ins()->record(QStringLiteral("KMarkLocatorAction::resetMarkPoint"));
+}
 
-void KMarkLocatorAction::autoPosion() { KCallRecorder::ins()->record(QStringLiteral("KMarkLocatorAction::autoPosion")); }
+void KMarkLocatorAction::autoPosion()
+{
+    KCallRecorder::ins()->record(QStringLiteral("KMarkLocatorAction::autoPosion"));
+}
 
-void KMarkLocatorAction::stopAutoPosion() { KCallRecorder::ins()->record(QStringLiteral("KMarkLocatorAction::stopAutoPosion")); }
+void KMarkLocatorAction::stopAutoPosion()
+{
+    KCallRecorder::ins()->record(QStringLiteral("KMarkLocatorAction::stopAutoPosion"));
+}
 
 void KMarkLocatorAction::applyResult(int plat, int galvoNum)
 {

@@ -3,9 +3,8 @@
 // folders above see no OpenCV.
 
 #include "vision/grabpipeline.h"
-#include "vision/kvisionview.h"
-
 #include "vision/kcontourview.h"
+#include "vision/kvisionview.h"
 
 #include <array>
 #include <random>

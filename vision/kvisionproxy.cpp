@@ -1,4 +1,5 @@
 #include "vision/kvisionproxy.h"
+
 #include "base/kcallrecorder.h"
 #include "settings/jsoncodec.h"
 
@@ -16,7 +17,10 @@ bool KVisionProxy::connectExternal()
     return m_visionType == 0;
 }
 
-void KVisionProxy::disconnectExternal() { KCallRecorder::ins()->record(QStringLiteral("KVisionProxy::disconnectExternal")); }
+void KVisionProxy::disconnectExternal()
+{
+    KCallRecorder::ins()->record(QStringLiteral("KVisionProxy::disconnectExternal"));
+}
 
 void KVisionProxy::fromJson(const QJsonObject& o)
 {

@@ -16,6 +16,7 @@
 #include <QJsonObject>
 #include <QThreadPool>
 #include <QtConcurrent>
+
 #include <chrono>
 #include <opencv2/imgproc.hpp>
 
@@ -159,16 +160,10 @@ QStringList KVisionView::connectCamera(int type)
     const int w = imgWidth();
     const int h = imgHeight();
     switch (type) {
-    case 0:
-        m_adapter = std::make_unique<KAdapterHik>(w, h);
-        break;
+    case 0: m_adapter = std::make_unique<KAdapterHik>(w, h); break;
     case 1:
-    case 2:
-        qInfo() << "KVisionView::connectCamera: no adapter for camera type" << type;
-        break;
-    default:
-        qWarning().noquote() << tr("未知的相机类型: ") + QString::number(type);
-        break;
+    case 2: qInfo() << "KVisionView::connectCamera: no adapter for camera type" << type; break;
+    default: qWarning().noquote() << tr("未知的相机类型: ") + QString::number(type); break;
     }
     m_adapterWidth = w;
     m_adapterHeight = h;
@@ -237,8 +232,8 @@ void KVisionView::grab(int index)
     }
     ov::GrabbedFrame grabbed;
     if (!source.empty()) {
-        const bool mirrors[4][2] = {{mirrorX(), mirrorY()}, {mirrorX2(), mirrorY2()},
-                                    {mirrorX3(), mirrorY3()}, {mirrorX4(), mirrorY4()}};
+        const bool mirrors[4][2] = {
+            {mirrorX(), mirrorY()}, {mirrorX2(), mirrorY2()}, {mirrorX3(), mirrorY3()}, {mirrorX4(), mirrorY4()}};
         const double angles[4] = {angle(), angle2(), angle3(), angle4()};
         grabbed = ov::processFrame(source, mirrors[index][0], mirrors[index][1], angles[index], gamma());
     }
@@ -331,8 +326,8 @@ void KVisionView::clearThreePointCircle()
 
 void KVisionView::openTestFile()
 {
-    const QString file = KPromptService::ins()->getOpenFileName(tr("打开文件"), QString(),
-                                                                QStringLiteral("All files (*.jpg *.png *.bmp *.webp);;"));
+    const QString file = KPromptService::ins()->getOpenFileName(
+        tr("打开文件"), QString(), QStringLiteral("All files (*.jpg *.png *.bmp *.webp);;"));
     if (genCirRadius() > 0)
         clearThreePointCircle();
     if (file.isEmpty()) {
@@ -360,8 +355,8 @@ void KVisionView::openTestFile()
 
 void KVisionView::saveImage()
 {
-    const QString file = KPromptService::ins()->getSaveFileName(tr("保存图片"), QString(),
-                                                                QStringLiteral("All files (*.bmp *.jpg *.png *.webp);;"));
+    const QString file = KPromptService::ins()->getSaveFileName(
+        tr("保存图片"), QString(), QStringLiteral("All files (*.bmp *.jpg *.png *.webp);;"));
     if (file.isEmpty())
         return;
     QMutexLocker l(&m_imageMutex);

@@ -18,6 +18,7 @@
 #include <QPolygonF>
 #include <QQuickPaintedItem>
 #include <QVector>
+
 #include <atomic>
 #include <condition_variable>
 #include <memory>
@@ -134,11 +135,11 @@ class KVisionView : public QQuickPaintedItem, public ov::SettingsHost {
 public:
     // The last recognition: a size of 0 means nothing was found.
     struct Result {
-        int size = 0;         // pixels
-        QPoint point;         // pixels of the full frame, y down
-        double angle = 0.0;   // degrees
+        int size = 0;       // pixels
+        QPoint point;       // pixels of the full frame, y down
+        double angle = 0.0; // degrees
         double scale = 0.0;
-        QLineF line;          // the line of the model-builder kind
+        QLineF line; // the line of the model-builder kind
         QVector<QPointF> refPoints;
     };
 

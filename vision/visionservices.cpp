@@ -15,32 +15,32 @@ namespace ov {
 
 void registerVisionServices(ServiceTable& table)
 {
-    table.add(Service::of<KVisionView>("KVisionView")
-                  .context("visionView", 8)
-                  .start(StartPhase::Localised, 50, "KVisionView::startVision", [] { KVisionView::ins()->startVision(); })
-                  .stop(StopPhase::Save, 40, "KVisionView::saveSetup", [] { KVisionView::ins()->saveSetup(); })
-                  .stop(StopPhase::Save, 130, "KVisionView::stopAndSaveSetup",
-                        [] { KVisionView::ins()->stopAndSaveSetup(); }));
-    table.add(Service::of<KContourView>("KContourView")
-                  .context("contourView", 9)
-                  // Template indexes of the extended parameters follow the locator's model list.
-                  .start(StartPhase::Services, 55,
-                         [] {
-                             ExtendedParameter::ins()->setTemplateNameSource(
-                                 [] { return KContourView::ins()->contourNames(); });
-                         })
-                  .start(StartPhase::Localised, 60, "KContourView::initDatabase",
-                         [] { KContourView::ins()->initDatabase(); })
-                  // The database connection goes before the application object.
-                  .stop(StopPhase::Release, 50, [] { KContourView::ins()->closeDatabase(); }));
+    table.add(
+        Service::of<KVisionView>("KVisionView")
+            .context("visionView", 8)
+            .start(StartPhase::Localised, 50, "KVisionView::startVision", [] { KVisionView::ins()->startVision(); })
+            .stop(StopPhase::Save, 40, "KVisionView::saveSetup", [] { KVisionView::ins()->saveSetup(); })
+            .stop(StopPhase::Save, 130, "KVisionView::stopAndSaveSetup",
+                  [] { KVisionView::ins()->stopAndSaveSetup(); }));
+    table.add(
+        Service::of<KContourView>("KContourView")
+            .context("contourView", 9)
+            // Template indexes of the extended parameters follow the locator's model list.
+            .start(StartPhase::Services, 55,
+                   [] {
+                       ExtendedParameter::ins()->setTemplateNameSource(
+                           [] { return KContourView::ins()->contourNames(); });
+                   })
+            .start(StartPhase::Localised, 60, "KContourView::initDatabase", [] { KContourView::ins()->initDatabase(); })
+            // The database connection goes before the application object.
+            .stop(StopPhase::Release, 50, [] { KContourView::ins()->closeDatabase(); }));
     table.add(Service::of<KCameraOperat>("KCameraOperat")
                   .context("cameraOperat", 25)
                   // The light outputs of galvo heads 1 and 2 off.
-                  .stop(StopPhase::SafeState, 20,
-                        [] {
-                            KCameraOperat::ins()->setPowerLight(1, 0);
-                            KCameraOperat::ins()->setPowerLight(2, 0);
-                        }));
+                  .stop(StopPhase::SafeState, 20, [] {
+                      KCameraOperat::ins()->setPowerLight(1, 0);
+                      KCameraOperat::ins()->setPowerLight(2, 0);
+                  }));
     table.add(Service::of<KMarkLocationModel>("KMarkLocationModel")
                   .context("markLocatorModel", 26)
                   .start(StartPhase::Localised, 10, [] { KMarkLocationModel::ins()->init(); }));

@@ -16,8 +16,7 @@ TEST(Accessor, FirstCallsFromSeveralThreadsGetOneInstance)
     for (int i = 0; i < kThreads; ++i) {
         threads.emplace_back([&, i] {
             ++ready;
-            while (ready < kThreads) {
-            }
+            while (ready < kThreads) {}
             modes[i] = KGalvoDrillMode::ins();
             proxies[i] = KVisionProxy::ins();
         });

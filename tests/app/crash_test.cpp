@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+
 #include <csignal>
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ struct Crash {
     int code = -1;
     QString stderrText;
     QStringList calls;
-    QStringList dumps;  // names in the folder the dump should be in
+    QStringList dumps; // names in the folder the dump should be in
 };
 
 const QStringList kEmergencyOrder{
@@ -63,10 +64,7 @@ protected:
         return c;
     }
 
-    QByteArray dump(const QString& folder, const QString& name)
-    {
-        return readAll(folder + QLatin1Char('/') + name);
-    }
+    QByteArray dump(const QString& folder, const QString& name) { return readAll(folder + QLatin1Char('/') + name); }
 
     ov::test::TempAppDir app;
 };
@@ -106,7 +104,8 @@ TEST_F(CrashTest, EachKindOfCrashLeavesADumpAndMakesTheEmergencyCalls)
         // The notice: standard error and the daily file.
         const QString notice = QStringLiteral("当前程序遇到异常.\n  异常文件:") + c.dumps[0];
         EXPECT_TRUE(c.stderrText.contains(notice)) << c.stderrText.toStdString();
-        const QStringList logs = QDir(app.file(QStringLiteral("log"))).entryList({QStringLiteral("*.txt")}, QDir::Files);
+        const QStringList logs =
+            QDir(app.file(QStringLiteral("log"))).entryList({QStringLiteral("*.txt")}, QDir::Files);
         ASSERT_EQ(logs.size(), 1);
         const QString log = QString::fromUtf8(readAll(app.file(QStringLiteral("log/")) + logs[0]));
         EXPECT_TRUE(log.contains(QStringLiteral("[FATAL] ") + notice)) << log.toStdString();
@@ -160,7 +159,7 @@ TEST_F(CrashTest, SameSecondDumpGetsASuffixAndTwoCrashersMakeOneDump)
     }
     const Crash c = run("twice", app.dataDir());
     EXPECT_EQ(c.code, SIGSEGV);
-    EXPECT_EQ(c.calls, kEmergencyOrder);  // once, not twice
+    EXPECT_EQ(c.calls, kEmergencyOrder); // once, not twice
     ASSERT_EQ(c.dumps.size(), 6);
     QStringList added = c.dumps;
     for (const QString& t : taken) {
@@ -176,8 +175,9 @@ TEST_F(CrashTest, HangingEmergencyCallIsCutShortByTheAlarm)
     const Crash c = run("hang", app.dataDir());
     EXPECT_EQ(c.status, QProcess::CrashExit);
     EXPECT_EQ(c.code, SIGSEGV);
-    EXPECT_EQ(c.calls, (QStringList{"KCutter::deInit", "KGalvoCali::requestStop",
-                                    "CuttingThreadContorls::setStopFlag(true)", "hangs"}));
+    EXPECT_EQ(c.calls,
+              (QStringList{"KCutter::deInit", "KGalvoCali::requestStop", "CuttingThreadContorls::setStopFlag(true)",
+                           "hangs"}));
     EXPECT_EQ(c.dumps.size(), 1);
 }
 
@@ -186,12 +186,15 @@ TEST_F(CrashTest, NoticeProgramBesideTheExecutableIsStarted)
     // A copy of the program with a stand-in notice program beside it.
     const QString bin = app.file(QStringLiteral("bin"));
     ASSERT_TRUE(QDir().mkpath(bin));
-    ASSERT_TRUE(QFile::copy(ov::test::binDir() + QStringLiteral("/crashprog/ov_crashprog"), bin + QStringLiteral("/ov_crashprog")));
-    QFile::setPermissions(bin + QStringLiteral("/ov_crashprog"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(QFile::copy(ov::test::binDir() + QStringLiteral("/crashprog/ov_crashprog"),
+                            bin + QStringLiteral("/ov_crashprog")));
+    QFile::setPermissions(bin + QStringLiteral("/ov_crashprog"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     ASSERT_TRUE(app.writeFile(QStringLiteral("bin/OVMarkNotice"),
                               "#!/bin/sh\nprintf '%s|%s' \"$1\" \"$2\" > \"$(dirname \"$0\")/notice.tmp\"\n"
                               "mv \"$(dirname \"$0\")/notice.tmp\" \"$(dirname \"$0\")/notice.txt\"\n"));
-    QFile::setPermissions(bin + QStringLiteral("/OVMarkNotice"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(bin + QStringLiteral("/OVMarkNotice"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     const Crash c = run("segv", app.dataDir(), bin + QStringLiteral("/ov_crashprog"));
     EXPECT_EQ(c.code, SIGSEGV);
@@ -208,5 +211,6 @@ TEST_F(CrashTest, NoticeProgramBesideTheExecutableIsStarted)
     ASSERT_TRUE(ov::test::waitUntil([&] { return QFile::exists(bin + QStringLiteral("/notice.txt")); }));
     EXPECT_EQ(QString::fromUtf8(readAll(bin + QStringLiteral("/notice.txt"))),
               QStringLiteral("Error|The program hit a fault.\n  Dump file: ") + t.dumps[0] + QStringLiteral(" (kept)"));
-    EXPECT_TRUE(t.stderrText.contains(QStringLiteral("当前程序遇到异常.\n  异常文件:") + t.dumps[0])) << t.stderrText.toStdString();
+    EXPECT_TRUE(t.stderrText.contains(QStringLiteral("当前程序遇到异常.\n  异常文件:") + t.dumps[0]))
+        << t.stderrText.toStdString();
 }

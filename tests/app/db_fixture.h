@@ -5,22 +5,22 @@
 
 #include "app/adminlogin.h"
 #include "app/klogrecord.h"
+#include "app/sqlitelist.h"
 #include "base/klogthread.h"
 #include "base/kpromptservice.h"
 #include "base/ovclock.h"
-#include "app/sqlitelist.h"
 #include "common/testsupport.h"
 
 #include <QDir>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariant>
-#include <gtest/gtest.h>
-#include <functional>
-#include <mutex>
-#include <vector>
 
+#include <functional>
+#include <gtest/gtest.h>
+#include <mutex>
 #include <ostream>
+#include <vector>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 

@@ -1,6 +1,5 @@
-#include "db_fixture.h"
-
 #include "app/tableviewmodel.h"
+#include "db_fixture.h"
 
 #include <QFile>
 #include <QPointer>
@@ -46,13 +45,14 @@ TEST_F(DbTest, MissingTablesAreCreatedAndSecondOpenDoesNothing)
 {
     SQLiteList::ins()->open();
     EXPECT_EQ(scalar(QStringLiteral("select sql from sqlite_master where name = 'OVScanLog'")).toString(),
-              QStringLiteral("CREATE TABLE OVScanLog ( dateTime varchar(25), level varchar(50), category varchar(12), message varchar(100) )"));
+              QStringLiteral("CREATE TABLE OVScanLog ( dateTime varchar(25), level varchar(50), category varchar(12), "
+                             "message varchar(100) )"));
     EXPECT_EQ(scalar(QStringLiteral("select sql from sqlite_master where name = 'user'")).toString(),
               QStringLiteral("CREATE TABLE user ( id int, username varchar(25), password varchar(50) )"));
     addRow(kT, "INFO", "MSG", QStringLiteral("kept"));
     SQLiteList::ins()->flush();
 
-    SQLiteList::ins()->open();  // nothing: no new prompts, the same connection, rows kept
+    SQLiteList::ins()->open(); // nothing: no new prompts, the same connection, rows kept
     EXPECT_TRUE(recorded().empty());
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from OVScanLog")).toInt(), 1);
 
@@ -91,7 +91,7 @@ TEST_F(DbTest, ViewerShowsOnlyTheLogTableAndSelectsByBoundValues)
         {"by level", [&] { list->byMsgTypeQuery(t, later, QStringLiteral("INFO")); }, 3},
         {"by category", [&] { list->byCategoryQuery(QStringLiteral("CUT")); }, 1},
         {"quote in a value", [&] { list->byCategoryQuery(QStringLiteral("x'; drop table OVScanLog; --")); }, 1},
-        {"other table", [&] { list->queryAll(t, t, QStringLiteral("user")); }, 1},  // unchanged
+        {"other table", [&] { list->queryAll(t, t, QStringLiteral("user")); }, 1}, // unchanged
     };
     for (const auto& c : cases) {
         c.run();
@@ -109,7 +109,7 @@ TEST_F(DbTest, CountReadsEveryRowAndClearEmptiesTheTable)
 {
     SQLiteList* list = SQLiteList::ins();
     list->open();
-    for (int i = 0; i < 700; ++i)  // more than one fetch of the query model
+    for (int i = 0; i < 700; ++i) // more than one fetch of the query model
         addRow(kT.addMSecs(i), "INFO", "MSG", QStringLiteral("r%1").arg(i));
     QSignalSpy changed(list, &SQLiteList::countChanged);
     list->showLog();
@@ -130,7 +130,9 @@ TEST_F(DbTest, ExportWritesQuotedUtf8WithHeaderAndTrailingCommas)
     list->open();
     const QString file = app.file(QStringLiteral("out.csv"));
 
-    EXPECT_EQ(exportTo(file), QByteArray("\xEF\xBB\xBF" "产生时间,信息级别,信息类别,信息内容,\n"));
+    EXPECT_EQ(exportTo(file),
+              QByteArray("\xEF\xBB\xBF"
+                         "产生时间,信息级别,信息类别,信息内容,\n"));
     const auto p = recorded();
     ASSERT_EQ(p.size(), 1u);
     EXPECT_EQ(p[0].title, QStringLiteral("保存表格"));
@@ -140,11 +142,13 @@ TEST_F(DbTest, ExportWritesQuotedUtf8WithHeaderAndTrailingCommas)
     addRow(kT, "INFO", "MSG", QStringLiteral("say \"hi\""));
     addRow(kT, "INFO", "MSG", QStringLiteral("two\nlines"));
     addRow(kT, "INFO", "MSG", QStringLiteral("普通"));
-    EXPECT_EQ(exportTo(file), QByteArray("\xEF\xBB\xBF" "产生时间,信息级别,信息类别,信息内容,\n"
-                                         "2026-12-19 08:05:03.007,INFO,MSG,\"a,b\",\n"
-                                         "2026-12-19 08:05:03.007,INFO,MSG,\"say \"\"hi\"\"\",\n"
-                                         "2026-12-19 08:05:03.007,INFO,MSG,\"two\nlines\",\n"
-                                         "2026-12-19 08:05:03.007,INFO,MSG,普通,\n"));
+    EXPECT_EQ(exportTo(file),
+              QByteArray("\xEF\xBB\xBF"
+                         "产生时间,信息级别,信息类别,信息内容,\n"
+                         "2026-12-19 08:05:03.007,INFO,MSG,\"a,b\",\n"
+                         "2026-12-19 08:05:03.007,INFO,MSG,\"say \"\"hi\"\"\",\n"
+                         "2026-12-19 08:05:03.007,INFO,MSG,\"two\nlines\",\n"
+                         "2026-12-19 08:05:03.007,INFO,MSG,普通,\n"));
 
     list->clear();
     for (int i = 0; i < 1000; ++i)
@@ -156,7 +160,7 @@ TEST_F(DbTest, ExportCancelAndWriteFailure)
 {
     SQLiteList::ins()->open();
     const QString file = app.file(QStringLiteral("cancelled.csv"));
-    answer = nullptr;  // the dialog is cancelled
+    answer = nullptr; // the dialog is cancelled
     SQLiteList::ins()->expotr();
     EXPECT_FALSE(QFile::exists(file));
     EXPECT_EQ(recorded().size(), 1u);
@@ -168,7 +172,7 @@ TEST_F(DbTest, ExportCancelAndWriteFailure)
     EXPECT_EQ(p[2].title, QStringLiteral("OVScan"));
     EXPECT_EQ(p[2].text, QStringLiteral("数据库文件导出失败！"));
 
-    SQLiteList::ins()->expotr(QStringLiteral("user"));  // never exported
+    SQLiteList::ins()->expotr(QStringLiteral("user")); // never exported
     EXPECT_EQ(recorded().size(), 3u);
 }
 

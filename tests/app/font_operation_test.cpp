@@ -1,5 +1,4 @@
 #include "app/kfontoperation.h"
-
 #include "common/testsupport.h"
 #include "settings/process_fixtures.h"
 
@@ -8,6 +7,7 @@
 #include <QFontDatabase>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -173,12 +173,8 @@ TEST(FontOperation, DisplayNameDropsTheMatchingSuffix)
         const char* expected;
     };
     const Case cases[] = {
-        {"simhei.ttf", "ttf", "simhei"},
-        {"simhei.ttf", "TTF", "simhei"},
-        {"Font.TTF", "ttf", "Font.TTF"},
-        {"x.woff", "woff", ""},
-        {"dots.fon", "fon", "dots"},
-        {"a.ttf.ttf", "ttf", "a"},
+        {"simhei.ttf", "ttf", "simhei"}, {"simhei.ttf", "TTF", "simhei"}, {"Font.TTF", "ttf", "Font.TTF"},
+        {"x.woff", "woff", ""},          {"dots.fon", "fon", "dots"},     {"a.ttf.ttf", "ttf", "a"},
         {"", "ttf", "unchanged"},
     };
     KFontOperation fo;

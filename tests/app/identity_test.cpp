@@ -6,20 +6,15 @@
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QTranslator>
+
 #include <gtest/gtest.h>
 
 TEST(AppIdentity, SoftwareNameBecomesTheApplicationNameOnlyWhenBare)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"OVMark", "OVMark"},
-        {"GlassLine", "GlassLine"},
-        {"", "OVMark"},
-        {"../evil", "OVMark"},
-        {"a/b", "OVMark"},
-        {"a\\b", "OVMark"},
-        {"..", "OVMark"},
-        {"x..y", "OVMark"},
-        {"tab\there", "OVMark"},
+        {"OVMark", "OVMark"},  {"GlassLine", "GlassLine"}, {"", "OVMark"},
+        {"../evil", "OVMark"}, {"a/b", "OVMark"},          {"a\\b", "OVMark"},
+        {"..", "OVMark"},      {"x..y", "OVMark"},         {"tab\there", "OVMark"},
     };
     for (const auto& [stored, expected] : cases)
         EXPECT_EQ(ov::app::applicationNameFor(QString::fromUtf8(stored)), QString::fromUtf8(expected)) << stored;

@@ -1,6 +1,5 @@
-#include "db_fixture.h"
-
 #include "base/kmessagesink.h"
+#include "db_fixture.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -88,7 +87,7 @@ TEST_F(LogTest, StopDrainsTheWholeQueueAtOnce)
 
 TEST_F(LogTest, UnwritableFolderWarnsOnceAndRetries)
 {
-    ov::Clock::ins().setScaled(20.0);  // writer cycles of 10 ms
+    ov::Clock::ins().setScaled(20.0); // writer cycles of 10 ms
     KLogRecord::ins()->open();
     QSignalSpy warnings(KMessageSink::ins(), &KMessageSink::notifyWarning);
     ASSERT_TRUE(app.writeFile(QStringLiteral("log"), "not a folder"));
@@ -131,7 +130,7 @@ TEST_F(LogTest, ReceiverThatLogsAgainNeitherBlocksNorRecurses)
     int calls = 0;
     auto c = QObject::connect(KMessageSink::ins(), &KMessageSink::notifyMessage, [&](const QString& t) {
         ++calls;
-        qInfo("echo %s", qUtf8Printable(t));                                       // through Qt
+        qInfo("echo %s", qUtf8Printable(t));                                                   // through Qt
         KLogRecord::messageHandler(QtInfoMsg, QMessageLogContext(), QStringLiteral("direct")); // straight in
     });
     qInfo("outer");
@@ -140,8 +139,7 @@ TEST_F(LogTest, ReceiverThatLogsAgainNeitherBlocksNorRecurses)
     EXPECT_EQ(messages.size(), 1);
     startWriter();
     ASSERT_TRUE(waitForFile("2026-12-19", 2));
-    EXPECT_EQ(dayFile("2026-12-19"),
-              QByteArray("[2026-12-19 08:05:03.007] outer\n[2026-12-19 08:05:03.007] direct\n"));
+    EXPECT_EQ(dayFile("2026-12-19"), QByteArray("[2026-12-19 08:05:03.007] outer\n[2026-12-19 08:05:03.007] direct\n"));
 }
 
 namespace {
@@ -153,8 +151,10 @@ TEST_F(LogTest, DatabaseIsCreatedOnceAndSecondOpenDoesNothing)
 {
     KLogRecord::ins()->open();
     // SQLite keeps the statement as given, with its leading keywords in capitals.
-    EXPECT_EQ(scalar(QStringLiteral("select sql from sqlite_master where name = 'OVCutLog'"), "OVLogRecord").toString(),
-              QStringLiteral("CREATE TABLE OVCutLog ( dateTime varchar(25), level int, category varchar(12), message varchar(100) )"));
+    EXPECT_EQ(
+        scalar(QStringLiteral("select sql from sqlite_master where name = 'OVCutLog'"), "OVLogRecord").toString(),
+        QStringLiteral(
+            "CREATE TABLE OVCutLog ( dateTime varchar(25), level int, category varchar(12), message varchar(100) )"));
     qInstallMessageHandler(otherHandler);
     KLogRecord::ins()->open();
     g_previous = qInstallMessageHandler(nullptr);
@@ -168,7 +168,7 @@ TEST_F(LogTest, PendingRowsAreWrittenByOneTransaction)
     KLogRecord::ins()->addPending({"2026-12-19 08:05:03.007", 1, "CUT", "it's a 'quoted'); drop table OVCutLog; --"});
     KLogRecord::ins()->addPending({"2026-12-19 08:05:04.007", 2, "CUT", "second"});
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from OVCutLog"), "OVLogRecord").toInt(), 0);
-    KLogRecord::ins()->close();  // close flushes
+    KLogRecord::ins()->close(); // close flushes
     EXPECT_EQ(KLogRecord::ins()->pendingCount(), 0);
     KLogRecord::ins()->release();
 
@@ -177,7 +177,8 @@ TEST_F(LogTest, PendingRowsAreWrittenByOneTransaction)
     ASSERT_TRUE(check.open());
     {
         QSqlQuery q(check);
-        ASSERT_TRUE(q.exec(QStringLiteral("select dateTime, level, category, message from OVCutLog order by dateTime")));
+        ASSERT_TRUE(
+            q.exec(QStringLiteral("select dateTime, level, category, message from OVCutLog order by dateTime")));
         ASSERT_TRUE(q.next());
         EXPECT_EQ(q.value(1).toInt(), 1);
         EXPECT_EQ(q.value(3).toString(), QStringLiteral("it's a 'quoted'); drop table OVCutLog; --"));
@@ -192,7 +193,7 @@ TEST_F(LogTest, PendingRowsAreWrittenByOneTransaction)
 
 TEST_F(LogTest, UnopenableDatabaseWarnsAndStartUpGoesOn)
 {
-    ASSERT_TRUE(QDir().mkdir(QStringLiteral("OVLogRecord.db")));  // a folder cannot be opened as a database
+    ASSERT_TRUE(QDir().mkdir(QStringLiteral("OVLogRecord.db"))); // a folder cannot be opened as a database
     KLogRecord::ins()->open();
     const auto p = recorded();
     ASSERT_EQ(p.size(), 1u);

@@ -3,6 +3,7 @@
 
 #include <QPointer>
 #include <QThread>
+
 #include <gtest/gtest.h>
 
 TEST(MsgBox, NewerNoticeReplacesTheOlderAndHidesOnItsOwnTime)
@@ -23,7 +24,7 @@ TEST(MsgBox, NewerNoticeReplacesTheOlderAndHidesOnItsOwnTime)
     ASSERT_TRUE(second);
     EXPECT_TRUE(second->isVisible());
     EXPECT_TRUE(ov::test::waitUntil([&] { return !second->isVisible(); }, 2000));
-    EXPECT_TRUE(second);  // hidden, kept until replaced
+    EXPECT_TRUE(second); // hidden, kept until replaced
 }
 
 TEST(MsgBox, ReplacedNoticeNeverFiresItsTimer)
@@ -34,7 +35,7 @@ TEST(MsgBox, ReplacedNoticeNeverFiresItsTimer)
     holder.showWarningWithTitle(QStringLiteral("标题"), QStringLiteral("stays"));
     QPointer<QMessageBox> stays = holder.current();
     EXPECT_TRUE(timed.isNull());
-    ov::test::waitUntil([] { return false; }, 250);  // let the old timer's time pass
+    ov::test::waitUntil([] { return false; }, 250); // let the old timer's time pass
     ASSERT_TRUE(stays);
     EXPECT_TRUE(stays->isVisible());
     EXPECT_EQ(stays->windowTitle(), QStringLiteral("标题"));

@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextCodec>
+
 #include <gtest/gtest.h>
 #include <memory>
 #include <signal.h>
@@ -40,7 +41,8 @@ protected:
                                     R"({"admin":"admin-pw","technician":"tech-pw","operator":"op-pw"})"));
         // Installed as the program is: the card link library beside it, the cards on a closed
         // local port, so start-up neither asks about the library nor waits for a card.
-        ASSERT_TRUE(QFile::copy(ov::test::binDir() + QStringLiteral("/libcardlink.so"), m_dir.file(QStringLiteral("libcardlink.so"))));
+        ASSERT_TRUE(QFile::copy(ov::test::binDir() + QStringLiteral("/libcardlink.so"),
+                                m_dir.file(QStringLiteral("libcardlink.so"))));
         ASSERT_TRUE(m_dir.writeFile(QStringLiteral("data/CardConfig.json"),
                                     R"({"cardCommPara": "127.0.0.1|127.0.0.1", "cardCommPort": [1, 1]})"));
     }
@@ -58,7 +60,7 @@ protected:
     {
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
         e.insert(QStringLiteral("OVMARK_APP_DIR"), m_dir.path());
-        e.insert(QStringLiteral("TMPDIR"), m_tmp.path());  // the instance lock lives here
+        e.insert(QStringLiteral("TMPDIR"), m_tmp.path()); // the instance lock lives here
         e.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_tmp.path());
         e.insert(QStringLiteral("CARDLINK_LOCK_FILE"), m_tmp.filePath(QStringLiteral("MCC_PIPE.lock")));
         e.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
@@ -80,7 +82,8 @@ protected:
     // The setup file is written late in start-up.
     bool waitForStartUp() const
     {
-        return ov::test::waitUntil([&] { return QFileInfo::exists(m_dir.file(QStringLiteral("data/OVMark.json"))); }, 20000);
+        return ov::test::waitUntil([&] { return QFileInfo::exists(m_dir.file(QStringLiteral("data/OVMark.json"))); },
+                                   20000);
     }
 
     static void terminate(QProcess* p) { ::kill(static_cast<pid_t>(p->processId()), SIGTERM); }
@@ -89,13 +92,18 @@ protected:
     // standard output. Returns the display name, empty when it did not start.
     static QString startXvfb(QProcess& xvfb)
     {
-        xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                            QStringLiteral("0"), QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"),
-                                            QStringLiteral("tcp")});
+        xvfb.start(QStringLiteral("Xvfb"),
+                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                    QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         if (!xvfb.waitForStarted(10000))
             return QString();
         QByteArray number;
-        if (!ov::test::waitUntil([&] { number += xvfb.readAllStandardOutput(); return number.contains('\n'); }, 20000))
+        if (!ov::test::waitUntil(
+                [&] {
+                    number += xvfb.readAllStandardOutput();
+                    return number.contains('\n');
+                },
+                20000))
             return QString();
         return QLatin1Char(':') + QString::fromLatin1(number.trimmed());
     }
@@ -116,7 +124,8 @@ TEST_F(ProgramRun, SecondStartIsRefusedAndTheFirstEndsNormallyOnSigterm)
     ASSERT_TRUE(second->waitForFinished(20000));
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 255);
-    EXPECT_TRUE(QString::fromUtf8(second->readAllStandardError()).contains(QStringLiteral("ERROE: 您已开启VTRMarking，请勿重复开启 ")));
+    EXPECT_TRUE(QString::fromUtf8(second->readAllStandardError())
+                    .contains(QStringLiteral("ERROE: 您已开启VTRMarking，请勿重复开启 ")));
 
     EXPECT_EQ(first->state(), QProcess::Running);
     terminate(first);
@@ -154,16 +163,12 @@ TEST_F(ProgramRun, ShowsItsWindowUnderXvfbAndEndsCleanly)
     // goes by the program's name (the splash goes by the display name).
     QProcessEnvironment xe = QProcessEnvironment::systemEnvironment();
     xe.insert(QStringLiteral("DISPLAY"), display);
-    const bool shown = ov::test::waitUntil(
-        [&] { return windowListed(xe, "\"OVMark\": (\"OVMark\""); },
-        30000);
+    const bool shown = ov::test::waitUntil([&] { return windowListed(xe, "\"OVMark\": (\"OVMark\""); }, 30000);
     ASSERT_TRUE(shown) << program->readAllStandardError().toStdString();
 
     // A second start on this display shows the duplicate-start box and leaves the first alone.
     QProcess* second = start(e);
-    const bool boxShown = ov::test::waitUntil(
-        [&] { return windowListed(xe, "\"ERROE\""); },
-        30000);
+    const bool boxShown = ov::test::waitUntil([&] { return windowListed(xe, "\"ERROE\""); }, 30000);
     EXPECT_TRUE(boxShown);
     second->kill();
     second->waitForFinished(5000);
@@ -269,7 +274,8 @@ TEST_F(ProgramRun, MainWindowThatCannotBeCreatedEndsWith255AfterFullShutdown)
     // main window's import of the controls.
     ASSERT_TRUE(m_dir.writeFile(QStringLiteral("qml/QtQuick/Controls.2/qmldir"),
                                 "module QtQuick.Controls\nApplicationWindow 2.15 Broken.qml\nLabel 2.15 Broken.qml\n"));
-    ASSERT_TRUE(m_dir.writeFile(QStringLiteral("qml/QtQuick/Controls.2/Broken.qml"), "import QtQuick 2.15\nItem { broken: }\n"));
+    ASSERT_TRUE(m_dir.writeFile(QStringLiteral("qml/QtQuick/Controls.2/Broken.qml"),
+                                "import QtQuick 2.15\nItem { broken: }\n"));
     QProcess* p = start(env(QStringLiteral("offscreen")));
     ASSERT_TRUE(p->waitForFinished(30000));
     EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);

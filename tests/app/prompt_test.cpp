@@ -1,6 +1,5 @@
-#include "db_fixture.h"
-
 #include "app/tmessagebox.h"
+#include "db_fixture.h"
 
 #include <QApplication>
 #include <QInputDialog>
@@ -9,6 +8,7 @@
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
+
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -118,7 +118,7 @@ TEST_F(PromptTest, NoGuiLoopMeansNoButtonAtOnce)
     EXPECT_EQ(TMessageBox::critical(QString(), QStringLiteral("y"), QMessageBox::Yes), int(QMessageBox::NoButton));
     qInstallMessageHandler(previous);
     EXPECT_EQ(g_warnings.load(), 1);
-    QCoreApplication::processEvents();  // the stale posted prompt of the first call
+    QCoreApplication::processEvents(); // the stale posted prompt of the first call
     EXPECT_TRUE(recorded().empty());
 }
 
@@ -133,7 +133,7 @@ TEST_F(PromptTest, PostedBoxShowsOnTheGuiThreadAndDeletesItself)
     std::thread t([&] {
         auto* b = new TMessageBox(QStringLiteral("标题"), QStringLiteral("posted"), QMessageBox::Yes);
         box = b;
-        b->postCritical();  // returns at once
+        b->postCritical(); // returns at once
     });
     t.join();
     EXPECT_TRUE(ov::test::waitUntil([&] { return box.isNull(); }));

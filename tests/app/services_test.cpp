@@ -3,21 +3,28 @@
 #include "base/servicetable.h"
 
 #include <QThread>
+
 #include <gtest/gtest.h>
 
 TEST(Services, ContextPropertiesComeInTheirFixedOrder)
 {
     ov::registerServices();
     const QStringList expected = {
-        "logRecord", "drawingView", "actionDispatch", "cutter", "userSetting", "deviceConfig", "processParameter",
-        "visionView", "contourView", "editingView", "markParameter", "markAction", "galvoCali", "markSetting",
-        "markDocument", "jogMotion", "workParamSettings", "styleWindow", "curseManager", "curseModel", "curseView",
-        "curseSmallView", "fontOperation", "splitBlock", "cameraOperat", "markLocatorModel", "markLocator",
-        "systemParameter", "autoGalvoCali", "galvoCaliModel", "listViewModel", "scan", "sqliteList", "adminLogin",
-        "ioListen", "ioSignal", "fly2DCutPara", "fly2DCutter", "plcTcpSocket", "userMccManager", "userCardManager",
-        "extendedParameter", "PLCSocket", "PlcThread", "PlcThread1", "PlcThread2", "PlcThread3", "PlcThread4",
-        "PlcPoll", "codeRead", "autoRecongMakr", "seekTarget", "visionProxy", "cutThreadCtrl", "MESSystem",
-        "galvoDrillParams", "galvoDrillMode", "fly2DPreview", "motionManager",
+        "logRecord",         "drawingView",       "actionDispatch",   "cutter",
+        "userSetting",       "deviceConfig",      "processParameter", "visionView",
+        "contourView",       "editingView",       "markParameter",    "markAction",
+        "galvoCali",         "markSetting",       "markDocument",     "jogMotion",
+        "workParamSettings", "styleWindow",       "curseManager",     "curseModel",
+        "curseView",         "curseSmallView",    "fontOperation",    "splitBlock",
+        "cameraOperat",      "markLocatorModel",  "markLocator",      "systemParameter",
+        "autoGalvoCali",     "galvoCaliModel",    "listViewModel",    "scan",
+        "sqliteList",        "adminLogin",        "ioListen",         "ioSignal",
+        "fly2DCutPara",      "fly2DCutter",       "plcTcpSocket",     "userMccManager",
+        "userCardManager",   "extendedParameter", "PLCSocket",        "PlcThread",
+        "PlcThread1",        "PlcThread2",        "PlcThread3",       "PlcThread4",
+        "PlcPoll",           "codeRead",          "autoRecongMakr",   "seekTarget",
+        "visionProxy",       "cutThreadCtrl",     "MESSystem",        "galvoDrillParams",
+        "galvoDrillMode",    "fly2DPreview",      "motionManager",
     };
     QStringList names;
     QStringList threads;

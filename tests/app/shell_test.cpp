@@ -1,13 +1,19 @@
-#include "app/ovshell.h"
+#include "app/adminlogin.h"
 #include "app/crashhandler.h"
-#include "common/testsupport.h"
-
+#include "app/kfontoperation.h"
+#include "app/klogrecord.h"
+#include "app/kstylewindow.h"
+#include "app/ovshell.h"
+#include "app/sqlitelist.h"
+#include "base/kcallrecorder.h"
+#include "base/klogthread.h"
+#include "base/kpromptservice.h"
 #include "calibration/kautogalvocali.h"
 #include "calibration/kgalvocali.h"
 #include "calibration/kgalvocalidatamodel.h"
 #include "calibration/kgalvocalilistdatamodel.h"
+#include "common/testsupport.h"
 #include "document/kactiondispatch.h"
-#include "base/kcallrecorder.h"
 #include "document/kdocumentenvironment.h"
 #include "document/kdrawingview.h"
 #include "document/keditingview.h"
@@ -36,29 +42,23 @@
 #include "marking/kmarkaction.h"
 #include "marking/kmarkscan.h"
 #include "marking/kmarksplitblock.h"
+#include "motion/cardlinkbinding.h"
 #include "motion/iolisten.h"
 #include "motion/iosignal.h"
 #include "motion/kjogmotion.h"
 #include "motion/kmotionmanager.h"
 #include "motion/usercardcontrolmanager.h"
 #include "motion/usermcccontrolmanager.h"
-#include "motion/cardlinkbinding.h"
-#include "app/adminlogin.h"
 #include "settings/extendedparameter.h"
 #include "settings/kdeviceconfig.h"
-#include "app/kfontoperation.h"
-#include "app/klogrecord.h"
-#include "base/klogthread.h"
 #include "settings/kmarkdocument.h"
 #include "settings/kmarkparameter.h"
 #include "settings/kmarksetting.h"
-#include "base/kpromptservice.h"
 #include "settings/kprocessparameter.h"
-#include "app/kstylewindow.h"
 #include "settings/kusersetting.h"
 #include "settings/kworkparamsettings.h"
-#include "app/sqlitelist.h"
 #include "settings/systemparameter.h"
+#include "tests/peers/cardpeer.h"
 #include "vision/kautomarkpointrecong.h"
 #include "vision/kcameraoperat.h"
 #include "vision/kcontourview.h"
@@ -66,7 +66,6 @@
 #include "vision/kmarklocatoraction.h"
 #include "vision/kvisionproxy.h"
 #include "vision/kvisionview.h"
-#include "tests/peers/cardpeer.h"
 
 #include <QDir>
 #include <QFile>
@@ -79,6 +78,7 @@
 #include <QQmlContext>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
+
 #include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -187,10 +187,23 @@ const QStringList kShutDownOrder = {
 // work; here they stand for work that still runs when the program ends.
 std::vector<QThread*> workerThreads()
 {
-    return {IOListen::ins(), KLogThread::ins(), KJOGMotion::ins(), KMotionManager::ins(), KAutoGalvoCali::ins(),
-            Fly2DCutPara::ins(), KFly2DCutter::ins(), CuttingThreadContorls::ins(), KAutoMarkPointRecong::ins(),
-            PlcCuttingThread::ins(), PlcCuttingThread1::ins(), PlcCuttingThread2::ins(), PlcCuttingThread3::ins(),
-            PlcCuttingThread4::ins(), PlcPollingThread::ins(), codeReader::ins(), SeekTarget::ins()};
+    return {IOListen::ins(),
+            KLogThread::ins(),
+            KJOGMotion::ins(),
+            KMotionManager::ins(),
+            KAutoGalvoCali::ins(),
+            Fly2DCutPara::ins(),
+            KFly2DCutter::ins(),
+            CuttingThreadContorls::ins(),
+            KAutoMarkPointRecong::ins(),
+            PlcCuttingThread::ins(),
+            PlcCuttingThread1::ins(),
+            PlcCuttingThread2::ins(),
+            PlcCuttingThread3::ins(),
+            PlcCuttingThread4::ins(),
+            PlcPollingThread::ins(),
+            codeReader::ins(),
+            SeekTarget::ins()};
 }
 
 // Request texts a card peer received, the link's own requests left out.
@@ -344,7 +357,7 @@ TEST_F(ShellQml, CrashBeforeTheSetupFileIsLoadedDoesNotWriteIt)
     // application name and the setup file's load.
     ASSERT_TRUE(QFile::remove(m_dir.file(QStringLiteral("data/users.init"))));
     ov::setCrashStep(ov::CrashStep::ActionDispatchDeInit, nullptr, nullptr);
-    KPromptService::ins()->setGuiEnded(false);  // an earlier shutdown in this process ended it
+    KPromptService::ins()->setGuiEnded(false); // an earlier shutdown in this process ended it
     bool setupWriteArmed = true;
     KPromptService::ins()->setResponder([&](const KPrompt& p) {
         KPromptAnswer a;
@@ -410,10 +423,12 @@ TEST_F(ShellQml, StoredSettingsNameTheSetupFileAndReachTheServices)
     codeReader::ins()->setPort(9005);
     shell.shutDown(0);
     EXPECT_TRUE(m_dir.readFile(QStringLiteral("data/GlassLine.json")).contains("\"userSetting\""));
-    const QJsonObject saved = QJsonDocument::fromJson(m_dir.readFile(QStringLiteral("data/OVMarkConfig.json"))).object();
+    const QJsonObject saved =
+        QJsonDocument::fromJson(m_dir.readFile(QStringLiteral("data/OVMarkConfig.json"))).object();
     EXPECT_EQ(saved.value(QStringLiteral("codeReader")).toObject(),
               (QJsonObject{{"address", "10.0.0.7"}, {"port", 9005}, {"traceCheck", true}, {"codeLight", 40.5}}));
-    codeReader::ins()->fromJson(QJsonObject{{"address", "127.0.0.1"}, {"port", 2002}, {"traceCheck", false}, {"codeLight", 0}});
+    codeReader::ins()->fromJson(
+        QJsonObject{{"address", "127.0.0.1"}, {"port", 2002}, {"traceCheck", false}, {"codeLight", 0}});
     SystemParameter::ins()->setSoftwareName(QStringLiteral("OVMark"));
     KVisionProxy::ins()->setVisionType(0);
     KGalvoDrillMode::ins()->setMode(0);
@@ -429,8 +444,9 @@ TEST_F(ShellQml, LanguageIndexSetsTheInterfaceLanguageAtStart)
     } cases[] = {{1, "Login", "OK"}, {2, "登錄", "確定"}, {0, "登录", "确定"}, {3, "登录", "确定"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.index);
-        ASSERT_TRUE(m_dir.writeFile(QStringLiteral("data/OVMarkConfig.json"),
-                                    QStringLiteral(R"({"systemParameter": {"languageIndex": %1}})").arg(c.index).toUtf8()));
+        ASSERT_TRUE(
+            m_dir.writeFile(QStringLiteral("data/OVMarkConfig.json"),
+                            QStringLiteral(R"({"systemParameter": {"languageIndex": %1}})").arg(c.index).toUtf8()));
         OvShell shell;
         shell.startUp();
         EXPECT_EQ(QCoreApplication::translate("AdminDoalog", "登录"), QString::fromUtf8(c.login));
@@ -448,36 +464,66 @@ TEST_F(ShellQml, EveryServiceObjectIsReachableByItsName)
     OvShell shell;
     shell.startUp();
     const std::pair<const char*, QObject*> expected[] = {
-        {"logRecord", KLogRecord::ins()}, {"drawingView", KDrawingView::ins()},
-        {"actionDispatch", KActionDispatch::ins()}, {"cutter", KCutter::ins()},
-        {"userSetting", KUserSetting::ins()}, {"deviceConfig", KDeviceConfig::ins()},
-        {"processParameter", KProcessParameter::ins()}, {"visionView", KVisionView::ins()},
-        {"contourView", KContourView::ins()}, {"editingView", KEditingView::ins()},
-        {"markParameter", KMarkParameter::ins()}, {"markAction", KMarkAction::ins()},
-        {"galvoCali", KGalvoCali::ins()}, {"markSetting", KMarkSetting::ins()},
-        {"markDocument", KMarkDocument::ins()}, {"jogMotion", KJOGMotion::ins()},
-        {"workParamSettings", KWorkParamSettings::ins()}, {"styleWindow", KStyleWindow::ins()},
-        {"curseManager", KCurseManager::ins()}, {"curseModel", KCurseDataModel::ins()},
-        {"curseView", KCurseView::ins()}, {"curseSmallView", KCurseThumView::ins()},
-        {"fontOperation", KFontOperation::ins()}, {"splitBlock", KMarkSplitBlock::ins()},
-        {"cameraOperat", KCameraOperat::ins()}, {"markLocatorModel", KMarkLocationModel::ins()},
-        {"markLocator", KMarkLocatorAction::ins()}, {"systemParameter", SystemParameter::ins()},
-        {"autoGalvoCali", KAutoGalvoCali::ins()}, {"galvoCaliModel", KGalvoCaliDataModel::ins()},
-        {"listViewModel", KGalvoCaliListDataModel::ins()}, {"scan", KMarkScan::ins()},
-        {"sqliteList", SQLiteList::ins()}, {"adminLogin", AdminLogin::ins()},
-        {"ioListen", IOListen::ins()}, {"ioSignal", IOSignal::ins()},
-        {"fly2DCutPara", Fly2DCutPara::ins()}, {"fly2DCutter", KFly2DCutter::ins()},
-        {"plcTcpSocket", PLCTcpSocket::ins()}, {"userMccManager", UserMccControlManager::ins()},
-        {"userCardManager", UserCardControlManager::ins()}, {"extendedParameter", ExtendedParameter::ins()},
-        {"PLCSocket", PLCTcpSocket::ins()}, {"PlcThread", PlcCuttingThread::ins()},
-        {"PlcThread1", PlcCuttingThread1::ins()}, {"PlcThread2", PlcCuttingThread2::ins()},
-        {"PlcThread3", PlcCuttingThread3::ins()}, {"PlcThread4", PlcCuttingThread4::ins()},
-        {"PlcPoll", PlcPollingThread::ins()}, {"codeRead", codeReader::ins()},
-        {"autoRecongMakr", KAutoMarkPointRecong::ins()}, {"seekTarget", SeekTarget::ins()},
-        {"visionProxy", KVisionProxy::ins()}, {"cutThreadCtrl", CuttingThreadContorls::ins()},
-        {"MESSystem", MESSystemModel::ins()}, {"galvoDrillParams", KGalvoDrillParameterExchange::ins()},
-        {"galvoDrillMode", KGalvoDrillMode::ins()}, {"fly2DPreview", Fly2DPreview::ins()},
-        {"motionManager", KMotionManager::ins()}, {"cameraView", shell.cameraView()},
+        {"logRecord", KLogRecord::ins()},
+        {"drawingView", KDrawingView::ins()},
+        {"actionDispatch", KActionDispatch::ins()},
+        {"cutter", KCutter::ins()},
+        {"userSetting", KUserSetting::ins()},
+        {"deviceConfig", KDeviceConfig::ins()},
+        {"processParameter", KProcessParameter::ins()},
+        {"visionView", KVisionView::ins()},
+        {"contourView", KContourView::ins()},
+        {"editingView", KEditingView::ins()},
+        {"markParameter", KMarkParameter::ins()},
+        {"markAction", KMarkAction::ins()},
+        {"galvoCali", KGalvoCali::ins()},
+        {"markSetting", KMarkSetting::ins()},
+        {"markDocument", KMarkDocument::ins()},
+        {"jogMotion", KJOGMotion::ins()},
+        {"workParamSettings", KWorkParamSettings::ins()},
+        {"styleWindow", KStyleWindow::ins()},
+        {"curseManager", KCurseManager::ins()},
+        {"curseModel", KCurseDataModel::ins()},
+        {"curseView", KCurseView::ins()},
+        {"curseSmallView", KCurseThumView::ins()},
+        {"fontOperation", KFontOperation::ins()},
+        {"splitBlock", KMarkSplitBlock::ins()},
+        {"cameraOperat", KCameraOperat::ins()},
+        {"markLocatorModel", KMarkLocationModel::ins()},
+        {"markLocator", KMarkLocatorAction::ins()},
+        {"systemParameter", SystemParameter::ins()},
+        {"autoGalvoCali", KAutoGalvoCali::ins()},
+        {"galvoCaliModel", KGalvoCaliDataModel::ins()},
+        {"listViewModel", KGalvoCaliListDataModel::ins()},
+        {"scan", KMarkScan::ins()},
+        {"sqliteList", SQLiteList::ins()},
+        {"adminLogin", AdminLogin::ins()},
+        {"ioListen", IOListen::ins()},
+        {"ioSignal", IOSignal::ins()},
+        {"fly2DCutPara", Fly2DCutPara::ins()},
+        {"fly2DCutter", KFly2DCutter::ins()},
+        {"plcTcpSocket", PLCTcpSocket::ins()},
+        {"userMccManager", UserMccControlManager::ins()},
+        {"userCardManager", UserCardControlManager::ins()},
+        {"extendedParameter", ExtendedParameter::ins()},
+        {"PLCSocket", PLCTcpSocket::ins()},
+        {"PlcThread", PlcCuttingThread::ins()},
+        {"PlcThread1", PlcCuttingThread1::ins()},
+        {"PlcThread2", PlcCuttingThread2::ins()},
+        {"PlcThread3", PlcCuttingThread3::ins()},
+        {"PlcThread4", PlcCuttingThread4::ins()},
+        {"PlcPoll", PlcPollingThread::ins()},
+        {"codeRead", codeReader::ins()},
+        {"autoRecongMakr", KAutoMarkPointRecong::ins()},
+        {"seekTarget", SeekTarget::ins()},
+        {"visionProxy", KVisionProxy::ins()},
+        {"cutThreadCtrl", CuttingThreadContorls::ins()},
+        {"MESSystem", MESSystemModel::ins()},
+        {"galvoDrillParams", KGalvoDrillParameterExchange::ins()},
+        {"galvoDrillMode", KGalvoDrillMode::ins()},
+        {"fly2DPreview", Fly2DPreview::ins()},
+        {"motionManager", KMotionManager::ins()},
+        {"cameraView", shell.cameraView()},
     };
     QQmlContext* root = shell.engine()->rootContext();
     for (const auto& [name, object] : expected) {
@@ -510,7 +556,7 @@ TEST_F(ShellQml, CameraFramesArePlacedOnTheCameraView)
     QImage frame(200, 100, QImage::Format_RGB32);
     frame.fill(Qt::green);
 
-    v->setPixelsPerMM(0);  // no scale yet: the frame is skipped
+    v->setPixelsPerMM(0); // no scale yet: the frame is skipped
     emit v->notifyImageUpdated(frame);
     EXPECT_TRUE(shell.cameraView()->image().isNull());
 

@@ -2,6 +2,7 @@
 #include "common/testsupport.h"
 
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 // The lock lives in the temp directory; each test uses its own.
@@ -20,7 +21,8 @@ protected:
 TEST_F(SingleInstance, SecondHolderIsRefusedUntilTheFirstEnds)
 {
     const QString name = QStringLiteral("Orvantis SingleInstance VTRMarking Mutex");
-    EXPECT_EQ(SingleInstanceLock::lockFilePath(name), m_tmp.path() + QStringLiteral("/Orvantis_SingleInstance_VTRMarking_Mutex.lock"));
+    EXPECT_EQ(SingleInstanceLock::lockFilePath(name),
+              m_tmp.path() + QStringLiteral("/Orvantis_SingleInstance_VTRMarking_Mutex.lock"));
     {
         SingleInstanceLock first(name);
         EXPECT_EQ(first.state(), SingleInstanceLock::Acquired);

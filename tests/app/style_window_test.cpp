@@ -1,8 +1,8 @@
 #include "app/kstylewindow.h"
-
 #include "settings/process_fixtures.h"
 
 #include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 TEST(StyleWindow, ColourDialogChoosesTheWindowColour)

@@ -1,9 +1,8 @@
 // The login window, loaded for real (offscreen) over the real AdminLogin and a recording
 // jog controller.
-#include "db_fixture.h"
-
-#include "resource/qmltestsupport.h"
 #include "base/kmessagesink.h"
+#include "db_fixture.h"
+#include "resource/qmltestsupport.h"
 
 #include <QFileInfo>
 #include <QQmlComponent>
@@ -13,6 +12,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+
 #include <memory>
 
 namespace {
@@ -35,14 +35,14 @@ protected:
         DataDirTest::SetUp();
         writeUsersInit();
         SQLiteList::ins()->open();
-        KLogRecord::ins()->open();  // "密码错误" travels the real handler
+        KLogRecord::ins()->open();          // "密码错误" travels the real handler
         qmltest::startCollectingWarnings(); // passes every message on: the log handler must see them
 
         engine = std::make_unique<QQmlEngine>();
         engine->rootContext()->setContextProperty(QStringLiteral("adminLogin"), AdminLogin::ins());
         engine->rootContext()->setContextProperty(QStringLiteral("jogMotion"), &jog);
         QString source = ov::test::sourceDir();
-        if (source.isEmpty())  // run outside ctest: the tree this file sits in
+        if (source.isEmpty()) // run outside ctest: the tree this file sits in
             source = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../..");
         QQmlComponent c(engine.get(), QUrl::fromLocalFile(source + QStringLiteral("/src/resource/AdminDoalog.qml")));
         window.reset(qobject_cast<QQuickWindow*>(c.create()));
@@ -87,7 +87,7 @@ TEST_F(AdminDialogQml, OpensOnLoginAndEmptiesItsFieldsWhenShownOrHidden)
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(window->size(), QSize(480, 240));
     EXPECT_EQ(window->title(), QStringLiteral("登录"));
-    EXPECT_EQ(AdminLogin::ins()->adminType(), QStringLiteral("operator"));  // preselected entry
+    EXPECT_EQ(AdminLogin::ins()->adminType(), QStringLiteral("operator")); // preselected entry
 
     AdminLogin::ins()->loginInit();
     EXPECT_TRUE(window->isVisible());

@@ -1,6 +1,5 @@
-#include "db_fixture.h"
-
 #include "base/ovpassword.h"
+#include "db_fixture.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -36,7 +35,8 @@ protected:
             d.setDatabaseName(QStringLiteral("data.db"));
             ASSERT_TRUE(d.open());
             QSqlQuery q(d);
-            ASSERT_TRUE(q.exec(QStringLiteral("create table user ( id int, username varchar(25), password varchar(50) )")));
+            ASSERT_TRUE(
+                q.exec(QStringLiteral("create table user ( id int, username varchar(25), password varchar(50) )")));
             for (const QStringList& r : rows) {
                 q.prepare(QStringLiteral("insert into user values (?, ?, ?)"));
                 q.addBindValue(r[0].toInt());
@@ -69,7 +69,7 @@ TEST_F(UsersTest, InitialUsersComeFromTheInstallationFileHashedAndSalted)
     EXPECT_EQ(parts[0], QStringLiteral("pbkdf2-sha256"));
     EXPECT_GE(parts[1].toInt(), 100000);
     EXPECT_EQ(QByteArray::fromBase64(parts[2].toLatin1()).size(), 16);
-    EXPECT_NE(admin, storedOf(2));  // one password, two different stored texts
+    EXPECT_NE(admin, storedOf(2)); // one password, two different stored texts
     EXPECT_TRUE(ov::checkPassword(QStringLiteral("same"), storedOf(2)));
     EXPECT_FALSE(QFile::exists(QStringLiteral("users.init")));
     EXPECT_TRUE(recorded().empty());
@@ -77,7 +77,7 @@ TEST_F(UsersTest, InitialUsersComeFromTheInstallationFileHashedAndSalted)
 
 TEST_F(UsersTest, WithoutTheFileEachRoleIsAskedAndCancelAsksAgainNextStart)
 {
-    answer = [](const KPrompt&) { return KPromptAnswer(); };  // cancelled
+    answer = [](const KPrompt&) { return KPromptAnswer(); }; // cancelled
     SQLiteList::ins()->open();
     EXPECT_FALSE(SQLiteList::ins()->hasUserTable());
     EXPECT_FALSE(tryLogin("admin", QStringLiteral("x"), 0));
@@ -136,13 +136,13 @@ TEST_F(UsersTest, ClearTextRowLogsInAndIsRehashed)
 {
     legacyDatabase({{"1", "admin", "a"}, {"2", "technician", "t"}, {"3", "operator", ""}});
     SQLiteList::ins()->open();
-    EXPECT_TRUE(recorded().empty());  // the table exists: nothing asked
-    EXPECT_FALSE(tryLogin("operator", QString(), 2));  // an empty row matches nothing, not even nothing
+    EXPECT_TRUE(recorded().empty());                  // the table exists: nothing asked
+    EXPECT_FALSE(tryLogin("operator", QString(), 2)); // an empty row matches nothing, not even nothing
     EXPECT_FALSE(tryLogin("admin", QStringLiteral("b"), 0));
     EXPECT_EQ(storedOf(1), QStringLiteral("a"));
     EXPECT_TRUE(tryLogin("admin", QStringLiteral("a"), 0));
     EXPECT_TRUE(ov::isHashedPassword(storedOf(1)));
-    EXPECT_TRUE(tryLogin("admin", QStringLiteral("a"), 0));  // still the same password
+    EXPECT_TRUE(tryLogin("admin", QStringLiteral("a"), 0)); // still the same password
 }
 
 TEST_F(UsersTest, OfTwoRowsWithOneNameTheLastReadDecides)
@@ -157,7 +157,7 @@ TEST_F(UsersTest, OnlyTheLoggedInUserChangesTheirOwnPassword)
 {
     writeUsersInit();
     SQLiteList::ins()->open();
-    EXPECT_FALSE(login->modifyPassword(2, QStringLiteral("technician"), QStringLiteral("new")));  // nobody logged in
+    EXPECT_FALSE(login->modifyPassword(2, QStringLiteral("technician"), QStringLiteral("new"))); // nobody logged in
 
     ASSERT_TRUE(tryLogin("technician", QStringLiteral("t-pass"), 1));
     const QString before = storedOf(1);
@@ -180,7 +180,8 @@ TEST_F(UsersTest, OnlyTheLoggedInUserChangesTheirOwnPassword)
     EXPECT_TRUE(login->modifyPassword(2, QStringLiteral("technician"), QStringLiteral("新密码")));
     EXPECT_FALSE(tryLogin("technician", QStringLiteral("t-pass"), 1));
     EXPECT_TRUE(tryLogin("technician", QStringLiteral("新密码"), 1));
-    EXPECT_EQ(scalar(QStringLiteral("select username from user where id = 2")).toString(), QStringLiteral("technician"));
+    EXPECT_EQ(scalar(QStringLiteral("select username from user where id = 2")).toString(),
+              QStringLiteral("technician"));
 }
 
 TEST(Password, DamagedOrForeignStoredFormsNeverMatch)
@@ -188,11 +189,12 @@ TEST(Password, DamagedOrForeignStoredFormsNeverMatch)
     const QString good = ov::hashPassword(QStringLiteral("pw"));
     // A form written before the hashing went through OpenSSL: Qt's PBKDF2 of the same kind.
     const QByteArray salt("0123456789abcdef");
-    const QString earlier = QStringLiteral("pbkdf2-sha256$1000$%1$%2")
-                                .arg(QString::fromLatin1(salt.toBase64()),
-                                     QString::fromLatin1(QPasswordDigestor::deriveKeyPbkdf2(
-                                         QCryptographicHash::Sha256, QByteArrayLiteral("pw"), salt, 1000, 32)
-                                                             .toBase64()));
+    const QString earlier =
+        QStringLiteral("pbkdf2-sha256$1000$%1$%2")
+            .arg(QString::fromLatin1(salt.toBase64()),
+                 QString::fromLatin1(QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256,
+                                                                        QByteArrayLiteral("pw"), salt, 1000, 32)
+                                         .toBase64()));
     const struct {
         const char* name;
         QString entered;

@@ -35,7 +35,10 @@ TEST(Clock, ScaledShortensRealWaits)
 
 TEST(Paths, SafeFileNameKeepsOnlyABareName)
 {
-    struct Case { const char* in; const char* out; };
+    struct Case {
+        const char* in;
+        const char* out;
+    };
     const Case cases[] = {
         {"OVMark", "OVMark"},
         {"../../etc/passwd", "passwd"},

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -105,6 +106,7 @@ TEST(OvFiles, KeepingTellsOnceWhatBecameOfTheCopy)
 
     EXPECT_EQ(kept, path + QStringLiteral(".bad"));
     EXPECT_EQ(failed, QString());
-    EXPECT_EQ(g_warnings, (QStringList{QStringLiteral("kept as ") + path + QStringLiteral(".bad"),
-                                       QStringLiteral("not kept: ") + blocked + QStringLiteral(".bad")}));
+    EXPECT_EQ(g_warnings,
+              (QStringList{QStringLiteral("kept as ") + path + QStringLiteral(".bad"),
+                           QStringLiteral("not kept: ") + blocked + QStringLiteral(".bad")}));
 }

@@ -4,6 +4,7 @@
 
 #include <QMetaProperty>
 #include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 TEST(OvProperty, MocSeesTheDeclaredPropertiesWithTheirInitialValues)

@@ -2,6 +2,7 @@
 #include "base/servicetable.h"
 
 #include <QThread>
+
 #include <atomic>
 #include <gtest/gtest.h>
 
@@ -79,8 +80,8 @@ TEST_F(ServiceTableTest, StepsRunByPhaseThenRankAcrossServices)
 
     table.runStart(StartPhase::Prepare);
     table.runStart(StartPhase::Services);
-    EXPECT_EQ(calls(), (QStringList{"2:prepare", "2:first", "1:init", "2:tie"}));  // ties keep the order of entry
-    table.runStart(StartPhase::Localised);  // nobody's phase
+    EXPECT_EQ(calls(), (QStringList{"2:prepare", "2:first", "1:init", "2:tie"})); // ties keep the order of entry
+    table.runStart(StartPhase::Localised);                                        // nobody's phase
     table.runStart(StartPhase::WindowLoaded);
     table.runStop(StopPhase::Halt);
     table.runStop(StopPhase::Save);
@@ -104,7 +105,7 @@ TEST_F(ServiceTableTest, CrashCallsAreArmedWhenTheirServiceIsUpAndClearedAtTheEn
     EXPECT_TRUE(ov::crashStepSet(CrashStep::LogRecordClose));
     EXPECT_FALSE(ov::crashStepSet(CrashStep::DrillStop));
     table.runStart(StartPhase::Services);
-    EXPECT_FALSE(ov::crashStepSet(CrashStep::DrillStop));  // a start step of A is still to come
+    EXPECT_FALSE(ov::crashStepSet(CrashStep::DrillStop)); // a start step of A is still to come
     table.runStart(StartPhase::Localised);
     EXPECT_TRUE(ov::crashStepSet(CrashStep::DrillStop));
     EXPECT_FALSE(ov::crashStepSet(CrashStep::CutterDeInit));
@@ -128,7 +129,7 @@ TEST_F(ServiceTableTest, ContextPropertiesByRankAndOneEntryPerName)
     table.add(ov::Service::of<A>("A").context("a", 3).context("aToo", 1));
     table.add(ov::Service::of<B>("B").context("b", 2));
     table.add(ov::Service::of<C>("C").context("old", 9));
-    table.add(ov::Service::of<C>("C").context("c", 4));  // entered again: replaces
+    table.add(ov::Service::of<C>("C").context("c", 4)); // entered again: replaces
     table.add(ov::Service("NoObject").context("none", 0));
 
     QStringList names;
@@ -194,7 +195,7 @@ TEST_F(ServiceTableTest, JoinsRunningThreadsInJoinOrderEachBounded)
     qInstallMessageHandler(previous);
 
     EXPECT_FALSE(LoopThread::ins()->isRunning());
-    EXPECT_TRUE(StuckThread::ins()->isRunning());  // left behind after its bounded wait, and said so
+    EXPECT_TRUE(StuckThread::ins()->isRunning()); // left behind after its bounded wait, and said so
     ASSERT_EQ(warnings().size(), 1);
     EXPECT_TRUE(warnings()[0].startsWith(QStringLiteral("线程未能按时结束："))) << warnings()[0].toStdString();
     StuckThread::ins()->release = true;

@@ -310,10 +310,10 @@ TEST_F(CardLinkBulkPeer, CorrectionTableFromGridFile)
     EXPECT_EQ(peer.blocks().back(), "T:D2,2,65,65,-32768,-32768,65535,65535\n[X]\n" + zeros + "[Y]\n" + zeros);
 
     // Offsets land in reversed row order; wrap-around arithmetic on 16 bits.
-    put16(grid, 0, 0, 0, 5);                // input row 0 -> output row 64
-    put16(grid, 0, 10, 64, 65535 - 300);    // last column: nominal 65535
-    put16(grid, 1, 64, 3, 65535 - 7);       // input row 64 -> output row 0, nominal 65535
-    put16(grid, 1, 1, 2, 1024 + 32767);     // largest positive offset
+    put16(grid, 0, 0, 0, 5);             // input row 0 -> output row 64
+    put16(grid, 0, 10, 64, 65535 - 300); // last column: nominal 65535
+    put16(grid, 1, 64, 3, 65535 - 7);    // input row 64 -> output row 0, nominal 65535
+    put16(grid, 1, 1, 2, 1024 + 32767);  // largest positive offset
     m_dir.write("offsets.cor", grid);
     ASSERT_EQ(mcc_gm_load_corfile(1, m_dir.file("offsets.cor").c_str(), 7, nullptr, nullptr), 0);
     const auto t = peer.table();
@@ -346,8 +346,7 @@ TEST_F(CardLinkBulkPeer, CpwmModes)
     const double second[] = {0.25, 3.125, 0.00005};
     EXPECT_EQ(mcc_do_cpwm(1, 1.5, 3, first, second, Calls::onMessage), 0);
     EXPECT_EQ(texts(peer).front(), "CPWM1");
-    EXPECT_EQ(peer.blocks().back(),
-              "CPWMD1.5000:3:0.1000,0.2500:2.5000,3.1250:100.0000,0.0001" + std::string(1, '\0'));
+    EXPECT_EQ(peer.blocks().back(), "CPWMD1.5000:3:0.1000,0.2500:2.5000,3.1250:100.0000,0.0001" + std::string(1, '\0'));
 
     peer.setCpwmBusy(true);
     calls.clear();

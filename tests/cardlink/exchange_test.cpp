@@ -14,12 +14,13 @@ using A = CardScript::Action;
 
 namespace {
 
-const char* const kExports[] = {
-    "mcc_buffer_close", "mcc_buffer_getcmdcnt", "mcc_buffer_open",   "mcc_close",         "mcc_config",
-    "mcc_data_download", "mcc_data_free",       "mcc_data_upload",   "mcc_do_cpwm",       "mcc_file_download",
-    "mcc_file_upload",   "mcc_get_response",    "mcc_get_version",   "mcc_gm_load_corfile", "mcc_gpin_read",
-    "mcc_gpout_read",    "mcc_gpout_write",     "mcc_h24exin_read",  "mcc_h24exout_read", "mcc_h24exout_write",
-    "mcc_l32exin_read",  "mcc_l32exout_read",   "mcc_l32exout_write", "mcc_open",         "mcc_send_line"};
+const char* const kExports[] = {"mcc_buffer_close", "mcc_buffer_getcmdcnt", "mcc_buffer_open",    "mcc_close",
+                                "mcc_config",       "mcc_data_download",    "mcc_data_free",      "mcc_data_upload",
+                                "mcc_do_cpwm",      "mcc_file_download",    "mcc_file_upload",    "mcc_get_response",
+                                "mcc_get_version",  "mcc_gm_load_corfile",  "mcc_gpin_read",      "mcc_gpout_read",
+                                "mcc_gpout_write",  "mcc_h24exin_read",     "mcc_h24exout_read",  "mcc_h24exout_write",
+                                "mcc_l32exin_read", "mcc_l32exout_read",    "mcc_l32exout_write", "mcc_open",
+                                "mcc_send_line"};
 
 CardScript reply(const std::string& match, const std::string& text, int times = 1, bool raw = false)
 {
@@ -67,8 +68,8 @@ TEST(CardLinkExports, AllTwentyFiveAndNothingElse)
     ASSERT_NE(h, nullptr) << dlerror();
     for (const char* name : kExports)
         EXPECT_NE(dlsym(h, name), nullptr) << name;
-    for (const char* hidden : {"pf_log", "pf_net_send", "_ZN8cardlink10loadConfigEv", "_ZN8cardlink4slotEi",
-                               "_ZN8cardlink5pfLogEiPKcS1_z"})
+    for (const char* hidden :
+         {"pf_log", "pf_net_send", "_ZN8cardlink10loadConfigEv", "_ZN8cardlink4slotEi", "_ZN8cardlink5pfLogEiPKcS1_z"})
         EXPECT_EQ(dlsym(h, hidden), nullptr) << hidden;
     dlclose(h);
 }
@@ -127,7 +128,9 @@ TEST_F(CardLinkExchangePeer, IniRulesAndTheExtendedConfigLine)
         peer.clearRecord();
         ASSERT_EQ(openTcp(1, peer), 0);
         EXPECT_EQ(countInLog(std::string("[cardlink.dll][Info][GLOBAL]") + k.expect), 1) << log();
-        EXPECT_EQ(countInLog("[cardlink.dll][Important][pf_net_get_npv]Net protocol version:[NPV2](mcc response:[NPV2])\n"), 1);
+        EXPECT_EQ(
+            countInLog("[cardlink.dll][Important][pf_net_get_npv]Net protocol version:[NPV2](mcc response:[NPV2])\n"),
+            1);
         EXPECT_EQ(countInLog("NPV2 disabled by cardlink.ini,use NPV1(default)...\n"), k.framed ? 0 : 1);
         ASSERT_EQ(mcc_get_response(1, "#1P", buf, 16), 0);
         EXPECT_EQ(commands().back().framed, k.framed);
@@ -331,8 +334,8 @@ TEST_F(CardLinkExchangePeer, BufferCommandsAndCount)
     peer.addScript(reply("close buffer", std::string(25, 'x')));
     EXPECT_EQ(mcc_buffer_close(1), -3);
 
-    const std::pair<std::string, int> counts[] = {{"12,7,1", 12}, {" -3", -3}, {"abc", -1}, {"[ERR]", -1},
-                                                  {std::string(60, '9'), 2147483647}};
+    const std::pair<std::string, int> counts[] = {
+        {"12,7,1", 12}, {" -3", -3}, {"abc", -1}, {"[ERR]", -1}, {std::string(60, '9'), 2147483647}};
     for (const auto& [answer, expect] : counts) {
         peer.addScript(reply("PR", answer));
         EXPECT_EQ(mcc_buffer_getcmdcnt(1), expect) << answer;

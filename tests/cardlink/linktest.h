@@ -6,7 +6,6 @@
 #include "tests/peers/cardpeer.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <utility>
 #include <vector>

@@ -244,8 +244,8 @@ TEST_F(CardLinkLockPeer, LockFileWaitIsBoundedByTheReceiveTimeOut)
     char buf[32];
     EXPECT_EQ(mcc_get_response(1, "#1P", buf, sizeof buf), -4);
     EXPECT_EQ(peer.requestCount(), 0u);
-    EXPECT_EQ(countInLog("[cardlink.dll][Critical][pf_mutex_wait]Wait for mutex [" + m_dir.file("MCC_PIPE-1.lock") +
-                         "] timeout!(300 ms)\n"),
+    EXPECT_EQ(countInLog("[cardlink.dll][Critical][pf_mutex_wait]Wait for mutex [" + m_dir.file("MCC_PIPE-1.lock")
+                         + "] timeout!(300 ms)\n"),
               1);
     EXPECT_EQ(mcc_data_download(1, "abc", 3, nullptr, nullptr), -1);
     EXPECT_EQ(mcc_get_response(2, "#2P", buf, sizeof buf), 0); // card 2 has a file of its own

@@ -212,8 +212,8 @@ TEST(CardPeerWirePeer, ScriptedRepliesAndCounts)
     f.peer.addScript(split);
     RawClient c(f.peer.port());
     const std::pair<std::string, std::string> cases[] = {
-        {"ONE", z("[FUL]")},      {"ONE", z("[CNC]")},        {"#1P", z("[ERR]")}, {"#1Q", z("[ERR]")},
-        {"#1P", z("[CNC]")},      {"RAW", "[CNC]\r\n"},       {"RAW", "[CNC]\r\n"}, {"SPLIT", z("0123456789")},
+        {"ONE", z("[FUL]")}, {"ONE", z("[CNC]")},  {"#1P", z("[ERR]")},  {"#1Q", z("[ERR]")},
+        {"#1P", z("[CNC]")}, {"RAW", "[CNC]\r\n"}, {"RAW", "[CNC]\r\n"}, {"SPLIT", z("0123456789")},
     };
     for (const auto& [cmd, answer] : cases) {
         c.send(z(cmd));
@@ -293,8 +293,8 @@ TEST(CardPeerWirePeer, SeededFaultsOnFramedRequests)
     };
     const std::string a = z(framed(1, "[CNC]")), b = z(framed(2, "[CNC]"));
     const Case cases[] = {
-        {F::DropReply, "", false, b, 1},     {F::StaleBefore, a + b, false, b, 1}, {F::StaleAfter, b + b, false, b, 1},
-        {F::SplitReply, b, false, b, 1},     {F::ResetBefore, "", true, a, 0},     {F::ResetAfter, "", true, b, 1},
+        {F::DropReply, "", false, b, 1}, {F::StaleBefore, a + b, false, b, 1}, {F::StaleAfter, b + b, false, b, 1},
+        {F::SplitReply, b, false, b, 1}, {F::ResetBefore, "", true, a, 0},     {F::ResetAfter, "", true, b, 1},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(F::name(k.kind));

@@ -2,8 +2,8 @@
 #include "linktest.h"
 
 #include <chrono>
-#include <cstring>
 #include <csignal>
+#include <cstring>
 #include <thread>
 
 using linktest::LinkTest;

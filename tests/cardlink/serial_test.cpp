@@ -2,9 +2,9 @@
 #include "linktest.h"
 
 #include <chrono>
-#include <thread>
 #include <fcntl.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 using linktest::Calls;

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)

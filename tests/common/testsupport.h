@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <QTemporaryDir>
+
 #include <atomic>
 #include <functional>
 #include <thread>

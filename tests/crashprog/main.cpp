@@ -28,8 +28,7 @@ void record(const char* line)
     if (fd < 0)
         return;
     const size_t n = std::strlen(line);
-    if (::write(fd, line, n) != ssize_t(n) || ::write(fd, "\n", 1) != 1) {
-    }
+    if (::write(fd, line, n) != ssize_t(n) || ::write(fd, "\n", 1) != 1) {}
     ::close(fd);
 }
 
@@ -37,8 +36,7 @@ void touch(const char* name)
 {
     const int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd >= 0) {
-        if (::write(fd, "{}\n", 3) != 3) {
-        }
+        if (::write(fd, "{}\n", 3) != 3) {}
         ::close(fd);
     }
 }
@@ -112,11 +110,12 @@ int main(int argc, char** argv)
     QDir::setCurrent(QStringLiteral("data"));
     // A real cutting log with a pending row: the crash path must write it.
     KLogRecord::ins()->open();
-    KLogRecord::ins()->addPending({QStringLiteral("2026-12-19 11:55:12.000"), 1, QStringLiteral("CRASH"),
-                                   QStringLiteral("pending at crash")});
+    KLogRecord::ins()->addPending(
+        {QStringLiteral("2026-12-19 11:55:12.000"), 1, QStringLiteral("CRASH"), QStringLiteral("pending at crash")});
 
     if (mode == "segv-translated")
-        ov::setCrashNoticeTexts(QStringLiteral("Error"), QStringLiteral("The program hit a fault.\n  Dump file: %1 (kept)"));
+        ov::setCrashNoticeTexts(QStringLiteral("Error"),
+                                QStringLiteral("The program hit a fault.\n  Dump file: %1 (kept)"));
     if (mode == "segv" || mode == "hang" || mode == "segv-translated")
         segv();
     if (mode == "throw")
@@ -129,11 +128,17 @@ int main(int argc, char** argv)
     }
     if (mode == "twice") {
         std::atomic<bool> go{false};
-        std::thread a([&] { while (!go) {} segv(); });
-        std::thread b([&] { while (!go) {} segv(); });
+        std::thread a([&] {
+            while (!go) {}
+            segv();
+        });
+        std::thread b([&] {
+            while (!go) {}
+            segv();
+        });
         go = true;
         a.join();
         b.join();
     }
-    return 3;  // not reached
+    return 3; // not reached
 }

@@ -15,6 +15,7 @@
 #include <QMutex>
 #include <QPainter>
 #include <QStringList>
+
 #include <gtest/gtest.h>
 
 namespace doctest {
@@ -59,15 +60,40 @@ inline KEntityHandle point(double x, double y, int layer = 1, int order = 0)
 
 class Messages {
 public:
-    Messages() { m_previous = qInstallMessageHandler(&Messages::handler); clear(); }
+    Messages()
+    {
+        m_previous = qInstallMessageHandler(&Messages::handler);
+        clear();
+    }
     ~Messages() { qInstallMessageHandler(m_previous); }
-    QStringList infos() const { QMutexLocker l(&mutex()); return store()[0]; }
-    QStringList warnings() const { QMutexLocker l(&mutex()); return store()[1]; }
-    void clear() { QMutexLocker l(&mutex()); store()[0].clear(); store()[1].clear(); }
+    QStringList infos() const
+    {
+        QMutexLocker l(&mutex());
+        return store()[0];
+    }
+    QStringList warnings() const
+    {
+        QMutexLocker l(&mutex());
+        return store()[1];
+    }
+    void clear()
+    {
+        QMutexLocker l(&mutex());
+        store()[0].clear();
+        store()[1].clear();
+    }
 
 private:
-    static QMutex& mutex() { static QMutex m; return m; }
-    static QStringList* store() { static QStringList s[2]; return s; }
+    static QMutex& mutex()
+    {
+        static QMutex m;
+        return m;
+    }
+    static QStringList* store()
+    {
+        static QStringList s[2];
+        return s;
+    }
     static void handler(QtMsgType type, const QMessageLogContext&, const QString& msg)
     {
         QMutexLocker l(&mutex());

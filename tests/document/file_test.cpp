@@ -1,8 +1,7 @@
 // Opening and saving: dispatch by extension, the ".ovc" container, and failures that
 // leave the drawing, the process parameters, the curves and the old file as they were.
-#include "docfixture.h"
-
 #include "common/testsupport.h"
+#include "docfixture.h"
 #include "document/kcurvestore.h"
 #include "entity/entityjson.h"
 #include "entity/kentityimage.h"
@@ -16,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+
 #include <algorithm>
 #include <csignal>
 #include <sys/resource.h>
@@ -33,8 +33,8 @@ public:
     FakeCurves()
     {
         for (int i = 0; i < 17; ++i)
-            layers.append(QJsonObject{ { "freqVelocity", QJsonObject{ { "vs", QJsonArray{ i } } } },
-                                       { "powerVelocity", QJsonObject{} } });
+            layers.append(
+                QJsonObject{{"freqVelocity", QJsonObject{{"vs", QJsonArray{i}}}}, {"powerVelocity", QJsonObject{}}});
     }
     void encode(QJsonArray& root) const override
     {
@@ -69,43 +69,40 @@ protected:
     Messages log;
 };
 
-double lineSpeed(int layer)
-{
-    return KProcessParameter::ins()->lineSpeed().at(layer);
-}
+double lineSpeed(int layer) { return KProcessParameter::ins()->lineSpeed().at(layer); }
 
 } // namespace
 
 TEST_F(FileTest, OpenDispatchesByExtensionAndLogs)
 {
-    const QByteArray ovc = QCborValue(QCborMap{ { QStringLiteral("ents"), QCborArray{} } }).toCbor();
+    const QByteArray ovc = QCborValue(QCborMap{{QStringLiteral("ents"), QCborArray{}}}).toCbor();
     ASSERT_TRUE(write("A.OVC", ovc));
     doc()->addEntity(line(0, 0, 1, 1));
     doc()->open(path("A.OVC"));
-    EXPECT_EQ(log.infos(), QStringList({ "打开文件" + path("A.OVC") }));
+    EXPECT_EQ(log.infos(), QStringList({"打开文件" + path("A.OVC")}));
     EXPECT_TRUE(log.warnings().isEmpty());
     EXPECT_EQ(doc()->count(), 0);
 
     // Other extensions and the DXF entry (not readable yet) fail and keep the drawing.
     const KEntityHandle kept = line(0, 0, 1, 1);
     doc()->addEntity(kept);
-    for (const QString& name : { QStringLiteral("a.txt"), QStringLiteral("a.DXF") }) {
+    for (const QString& name : {QStringLiteral("a.txt"), QStringLiteral("a.DXF")}) {
         ASSERT_TRUE(write(name, ovc));
         log.clear();
         doc()->open(path(name));
-        EXPECT_EQ(log.infos(), QStringList({ "打开文件" + path(name) })) << qPrintable(name);
-        EXPECT_EQ(log.warnings(), QStringList({ "打开文件失败" })) << qPrintable(name);
-        EXPECT_EQ(doc()->entities(), QList<KEntityHandle>({ kept })) << qPrintable(name);
+        EXPECT_EQ(log.infos(), QStringList({"打开文件" + path(name)})) << qPrintable(name);
+        EXPECT_EQ(log.warnings(), QStringList({"打开文件失败"})) << qPrintable(name);
+        EXPECT_EQ(doc()->entities(), QList<KEntityHandle>({kept})) << qPrintable(name);
     }
 }
 
 TEST_F(FileTest, WritesOneMapInKeyOrderAndRenumbers)
 {
     const KEntityHandle a = line(0, 0, 1, 1, 1, 7), b = point(5, 5, 2, 3), c = line(2, 2, 3, 3, 1, 7);
-    for (const KEntityHandle& e : { a, b, c })
+    for (const KEntityHandle& e : {a, b, c})
         doc()->addEntity(e);
     doc()->save(path("d.ovc"));
-    EXPECT_EQ(log.infos(), QStringList({ "保存成功" }));
+    EXPECT_EQ(log.infos(), QStringList({"保存成功"}));
 
     const QByteArray bytes = read("d.ovc");
     QCborStreamReader reader(bytes);
@@ -121,7 +118,7 @@ TEST_F(FileTest, WritesOneMapInKeyOrderAndRenumbers)
     const QCborMap map = value.toMap();
     for (auto it = map.cbegin(); it != map.cend(); ++it)
         keys << it.key().toString();
-    EXPECT_EQ(keys, QStringList({ "cursePoints", "ents", "processParameter" }));
+    EXPECT_EQ(keys, QStringList({"cursePoints", "ents", "processParameter"}));
 
     const QJsonObject obj = map.toJsonObject();
     EXPECT_EQ(obj.value("cursePoints").toArray(), curves.layers);
@@ -130,7 +127,7 @@ TEST_F(FileTest, WritesOneMapInKeyOrderAndRenumbers)
     ASSERT_EQ(ents.size(), 3);
     EXPECT_EQ(ents[0].toObject(), entityToJson(b));
     EXPECT_EQ(b->orderIndex(), 1);
-    EXPECT_EQ(QSet<int>({ a->orderIndex(), c->orderIndex() }), QSet<int>({ 2, 3 }));
+    EXPECT_EQ(QSet<int>({a->orderIndex(), c->orderIndex()}), QSet<int>({2, 3}));
     // The bytes are the standard JSON-to-CBOR mapping of the same object.
     EXPECT_EQ(QCborValue::fromJsonValue(obj).toCbor(), bytes);
 }
@@ -140,7 +137,7 @@ TEST_F(FileTest, EmptyDrawingRoundTripsParametersAndCurves)
     doc()->save(path("e.ovc"));
     const QJsonObject obj = QCborValue::fromCbor(read("e.ovc")).toMap().toJsonObject();
     EXPECT_EQ(obj.value("ents").toArray(), QJsonArray());
-    EXPECT_EQ(obj.keys(), QStringList({ "cursePoints", "ents", "processParameter" }));
+    EXPECT_EQ(obj.keys(), QStringList({"cursePoints", "ents", "processParameter"}));
 
     const QJsonArray saved = curves.layers;
     curves.layers = QJsonArray();
@@ -157,7 +154,7 @@ TEST_F(FileTest, EmptyDrawingRoundTripsParametersAndCurves)
 TEST_F(FileTest, ReadingNumbersInArrayOrderAndSkipsUnknownTypes)
 {
     const QJsonObject first = entityToJson(line(0, 0, 1, 1, 1, 50));
-    const QJsonObject unknown{ { "t", 99 }, { "d", QJsonArray{} } };
+    const QJsonObject unknown{{"t", 99}, {"d", QJsonArray{}}};
     const QJsonObject second = entityToJson(point(3, 4, 2, 20));
     const QJsonObject third = entityToJson(line(5, 5, 6, 6, 3, 10));
     // A key may come twice in a CBOR map; as in a JSON object, the last one counts.
@@ -167,12 +164,16 @@ TEST_F(FileTest, ReadingNumbersInArrayOrderAndSkipsUnknownTypes)
         std::vector<std::pair<int, int>> read; // type and layer, by order index
         bool skipsUnknown;
     } cases[] = {
-        { "one list", { { "ents", QJsonArray{ first, unknown, second, third } } },
-          { { KEntity::LINE, 1 }, { KEntity::POINT, 2 }, { KEntity::LINE, 3 } }, true },
-        { "two lists", { { "ents", QJsonArray{ first } }, { "ents", QJsonArray{ second, third } } },
-          { { KEntity::POINT, 2 }, { KEntity::LINE, 3 } }, false },
-        { "list, then no list", { { "ents", QJsonArray{ first } }, { "ents", 5 } }, {}, false },
-        { "no list, then a list", { { "ents", 5 }, { "ents", QJsonArray{ third } } }, { { KEntity::LINE, 3 } }, false },
+        {"one list",
+         {{"ents", QJsonArray{first, unknown, second, third}}},
+         {{KEntity::LINE, 1}, {KEntity::POINT, 2}, {KEntity::LINE, 3}},
+         true},
+        {"two lists",
+         {{"ents", QJsonArray{first}}, {"ents", QJsonArray{second, third}}},
+         {{KEntity::POINT, 2}, {KEntity::LINE, 3}},
+         false},
+        {"list, then no list", {{"ents", QJsonArray{first}}, {"ents", 5}}, {}, false},
+        {"no list, then a list", {{"ents", 5}, {"ents", QJsonArray{third}}}, {{KEntity::LINE, 3}}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -187,7 +188,7 @@ TEST_F(FileTest, ReadingNumbersInArrayOrderAndSkipsUnknownTypes)
             w.endMap();
         }
         ASSERT_TRUE(write("r.ovc", bytes));
-        curves.layers = QJsonArray{ 1 };
+        curves.layers = QJsonArray{1};
         log.clear();
         doc()->open(path("r.ovc"));
         EXPECT_EQ(log.infos().contains("no entity type 99"), c.skipsUnknown);
@@ -203,19 +204,19 @@ TEST_F(FileTest, ReadingNumbersInArrayOrderAndSkipsUnknownTypes)
             EXPECT_EQ(read[i]->layer(), c.read[size_t(i)].second) << i;
         }
         // "ents" alone: parameters and curves untouched.
-        EXPECT_EQ(curves.layers, QJsonArray{ 1 });
+        EXPECT_EQ(curves.layers, QJsonArray{1});
     }
 }
 
 TEST_F(FileTest, ShapesAndProcessKeysRoundTrip)
 {
-    KEntityHandle group(new KEntityGroup({ line(0, 0, 1, 0), KEntityHandle(new KEntityCircle(5, 5, 2, 0.5, true)) }));
+    KEntityHandle group(new KEntityGroup({line(0, 0, 1, 0), KEntityHandle(new KEntityCircle(5, 5, 2, 0.5, true))}));
     group->setLayer(4);
-    group->setProcessValue("li", QVariantMap{ { "t", 1 }, { "l", 2.5 } });
+    group->setProcessValue("li", QVariantMap{{"t", 1}, {"l", 2.5}});
     const KEntityHandle l = line(-1, -2, 3, 4, 7);
-    l->setProcessValue("cs", QVariantMap{ { "t", 0 }, { "v", 0.1 } });
+    l->setProcessValue("cs", QVariantMap{{"t", 0}, {"v", 0.1}});
     l->setFlag(KEntity::Marker, true);
-    const QList<KEntityHandle> saved = { l, point(8, 9, 2), KEntityHandle(new KEntityCircle(1, 2, 3, 0, false)), group };
+    const QList<KEntityHandle> saved = {l, point(8, 9, 2), KEntityHandle(new KEntityCircle(1, 2, 3, 0, false)), group};
     for (int i = 0; i < saved.size(); ++i) {
         saved[i]->setOrderIndex(i + 1);
         doc()->addEntity(saved[i]);
@@ -249,12 +250,17 @@ TEST_F(FileTest, UnreadableOrMalformedFilesChangeNothing)
         QByteArray bytes;
         bool create;
     } cases[] = {
-        { "missing.ovc", {}, false },
-        { "text.ovc", "not cbor at all", true },
-        { "array.ovc", QCborValue(QCborArray{ 1, 2 }).toCbor(), true },
-        { "truncated.ovc", good.left(good.size() - 1) + QByteArray("\xa1", 1), true },
-        { "trailing.ovc", good + good, true },
-        { "deep.ovc", QByteArray("\xa1\x64" "ents", 6) + QByteArray(100000, '\x81') + QByteArray(1, '\0'), true },
+        {"missing.ovc", {}, false},
+        {"text.ovc", "not cbor at all", true},
+        {"array.ovc", QCborValue(QCborArray{1, 2}).toCbor(), true},
+        {"truncated.ovc", good.left(good.size() - 1) + QByteArray("\xa1", 1), true},
+        {"trailing.ovc", good + good, true},
+        {"deep.ovc",
+         QByteArray("\xa1\x64"
+                    "ents",
+                    6)
+             + QByteArray(100000, '\x81') + QByteArray(1, '\0'),
+         true},
     };
     const KEntityHandle kept = line(0, 0, 1, 1);
     doc()->addEntity(kept);
@@ -268,8 +274,8 @@ TEST_F(FileTest, UnreadableOrMalformedFilesChangeNothing)
         }
         log.clear();
         doc()->open(path(c.name));
-        EXPECT_EQ(log.warnings(), QStringList({ "打开文件失败" })) << c.name;
-        EXPECT_EQ(doc()->entities(), QList<KEntityHandle>({ kept })) << c.name;
+        EXPECT_EQ(log.warnings(), QStringList({"打开文件失败"})) << c.name;
+        EXPECT_EQ(doc()->entities(), QList<KEntityHandle>({kept})) << c.name;
         EXPECT_EQ(lineSpeed(0), 321) << c.name;
         EXPECT_EQ(curves.layers, curvesBefore) << c.name;
     }
@@ -279,14 +285,14 @@ TEST_F(FileTest, FailedWriteReportsAndKeepsTheOldFile)
 {
     doc()->addEntity(line(0, 0, 1, 1));
     doc()->save(path("no/such/dir/x.ovc"));
-    EXPECT_EQ(log.warnings(), QStringList({ "保存文件失败" }));
+    EXPECT_EQ(log.warnings(), QStringList({"保存文件失败"}));
     EXPECT_TRUE(log.infos().isEmpty());
 
     // A write that runs out of room (file-size limit) does not commit.
     const QByteArray old = "old content";
     ASSERT_TRUE(write("full.ovc", old));
     log.clear();
-    rlimit before {};
+    rlimit before{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
     const auto previous = std::signal(SIGXFSZ, SIG_IGN);
     rlimit small = before;
@@ -295,10 +301,10 @@ TEST_F(FileTest, FailedWriteReportsAndKeepsTheOldFile)
     doc()->save(path("full.ovc"));
     setrlimit(RLIMIT_FSIZE, &before);
     std::signal(SIGXFSZ, previous);
-    EXPECT_EQ(log.warnings(), QStringList({ "保存文件失败" }));
+    EXPECT_EQ(log.warnings(), QStringList({"保存文件失败"}));
     EXPECT_TRUE(log.infos().isEmpty());
     EXPECT_EQ(read("full.ovc"), old);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({ "full.ovc" }));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"full.ovc"}));
 
     // A read-only folder (root writes anyway, so only checked for other users).
     if (geteuid() != 0) {
@@ -306,17 +312,17 @@ TEST_F(FileTest, FailedWriteReportsAndKeepsTheOldFile)
         log.clear();
         doc()->save(path("full.ovc"));
         QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        EXPECT_EQ(log.warnings(), QStringList({ "保存文件失败" }));
+        EXPECT_EQ(log.warnings(), QStringList({"保存文件失败"}));
         EXPECT_EQ(read("full.ovc"), old);
     }
 }
 
 TEST_F(FileTest, OtherExtensionsAndDxfFailToSave)
 {
-    for (const QString& name : { QStringLiteral("a.txt"), QStringLiteral("a.dxf") }) {
+    for (const QString& name : {QStringLiteral("a.txt"), QStringLiteral("a.dxf")}) {
         log.clear();
         doc()->save(path(name));
-        EXPECT_EQ(log.warnings(), QStringList({ "保存文件失败" })) << qPrintable(name);
+        EXPECT_EQ(log.warnings(), QStringList({"保存文件失败"})) << qPrintable(name);
     }
 }
 
@@ -324,9 +330,9 @@ TEST_F(FileTest, MapWithoutEntitiesGivesAnEmptyDrawingAndTakesTheRest)
 {
     QList<double> speeds = KProcessParameter::ins()->lineSpeed();
     speeds[2] = 555;
-    const QJsonObject root{ { "processParameter", QJsonObject{ { "lineSpeed", QJsonArray::fromVariantList({ 1, 2, 555 }) } } },
-                            { "cursePoints", QJsonArray{ 7 } },
-                            { "extra", 1 } };
+    const QJsonObject root{{"processParameter", QJsonObject{{"lineSpeed", QJsonArray::fromVariantList({1, 2, 555})}}},
+                           {"cursePoints", QJsonArray{7}},
+                           {"extra", 1}};
     ASSERT_TRUE(write("p.ovc", QCborValue::fromJsonValue(root).toCbor()));
     doc()->addEntity(line(0, 0, 1, 1));
     doc()->open(path("p.ovc"));
@@ -334,7 +340,7 @@ TEST_F(FileTest, MapWithoutEntitiesGivesAnEmptyDrawingAndTakesTheRest)
     EXPECT_EQ(doc()->count(), 0);
     EXPECT_EQ(lineSpeed(2), 555);
     EXPECT_EQ(lineSpeed(3), 200); // a short list leaves the other layers
-    EXPECT_EQ(curves.layers, QJsonArray{ 7 });
+    EXPECT_EQ(curves.layers, QJsonArray{7});
 }
 
 TEST_F(FileTest, ImageNamingAFifoOpensAtOnceAsAnUnreadableImage)
@@ -352,7 +358,7 @@ TEST_F(FileTest, ImageNamingAFifoOpensAtOnceAsAnUnreadableImage)
     QJsonArray d = image.value("d").toArray();
     d[0] = fifo;
     image["d"] = d;
-    const QJsonObject root{ { "ents", QJsonArray{ image, entityToJson(line(0, 0, 1, 1)) } } };
+    const QJsonObject root{{"ents", QJsonArray{image, entityToJson(line(0, 0, 1, 1))}}};
     ASSERT_TRUE(write("fifo.ovc", QCborValue::fromJsonValue(root).toCbor()));
 
     ov::test::FifoRescue rescue(fifo);

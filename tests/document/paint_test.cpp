@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <QPainter>
+
 #include <thread>
 
 using namespace doctest;
@@ -50,7 +51,10 @@ protected:
                     return true;
         return false;
     }
-    static bool near(const QImage& img, int x, int y, const QColor& c) { return any(img, x - 1, y - 1, x + 1, y + 1, c); }
+    static bool near(const QImage& img, int x, int y, const QColor& c)
+    {
+        return any(img, x - 1, y - 1, x + 1, y + 1, c);
+    }
 };
 
 QList<int> orders(const QList<KEntityHandle>& list)
@@ -66,11 +70,11 @@ QList<int> orders(const QList<KEntityHandle>& list)
 TEST_F(PaintTest, RefreshesCountsAndShowsTheOrderNumbersWithoutWritingThem)
 {
     const KEntityHandle a = line(10, 10, 50, 10, 1, 7), b = line(10, 50, 50, 50, 1, 1), c = line(10, 90, 50, 90, 0, 3);
-    KEntityHandle g(new KEntityGroup({ line(100, 100, 120, 100), line(100, 110, 120, 110) }));
+    KEntityHandle g(new KEntityGroup({line(100, 100, 120, 100), line(100, 110, 120, 110)}));
     g->setLayer(2);
     g->setOrderIndex(9);
     b->setFlag(KEntity::Selected, true);
-    for (const KEntityHandle& e : { a, b, c, g })
+    for (const KEntityHandle& e : {a, b, c, g})
         doc()->addEntity(e);
     paint();
     EXPECT_EQ(view()->entitiesCount(), 4);
@@ -81,7 +85,7 @@ TEST_F(PaintTest, RefreshesCountsAndShowsTheOrderNumbersWithoutWritingThem)
     view()->setOrderVisible(true);
     paint();
     // Shown as 1..n in order-index order; the store keeps its numbers.
-    EXPECT_EQ(orders({ b, c, a, g }), QList<int>({ 1, 3, 7, 9 }));
+    EXPECT_EQ(orders({b, c, a, g}), QList<int>({1, 3, 7, 9}));
     const QHash<const KEntity*, int> shown = doc()->orderNumbers();
     EXPECT_EQ(shown.value(b.data()), 1);
     EXPECT_EQ(shown.value(c.data()), 2);
@@ -93,52 +97,51 @@ TEST_F(PaintTest, PaintingOnTheRenderThreadWritesNothing)
 {
     // A threaded scene graph calls paint on its render thread while the GUI thread waits.
     const KEntityHandle a = line(10, 10, 50, 10, 1, 1), b = line(10, 50, 50, 50, 1, 3), c = line(10, 90, 50, 90, 1, 7);
-    for (const KEntityHandle& e : { c, a, b })
+    for (const KEntityHandle& e : {c, a, b})
         doc()->addEntity(e);
     view()->setOrderVisible(true);
     view()->setJumplineVisible(true);
     std::thread render([this] { paint(); });
     render.join();
-    EXPECT_EQ(orders({ a, b, c }), QList<int>({ 1, 3, 7 }));
+    EXPECT_EQ(orders({a, b, c}), QList<int>({1, 3, 7}));
     const QHash<const KEntity*, int> shown = doc()->orderNumbers();
-    EXPECT_EQ(QList<int>({ shown.value(a.data()), shown.value(b.data()), shown.value(c.data()) }),
-              QList<int>({ 1, 2, 3 }));
+    EXPECT_EQ(QList<int>({shown.value(a.data()), shown.value(b.data()), shown.value(c.data())}), QList<int>({1, 2, 3}));
 }
 
 TEST_F(PaintTest, GroupPartsShowTheGroupsSelectionSetWhereItChanges)
 {
     const KEntityHandle left = line(20, 100, 60, 100), right = line(120, 100, 160, 100); // screen row 100
-    KEntityHandle g(new KEntityGroup({ left, right }));
+    KEntityHandle g(new KEntityGroup({left, right}));
     g->setLayer(1);
     g->setFlag(KEntity::Selected, true);
     const auto partsSelected = [&] {
-        return QList<bool>({ bool(left->flags() & KEntity::Selected), bool(right->flags() & KEntity::Selected) });
+        return QList<bool>({bool(left->flags() & KEntity::Selected), bool(right->flags() & KEntity::Selected)});
     };
     doc()->addEntity(g);
-    EXPECT_EQ(partsSelected(), QList<bool>({ true, true }));
+    EXPECT_EQ(partsSelected(), QList<bool>({true, true}));
     QImage img = paint();
     EXPECT_TRUE(near(img, 40, 100, QColor(Qt::magenta)));
     EXPECT_TRUE(near(img, 140, 100, QColor(Qt::magenta)));
 
     doc()->setEntityFlag(g, KEntity::Selected, false);
-    EXPECT_EQ(partsSelected(), QList<bool>({ false, false }));
+    EXPECT_EQ(partsSelected(), QList<bool>({false, false}));
     // Painting leaves every flag as it was, even a part flagged against its group.
     left->setFlag(KEntity::Selected, true);
     img = paint();
-    EXPECT_EQ(partsSelected(), QList<bool>({ true, false }));
+    EXPECT_EQ(partsSelected(), QList<bool>({true, false}));
     EXPECT_FALSE(g->flags() & KEntity::Selected);
     EXPECT_TRUE(near(img, 140, 100, kGreen));
 
     doc()->setEntityFlag(g, KEntity::Selected, true);
     KDrawingDocument::setLayerFrozen(1, true); // a frozen layer's group is not selected
-    EXPECT_EQ(partsSelected(), QList<bool>({ false, false }));
+    EXPECT_EQ(partsSelected(), QList<bool>({false, false}));
     KDrawingDocument::setLayerFrozen(1, false);
-    EXPECT_EQ(partsSelected(), QList<bool>({ true, true }));
+    EXPECT_EQ(partsSelected(), QList<bool>({true, true}));
 
     // A click on a part toggles the group and with it both parts.
     doc()->select(QPointF(40, 100), QPointF(40, 100));
     EXPECT_FALSE(g->isSelected());
-    EXPECT_EQ(partsSelected(), QList<bool>({ false, false }));
+    EXPECT_EQ(partsSelected(), QList<bool>({false, false}));
 }
 
 TEST_F(PaintTest, DrawsVisibleLayersAndNumbersHiddenOnes)
@@ -162,10 +165,10 @@ TEST_F(PaintTest, DrawsVisibleLayersAndNumbersHiddenOnes)
 
 TEST_F(PaintTest, JumpLinesOnlyBetweenConsecutiveNumbers)
 {
-    const KEntityHandle first = line(10, 100, 40, 100, 1, 2);   // ends at screen (40, 100)
-    const KEntityHandle last = line(150, 100, 190, 100, 1, 4);  // starts at screen (150, 100)
-    const KEntityHandle away = line(900, 900, 950, 900, 1, 3);  // outside the view
-    for (const KEntityHandle& e : { first, last, away })
+    const KEntityHandle first = line(10, 100, 40, 100, 1, 2);  // ends at screen (40, 100)
+    const KEntityHandle last = line(150, 100, 190, 100, 1, 4); // starts at screen (150, 100)
+    const KEntityHandle away = line(900, 900, 950, 900, 1, 3); // outside the view
+    for (const KEntityHandle& e : {first, last, away})
         doc()->addEntity(e);
     view()->setJumplineVisible(true);
     EXPECT_FALSE(any(paint(), 50, 95, 140, 105, kYellow));
@@ -228,8 +231,8 @@ TEST_F(PaintTest, Overlays)
     QImage img = paint();
     EXPECT_TRUE(near(img, 100, 20, blue));
     EXPECT_TRUE(near(img, 20, 100, blue));
-    EXPECT_TRUE(near(img, 78, 140, kRed));   // cross arm, 18 px right
-    EXPECT_TRUE(near(img, 60, 122, kRed));   // 18 px up
+    EXPECT_TRUE(near(img, 78, 140, kRed));          // cross arm, 18 px right
+    EXPECT_TRUE(near(img, 60, 122, kRed));          // 18 px up
     EXPECT_FALSE(any(img, 83, 137, 90, 143, kRed)); // ends at 20 px
     EXPECT_EQ(img.pixelColor(140, 140), kRed);      // tag dot
     EXPECT_TRUE(any(img, 101, 41, 115, 58, kRed));  // marker number text

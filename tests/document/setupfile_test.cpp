@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -84,7 +85,8 @@ TEST_F(SetupFile, CopyThatCannotBeMadeIsNotReportedAsMade)
     doctest::Messages messages;
     EXPECT_TRUE(KActionDispatch::ins()->loadSetup());
     ASSERT_EQ(messages.warnings().size(), 1);
-    EXPECT_FALSE(messages.warnings().front().contains(QStringLiteral("已另存为"))) << qPrintable(messages.warnings().front());
+    EXPECT_FALSE(messages.warnings().front().contains(QStringLiteral("已另存为")))
+        << qPrintable(messages.warnings().front());
 }
 
 TEST_F(SetupFile, UnwritableFileReportsFailure)
@@ -108,7 +110,8 @@ public:
     Curves()
     {
         for (int i = 0; i < 17; ++i)
-            layers.append(QJsonObject{{"freqVelocity", QJsonObject{{"vs", QJsonArray{i}}}}, {"powerVelocity", QJsonObject{}}});
+            layers.append(
+                QJsonObject{{"freqVelocity", QJsonObject{{"vs", QJsonArray{i}}}}, {"powerVelocity", QJsonObject{}}});
     }
     void encode(QJsonArray& root) const override
     {

@@ -1,6 +1,5 @@
 // The entity store: content, ordered lists, counts, layer tables, hit tests and selection.
 #include "docfixture.h"
-
 #include "entity/cutpathconversions.h"
 
 #include <QSignalSpy>
@@ -17,11 +16,11 @@ QList<int> orders(const QList<KEntityHandle>& list)
     return out;
 }
 
-#define EXPECT_POINT(a, b)                                                                       \
-    do {                                                                                         \
-        const QPointF pa = (a), pb = (b);                                                        \
-        EXPECT_NEAR(pa.x(), pb.x(), 1e-2);                                                       \
-        EXPECT_NEAR(pa.y(), pb.y(), 1e-2);                                                       \
+#define EXPECT_POINT(a, b)                                                                                             \
+    do {                                                                                                               \
+        const QPointF pa = (a), pb = (b);                                                                              \
+        EXPECT_NEAR(pa.x(), pb.x(), 1e-2);                                                                             \
+        EXPECT_NEAR(pa.y(), pb.y(), 1e-2);                                                                             \
     } while (0)
 
 } // namespace
@@ -48,7 +47,7 @@ TEST_F(StoreTest, EmptyStoreAnswersEmptyAndPointsBack)
 
 TEST_F(StoreTest, OrderedListSortsAndRenumbersMarkersDoNot)
 {
-    const QList<int> given = { 40, 9, 5, 9 };
+    const QList<int> given = {40, 9, 5, 9};
     QList<KEntityHandle> all;
     for (int o : given) {
         all << line(o, 0, o + 1, 1, 1, o);
@@ -56,13 +55,13 @@ TEST_F(StoreTest, OrderedListSortsAndRenumbersMarkersDoNot)
     }
     all[0]->setFlag(KEntity::Marker, true);
     all[2]->setFlag(KEntity::Marker, true);
-    EXPECT_EQ(orders(doc()->markerEntities()), QList<int>({ 5, 40 }));
+    EXPECT_EQ(orders(doc()->markerEntities()), QList<int>({5, 40}));
 
     const QList<KEntityHandle> ordered = doc()->orderedEntities();
     ASSERT_EQ(ordered.size(), 4);
     EXPECT_EQ(ordered[0], all[2]);
     EXPECT_EQ(ordered[3], all[0]);
-    EXPECT_EQ(orders(ordered), QList<int>({ 1, 2, 3, 4 }));
+    EXPECT_EQ(orders(ordered), QList<int>({1, 2, 3, 4}));
 }
 
 TEST_F(StoreTest, ContentOperations)
@@ -85,7 +84,7 @@ TEST_F(StoreTest, ContentOperations)
 
 TEST_F(StoreTest, FlattenCountSkipsLayerZeroAndCountsGroupChildren)
 {
-    KEntityHandle g(new KEntityGroup({ line(0, 0, 1, 0), line(0, 1, 1, 1), line(0, 2, 1, 2) }));
+    KEntityHandle g(new KEntityGroup({line(0, 0, 1, 0), line(0, 1, 1, 1), line(0, 2, 1, 2)}));
     g->setLayer(1);
     KEntityHandle c(new KEntityCircle(0, 0, 5, 0, false));
     c->setLayer(0);
@@ -177,16 +176,16 @@ TEST_F(StoreTest, FrozenLayerEntityIsFlaggedButNeverSelected)
     doc()->select(QPointF(50, 100), QPointF(50, 100)); // still not selected: stays flagged
     EXPECT_TRUE(a->flags() & KEntity::Selected);
     KDrawingDocument::setLayerFrozen(3, false);
-    EXPECT_EQ(doc()->selectedEntities(), QList<KEntityHandle>({ a }));
+    EXPECT_EQ(doc()->selectedEntities(), QList<KEntityHandle>({a}));
 }
 
 TEST_F(StoreTest, EmptyClickClearsSelectionAndProcessedMarksWhenAsked)
 {
     view()->setOffset(QPointF(0, 100));
     const KEntityHandle child = line(0, 0, 10, 0);
-    KEntityHandle g(new KEntityGroup({ child }));
+    KEntityHandle g(new KEntityGroup({child}));
     const KEntityHandle lone = line(0, 10, 10, 10);
-    for (const KEntityHandle& e : { g, lone, child })
+    for (const KEntityHandle& e : {g, lone, child})
         e->setFlag(KEntity::Selected | KEntity::Cut, true);
     doc()->addEntity(g);
     doc()->addEntity(lone);
@@ -197,7 +196,7 @@ TEST_F(StoreTest, EmptyClickClearsSelectionAndProcessedMarksWhenAsked)
     KUserSetting::ins()->setPressOutEntityUnChecked(true);
     QSignalSpy updates(view(), &KDrawingView::notifyUpdate);
     doc()->select(QPointF(500, 500), QPointF(500, 500));
-    for (const KEntityHandle& e : { g, lone, child }) {
+    for (const KEntityHandle& e : {g, lone, child}) {
         EXPECT_FALSE(e->flags() & KEntity::Selected);
         EXPECT_FALSE(e->isCut());
     }
@@ -210,7 +209,7 @@ TEST_F(StoreTest, WindowSelectsInsideCrossingAlsoSelectsOutlines)
     const KEntityHandle inside = line(10, -10, 20, -20);  // box inside the grown window
     const KEntityHandle edge = line(4, -12, 20, -12);     // min x 4: outside by 1 past the 5 px margin
     const KEntityHandle diagonalMiss = line(0, -8, 8, 0); // box meets the window, outline does not
-    for (const KEntityHandle& e : { inside, edge, diagonalMiss })
+    for (const KEntityHandle& e : {inside, edge, diagonalMiss})
         doc()->addEntity(e);
     // Window (10, 10)-(30, 30) on screen: world x 10..30, y -30..-10, grown by 5.
     QSignalSpy updates(view(), &KDrawingView::notifyUpdate);
@@ -258,8 +257,8 @@ TEST_F(StoreTest, CompensatedPathIndexesUseThePathBoxes)
 {
     // A circle of radius 10 compensated outwards: its path box is larger than its own box.
     const KEntityHandle child(new KEntityCircle(0, 0, 10, 0, false));
-    child->setProcessValue("cs", QVariantMap{ { "t", 0 }, { "v", 2.0 } });
-    KEntityHandle g(new KEntityGroup({ child, line(50, 0, 60, 0) }));
+    child->setProcessValue("cs", QVariantMap{{"t", 0}, {"v", 2.0}});
+    KEntityHandle g(new KEntityGroup({child, line(50, 0, 60, 0)}));
     doc()->addEntity(g);
     doc()->addEntity(line(100, 100, 110, 110));
     const QRectF pathBox = cutPathToPolyline(child->compensatedCutPath(), 0.05)->boundingRect();

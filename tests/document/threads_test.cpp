@@ -2,6 +2,7 @@
 #include "docfixture.h"
 
 #include <QThread>
+
 #include <atomic>
 
 using namespace doctest;
@@ -20,8 +21,8 @@ TEST_F(StoreTest, WorkerGetsTheOrderWithoutRenumbering)
     t->start();
     ASSERT_TRUE(t->wait(10000));
     delete t;
-    EXPECT_EQ(fromWorker, QList<KEntityHandle>({ b, a }));
-    EXPECT_EQ(selectedFromWorker, QList<KEntityHandle>({ b }));
+    EXPECT_EQ(fromWorker, QList<KEntityHandle>({b, a}));
+    EXPECT_EQ(selectedFromWorker, QList<KEntityHandle>({b}));
     EXPECT_EQ(b->orderIndex(), 3);
     EXPECT_EQ(a->orderIndex(), 7);
     // The GUI thread's call numbers them.
@@ -32,9 +33,9 @@ TEST_F(StoreTest, WorkerGetsTheOrderWithoutRenumbering)
 
 TEST_F(StoreTest, WorkerReadsWhileTheGuiThreadEdits)
 {
-    std::atomic<bool> stop{ false };
-    std::atomic<int> rounds{ 0 };
-    std::atomic<bool> sorted{ true };
+    std::atomic<bool> stop{false};
+    std::atomic<int> rounds{0};
+    std::atomic<bool> sorted{true};
     QThread* t = QThread::create([&] {
         while (!stop) {
             const QList<KEntityHandle> list = doc()->orderedEntities();

@@ -4,6 +4,7 @@
 
 #include <QSignalSpy>
 #include <QThread>
+
 #include <cmath>
 #include <thread>
 
@@ -31,7 +32,7 @@ void expectPoint(const QPointF& a, const QPointF& b, double tol = 1e-9)
 
 TEST_F(ViewTest, TransformsRoundTripWithYUp)
 {
-    for (double f : { 0.0001, 0.01, 1.0, 37.5, 10000.0 }) {
+    for (double f : {0.0001, 0.01, 1.0, 37.5, 10000.0}) {
         view()->setFactor(f);
         view()->setOffset(QPointF(123.5, -77.25));
         const QPointF s = view()->worldToScreen(QPointF(3, 4));
@@ -171,9 +172,10 @@ TEST_F(ViewTest, CallsFromAnotherThreadRunOnTheGuiThread)
 TEST_F(ViewTest, PropertiesNotifyOnlyOnChange)
 {
     const QMetaObject* mo = view()->metaObject();
-    const QStringList names = { "factor", "offset", "startPointVisible", "orderVisible", "arrowVisible",
-                                "jumplineVisible", "notClosedRectVisible", "notClosedRedVisible", "dragX",
-                                "dragY", "entitiesCount", "selectedCount", "flattenCount", "cutRangeColor" };
+    const QStringList names = {"factor",       "offset",          "startPointVisible",    "orderVisible",
+                               "arrowVisible", "jumplineVisible", "notClosedRectVisible", "notClosedRedVisible",
+                               "dragX",        "dragY",           "entitiesCount",        "selectedCount",
+                               "flattenCount", "cutRangeColor"};
     int first = mo->propertyOffset();
     for (int i = 0; i < names.size(); ++i) {
         const QMetaProperty p = mo->property(first + i);
@@ -199,7 +201,10 @@ TEST_F(ViewTest, PropertiesNotifyOnlyOnChange)
     QStringList expected;
     for (const QString& n : names)
         expected << n + "Changed";
-    expected << "notifyDrawInfo" << "notifyMessage" << "notifyWarning" << "notifyUpdate";
+    expected << "notifyDrawInfo"
+             << "notifyMessage"
+             << "notifyWarning"
+             << "notifyUpdate";
     EXPECT_EQ(signalNames, expected);
 }
 

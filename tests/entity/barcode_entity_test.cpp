@@ -8,10 +8,7 @@
 
 namespace {
 
-KEntityBarcode& B(const KEntityHandle& h)
-{
-    return static_cast<KEntityBarcode&>(*h);
-}
+KEntityBarcode& B(const KEntityHandle& h) { return static_cast<KEntityBarcode&>(*h); }
 
 QPainterPath squares()
 {
@@ -92,13 +89,13 @@ TEST(BarcodeEntity, QrCodeModulesAreFilled)
 TEST(BarcodeEntity, CopiesKeepEverything)
 {
     KEntityHandle b(new KEntityBarcode(squares()));
-    B(b).setCodeInfo({ "12345", "Code128" });
+    B(b).setCodeInfo({"12345", "Code128"});
     B(b).setHatchParam(2, lines(0.2, 9));
     B(b).hatchContourFirst = false;
     b->setLayer(4);
     const QPointF centre = b->boundingRect().center();
-    for (const KEntityHandle& c : { b->rotated(centre, 90), b->clone(), b->translated(1, 2), b->reversed(),
-                                    b->scaled(centre, 2, 2), b->sheared(centre, 0.1, 0) }) {
+    for (const KEntityHandle& c : {b->rotated(centre, 90), b->clone(), b->translated(1, 2), b->reversed(),
+                                   b->scaled(centre, 2, 2), b->sheared(centre, 0.1, 0)}) {
         ASSERT_EQ(c->type(), KEntity::BARCODE);
         EXPECT_EQ(B(c).codeStr(), "12345");
         EXPECT_EQ(B(c).codeFormat(), "Code128");

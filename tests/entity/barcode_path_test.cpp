@@ -1,23 +1,21 @@
 #define ZX_USE_UTF8 1 // text() as UTF-8
 #include "entity/ovzxing.h"
 
-#include <gtest/gtest.h>
-
 #include <QImage>
 #include <QPainter>
 
 #include <ZXing/BitMatrix.h>
 #include <ZXing/MultiFormatWriter.h>
 #include <ZXing/ReadBarcode.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 
 namespace {
 
 const QString kUtf8 = QStringLiteral("UTF-8");
 
 // The library's matrix for the same request, as the reference the path is checked against.
-ZXing::BitMatrix referenceMatrix(const QString &text, ZXing::BarcodeFormat f, int size)
+ZXing::BitMatrix referenceMatrix(const QString& text, ZXing::BarcodeFormat f, int size)
 {
     ZXing::MultiFormatWriter w(f);
     w.setEncoding(ZXing::CharacterSet::UTF8);
@@ -27,7 +25,7 @@ ZXing::BitMatrix referenceMatrix(const QString &text, ZXing::BarcodeFormat f, in
 
 // Whether the fitted path covers the centre of matrix cell (col, row); the path spans `cols`
 // x `rows` cells starting at cell `first` (-1 for the inverted frame).
-bool coversCell(const QPainterPath &p, const QRectF &r, int cols, int rows, int first, int col, int row)
+bool coversCell(const QPainterPath& p, const QRectF& r, int cols, int rows, int first, int col, int row)
 {
     const double cw = r.width() / cols;
     const double ch = r.height() / rows;
@@ -36,7 +34,7 @@ bool coversCell(const QPainterPath &p, const QRectF &r, int cols, int rows, int 
     return p.contains(QPointF(x, y));
 }
 
-void expectBoxIs(const QPainterPath &p, const QRectF &r)
+void expectBoxIs(const QPainterPath& p, const QRectF& r)
 {
     const QRectF b = p.boundingRect();
     EXPECT_NEAR(b.left(), r.left(), 1e-9);
@@ -46,7 +44,7 @@ void expectBoxIs(const QPainterPath &p, const QRectF &r)
 }
 
 // Draws the path as the drawing shows it (y up), black on white with a border.
-QImage raster(const QPainterPath &path, const QRectF &r, double pxPerUnit, double border, bool smooth = false)
+QImage raster(const QPainterPath& path, const QRectF& r, double pxPerUnit, double border, bool smooth = false)
 {
     const int w = static_cast<int>(std::ceil((r.width() + 2 * border) * pxPerUnit));
     const int h = static_cast<int>(std::ceil((r.height() + 2 * border) * pxPerUnit));
@@ -65,7 +63,7 @@ QImage raster(const QPainterPath &path, const QRectF &r, double pxPerUnit, doubl
 }
 
 // Reads the image as 8-bit grey.
-ZXing::Result decode(const QImage &rgb, ZXing::BarcodeFormat f,
+ZXing::Result decode(const QImage& rgb, ZXing::BarcodeFormat f,
                      ZXing::Binarizer binarizer = ZXing::Binarizer::LocalAverage)
 {
     const QImage img = rgb.convertToFormat(QImage::Format_Grayscale8);
@@ -73,8 +71,8 @@ ZXing::Result decode(const QImage &rgb, ZXing::BarcodeFormat f,
     hints.setBinarizer(binarizer);
     hints.setFormats(f);
     hints.setReturnCodabarStartEnd(true);
-    return ZXing::ReadBarcode({img.constBits(), img.width(), img.height(), ZXing::ImageFormat::Lum, int(img.bytesPerLine())},
-                              hints);
+    return ZXing::ReadBarcode(
+        {img.constBits(), img.width(), img.height(), ZXing::ImageFormat::Lum, int(img.bytesPerLine())}, hints);
 }
 
 } // namespace
@@ -141,13 +139,12 @@ TEST(BarcodePath, DotStyles)
     o.moduleStyle = 1;
     const QPainterPath dots = OVzxing::ins()->createPath(text, "QRCode", r, o, kUtf8);
     EXPECT_EQ(dots.toSubpathPolygons().size(), set);
-    for (const QPolygonF &poly : dots.toSubpathPolygons())
+    for (const QPolygonF& poly : dots.toSubpathPolygons())
         ASSERT_EQ(poly.size(), 2);
 
     // Circles: one cell across when dotSize exceeds a module, half a cell for half a module.
     // The circles are centred on the cell corners, so the path spans 20 cells plus one dot.
-    struct Case
-    {
+    struct Case {
         double dotSize, cells;
     };
     for (const Case c : {Case{2.0, 1.0}, Case{0.5, 0.5}}) {
@@ -196,9 +193,8 @@ TEST(BarcodePath, InvertedDataMatrixIsAFrameWithHoles)
 
 TEST(BarcodePath, RefusalsGiveAnEmptyPathAndAMessage)
 {
-    struct Case
-    {
-        const char *name;
+    struct Case {
+        const char* name;
         QString text, format;
         QRectF rect;
     };
@@ -211,7 +207,7 @@ TEST(BarcodePath, RefusalsGiveAnEmptyPathAndAMessage)
         {"negative height", "123", "QRCode", QRectF(0, 0, 10, -1)},
         {"not finite", "123", "QRCode", QRectF(0, 0, qInf(), 10)},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QString err;
         EXPECT_TRUE(OVzxing::ins()->createPath(c.text, c.format, c.rect, KBarcodeOptions{}, kUtf8, &err).isEmpty());
@@ -226,9 +222,8 @@ TEST(BarcodePath, RefusalsGiveAnEmptyPathAndAMessage)
 
 TEST(BarcodePath, GeneratedCodesDecode)
 {
-    struct Case
-    {
-        const char *format;
+    struct Case {
+        const char* format;
         QString text;
         QString decoded;
         ZXing::BarcodeFormat f;
@@ -248,7 +243,7 @@ TEST(BarcodePath, GeneratedCodesDecode)
         {"UPC-A", "03600029145", "036000291452", ZXing::BarcodeFormat::UPCA},
         {"UPC-E", "0123456", "01234565", ZXing::BarcodeFormat::UPCE},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.format);
         // Ask the library for the matrix size so the rectangle keeps its aspect ratio.
         int size = 10;
@@ -284,8 +279,8 @@ TEST(BarcodePath, QrDecodesInOtherStyles)
         // Touching dots leave gaps that break the finder patterns' runs for the reader; a raster
         // smoothed down to 4 px per module, as a camera sees the marked code, reads.
         const QImage fine = raster(p, r, 16, 10);
-        const QImage img = fine.scaled(fine.width() / 4, fine.height() / 4, Qt::IgnoreAspectRatio,
-                                       Qt::SmoothTransformation);
+        const QImage img =
+            fine.scaled(fine.width() / 4, fine.height() / 4, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         const ZXing::Result res = decode(img, ZXing::BarcodeFormat::QRCode, ZXing::Binarizer::GlobalHistogram);
         ASSERT_TRUE(res.isValid());
         EXPECT_EQ(QString::fromStdString(res.text()), text);

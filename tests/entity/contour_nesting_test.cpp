@@ -1,5 +1,4 @@
 #include "entity/contournesting.h"
-
 #include "entity/kentityarc.h"
 #include "entity/kentitygroup.h"
 #include "entity/kentityline.h"
@@ -7,7 +6,6 @@
 #include "entity/kentitypolyline.h"
 
 #include <gtest/gtest.h>
-
 #include <sstream>
 
 namespace {
@@ -67,8 +65,8 @@ using Shape = std::vector<std::vector<std::string>>;
 TEST(ContourNesting, SquareWithTwoCirclesIsOneOrientedIsland)
 {
     const KEntityHandle sq = square(0, 0, 10, 10, false); // clockwise: reversed
-    const KEntityHandle small = circle(7, 7, 1, true);     // clockwise: kept
-    const KEntityHandle large = circle(3, 3, 2);           // counter-clockwise: reversed
+    const KEntityHandle small = circle(7, 7, 1, true);    // clockwise: kept
+    const KEntityHandle large = circle(3, 3, 2);          // counter-clockwise: reversed
     const QList<KIsland> out = nest({small, sq, large});
     EXPECT_EQ(shape(out), (Shape{{"(0,0)-(10,10)", "(1,1)-(5,5)", "(6,6)-(8,8)"}}));
     ASSERT_EQ(out.size(), 1);
@@ -96,17 +94,19 @@ TEST(ContourNesting, IslandsAndMembership)
         Shape want;
     };
     const std::vector<Case> cases = {
-        {"side by side: left first", {square(20, 0, 30, 10), square(0, 0, 10, 10)},
+        {"side by side: left first",
+         {square(20, 0, 30, 10), square(0, 0, 10, 10)},
          {{"(0,0)-(10,10)"}, {"(20,0)-(30,10)"}}},
-        {"lower first", {square(0, 20, 10, 30), square(0, 0, 10, 10)},
-         {{"(0,0)-(10,10)"}, {"(0,20)-(10,30)"}}},
-        {"circle across the edge", {square(0, 0, 10, 10), circle(10, 5, 2)},
-         {{"(0,0)-(10,10)"}, {"(8,3)-(12,7)"}}},
-        {"circle inside touching the edge", {square(0, 0, 10, 10), circle(8, 5, 2)},
+        {"lower first", {square(0, 20, 10, 30), square(0, 0, 10, 10)}, {{"(0,0)-(10,10)"}, {"(0,20)-(10,30)"}}},
+        {"circle across the edge", {square(0, 0, 10, 10), circle(10, 5, 2)}, {{"(0,0)-(10,10)"}, {"(8,3)-(12,7)"}}},
+        {"circle inside touching the edge",
+         {square(0, 0, 10, 10), circle(8, 5, 2)},
          {{"(0,0)-(10,10)", "(6,3)-(10,7)"}}},
-        {"group exploded", {KEntityHandle(new KEntityGroup({square(0, 0, 10, 10), circle(5, 5, 1)}))},
+        {"group exploded",
+         {KEntityHandle(new KEntityGroup({square(0, 0, 10, 10), circle(5, 5, 1)}))},
          {{"(0,0)-(10,10)", "(4,4)-(6,6)"}}},
-        {"horizontal line is its own island", {square(0, 0, 10, 10), KEntityHandle(new KEntityLine(2, 5, 8, 5))},
+        {"horizontal line is its own island",
+         {square(0, 0, 10, 10), KEntityHandle(new KEntityLine(2, 5, 8, 5))},
          {{"(0,0)-(10,10)"}, {"(2,5)-(8,5)"}}},
         // Open contours are tested as flattened; a point has no area to lie inside.
         {"open arc and point inside a square",
@@ -116,12 +116,12 @@ TEST(ContourNesting, IslandsAndMembership)
         {"circle in the notch of an L",
          {closedPolygon({{0, 0}, {10, 0}, {10, 4}, {4, 4}, {4, 10}, {0, 10}}), circle(7, 7, 2)},
          {{"(0,0)-(10,10)"}, {"(5,5)-(9,9)"}}},
-        {"three nested circles", {circle(0, 0, 1), circle(0, 0, 5), circle(0, 0, 3)},
+        {"three nested circles",
+         {circle(0, 0, 1), circle(0, 0, 5), circle(0, 0, 3)},
          {{"(-5,-5)-(5,5)", "(-3,-3)-(3,3)"}, {"(-1,-1)-(1,1)"}}},
         // Sheet, a window in it, a part in the window, and the part's own hole.
         {"part inside a hole",
-         {square(30, 30, 40, 40), square(0, 0, 100, 100), circle(35, 35, 2), square(20, 20, 60, 60),
-          circle(80, 80, 5)},
+         {square(30, 30, 40, 40), square(0, 0, 100, 100), circle(35, 35, 2), square(20, 20, 60, 60), circle(80, 80, 5)},
          {{"(30,30)-(40,40)", "(33,33)-(37,37)"}, {"(0,0)-(100,100)", "(20,20)-(60,60)", "(75,75)-(85,85)"}}},
     };
     for (const Case& c : cases) {

@@ -5,15 +5,14 @@
 namespace {
 
 // Straight lines through the points; records what the sampling asked of it.
-class LinearFunc : public KCurveFunc
-{
+class LinearFunc : public KCurveFunc {
 public:
-    void setPoints(const QList<QPointF> &p) override
+    void setPoints(const QList<QPointF>& p) override
     {
         pts = p;
         ++setCalls;
     }
-    void sample(int count, double from, double to, QList<QPointF> &out) override
+    void sample(int count, double from, double to, QList<QPointF>& out) override
     {
         askedCount = count;
         askedFrom = from;
@@ -66,19 +65,18 @@ TEST(CurveSampling, Polygon)
 
 TEST(CurveSampling, ValueAt)
 {
-    struct Case
-    {
+    struct Case {
         double x;
         int mode;
         double want;
     };
     const Case cases[] = {
-        {0.4, 1, 20}, {0.4, 0, 10}, {0.6, 1, 30}, {0.6, 0, 10}, {0.2, 1, 10},
-        {0.1, 0, -1}, {0.1, 1, -1}, {0.1, 2, -1}, {0.7, 0, -1}, {0.7, 1, -1}, {0.7, 2, -1},
+        {0.4, 1, 20}, {0.4, 0, 10}, {0.6, 1, 30}, {0.6, 0, 10}, {0.2, 1, 10}, {0.1, 0, -1},
+        {0.1, 1, -1}, {0.1, 2, -1}, {0.7, 0, -1}, {0.7, 1, -1}, {0.7, 2, -1},
     };
     auto f = QSharedPointer<LinearFunc>::create();
     f->pts = {{0.2, 0}, {0.6, 100}};
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << " mode " << c.mode);
         EXPECT_DOUBLE_EQ(curveValueAt(c.x, kPoints, f, c.mode), c.want);
     }

@@ -1,12 +1,11 @@
-#include "entityfixtures.h"
-#include "geometry/geometryfunctions.h"
+#include "entity/cutpathconversions.h"
 #include "entity/kentityarc.h"
 #include "entity/kentitypolyline.h"
-#include "entity/cutpathconversions.h"
-
-#include <gtest/gtest.h>
+#include "entityfixtures.h"
+#include "geometry/geometryfunctions.h"
 
 #include <cmath>
+#include <gtest/gtest.h>
 
 using enttest::pointNear;
 using enttest::pointsNear;
@@ -22,14 +21,14 @@ TEST(CutPathConversions, ToBulgePolyline)
     open.segments.push_back(KCutSegment::arc(10, 5, 5, -kPi / 2, kPi / 2));
     const KBulgePolyline p = open.toBulgePolyline();
     EXPECT_FALSE(p.closed);
-    EXPECT_TRUE(verticesNear(p.vertices, { { 0, 0, 0 }, { 10, 0, std::tan(kPi / 8) }, { 15, 5, 0 } }, 1e-12));
+    EXPECT_TRUE(verticesNear(p.vertices, {{0, 0, 0}, {10, 0, std::tan(kPi / 8)}, {15, 5, 0}}, 1e-12));
 
     // a full circle: two half arcs, never a bulge of tan(pi/2)
     KCutPath circle(true, true, false);
     circle.segments.push_back(KCutSegment::arc(0, 0, 2, 0, -2 * kPi));
     const KBulgePolyline c = circle.toBulgePolyline();
     EXPECT_TRUE(c.closed);
-    EXPECT_TRUE(verticesNear(c.vertices, { { 2, 0, -1 }, { -2, 0, -1 } }, 1e-12));
+    EXPECT_TRUE(verticesNear(c.vertices, {{2, 0, -1}, {-2, 0, -1}}, 1e-12));
     // three quarters of a turn: two arcs of 3pi/4
     KCutPath big(false, false, false);
     big.segments.push_back(KCutSegment::arc(0, 0, 1, 0, 1.5 * kPi));
@@ -42,13 +41,13 @@ TEST(CutPathConversions, ToBulgePolyline)
 
 TEST(CutPathConversions, FromBulgePolylineAndRoundTrips)
 {
-    const KBulgePolyline tri{ true, { { 0, 0, 0 }, { 4, 0, 0 }, { 4, 3, 0 } } };
+    const KBulgePolyline tri{true, {{0, 0, 0}, {4, 0, 0}, {4, 3, 0}}};
     const KCutPath t = KCutPath::fromBulgePolyline(tri, true, true, false);
     EXPECT_TRUE(t.clockwise() && t.closed() && !t.negative());
-    EXPECT_TRUE(segmentsNear(t.segments, { { { 0, 0, 4, 0, 4 }, 0 }, { { 4, 0, 4, 3, 3 }, 0 }, { { 4, 3, 0, 0, 5 }, 0 } }));
+    EXPECT_TRUE(segmentsNear(t.segments, {{{0, 0, 4, 0, 4}, 0}, {{4, 0, 4, 3, 3}, 0}, {{4, 3, 0, 0, 5}, 0}}));
 
     // a near-zero bulge is the engine's straight line, not a huge arc
-    const KCutPath nearly = KCutPath::fromBulgePolyline({ false, { { 0, 0, 5e-6 }, { 10, 0 } } }, false, false, false);
+    const KCutPath nearly = KCutPath::fromBulgePolyline({false, {{0, 0, 5e-6}, {10, 0}}}, false, false, false);
     ASSERT_EQ(nearly.count(), 1);
     EXPECT_FALSE(nearly.segments.front().isArc());
 
@@ -59,12 +58,13 @@ TEST(CutPathConversions, FromBulgePolylineAndRoundTrips)
     KCutPath a(false, false, false);
     a.segments.push_back(KCutSegment::line(0, 0, 10, 0));
     a.segments.push_back(KCutSegment::arc(10, 3, 3, -kPi / 2, 1.2 * kPi, KCutSegment::Lead)); // over half a turn
-    a.segments.push_back(KCutSegment::arc(10 + 3 * std::cos(0.7 * kPi), 3 + 3 * std::sin(0.7 * kPi) - 1, 1, kPi / 2, -0.5));
+    a.segments.push_back(
+        KCutSegment::arc(10 + 3 * std::cos(0.7 * kPi), 3 + 3 * std::sin(0.7 * kPi) - 1, 1, kPi / 2, -0.5));
     KCutPath closed(false, true, false);
     closed.segments.push_back(KCutSegment::arc(0, 0, 1, 0, kPi / 2));
     closed.segments.push_back(KCutSegment::line(0, 1, 0, 0));
     closed.segments.push_back(KCutSegment::line(0, 0, 1, 0));
-    for (const KCutPath& p : { a, closed }) {
+    for (const KCutPath& p : {a, closed}) {
         const KCutPath back = KCutPath::fromBulgePolyline(p.toBulgePolyline(), p.clockwise(), p.closed(), p.negative());
         EXPECT_NEAR(back.length(), p.length(), 1e-9);
         EXPECT_TRUE(pointNear(back.segments.front().startPoint(), p.segments.front().startPoint(), 1e-9));
@@ -84,15 +84,15 @@ TEST(CutPathConversions, Entities)
 {
     const KEntityHandle arc = segmentToEntity(KCutSegment::arc(1, 2, 3, 0.5, -1, KCutSegment::Lead));
     ASSERT_EQ(arc->type(), KEntity::ARC);
-    EXPECT_EQ(arc->params(), (QList<double>{ 1, 2, 3, 0.5, -0.5 }));
+    EXPECT_EQ(arc->params(), (QList<double>{1, 2, 3, 0.5, -0.5}));
     EXPECT_EQ(arc->flags(), 0x1001 | KEntity::Clockwise); // constructor defaults only
     const KEntityHandle line = segmentToEntity(KCutSegment::line(0, 0, 3, 4));
-    EXPECT_EQ(line->params(), (QList<double>{ 0, 0, 3, 4 }));
+    EXPECT_EQ(line->params(), (QList<double>{0, 0, 3, 4}));
 
     KCutPath one(false, false, false);
     one.segments.push_back(KCutSegment::line(0, 0, 10, 0));
     const KEntityHandle p = cutPathToPolyline(one, 0.05);
-    EXPECT_TRUE(verticesNear(static_cast<const KEntityPolyline&>(*p).vertices(), { { 0, 0, 0 }, { 10, 0, 0 } }));
+    EXPECT_TRUE(verticesNear(static_cast<const KEntityPolyline&>(*p).vertices(), {{0, 0, 0}, {10, 0, 0}}));
     EXPECT_EQ(static_cast<const KEntityPolyline&>(*cutPathToPolyline(KCutPath(), 0.05)).vertexCount(), 0);
 
     // the arc's last point is repeated by the next segment's start

@@ -2,9 +2,8 @@
 #include "geometry/geometryfunctions.h"
 #include "geometry/kcutpath.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <iterator>
 
 using enttest::pointNear;
@@ -21,8 +20,7 @@ KCutPath samplePath()
 {
     KCutPath p(true, false, true);
     p.segments.push_back(KCutSegment::line(0, 0, 10, 0, KCutSegment::LaserOff));
-    p.segments.push_back(KCutSegment::arc(10, 5, 5, -kPi / 2, kPi / 2,
-                                          KCutSegment::LaserOff | KCutSegment::Lead));
+    p.segments.push_back(KCutSegment::arc(10, 5, 5, -kPi / 2, kPi / 2, KCutSegment::LaserOff | KCutSegment::Lead));
     p.segments.push_back(KCutSegment::line(15, 5, 15, 10));
     return p;
 }
@@ -76,13 +74,13 @@ TEST(CutSegment, SplitAtKeepsFlagsAndStoredLength)
     KCutSegment line = KCutSegment::line(0, 0, 10, 0, 12, KCutSegment::Lead | KCutSegment::InvalidLead);
     line.setFlagByte(quint8(line.flagByte() | 0x80));
     const KCutSegment first = line.splitAt(4);
-    EXPECT_TRUE(segmentNear(first, Seg{ { 0, 0, 10.0 / 3, 0, 10.0 / 3 }, 0xC8 }));
-    EXPECT_TRUE(segmentNear(line, Seg{ { 10.0 / 3, 0, 10, 0, 8 }, 0xC8 }));
+    EXPECT_TRUE(segmentNear(first, Seg{{0, 0, 10.0 / 3, 0, 10.0 / 3}, 0xC8}));
+    EXPECT_TRUE(segmentNear(line, Seg{{10.0 / 3, 0, 10, 0, 8}, 0xC8}));
 
     KCutSegment arc = KCutSegment::arc(0, 0, 2, 1, -2, KCutSegment::LaserOff);
     const KCutSegment a = arc.splitAt(1); // 0.5 rad with the sweep's sign
-    EXPECT_TRUE(segmentNear(a, Seg{ { 0, 0, 2, 1, -0.5 }, 0x03 }));
-    EXPECT_TRUE(segmentNear(arc, Seg{ { 0, 0, 2, 0.5, -1.5 }, 0x03 }));
+    EXPECT_TRUE(segmentNear(a, Seg{{0, 0, 2, 1, -0.5}, 0x03}));
+    EXPECT_TRUE(segmentNear(arc, Seg{{0, 0, 2, 0.5, -1.5}, 0x03}));
 }
 
 TEST(CutSegment, KeepAndDropFront)
@@ -98,16 +96,16 @@ TEST(CutSegment, KeepAndDropFront)
     const KCutSegment line = KCutSegment::line(0, 0, 10, 0);
     const KCutSegment arc = KCutSegment::arc(0, 0, 5, 0, -kPi / 2);
     const Case cases[] = {
-        { "keep inside", line, true, 4, true, { { 0, 0, 4, 0, 4 }, 0 } },
-        { "keep all", line, true, 12, true, { { 0, 0, 10, 0, 10 }, 0 } },
-        { "keep nothing", line, true, 0, false, { { 0, 0, 0.001, 0, 0.001 }, 0 } },
-        { "keep negative", line, true, -3, false, { { 0, 0, 0.001, 0, 0.001 }, 0 } },
-        { "drop inside", line, false, 4, true, { { 4, 0, 10, 0, 6 }, 0 } },
-        { "drop nothing", line, false, -1, true, { { 0, 0, 10, 0, 10 }, 0 } },
-        { "drop all", line, false, 10, false, { { 9.999, 0, 10, 0, 0.001 }, 0 } },
-        { "arc keep", arc, true, 5, true, { { 0, 0, 5, 0, -1 }, 1 } },
-        { "arc drop", arc, false, 5, true, { { 0, 0, 5, -1, -kPi / 2 + 1 }, 1 } },
-        { "arc drop all", arc, false, 100, false, { { 0, 0, 5, -kPi / 2 + 0.0002, -0.0002 }, 1 } },
+        {"keep inside", line, true, 4, true, {{0, 0, 4, 0, 4}, 0}},
+        {"keep all", line, true, 12, true, {{0, 0, 10, 0, 10}, 0}},
+        {"keep nothing", line, true, 0, false, {{0, 0, 0.001, 0, 0.001}, 0}},
+        {"keep negative", line, true, -3, false, {{0, 0, 0.001, 0, 0.001}, 0}},
+        {"drop inside", line, false, 4, true, {{4, 0, 10, 0, 6}, 0}},
+        {"drop nothing", line, false, -1, true, {{0, 0, 10, 0, 10}, 0}},
+        {"drop all", line, false, 10, false, {{9.999, 0, 10, 0, 0.001}, 0}},
+        {"arc keep", arc, true, 5, true, {{0, 0, 5, 0, -1}, 1}},
+        {"arc drop", arc, false, 5, true, {{0, 0, 5, -1, -kPi / 2 + 1}, 1}},
+        {"arc drop all", arc, false, 100, false, {{0, 0, 5, -kPi / 2 + 0.0002, -0.0002}, 1}},
     };
     for (const Case& c : cases) {
         KCutSegment s = c.seg;
@@ -160,10 +158,8 @@ TEST(CutPath, Operations)
     // reversed: order, ends, sweeps; flags and path flags kept
     const KCutPath r = p.reversed();
     EXPECT_TRUE(r.clockwise() && r.negative() && !r.closed());
-    EXPECT_TRUE(segmentsNear(r.segments, { { { 15, 10, 15, 5, 5 }, 0 },
-                                           { { 10, 5, 5, 0, -kPi / 2 }, 0x0B },
-                                           { { 10, 0, 0, 0, 10 }, 0x02 } },
-                             1e-12));
+    EXPECT_TRUE(segmentsNear(
+        r.segments, {{{15, 10, 15, 5, 5}, 0}, {{10, 5, 5, 0, -kPi / 2}, 0x0B}, {{10, 0, 0, 0, 10}, 0x02}}, 1e-12));
 
     // flattened: the arc becomes chords with laserOff only
     const KCutPath f = p.flattened(0.01);
@@ -182,13 +178,13 @@ TEST(CutPath, Operations)
         QPointF point;
     };
     const Loc locs[] = {
-        { 0, true, 0, 0, { 0, 0 } },
-        { 5, true, 0, 5, { 5, 0 } },
-        { 10, true, 0, 10, { 10, 0 } },
-        { 12, true, 1, 2, { 10 + 5 * std::sin(0.4), 5 - 5 * std::cos(0.4) } },
-        { 11 + kArcLen, true, 2, 1, { 15, 6 } },
-        { 30, false, 3, 30 - 15 - kArcLen, {} },
-        { -1, false, -1, -1, {} },
+        {0, true, 0, 0, {0, 0}},
+        {5, true, 0, 5, {5, 0}},
+        {10, true, 0, 10, {10, 0}},
+        {12, true, 1, 2, {10 + 5 * std::sin(0.4), 5 - 5 * std::cos(0.4)}},
+        {11 + kArcLen, true, 2, 1, {15, 6}},
+        {30, false, 3, 30 - 15 - kArcLen, {}},
+        {-1, false, -1, -1, {}},
     };
     for (const Loc& l : locs) {
         int index = 99;
@@ -216,19 +212,17 @@ TEST(CutPath, SubPath)
     };
     const Case cases[] = {
         // forward across a segment end into the arc
-        { 0, 5, 10, { { { 5, 0, 10, 0, 5 }, 0x02 }, { { 10, 5, 5, -kPi / 2, 1 }, 0x0B } }, 1, 5 },
+        {0, 5, 10, {{{5, 0, 10, 0, 5}, 0x02}, {{10, 5, 5, -kPi / 2, 1}, 0x0B}}, 1, 5},
         // an offset past its segment moves on
-        { 0, 12, 1, { { { 10, 5, 5, -kPi / 2 + 0.4, 0.2 }, 0x0B } }, 1, 3 },
+        {0, 12, 1, {{{10, 5, 5, -kPi / 2 + 0.4, 0.2}, 0x0B}}, 1, 3},
         // beyond the end: what is left
-        { 2, 2, 100, { { { 15, 7, 15, 10, 3 }, 0 } }, 3, 0 },
+        {2, 2, 100, {{{15, 7, 15, 10, 3}, 0}}, 3, 0},
         // backwards: pieces reversed, position moved back
-        { 2, 3, -10,
-          { { { 15, 8, 15, 5, 3 }, 0 }, { { 10, 5, 5, 0, -1.4 }, 0x0B } },
-          1, kArcLen - 7 },
-        { 0, 4, -10, { { { 4, 0, 0, 0, 4 }, 0x02 } }, 0, 0 },
+        {2, 3, -10, {{{15, 8, 15, 5, 3}, 0}, {{10, 5, 5, 0, -1.4}, 0x0B}}, 1, kArcLen - 7},
+        {0, 4, -10, {{{4, 0, 0, 0, 4}, 0x02}}, 0, 0},
         // a start beyond the path gives nothing
-        { 3, 0, 5, {}, 3, 0 },
-        { 2, 100, 5, {}, 3, 95 },
+        {3, 0, 5, {}, 3, 0},
+        {2, 100, 5, {}, 3, 95},
     };
     for (const Case& c : cases) {
         int index = c.index;

@@ -8,6 +8,7 @@
 #include <QMessageLogContext>
 #include <QString>
 #include <QStringList>
+
 #include <initializer_list>
 #include <vector>
 
@@ -20,8 +21,7 @@ constexpr quint8 RING = KCutSegment::RingLoop;
 constexpr quint8 COMP = KCutSegment::Compensated;
 constexpr quint8 INV = KCutSegment::InvalidLead;
 
-inline KCutPath linePath(std::initializer_list<QPointF> pts, bool closed, bool clockwise = false,
-                         bool negative = false)
+inline KCutPath linePath(std::initializer_list<QPointF> pts, bool closed, bool clockwise = false, bool negative = false)
 {
     KCutPath p(clockwise, closed, negative);
     const std::vector<QPointF> v(pts);
@@ -33,21 +33,18 @@ inline KCutPath linePath(std::initializer_list<QPointF> pts, bool closed, bool c
 // The closed counter-clockwise square of side `a` from the origin.
 inline KCutPath square(double a = 10, bool negative = false)
 {
-    return linePath({ { 0, 0 }, { a, 0 }, { a, a }, { 0, a }, { 0, 0 } }, true, false, negative);
+    return linePath({{0, 0}, {a, 0}, {a, a}, {0, a}, {0, 0}}, true, false, negative);
 }
 
 inline KEntityHandle polylineEntity(std::initializer_list<QPointF> pts)
 {
     QList<KPolylineVertex> v;
     for (const QPointF& p : pts)
-        v << KPolylineVertex{ p.x(), p.y(), 0 };
+        v << KPolylineVertex{p.x(), p.y(), 0};
     return KEntityHandle(new KEntityPolyline(v));
 }
 
-inline KEntityHandle squareEntity(double a = 10)
-{
-    return polylineEntity({ { 0, 0 }, { a, 0 }, { a, a }, { 0, a }, { 0, 0 } });
-}
+inline KEntityHandle squareEntity(double a = 10) { return polylineEntity({{0, 0}, {a, 0}, {a, a}, {0, a}, {0, 0}}); }
 
 // Collects messages while alive; the previous handler comes back afterwards.
 class MessageCatcher {

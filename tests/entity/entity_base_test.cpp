@@ -1,8 +1,8 @@
 #include "entityfixtures.h"
 
-#include <gtest/gtest.h>
-
 #include <QMetaType>
+
+#include <gtest/gtest.h>
 
 using enttest::EnvironmentTest;
 using enttest::makeTestEntity;
@@ -22,8 +22,7 @@ TEST_F(EntityBase, NewEntityState)
     EXPECT_EQ(e->orderIndex(), 0);
     EXPECT_TRUE(e->processData().isEmpty());
     EXPECT_TRUE(e->storedCutPath().isEmpty());
-    EXPECT_FALSE(e->storedCutPath().clockwise() || e->storedCutPath().closed()
-                 || e->storedCutPath().negative());
+    EXPECT_FALSE(e->storedCutPath().clockwise() || e->storedCutPath().closed() || e->storedCutPath().negative());
     EXPECT_TRUE(e->innerPoints().isEmpty());
     EXPECT_TRUE(e->properties().isEmpty());
     EXPECT_EQ(KEntity::RECTANGLE, 12);
@@ -65,14 +64,14 @@ TEST_F(EntityBase, CopyAttributes)
     src->setFlag(KEntity::Cut | KEntity::OrderingMark | KEntity::PathDirty, true);
     src->setOrderIndex(17);
     src->setProcessValue("oc", 0.5);
-    src->setProcessValue("li", QVariantMap{ { "t", 1 } });
+    src->setProcessValue("li", QVariantMap{{"t", 1}});
     src->setProcessValue("bogus", 1); // outside the key list: never carried
 
     // an open, clockwise target whose dirty bit was cleared
     const KEntityHandle dst(new TestEntity(QRectF(1, 1, 2, 2), false, true));
     dst->setFlag(KEntity::PathDirty, false);
     dst->setProcessValue("oc", 9.0);
-    dst->setProcessValue("cs", QVariantMap{ { "v", 1.0 } });
+    dst->setProcessValue("cs", QVariantMap{{"v", 1.0}});
     src->copyAttributesTo(dst);
 
     EXPECT_EQ(dst->flags(), 0x8000 | 0x0800 | 0x0100 | 0x0080 | 0x0040 | 9);
@@ -102,14 +101,14 @@ TEST_F(EntityBase, ColorRules)
     };
     const QColor layer3(0x3F, 0x51, 0xB5);
     const Case cases[] = {
-        { false, KEntity::Selected | KEntity::Cut, true, false, Qt::red },
-        { true, KEntity::Selected | KEntity::Cut, true, false, Qt::darkYellow },
-        { false, KEntity::Cut, false, false, Qt::darkYellow },
-        { true, KEntity::OrderingMark | KEntity::Selected, false, false, Qt::white },
-        { true, KEntity::Selected, false, false, Qt::magenta },
-        { true, KEntity::Selected, false, true, layer3 }, // frozen: not selected
-        { true, 0, false, false, layer3 },
-        { false, 0, false, false, layer3 },
+        {false, KEntity::Selected | KEntity::Cut, true, false, Qt::red},
+        {true, KEntity::Selected | KEntity::Cut, true, false, Qt::darkYellow},
+        {false, KEntity::Cut, false, false, Qt::darkYellow},
+        {true, KEntity::OrderingMark | KEntity::Selected, false, false, Qt::white},
+        {true, KEntity::Selected, false, false, Qt::magenta},
+        {true, KEntity::Selected, false, true, layer3}, // frozen: not selected
+        {true, 0, false, false, layer3},
+        {false, 0, false, false, layer3},
     };
     for (const Case& c : cases) {
         env()->reset();
@@ -152,7 +151,7 @@ TEST_F(EntityBase, EnvironmentDefaultsAndInstall)
     EXPECT_TRUE(makeTestEntity()->isLayerVisible());
 
     // short tables are filled up to 64 entries
-    env()->setLayerVisible({ true, false });
+    env()->setLayerVisible({true, false});
     EXPECT_EQ(env()->layerVisible().size(), 64);
     EXPECT_FALSE(makeTestEntity()->isLayerVisible()); // layer 1
     EXPECT_TRUE(env()->layerVisible()[63]);
@@ -166,7 +165,7 @@ TEST_F(EntityBase, FlagsInJson)
     QJsonObject o;
     e->writeJson(o);
     EXPECT_EQ(o.value("s").toInt(), int(e->flags()));
-    EXPECT_EQ(o.keys(), (QStringList{ "oc", "s" }));
+    EXPECT_EQ(o.keys(), (QStringList{"oc", "s"}));
 
     struct Case {
         QJsonValue s;
@@ -174,12 +173,10 @@ TEST_F(EntityBase, FlagsInJson)
         bool negative, marker;
     };
     const Case cases[] = {
-        { 839, 7, true, false },      // 0x0347
-        { 0x01FF, 63, true, true },
-        { QJsonValue(), 0, false, false },
-        { "7", 0, false, false },     // not a number
-        { 1e30, 0, false, false },    // no integer holds it
-        { 70.9, 6, true, false },     // 0x46 truncated
+        {839, 7, true, false},                                                             // 0x0347
+        {0x01FF, 63, true, true}, {QJsonValue(), 0, false, false}, {"7", 0, false, false}, // not a number
+        {1e30, 0, false, false},                                                           // no integer holds it
+        {70.9, 6, true, false},                                                            // 0x46 truncated
     };
     for (const Case& c : cases) {
         const KEntityHandle r = makeTestEntity();
@@ -192,7 +189,7 @@ TEST_F(EntityBase, FlagsInJson)
         EXPECT_EQ(r->layer(), c.layer);
         EXPECT_EQ(r->isNegative(), c.negative);
         EXPECT_EQ(r->isMarker(), c.marker);
-        EXPECT_TRUE(r->isCut());             // not taken from the file
+        EXPECT_TRUE(r->isCut()); // not taken from the file
         EXPECT_FALSE(r->flags() & KEntity::Selected);
         EXPECT_TRUE(r->isClosed());
     }
@@ -205,9 +202,9 @@ TEST_F(EntityBase, BoundingRectOfList)
     const KEntityHandle b = makeTestEntity(QRectF(5, -1, 1, 1));
     const KEntityHandle dot = makeTestEntity(QRectF(-3, 9, 0, 0)); // no extent: ignored
     const KEntityHandle thin = makeTestEntity(QRectF(-3, 9, 1e-10, 1e-10));
-    EXPECT_EQ(entitiesBoundingRect({ a, b }), QRectF(0, -1, 6, 3));
-    EXPECT_EQ(entitiesBoundingRect({ a, dot }), QRectF(0, 0, 2, 2));
-    const QRectF r = entitiesBoundingRect({ thin, a });
+    EXPECT_EQ(entitiesBoundingRect({a, b}), QRectF(0, -1, 6, 3));
+    EXPECT_EQ(entitiesBoundingRect({a, dot}), QRectF(0, 0, 2, 2));
+    const QRectF r = entitiesBoundingRect({thin, a});
     EXPECT_DOUBLE_EQ(r.left(), -3);
     EXPECT_DOUBLE_EQ(r.bottom(), 9 + 1e-10);
 }
@@ -218,6 +215,6 @@ TEST_F(EntityBase, MetaTypes)
     EXPECT_NE(QMetaType::type("QList<KEntityHandle>"), int(QMetaType::UnknownType));
     EXPECT_EQ(QMetaType::type("ManualMicroJointMap"), qMetaTypeId<ManualMicroJointMap>());
     const KEntityHandle e = makeTestEntity();
-    const QVariant v = QVariant::fromValue(QList<KEntityHandle>{ e });
+    const QVariant v = QVariant::fromValue(QList<KEntityHandle>{e});
     EXPECT_EQ(v.value<QList<KEntityHandle>>().first(), e);
 }

@@ -1,4 +1,3 @@
-#include "entityfixtures.h"
 #include "entity/kentityarc.h"
 #include "entity/kentityellipse.h"
 #include "entity/kentitygroup.h"
@@ -7,10 +6,10 @@
 #include "entity/kentitypolyline.h"
 #include "entity/kentityrectangle.h"
 #include "entity/kentityspline.h"
-
-#include <gtest/gtest.h>
+#include "entityfixtures.h"
 
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -26,20 +25,22 @@ std::vector<Maker> makers()
     tri.lineTo(4, 0);
     tri.cubicTo(4, 2, 2, 4, 0, 0);
     return {
-        { "point", [] { return KEntityHandle(new KEntityPoint(1, 2)); } },
-        { "line", [] { return KEntityHandle(new KEntityLine(1, 2, 5, 3)); } },
-        { "arc", [] { return KEntityHandle(new KEntityArc(1, 2, 3, 0.5, 2)); } },
-        { "circle", [] { return KEntityHandle(new KEntityCircle(1, 2, 3, 0.5, true)); } },
-        { "ellipse", [] { return KEntityHandle(new KEntityEllipse(1, 2, 3, 1, 0.4, 0, 4)); } },
-        { "spline", [tri] { return KEntityHandle(new KEntitySpline(tri)); } },
-        { "polyline", [] {
-              return KEntityHandle(new KEntityPolyline({ { 0, 0, 0.3 }, { 4, 0, 0 }, { 4, 3, -0.2 }, { 0, 0, 0 } }));
-          } },
-        { "rectangle", [] { return KEntityHandle(new KEntityRectangle(1, 2, 6, 4, 1, 2, true, 0.4)); } },
-        { "group", [] {
-              return KEntityHandle(new KEntityGroup({ KEntityHandle(new KEntityLine(0, 0, 1, 0)),
-                                                      KEntityHandle(new KEntityCircle(0, 0, 1, 0, false)) }));
-          } },
+        {"point", [] { return KEntityHandle(new KEntityPoint(1, 2)); }},
+        {"line", [] { return KEntityHandle(new KEntityLine(1, 2, 5, 3)); }},
+        {"arc", [] { return KEntityHandle(new KEntityArc(1, 2, 3, 0.5, 2)); }},
+        {"circle", [] { return KEntityHandle(new KEntityCircle(1, 2, 3, 0.5, true)); }},
+        {"ellipse", [] { return KEntityHandle(new KEntityEllipse(1, 2, 3, 1, 0.4, 0, 4)); }},
+        {"spline", [tri] { return KEntityHandle(new KEntitySpline(tri)); }},
+        {"polyline",
+         [] {
+             return KEntityHandle(new KEntityPolyline({{0, 0, 0.3}, {4, 0, 0}, {4, 3, -0.2}, {0, 0, 0}}));
+         }},
+        {"rectangle", [] { return KEntityHandle(new KEntityRectangle(1, 2, 6, 4, 1, 2, true, 0.4)); }},
+        {"group",
+         [] {
+             return KEntityHandle(new KEntityGroup(
+                 {KEntityHandle(new KEntityLine(0, 0, 1, 0)), KEntityHandle(new KEntityCircle(0, 0, 1, 0, false))}));
+         }},
     };
 }
 
@@ -49,13 +50,25 @@ struct Transform {
 };
 
 const Transform kTransforms[] = {
-    { "translated", [](const KEntity& e) { return e.translated(2, -1); } },
-    { "clone", [](const KEntity& e) { return e.clone(); } },
-    { "reversed", [](const KEntity& e) { return e.reversed(); } },
-    { "scaled", [](const KEntity& e) { return e.scaled({ 1, 1 }, 2, 3); } },
-    { "mirrored", [](const KEntity& e) { return e.scaled({ 1, 1 }, -1, 1); } },
-    { "rotated", [](const KEntity& e) { return e.rotated({ 1, 1 }, 30); } },
-    { "sheared", [](const KEntity& e) { return e.sheared({ 1, 1 }, 0.2, 0.1); } },
+    {"translated", [](const KEntity& e) { return e.translated(2, -1); }},
+    {"clone", [](const KEntity& e) { return e.clone(); }},
+    {"reversed", [](const KEntity& e) { return e.reversed(); }},
+    {"scaled",
+     [](const KEntity& e) {
+         return e.scaled({1, 1}, 2, 3);
+     }},
+    {"mirrored",
+     [](const KEntity& e) {
+         return e.scaled({1, 1}, -1, 1);
+     }},
+    {"rotated",
+     [](const KEntity& e) {
+         return e.rotated({1, 1}, 30);
+     }},
+    {"sheared",
+     [](const KEntity& e) {
+         return e.sheared({1, 1}, 0.2, 0.1);
+     }},
 };
 
 } // namespace
@@ -67,12 +80,11 @@ TEST(EntityTransforms, NewEntityWithTheSourceAttributes)
             SCOPED_TRACE(testing::Message() << m.name << " " << t.name);
             const KEntityHandle src = m.make();
             src->setLayer(42);
-            src->setFlag(KEntity::Selected | KEntity::Negative | KEntity::Marker | KEntity::Reserved15
-                             | KEntity::Cut,
+            src->setFlag(KEntity::Selected | KEntity::Negative | KEntity::Marker | KEntity::Reserved15 | KEntity::Cut,
                          true);
             src->setFlag(KEntity::PathDirty, false);
             src->setOrderIndex(8);
-            src->setProcessValue("li", QVariantMap{ { "t", 1 } });
+            src->setProcessValue("li", QVariantMap{{"t", 1}});
             src->setProcessValue("oc", -0.5);
             const QList<double> before = src->params();
             const QRectF box = src->boundingRect();

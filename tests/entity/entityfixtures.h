@@ -6,11 +6,11 @@
 #include "entity/kentityenvironment.h"
 #include "geometry/kcutpath.h"
 
-#include <gtest/gtest.h>
-
 #include <QPointF>
+
 #include <array>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <initializer_list>
 #include <sstream>
 #include <vector>
@@ -34,8 +34,7 @@ inline ::testing::AssertionResult pointNear(const QPointF& a, const QPointF& b, 
 
 // Any container of QPointF against an expected list.
 template <class C>
-::testing::AssertionResult pointsNear(const C& actual, const std::vector<QPointF>& expected,
-                                      double tol = 1e-9)
+::testing::AssertionResult pointsNear(const C& actual, const std::vector<QPointF>& expected, double tol = 1e-9)
 {
     const size_t n = size_t(std::distance(std::begin(actual), std::end(actual)));
     if (n != expected.size())
@@ -52,8 +51,7 @@ template <class C>
 
 // Vertices with fields x, y, bulge.
 template <class C>
-::testing::AssertionResult verticesNear(const C& actual,
-                                        const std::vector<std::array<double, 3>>& expected,
+::testing::AssertionResult verticesNear(const C& actual, const std::vector<std::array<double, 3>>& expected,
                                         double tol = 1e-9)
 {
     const size_t n = size_t(std::distance(std::begin(actual), std::end(actual)));
@@ -62,11 +60,9 @@ template <class C>
     size_t i = 0;
     for (const auto& v : actual) {
         const auto& e = expected[i];
-        if (std::fabs(v.x - e[0]) > tol || std::fabs(v.y - e[1]) > tol
-            || std::fabs(v.bulge - e[2]) > tol)
-            return ::testing::AssertionFailure() << "vertex " << i << ": (" << v.x << ", " << v.y
-                                                 << ", " << v.bulge << ") vs (" << e[0] << ", "
-                                                 << e[1] << ", " << e[2] << ")";
+        if (std::fabs(v.x - e[0]) > tol || std::fabs(v.y - e[1]) > tol || std::fabs(v.bulge - e[2]) > tol)
+            return ::testing::AssertionFailure() << "vertex " << i << ": (" << v.x << ", " << v.y << ", " << v.bulge
+                                                 << ") vs (" << e[0] << ", " << e[1] << ", " << e[2] << ")";
         ++i;
     }
     return ::testing::AssertionSuccess();
@@ -81,16 +77,14 @@ inline ::testing::AssertionResult segmentNear(const KCutSegment& s, const Seg& e
 {
     for (int k = 0; k < 5; ++k)
         if (!(std::fabs(s.v[k] - e.v[size_t(k)]) <= tol))
-            return ::testing::AssertionFailure()
-                << "value " << k << ": " << s.v[k] << " vs " << e.v[size_t(k)];
+            return ::testing::AssertionFailure() << "value " << k << ": " << s.v[k] << " vs " << e.v[size_t(k)];
     if (s.flagByte() != e.flags)
         return ::testing::AssertionFailure() << "flags " << int(s.flagByte()) << " vs " << e.flags;
     return ::testing::AssertionSuccess();
 }
 
 template <class C>
-::testing::AssertionResult segmentsNear(const C& actual, const std::vector<Seg>& expected,
-                                        double tol = 1e-9)
+::testing::AssertionResult segmentsNear(const C& actual, const std::vector<Seg>& expected, double tol = 1e-9)
 {
     const size_t n = size_t(std::distance(std::begin(actual), std::end(actual)));
     if (n != expected.size())
@@ -138,9 +132,9 @@ public:
     KEntityHandle scaled(const QPointF&, double, double) const override { return clone(); }
     KEntityHandle rotated(const QPointF&, double) const override { return clone(); }
     KEntityHandle sheared(const QPointF&, double, double) const override { return clone(); }
-    std::vector<QPointF> toPoints(double) const override { return { m_box.topLeft() }; }
+    std::vector<QPointF> toPoints(double) const override { return {m_box.topLeft()}; }
     QPointF nearestPoint(const QPointF&) const override { return m_box.topLeft(); }
-    QList<double> params() const override { return { m_box.left(), m_box.top() }; }
+    QList<double> params() const override { return {m_box.left(), m_box.top()}; }
 
     // Test access to the kept path.
     void setStoredPath(const KCutPath& p) { m_cachedCutPath = p; }

@@ -13,14 +13,12 @@
 
 #include <QJsonArray>
 #include <QPainterPath>
+
 #include <gtest/gtest.h>
 
 namespace {
 
-QJsonObject obj(int t, const QJsonValue& d, int s = 1)
-{
-    return QJsonObject{ { "t", t }, { "d", d }, { "s", s } };
-}
+QJsonObject obj(int t, const QJsonValue& d, int s = 1) { return QJsonObject{{"t", t}, {"d", d}, {"s", s}}; }
 
 KHatchParam set(int type, double distance, int pen)
 {
@@ -65,8 +63,8 @@ QPainterPath squares()
 
 TEST(EntityJsonKinds, RoundTripOfEveryKind)
 {
-    KEntityHandle hatch(new KEntityHatch({ KEntityHandle(new KEntityCircle(0, 0, 5, 0, true)),
-                                           KEntityHandle(new KEntityCircle(0, 0, 1, 0, false)) }));
+    KEntityHandle hatch(new KEntityHatch(
+        {KEntityHandle(new KEntityCircle(0, 0, 5, 0, true)), KEntityHandle(new KEntityCircle(0, 0, 1, 0, false))}));
     static_cast<KEntityHatch&>(*hatch).setHatchParam(1, set(3, 0.5, 7));
     static_cast<KEntityHatch&>(*hatch).contourFirst = false;
     KEntityHandle text(new KEntityText("Ab", "DejaVu Sans", 4, 1, 2, 5, 1.5, 0.5, 0.3, true, false));
@@ -80,11 +78,11 @@ TEST(EntityJsonKinds, RoundTripOfEveryKind)
     ip.greyScale = ip.flipHori = true;
     ip.angle = 0.5;
     auto image = QSharedPointer<KEntityImage>(new KEntityImage(ip));
-    image->setObject(QJsonObject{ { "dpi", 300 }, { "name", "logo" } });
-    KEntityHandle inner(new KEntityGroup({ KEntityHandle(new KEntityLine(0, 0, 1, 1)) }));
-    KEntityHandle group(new KEntityGroup({ inner, KEntityHandle(new KEntityCircle(4, 4, 1, 0, false)) }));
+    image->setObject(QJsonObject{{"dpi", 300}, {"name", "logo"}});
+    KEntityHandle inner(new KEntityGroup({KEntityHandle(new KEntityLine(0, 0, 1, 1))}));
+    KEntityHandle group(new KEntityGroup({inner, KEntityHandle(new KEntityCircle(4, 4, 1, 0, false))}));
     KEntityHandle barcode(new KEntityBarcode(squares()));
-    static_cast<KEntityBarcode&>(*barcode).setCodeInfo({ "12345", "Code128" });
+    static_cast<KEntityBarcode&>(*barcode).setCodeInfo({"12345", "Code128"});
     static_cast<KEntityBarcode&>(*barcode).setHatchParam(0, set(0, 0.1, 3));
     static_cast<KEntityBarcode&>(*barcode).hatchContourFirst = false;
 
@@ -143,10 +141,9 @@ TEST(EntityJsonKinds, ParameterSets)
 {
     QJsonArray ten;
     for (int i = 0; i < 10; ++i)
-        ten.append(QJsonObject{ { "enable", true }, { "penNo", i }, { "distance", 0.5 } });
-    const QJsonObject circle = obj(5, QJsonArray{ 0, 0, 5, 0, 6.283185307179586 });
-    const auto h = entityFromJson(obj(11, QJsonArray{ QJsonObject{ { "bounds", QJsonArray{ circle } },
-                                                                   { "setParams", ten } } }))
+        ten.append(QJsonObject{{"enable", true}, {"penNo", i}, {"distance", 0.5}});
+    const QJsonObject circle = obj(5, QJsonArray{0, 0, 5, 0, 6.283185307179586});
+    const auto h = entityFromJson(obj(11, QJsonArray{QJsonObject{{"bounds", QJsonArray{circle}}, {"setParams", ten}}}))
                        .dynamicCast<KEntityHatch>();
     ASSERT_TRUE(h);
     for (int i = 0; i < 8; ++i)
@@ -154,11 +151,14 @@ TEST(EntityJsonKinds, ParameterSets)
     EXPECT_FALSE(h->enableContour); // absent flags read as false
     EXPECT_FALSE(h->contourFirst);
 
-    const QJsonArray three = { QJsonObject{ { "type", 3 }, { "insetCount", 2 } }, QJsonObject{}, QJsonObject{} };
-    const auto t = entityFromJson(obj(9, QJsonArray{ QJsonObject{ { "text", "A" }, { "fontName", "DejaVu Sans" },
-                                                                  { "charHeight", 5 }, { "charWidthScale", 1 } },
-                                                     QJsonObject{ { "hatchSetParams", three } } }))
-                       .dynamicCast<KEntityText>();
+    const QJsonArray three = {QJsonObject{{"type", 3}, {"insetCount", 2}}, QJsonObject{}, QJsonObject{}};
+    const auto t =
+        entityFromJson(
+            obj(9,
+                QJsonArray{
+                    QJsonObject{{"text", "A"}, {"fontName", "DejaVu Sans"}, {"charHeight", 5}, {"charWidthScale", 1}},
+                    QJsonObject{{"hatchSetParams", three}}}))
+            .dynamicCast<KEntityText>();
     ASSERT_TRUE(t);
     const QList<KHatchParam> sets = t->hatchParams();
     EXPECT_EQ(sets[0].type, 3);
@@ -173,28 +173,28 @@ TEST(EntityJsonKinds, ParameterSets)
 
 TEST(EntityJsonKinds, DamagedInputReadsAsNothing)
 {
-    const QJsonObject line = obj(1, QJsonArray{ 0, 0, 1, 1 });
-    const QJsonObject hatchOf = obj(11, QJsonArray{ QJsonObject{ { "bounds", QJsonArray{ line } } } });
-    QJsonObject deepGroup = line, deepHatch = obj(5, QJsonArray{ 0, 0, 1, 0, 1 });
+    const QJsonObject line = obj(1, QJsonArray{0, 0, 1, 1});
+    const QJsonObject hatchOf = obj(11, QJsonArray{QJsonObject{{"bounds", QJsonArray{line}}}});
+    QJsonObject deepGroup = line, deepHatch = obj(5, QJsonArray{0, 0, 1, 0, 1});
     for (int i = 0; i < 70; ++i) {
-        deepGroup = obj(7, QJsonArray{ deepGroup });
-        deepHatch = obj(11, QJsonArray{ QJsonObject{ { "bounds", QJsonArray{ deepHatch } } } });
+        deepGroup = obj(7, QJsonArray{deepGroup});
+        deepHatch = obj(11, QJsonArray{QJsonObject{{"bounds", QJsonArray{deepHatch}}}});
     }
     struct Case {
         const char* name;
         QJsonObject object;
     };
     const Case cases[] = {
-        { "hatch with two objects", obj(11, QJsonArray{ QJsonObject{ { "bounds", QJsonArray{ line } } }, QJsonObject{} }) },
-        { "hatch without boundary", obj(11, QJsonArray{ QJsonObject{ { "bounds", QJsonArray{ obj(10, QJsonArray{}) } } } }) },
-        { "group without child", obj(7, QJsonArray{}) },
-        { "group of nothing", obj(7, QJsonArray{ obj(42, QJsonArray{}) }) },
-        { "polyline of one vertex", obj(2, QJsonArray{ 1, 2, 0 }) },
-        { "polyline without vertex", obj(2, QJsonArray{}) },
-        { "old barcode", obj(10, QJsonArray{}) },
-        { "barcode without outline", obj(10, QJsonObject{ { "codeStr", "1" } }) },
-        { "group too deep", deepGroup },
-        { "hatch too deep", deepHatch },
+        {"hatch with two objects", obj(11, QJsonArray{QJsonObject{{"bounds", QJsonArray{line}}}, QJsonObject{}})},
+        {"hatch without boundary", obj(11, QJsonArray{QJsonObject{{"bounds", QJsonArray{obj(10, QJsonArray{})}}}})},
+        {"group without child", obj(7, QJsonArray{})},
+        {"group of nothing", obj(7, QJsonArray{obj(42, QJsonArray{})})},
+        {"polyline of one vertex", obj(2, QJsonArray{1, 2, 0})},
+        {"polyline without vertex", obj(2, QJsonArray{})},
+        {"old barcode", obj(10, QJsonArray{})},
+        {"barcode without outline", obj(10, QJsonObject{{"codeStr", "1"}})},
+        {"group too deep", deepGroup},
+        {"hatch too deep", deepHatch},
     };
     for (const Case& c : cases)
         EXPECT_FALSE(entityFromJson(c.object)) << c.name;
@@ -206,7 +206,7 @@ TEST(EntityJsonKinds, DamagedInputReadsAsNothing)
     const KEntityHandle unknown = entityFromJson(obj(42, QJsonArray{}));
     qInstallMessageHandler(previous);
     EXPECT_FALSE(unknown);
-    ASSERT_EQ(g_messages, QStringList{ "no entity type 42" });
+    ASSERT_EQ(g_messages, QStringList{"no entity type 42"});
     EXPECT_EQ(g_types.value(0), QtInfoMsg);
 }
 
@@ -216,9 +216,9 @@ TEST(EntityJsonKinds, StartCornerModuloFour)
         double written;
         int corner;
     };
-    for (const Case& c : { Case{ 5, 1 }, Case{ -1, 3 }, Case{ 2.9, 2 }, Case{ 4, 0 } }) {
-        const auto r = entityFromJson(obj(12, QJsonArray{ 0, 0, 10, 10, 0, c.written, 0, 0 }))
-                           .dynamicCast<KEntityRectangle>();
+    for (const Case& c : {Case{5, 1}, Case{-1, 3}, Case{2.9, 2}, Case{4, 0}}) {
+        const auto r =
+            entityFromJson(obj(12, QJsonArray{0, 0, 10, 10, 0, c.written, 0, 0})).dynamicCast<KEntityRectangle>();
         ASSERT_TRUE(r);
         EXPECT_EQ(r->startCorner(), c.corner) << c.written;
     }
@@ -227,8 +227,8 @@ TEST(EntityJsonKinds, StartCornerModuloFour)
 TEST(EntityJsonKinds, GroupsKeepBarcodesAndSplinesKeepEveryContour)
 {
     KEntityHandle barcode(new KEntityBarcode(squares()));
-    static_cast<KEntityBarcode&>(*barcode).setCodeInfo({ "9", "QRCode" });
-    KEntityHandle group(new KEntityGroup({ barcode, KEntityHandle(new KEntityLine(0, 0, 1, 1)) }));
+    static_cast<KEntityBarcode&>(*barcode).setCodeInfo({"9", "QRCode"});
+    KEntityHandle group(new KEntityGroup({barcode, KEntityHandle(new KEntityLine(0, 0, 1, 1))}));
     const auto g = entityFromJson(entityToJson(group)).dynamicCast<KEntityGroup>();
     ASSERT_TRUE(g);
     ASSERT_EQ(g->children().size(), 2);
@@ -240,7 +240,7 @@ TEST(EntityJsonKinds, GroupsKeepBarcodesAndSplinesKeepEveryContour)
     // the group itself, not only its parts, has the spline's layer, flags and process keys.
     QPainterPath one;
     one.addRect(0, 0, 1, 1);
-    for (const QPainterPath& path : { one, squares() }) {
+    for (const QPainterPath& path : {one, squares()}) {
         const int subpaths = path.toSubpathPolygons().size();
         SCOPED_TRACE(subpaths);
         const KEntityHandle spline = marked(KEntityHandle(new KEntitySpline(path)), 6);

@@ -11,14 +11,12 @@
 
 #include <QJsonArray>
 #include <QPainterPath>
+
 #include <gtest/gtest.h>
 
 namespace {
 
-QJsonObject obj(int t, const QJsonArray& d)
-{
-    return QJsonObject{ { "t", t }, { "d", d }, { "s", 1 } };
-}
+QJsonObject obj(int t, const QJsonArray& d) { return QJsonObject{{"t", t}, {"d", d}, {"s", 1}}; }
 
 } // namespace
 
@@ -30,7 +28,7 @@ TEST(EntityJson, ShapesRoundTripWithTheirLayout)
     const QList<KEntityHandle> shapes = {
         KEntityHandle(new KEntityPoint(1, 2)),
         KEntityHandle(new KEntityLine(1, 2, 3, 4)),
-        KEntityHandle(new KEntityPolyline({ { 0, 0, 0 }, { 10, 0, 0.5 }, { 10, 10, 0 } })),
+        KEntityHandle(new KEntityPolyline({{0, 0, 0}, {10, 0, 0.5}, {10, 10, 0}})),
         KEntityHandle(new KEntitySpline(path)),
         KEntityHandle(new KEntityArc(1, 2, 3, 0.5, 2.5)),
         KEntityHandle(new KEntityCircle(1, 2, 3, 0.25, true)),
@@ -69,28 +67,28 @@ TEST(EntityJson, ReaderEdgeCases)
     const KEntityHandle p = entityFromJson(QJsonObject{});
     ASSERT_TRUE(p);
     EXPECT_EQ(p->type(), KEntity::POINT);
-    EXPECT_EQ(p->params(), QList<double>({ 0, 0 }));
+    EXPECT_EQ(p->params(), QList<double>({0, 0}));
 
     // A polyline's trailing partial triple still gives a vertex.
-    const KEntityHandle pl = entityFromJson(obj(2, { 0, 0, 0, 5, 5, 0, 9 }));
+    const KEntityHandle pl = entityFromJson(obj(2, {0, 0, 0, 5, 5, 0, 9}));
     ASSERT_TRUE(pl);
-    EXPECT_EQ(pl->params(), QList<double>({ 0, 0, 0, 5, 5, 0, 9, 0, 0 }));
+    EXPECT_EQ(pl->params(), QList<double>({0, 0, 0, 5, 5, 0, 9, 0, 0}));
 
     // Spline move-to then cubic.
-    const KEntityHandle sp = entityFromJson(obj(3, { 0, 1, 2, 2, 3, 4, 3, 5, 6, 3, 7, 8 }));
+    const KEntityHandle sp = entityFromJson(obj(3, {0, 1, 2, 2, 3, 4, 3, 5, 6, 3, 7, 8}));
     ASSERT_TRUE(sp);
-    EXPECT_EQ(sp->params(), QList<double>({ 0, 1, 2, 2, 3, 4, 3, 5, 6, 3, 7, 8 }));
+    EXPECT_EQ(sp->params(), QList<double>({0, 1, 2, 2, 3, 4, 3, 5, 6, 3, 7, 8}));
     EXPECT_FALSE(entityFromJson(obj(3, {})));
 
     // Circles: clockwise exactly when d[3] > d[4].
-    const auto cw = entityFromJson(obj(5, { 0, 0, 1, 1, 1 - 6.283185307179586 })).dynamicCast<KEntityCircle>();
-    const auto ccw = entityFromJson(obj(5, { 0, 0, 1, 1, 1 })).dynamicCast<KEntityCircle>();
+    const auto cw = entityFromJson(obj(5, {0, 0, 1, 1, 1 - 6.283185307179586})).dynamicCast<KEntityCircle>();
+    const auto ccw = entityFromJson(obj(5, {0, 0, 1, 1, 1})).dynamicCast<KEntityCircle>();
     ASSERT_TRUE(cw && ccw);
     EXPECT_TRUE(cw->clockwise());
     EXPECT_FALSE(ccw->clockwise());
 
     // Rectangles: only 1.0 is clockwise; the start corner is truncated.
-    const auto r = entityFromJson(obj(12, { 0, 0, 10, 10, 0, 2.9, 0.999, 0 })).dynamicCast<KEntityRectangle>();
+    const auto r = entityFromJson(obj(12, {0, 0, 10, 10, 0, 2.9, 0.999, 0})).dynamicCast<KEntityRectangle>();
     ASSERT_TRUE(r);
     EXPECT_FALSE(r->clockwise());
     EXPECT_EQ(r->startCorner(), 2);
@@ -99,7 +97,7 @@ TEST(EntityJson, ReaderEdgeCases)
     EXPECT_FALSE(entityFromJson(obj(10, {})));
     EXPECT_FALSE(entityFromJson(obj(13, {})));
     EXPECT_FALSE(entityFromJson(obj(-1, {})));
-    const auto g = entityFromJson(obj(7, { obj(10, {}), obj(1, { 0, 0, 1, 1 }) })).dynamicCast<KEntityGroup>();
+    const auto g = entityFromJson(obj(7, {obj(10, {}), obj(1, {0, 0, 1, 1})})).dynamicCast<KEntityGroup>();
     ASSERT_TRUE(g);
     ASSERT_EQ(g->children().size(), 1);
     EXPECT_EQ(g->children()[0]->type(), KEntity::LINE);
@@ -107,15 +105,15 @@ TEST(EntityJson, ReaderEdgeCases)
 
 TEST(EntityJson, GroupsNestAndDeepNestingIsRefused)
 {
-    KEntityHandle inner(new KEntityGroup({ KEntityHandle(new KEntityLine(0, 0, 1, 1)) }));
-    KEntityHandle outer(new KEntityGroup({ inner, KEntityHandle(new KEntityPoint(5, 5)) }));
+    KEntityHandle inner(new KEntityGroup({KEntityHandle(new KEntityLine(0, 0, 1, 1))}));
+    KEntityHandle outer(new KEntityGroup({inner, KEntityHandle(new KEntityPoint(5, 5))}));
     outer->setLayer(3);
     const QJsonObject j = entityToJson(outer);
     EXPECT_EQ(entityToJson(entityFromJson(j)), j);
 
     // Beyond 64 levels nothing reads, and a group left without members reads as nothing too.
-    QJsonObject deep = obj(1, { 0, 0, 1, 1 });
+    QJsonObject deep = obj(1, {0, 0, 1, 1});
     for (int i = 0; i < 100; ++i)
-        deep = obj(7, { deep });
+        deep = obj(7, {deep});
     EXPECT_FALSE(entityFromJson(deep));
 }

@@ -1,5 +1,3 @@
-#include "entity/kscanfieldsplitter.h"
-
 #include "entity/kentityarc.h"
 #include "entity/kentitygroup.h"
 #include "entity/kentityhatch.h"
@@ -7,14 +5,14 @@
 #include "entity/kentityline.h"
 #include "entity/kentitypoint.h"
 #include "entity/kentitypolyline.h"
+#include "entity/kscanfieldsplitter.h"
 #include "entityfixtures.h"
-
-#include <gtest/gtest.h>
 
 #include <QImage>
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <gtest/gtest.h>
 
 using enttest::pointNear;
 using enttest::pointsNear;
@@ -28,10 +26,7 @@ KEntityHandle line(double x1, double y1, double x2, double y2, int layer = 1)
     return e;
 }
 
-KEntityHandle chain(const std::vector<QPointF>& pts)
-{
-    return polylineFromPoints(pts, true);
-}
+KEntityHandle chain(const std::vector<QPointF>& pts) { return polylineFromPoints(pts, true); }
 
 KEntityHandle outline(double x0, double y0, double x1, double y1, bool ccw = true)
 {
@@ -62,10 +57,7 @@ KScanFieldGrid run(const KScanFieldSplitter& s, const QList<KEntityHandle>& in)
     return g;
 }
 
-std::vector<QPointF> points(const KEntityHandle& e)
-{
-    return e->toPoints(0.001);
-}
+std::vector<QPointF> points(const KEntityHandle& e) { return e->toPoints(0.001); }
 
 double distanceToSegment(const QPointF& p, const QPointF& a, const QPointF& b)
 {
@@ -218,8 +210,8 @@ TEST(FieldSplitter, ClosedOutlineStartsAndEndsOnTheBorder)
     ASSERT_EQ(g.cells.size(), 2);
     ASSERT_EQ(g.cells[0]->entities.size(), 1);
     ASSERT_EQ(g.cells[1]->entities.size(), 1);
-    EXPECT_TRUE(pointsNear(points(g.cells[0]->entities[0]),
-                           {{20.02, 20}, {20, 20}, {0, 20}, {0, 0}, {20, 0}, {20.02, 0}}));
+    EXPECT_TRUE(
+        pointsNear(points(g.cells[0]->entities[0]), {{20.02, 20}, {20, 20}, {0, 20}, {0, 0}, {20, 0}, {20.02, 0}}));
     EXPECT_TRUE(pointsNear(points(g.cells[1]->entities[0]), {{20, 0}, {40, 0}, {40, 20}, {20, 20}}));
     EXPECT_TRUE(coversAndFits(g, sheet, s));
 }
@@ -292,8 +284,8 @@ TEST(FieldSplitter, RefusedSizesLeaveTheResult)
         double width, height;
     };
     const std::vector<Case> cases = {
-        {"zero width", 0, 20},          {"negative height", 20, -1}, {"NaN", NAN, 20},
-        {"infinite", 20, INFINITY},     {"too many cells", 0.5, 0.5},
+        {"zero width", 0, 20},      {"negative height", 20, -1},  {"NaN", NAN, 20},
+        {"infinite", 20, INFINITY}, {"too many cells", 0.5, 0.5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -428,7 +420,7 @@ TEST(FieldSplitter, SplitPerEntity)
 TEST(FieldSplitter, PointTowards)
 {
     EXPECT_TRUE(pointNear(pointTowards({20, 10}, {30, 10}, 0.02), {20.02, 10}));
-    EXPECT_TRUE(pointNear(pointTowards({0, 0}, {3, 4}, 10), {3, 4}));        // not farther: b itself
+    EXPECT_TRUE(pointNear(pointTowards({0, 0}, {3, 4}, 10), {3, 4}));           // not farther: b itself
     EXPECT_TRUE(pointNear(pointTowards({0.0005, 5}, {0.0005, 10}, 1), {0, 6})); // snapped to 0
     EXPECT_TRUE(pointNear(pointTowards({0, 0}, {0.0005, 0}, 1), {0.0005, 0}));
 }

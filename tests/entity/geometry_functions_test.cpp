@@ -1,10 +1,9 @@
-#include "geometry/geometryfunctions.h"
 #include "entityfixtures.h"
-
-#include <gtest/gtest.h>
+#include "geometry/geometryfunctions.h"
 
 #include <climits>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 using enttest::pointNear;
@@ -16,10 +15,7 @@ namespace {
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 
-bool onCircle(const QPointF& p, double r)
-{
-    return std::fabs(std::hypot(p.x(), p.y()) - r) < 1e-9;
-}
+bool onCircle(const QPointF& p, double r) { return std::fabs(std::hypot(p.x(), p.y()) - r) < 1e-9; }
 
 } // namespace
 
@@ -30,13 +26,13 @@ TEST(GeometryFunctions, BulgeToArc)
         KArcParams want;
     };
     const Case cases[] = {
-        { 0, 0, 0, 4, -1, { 0, 2, 2, -kPi / 2, -3 * kPi / 2 } },
-        { 0, 0, 2, 0, 1, { 1, 0, 1, kPi, kTwoPi } },
-        { 0, 0, 2, 0, -1, { 1, 0, 1, kPi, 0 } },
-        { 0, 0, 2, 0, 0, { 1, 0, 1, kPi, kTwoPi } }, // zero acts as a half circle
+        {0, 0, 0, 4, -1, {0, 2, 2, -kPi / 2, -3 * kPi / 2}},
+        {0, 0, 2, 0, 1, {1, 0, 1, kPi, kTwoPi}},
+        {0, 0, 2, 0, -1, {1, 0, 1, kPi, 0}},
+        {0, 0, 2, 0, 0, {1, 0, 1, kPi, kTwoPi}}, // zero acts as a half circle
         // a quarter turn counter-clockwise bulges below the chord
-        { 0, 0, 2, 0, std::tan(kPi / 8), { 1, 1, std::sqrt(2.0), -3 * kPi / 4, -kPi / 4 } },
-        { 0, 0, 2, 0, -std::tan(kPi / 8), { 1, -1, std::sqrt(2.0), 3 * kPi / 4, kPi / 4 } },
+        {0, 0, 2, 0, std::tan(kPi / 8), {1, 1, std::sqrt(2.0), -3 * kPi / 4, -kPi / 4}},
+        {0, 0, 2, 0, -std::tan(kPi / 8), {1, -1, std::sqrt(2.0), 3 * kPi / 4, kPi / 4}},
     };
     for (const Case& c : cases) {
         const KArcParams a = bulgeToArc(c.x1, c.y1, c.x2, c.y2, c.b);
@@ -56,14 +52,14 @@ TEST(GeometryFunctions, ArcToPolygonCounts)
         int points;
     };
     const Case cases[] = {
-        { 5, 0, kPi, 0.01, 100 },          // half circle, n = 99
-        { 10, 0, kPi / 2, 0.01, 71 },      // quarter circle, n = 70
-        { 10, kPi / 2, 0, 0.01, 71 },      // clockwise counts the same
-        { 10, 0, kPi / 2, 0, 3 },          // tolerance 0
-        { 10, 0, kPi / 2, 25, 3 },         // tolerance above the diameter
-        { 0, 0, kPi, 0.01, 3 },            // zero radius
-        { 10, 0, 1e-6, 0.01, 3 },          // tiny sweep
-        { 10, 0, kPi, kNaN, 3 },           // not a number
+        {5, 0, kPi, 0.01, 100},     // half circle, n = 99
+        {10, 0, kPi / 2, 0.01, 71}, // quarter circle, n = 70
+        {10, kPi / 2, 0, 0.01, 71}, // clockwise counts the same
+        {10, 0, kPi / 2, 0, 3},     // tolerance 0
+        {10, 0, kPi / 2, 25, 3},    // tolerance above the diameter
+        {0, 0, kPi, 0.01, 3},       // zero radius
+        {10, 0, 1e-6, 0.01, 3},     // tiny sweep
+        {10, 0, kPi, kNaN, 3},      // not a number
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.r << " " << c.a1 << " " << c.tol);
@@ -81,12 +77,12 @@ TEST(GeometryFunctions, ArcToPolygonCounts)
 TEST(GeometryFunctions, FlatteningCountNeverCastsOutOfRange)
 {
     EXPECT_EQ(flatteningCount(kPi, 0), INT_MIN);
-    EXPECT_EQ(flatteningCount(0, 0), INT_MIN);      // 0/0
+    EXPECT_EQ(flatteningCount(0, 0), INT_MIN); // 0/0
     EXPECT_EQ(flatteningCount(kPi, kNaN), INT_MIN);
-    EXPECT_EQ(flatteningCount(1e10, 1), INT_MIN);   // above the 32-bit range
+    EXPECT_EQ(flatteningCount(1e10, 1), INT_MIN); // above the 32-bit range
     EXPECT_EQ(flatteningCount(-1e10, 1), INT_MIN);
     EXPECT_EQ(flatteningCount(kInf, 1), INT_MIN);
-    EXPECT_EQ(flatteningCount(-1.6, 1), 3);         // |2 * -1.6| truncated
+    EXPECT_EQ(flatteningCount(-1.6, 1), 3); // |2 * -1.6| truncated
     EXPECT_EQ(flatteningCount(1073741823.0, 1), 2147483646);
 }
 
@@ -109,7 +105,7 @@ TEST(GeometryFunctions, EllipseToPolygon)
     EXPECT_TRUE(pointNear(turned.first(), QPointF(1, 11)));
     EXPECT_TRUE(pointNear(turned.last(), QPointF(-4, 1)));
     // never fewer than seven points
-    const double tolerances[] = { 0, 100, 0.5, kNaN };
+    const double tolerances[] = {0, 100, 0.5, kNaN};
     for (double tol : tolerances) {
         EXPECT_EQ(ellipseToPolygon(0, 0, 10, 0, 0.5, 0, 0.1, tol).size(), 7) << tol;
         EXPECT_EQ(ellipseToPolygon(0, 0, 0, 0, 0.5, 0, kPi, tol).size(), 7) << tol;
@@ -122,23 +118,20 @@ TEST(GeometryFunctions, NearestPointOnSegmentAndCubic)
         QPointF q, want;
     };
     const Case seg[] = {
-        { { 5, 3 }, { 5, 0 } },
-        { { -4, 1 }, { 0, 0 } },
-        { { 14, -2 }, { 10, 0 } },
-        { { 2.5, -7 }, { 2.5, 0 } },
+        {{5, 3}, {5, 0}},
+        {{-4, 1}, {0, 0}},
+        {{14, -2}, {10, 0}},
+        {{2.5, -7}, {2.5, 0}},
     };
     // Brent at 20 bits on a single-precision objective: a few 1e-6 on the parameter
     const double tol = 10.0 / (1 << 16);
     for (const Case& c : seg) {
         EXPECT_TRUE(pointNear(nearestPointOnSegment(0, 0, 10, 0, c.q), c.want, tol));
         // a cubic laid out along the same segment gives the same point
-        EXPECT_TRUE(pointNear(nearestPointOnCubic({ 0, 0 }, { 10.0 / 3, 0 }, { 20.0 / 3, 0 },
-                                                  { 10, 0 }, c.q),
-                              c.want, tol));
+        EXPECT_TRUE(pointNear(nearestPointOnCubic({0, 0}, {10.0 / 3, 0}, {20.0 / 3, 0}, {10, 0}, c.q), c.want, tol));
     }
     // the top of a symmetric arch is its parameter 1/2
-    EXPECT_TRUE(pointNear(nearestPointOnCubic({ 0, 0 }, { 0, 10 }, { 10, 10 }, { 10, 0 }, { 5, 8 }),
-                          QPointF(5, 7.5), 15 * tol));
+    EXPECT_TRUE(pointNear(nearestPointOnCubic({0, 0}, {0, 10}, {10, 10}, {10, 0}, {5, 8}), QPointF(5, 7.5), 15 * tol));
 }
 
 TEST(GeometryFunctions, NearestPointOnArc)
@@ -153,12 +146,12 @@ TEST(GeometryFunctions, NearestPointOnArc)
     };
     const KArcParams bulgeArc = bulgeToArc(0, 0, 0, 4, -1); // centre (0, 2), -pi/2 .. -3pi/2
     const Case cases[] = {
-        { 0, kPi / 2, { 1, 1 }, true },
-        { kPi / 2, 0, { 1, 1 }, true },           // bounds in either order
-        { 0, kPi / 2, { 1, -1 }, false },          // outside the sweep
-        { 0, kPi / 2, { 0, 5 }, false },           // exactly the end direction
-        { 0, kPi / 2, { 3, 0 }, false },           // exactly the start direction
-        { kTwoPi, kTwoPi + kPi / 2, { 1, 1 }, true }, // whole turns away
+        {0, kPi / 2, {1, 1}, true},
+        {kPi / 2, 0, {1, 1}, true},               // bounds in either order
+        {0, kPi / 2, {1, -1}, false},             // outside the sweep
+        {0, kPi / 2, {0, 5}, false},              // exactly the end direction
+        {0, kPi / 2, {3, 0}, false},              // exactly the start direction
+        {kTwoPi, kTwoPi + kPi / 2, {1, 1}, true}, // whole turns away
     };
     for (const Case& c : cases) {
         const QPointF p = nearestPointOnArc(0, 0, 2, c.a0, c.a1, c.q);
@@ -167,12 +160,12 @@ TEST(GeometryFunctions, NearestPointOnArc)
         EXPECT_TRUE(pointNear(p, want, c.found ? 1e-9 : 0));
     }
     // the clockwise bulge arc: inside at the far side, nothing at its end direction
-    EXPECT_TRUE(pointNear(nearestPointOnArc(bulgeArc.cx, bulgeArc.cy, bulgeArc.radius,
-                                            bulgeArc.startAngle, bulgeArc.endAngle, { -1, 2 }),
-                          QPointF(-2, 2)));
-    EXPECT_TRUE(isNoPoint(nearestPointOnArc(bulgeArc.cx, bulgeArc.cy, bulgeArc.radius,
-                                            bulgeArc.startAngle, bulgeArc.endAngle, { 0, 5 })));
-    EXPECT_TRUE(pointNear(nearestPointOnCircle(1, 1, 2, { 1, -5 }), QPointF(1, -1)));
+    EXPECT_TRUE(pointNear(
+        nearestPointOnArc(bulgeArc.cx, bulgeArc.cy, bulgeArc.radius, bulgeArc.startAngle, bulgeArc.endAngle, {-1, 2}),
+        QPointF(-2, 2)));
+    EXPECT_TRUE(isNoPoint(
+        nearestPointOnArc(bulgeArc.cx, bulgeArc.cy, bulgeArc.radius, bulgeArc.startAngle, bulgeArc.endAngle, {0, 5})));
+    EXPECT_TRUE(pointNear(nearestPointOnCircle(1, 1, 2, {1, -5}), QPointF(1, -1)));
 }
 
 TEST(GeometryFunctions, NearestPointOnEllipse)
@@ -184,13 +177,11 @@ TEST(GeometryFunctions, NearestPointOnEllipse)
         QPointF want;
     };
     const Case cases[] = {
-        { 10, 0, 0.5, { 0, 3 }, true, { 0, 5 } },
-        { 10, 0, 0.5, { 0, -3 }, false, {} },       // outside 0..pi
-        { 0, 10, 0.5, { -3, 0 }, true, { -5, 0 } }, // turned a quarter
-        { 0, 10, 0.5, { 3, 0 }, false, {} },
-        { 0, 10, 0.5, { 0, -7 }, false, {} },       // exactly the end direction
-        { 10, 0, 0, { 0, 3 }, true, { 0, 10 } },    // ratio 0 acts as a circle
-        { -7, 7, 0.3, { 3, 3 }, false, {} },
+        {10, 0, 0.5, {0, 3}, true, {0, 5}},   {10, 0, 0.5, {0, -3}, false, {}}, // outside 0..pi
+        {0, 10, 0.5, {-3, 0}, true, {-5, 0}},                                   // turned a quarter
+        {0, 10, 0.5, {3, 0}, false, {}},      {0, 10, 0.5, {0, -7}, false, {}}, // exactly the end direction
+        {10, 0, 0, {0, 3}, true, {0, 10}},                                      // ratio 0 acts as a circle
+        {-7, 7, 0.3, {3, 3}, false, {}},
     };
     for (const Case& c : cases) {
         const QPointF p = nearestPointOnEllipse(0, 0, c.mx, c.my, c.ratio, 0, kPi, c.q);
@@ -209,15 +200,9 @@ TEST(GeometryFunctions, AngleInRangeAndDistance)
         bool in;
     };
     const InRange r[] = {
-        { 0, 0, kPi, false },
-        { kTwoPi + 0.1, 0, kPi, true },
-        { -0.1, 0, kPi, false },
-        { kPi, 0, kPi, false },
-        { kPi / 2, kPi, 0, true },
-        { -kTwoPi * 5 + 1, 0, kPi, true },
-        { 1, -100, 100, true },
-        { kNaN, 0, kPi, false },
-        { 1, kInf, 0, false },
+        {0, 0, kPi, false},   {kTwoPi + 0.1, 0, kPi, true}, {-0.1, 0, kPi, false},
+        {kPi, 0, kPi, false}, {kPi / 2, kPi, 0, true},      {-kTwoPi * 5 + 1, 0, kPi, true},
+        {1, -100, 100, true}, {kNaN, 0, kPi, false},        {1, kInf, 0, false},
     };
     for (const InRange& c : r)
         EXPECT_EQ(angleInRange(c.a, c.b1, c.b2), c.in) << c.a << " in " << c.b1 << ".." << c.b2;
@@ -226,11 +211,7 @@ TEST(GeometryFunctions, AngleInRangeAndDistance)
         double a, b, d;
     };
     const Dist d[] = {
-        { 0.1, kTwoPi - 0.1, 0.2 },
-        { 0, 3 * kPi, kPi },
-        { 1, 1, 0 },
-        { -1, 1, 2 },
-        { 0, kTwoPi, 0 },
+        {0.1, kTwoPi - 0.1, 0.2}, {0, 3 * kPi, kPi}, {1, 1, 0}, {-1, 1, 2}, {0, kTwoPi, 0},
     };
     for (const Dist& c : d)
         EXPECT_NEAR(angleDistance(c.a, c.b), c.d, 1e-12) << c.a << " " << c.b;
@@ -240,7 +221,7 @@ TEST(GeometryFunctions, AngleInRangeAndDistance)
 TEST(GeometryFunctions, HugeAnglesFinish)
 {
     // Angles from a document may be huge; the whole-turn loops must still end.
-    const double huge[] = { 1e20, -1e20, 1e15, 3e9, -7e300 };
+    const double huge[] = {1e20, -1e20, 1e15, 3e9, -7e300};
     for (double h : huge) {
         SCOPED_TRACE(h);
         (void)angleInRange(h, 0, kPi);
@@ -249,16 +230,16 @@ TEST(GeometryFunctions, HugeAnglesFinish)
         EXPECT_TRUE(dist >= 0 && dist <= kPi);
         const QRectF box = arcBoundingRect(0, 0, 1, h, h + 3);
         EXPECT_TRUE(box.left() >= -1 && box.right() <= 1 && box.top() >= -1 && box.bottom() <= 1);
-        const QPointF p = nearestPointOnArc(0, 0, 1, h, h * 1.0000001, { 1, 1 });
+        const QPointF p = nearestPointOnArc(0, 0, 1, h, h * 1.0000001, {1, 1});
         EXPECT_TRUE(isNoPoint(p) || onCircle(p, 1));
-        const QPointF e = nearestPointOnEllipse(0, 0, 1, 0, 1, h, -h, { 1, 1 });
+        const QPointF e = nearestPointOnEllipse(0, 0, 1, 0, 1, h, -h, {1, 1});
         EXPECT_TRUE(isNoPoint(e) || onCircle(e, 1));
         // the shifted angle lands near the bounds
         const double s = shiftIntoRange(0.25, h, h + 10);
         EXPECT_LE(std::fabs(s - h), 20 + std::fabs(h) * 1e-15);
     }
-    EXPECT_TRUE(isNoPoint(nearestPointOnArc(0, 0, 1, kNaN, 1, { 1, 1 })));
-    EXPECT_TRUE(isNoPoint(nearestPointOnEllipse(0, 0, 1, 0, 1, 0, kInf, { 1, 1 })));
+    EXPECT_TRUE(isNoPoint(nearestPointOnArc(0, 0, 1, kNaN, 1, {1, 1})));
+    EXPECT_TRUE(isNoPoint(nearestPointOnEllipse(0, 0, 1, 0, 1, 0, kInf, {1, 1})));
     (void)arcBoundingRect(0, 0, 1, kNaN, kInf);
 }
 
@@ -270,12 +251,12 @@ TEST(GeometryFunctions, ArcAndSegmentBoundingRect)
     };
     const double h = std::sqrt(0.5);
     const Case cases[] = {
-        { 0, kPi / 2, QRectF(0, 0, 1, 1) },           // axis ends add nothing
-        { kPi / 2, 0, QRectF(0, 0, 1, 1) },
-        { -kPi / 4, kPi / 4, QRectF(h, -h, 1 - h, 2 * h) },
-        { 0, kTwoPi, QRectF(-1, -1, 2, 2) },
-        { kPi / 4, kPi / 4 + kTwoPi * 3, QRectF(-1, -1, 2, 2) },
-        { 3 * kPi / 4, 5 * kPi / 4, QRectF(-1, -h, 1 - h, 2 * h) },
+        {0, kPi / 2, QRectF(0, 0, 1, 1)}, // axis ends add nothing
+        {kPi / 2, 0, QRectF(0, 0, 1, 1)},
+        {-kPi / 4, kPi / 4, QRectF(h, -h, 1 - h, 2 * h)},
+        {0, kTwoPi, QRectF(-1, -1, 2, 2)},
+        {kPi / 4, kPi / 4 + kTwoPi * 3, QRectF(-1, -1, 2, 2)},
+        {3 * kPi / 4, 5 * kPi / 4, QRectF(-1, -h, 1 - h, 2 * h)},
     };
     for (const Case& c : cases) {
         const QRectF r = arcBoundingRect(0, 0, 1, c.a0, c.a1);
@@ -290,23 +271,23 @@ TEST(GeometryFunctions, ArcAndSegmentBoundingRect)
 
 TEST(GeometryFunctions, OrderedPointsAndLineOrigin)
 {
-    const std::vector<QPointF> pts = { { 1, 1 }, { 2, 2 }, { 3, 0 } };
+    const std::vector<QPointF> pts = {{1, 1}, {2, 2}, {3, 0}};
     EXPECT_EQ(orderedPoints(pts, true), pts);
-    EXPECT_EQ(orderedPoints(pts, false), (std::vector<QPointF>{ { 3, 0 }, { 2, 2 }, { 1, 1 } }));
+    EXPECT_EQ(orderedPoints(pts, false), (std::vector<QPointF>{{3, 0}, {2, 2}, {1, 1}}));
 
     struct Case {
         QPointF p1, p2, q1, q2, origin;
         double angle;
     };
     const Case cases[] = {
-        { { 0, 0 }, { 10, 0 }, { 3, 5 }, { 3, 5 }, { 3, 0 }, -180 },
-        { { 10, 0 }, { 0, 0 }, { 3, 5 }, { 3, 5 }, { 3, 0 }, 0 },
+        {{0, 0}, {10, 0}, {3, 5}, {3, 5}, {3, 0}, -180},
+        {{10, 0}, {0, 0}, {3, 5}, {3, 5}, {3, 0}, 0},
         // the single point first: foot on the line q1-q2, direction up towards p1
-        { { 3, 5 }, { 3, 5 }, { 0, 0 }, { 10, 0 }, { 3, 0 }, -270 },
+        {{3, 5}, {3, 5}, {0, 0}, {10, 0}, {3, 0}, -270},
         // neither pair a single point: origin (0, 0)
-        { { 1, 1 }, { 2, 3 }, { 4, 4 }, { 5, 6 }, { 0, 0 }, -315 },
+        {{1, 1}, {2, 3}, {4, 4}, {5, 6}, {0, 0}, -315},
         // both single points: no line to meet
-        { { 1, 1 }, { 1, 1 }, { 4, 4 }, { 4, 4 }, { 0, 0 }, -315 },
+        {{1, 1}, {1, 1}, {4, 4}, {4, 4}, {0, 0}, -315},
     };
     for (const Case& c : cases) {
         const auto r = lineOriginAndAngle(c.p1, c.p2, c.q1, c.q2);

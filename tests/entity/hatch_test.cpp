@@ -9,6 +9,7 @@
 #include "tests/entity/entityfixtures.h"
 
 #include <QJsonObject>
+
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -27,10 +28,7 @@ KEntityHandle rect(double cx, double cy, double w, double h, double r = 0)
     return KEntityHandle(new KEntityRectangle(cx, cy, w, h, r, 0, false, 0));
 }
 
-KEntityHandle poly(const QList<KPolylineVertex>& v)
-{
-    return KEntityHandle(new KEntityPolyline(v));
-}
+KEntityHandle poly(const QList<KPolylineVertex>& v) { return KEntityHandle(new KEntityPolyline(v)); }
 
 KHatchParam set(int type, double distance, double angle = 0)
 {
@@ -42,10 +40,7 @@ KHatchParam set(int type, double distance, double angle = 0)
     return p;
 }
 
-KEntityHatch& H(const KEntityHandle& h)
-{
-    return static_cast<KEntityHatch&>(*h);
-}
+KEntityHatch& H(const KEntityHandle& h) { return static_cast<KEntityHatch&>(*h); }
 
 KEntityHandle hatch(const QList<KEntityHandle>& bounds, const QList<KHatchParam>& sets = {})
 {
@@ -55,20 +50,11 @@ KEntityHandle hatch(const QList<KEntityHandle>& bounds, const QList<KHatchParam>
     return h;
 }
 
-QList<KPolylineVertex> verticesOf(const KEntityHandle& e)
-{
-    return static_cast<const KEntityPolyline&>(*e).vertices();
-}
+QList<KPolylineVertex> verticesOf(const KEntityHandle& e) { return static_cast<const KEntityPolyline&>(*e).vertices(); }
 
-const QList<KEntityHandle>& members(const KEntityHandle& g)
-{
-    return static_cast<const KEntityGroup&>(*g).children();
-}
+const QList<KEntityHandle>& members(const KEntityHandle& g) { return static_cast<const KEntityGroup&>(*g).children(); }
 
-double radiusAt(const KPolylineVertex& v, double cx = 0, double cy = 0)
-{
-    return std::hypot(v.x - cx, v.y - cy);
-}
+double radiusAt(const KPolylineVertex& v, double cx = 0, double cy = 0) { return std::hypot(v.x - cx, v.y - cy); }
 
 } // namespace
 
@@ -76,7 +62,7 @@ TEST(HatchEntity, NewHatchOverACircle)
 {
     KEntityHandle c = circle(0, 0, 5, true);
     c->setFlag(KEntity::Selected, true);
-    KEntityHandle h = hatch({ c });
+    KEntityHandle h = hatch({c});
     EXPECT_EQ(h->type(), KEntity::HATCH);
     EXPECT_EQ(h->layer(), 1);
     EXPECT_TRUE(h->isClosed());
@@ -99,28 +85,28 @@ TEST(HatchEntity, NewHatchOverACircle)
 
 TEST(HatchEntity, ClosedFlagOrientationAndBox)
 {
-    KEntityHandle open = poly({ { 20, 0, 0 }, { 30, 0, 0 } });
+    KEntityHandle open = poly({{20, 0, 0}, {30, 0, 0}});
     KEntityHandle closed = circle(0, 0, 5);
     open->setFlag(KEntity::Selected, true);
     closed->setFlag(KEntity::Selected, true);
-    KEntityHandle h = hatch({ closed, open });
+    KEntityHandle h = hatch({closed, open});
     EXPECT_FALSE(h->isClosed());
     EXPECT_FALSE(open->flags() & KEntity::Selected);
     EXPECT_FALSE(closed->flags() & KEntity::Selected);
     EXPECT_EQ(h->boundingRect(), QRectF(-5, -5, 35, 10));
 
     // Equal width plus height: the first boundary decides.
-    EXPECT_TRUE(hatch({ circle(0, 0, 5, true), circle(20, 0, 5, false) })->isClockwise());
-    EXPECT_FALSE(hatch({ circle(0, 0, 5, false), circle(20, 0, 5, true) })->isClockwise());
+    EXPECT_TRUE(hatch({circle(0, 0, 5, true), circle(20, 0, 5, false)})->isClockwise());
+    EXPECT_FALSE(hatch({circle(0, 0, 5, false), circle(20, 0, 5, true)})->isClockwise());
     // A strictly larger later one wins.
-    EXPECT_TRUE(hatch({ circle(0, 0, 5, false), circle(0, 0, 6, true) })->isClockwise());
+    EXPECT_TRUE(hatch({circle(0, 0, 5, false), circle(0, 0, 6, true)})->isClockwise());
 }
 
 TEST(HatchEntity, SetHatchParamIndexRange)
 {
-    KEntityHandle h = hatch({ circle(0, 0, 5) });
+    KEntityHandle h = hatch({circle(0, 0, 5)});
     H(h).regenerate();
-    for (int bad : { 8, -1 }) {
+    for (int bad : {8, -1}) {
         EXPECT_FALSE(H(h).setHatchParam(bad, set(1, 1)));
         EXPECT_FALSE(h->isPathDirty());
     }
@@ -129,7 +115,7 @@ TEST(HatchEntity, SetHatchParamIndexRange)
     EXPECT_TRUE(h->isPathDirty());
     const int count = H(h).toEntities().size();
     EXPECT_EQ(H(h).fills().size(), 9); // lines at y = -4 .. 4
-    EXPECT_EQ(count, 10); // lines at y = -4 .. 4
+    EXPECT_EQ(count, 10);              // lines at y = -4 .. 4
 }
 
 TEST(HatchEntity, LayerAndJsonFlags)
@@ -137,7 +123,7 @@ TEST(HatchEntity, LayerAndJsonFlags)
     KEntityHandle c = circle(0, 0, 5);
     KHatchParam p = set(1, 1);
     p.penNo = 3;
-    KEntityHandle h = hatch({ c }, { p, p });
+    KEntityHandle h = hatch({c}, {p, p});
     H(h).regenerate();
     h->setLayer(5);
     EXPECT_EQ(h->layer(), 5);
@@ -146,13 +132,13 @@ TEST(HatchEntity, LayerAndJsonFlags)
     for (const KHatchParam& q : H(h).hatchParams())
         EXPECT_EQ(q.penNo, 5);
 
-    KEntityHandle j = hatch({ circle(0, 0, 5) }, { p });
-    j->fromJson(QJsonObject{ { "s", 0x45 } });
+    KEntityHandle j = hatch({circle(0, 0, 5)}, {p});
+    j->fromJson(QJsonObject{{"s", 0x45}});
     EXPECT_EQ(j->layer(), 5);
     EXPECT_TRUE(j->isNegative());
     EXPECT_EQ(H(j).hatchParams()[0].penNo, 3);
     EXPECT_EQ(H(j).bounds()[0]->layer(), 1);
-    j->fromJson(QJsonObject{ { "s", 1e300 } });
+    j->fromJson(QJsonObject{{"s", 1e300}});
     EXPECT_EQ(j->layer(), 0);
     EXPECT_FALSE(j->isNegative());
 }
@@ -160,7 +146,7 @@ TEST(HatchEntity, LayerAndJsonFlags)
 TEST(HatchEntity, TransformsAdjustTheSets)
 {
     KHatchParam p = set(1, 0.5, 0.25);
-    KEntityHandle h = hatch({ rect(0, 0, 10, 10) }, { p });
+    KEntityHandle h = hatch({rect(0, 0, 10, 10)}, {p});
     H(h).enableContour = false;
     H(h).contourFirst = false;
     H(h).regenerate();
@@ -173,12 +159,12 @@ TEST(HatchEntity, TransformsAdjustTheSets)
         bool dirty;
     };
     const Case cases[] = {
-        { "rotated", h->rotated(o, 90), 0.25 + kPi / 2, true },
-        { "reversed", h->reversed(), 0.25 + kPi, true },
-        { "scaled", h->scaled(o, 2, 2), 0.25, true },
-        { "sheared", h->sheared(o, 0.1, 0), 0.25, true },
-        { "clone", h->clone(), 0.25, true },
-        { "translated", h->translated(3, 4), 0.25, false },
+        {"rotated", h->rotated(o, 90), 0.25 + kPi / 2, true},
+        {"reversed", h->reversed(), 0.25 + kPi, true},
+        {"scaled", h->scaled(o, 2, 2), 0.25, true},
+        {"sheared", h->sheared(o, 0.1, 0), 0.25, true},
+        {"clone", h->clone(), 0.25, true},
+        {"translated", h->translated(3, 4), 0.25, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -202,7 +188,7 @@ TEST(HatchEntity, MarkingOrderOfContoursAndFills)
     KEntityHandle hole1 = circle(-10, 0, 3);
     KEntityHandle hole2 = circle(10, 0, 2);
     KEntityHandle far = circle(100, 0, 4);
-    KEntityHandle h = hatch({ hole1, outer, far, hole2 }, { set(0, 1) });
+    KEntityHandle h = hatch({hole1, outer, far, hole2}, {set(0, 1)});
     const QList<KEntityHandle> all = H(h).toEntities();
     const QList<KEntityHandle> fills = H(h).fills();
     ASSERT_FALSE(fills.isEmpty());
@@ -224,7 +210,7 @@ TEST(HatchEntity, MarkingOrderOfContoursAndFills)
 
 TEST(HatchEntity, NoMarkingEntities)
 {
-    KEntityHandle h = hatch({}, { set(1, 0.1) });
+    KEntityHandle h = hatch({}, {set(1, 0.1)});
     EXPECT_TRUE(H(h).toEntities().isEmpty());
     EXPECT_TRUE(H(h).fills().isEmpty());
     EXPECT_EQ(h->startPoint(), QPointF(h->minX(), h->minY()));
@@ -232,7 +218,7 @@ TEST(HatchEntity, NoMarkingEntities)
     const double big = std::numeric_limits<double>::max();
     EXPECT_EQ(h->nearestPoint(QPointF(1, 1)), QPointF(big, big));
 
-    KEntityHandle c = hatch({ circle(0, 0, 5) });
+    KEntityHandle c = hatch({circle(0, 0, 5)});
     EXPECT_TRUE(enttest::pointNear(c->nearestPoint(QPointF(10, 0)), QPointF(5, 0), 1e-6));
 }
 
@@ -243,7 +229,7 @@ TEST(HatchGeneration, SetsRunInIndexOrder)
     rings.penNo = 69;
     KHatchParam lines = set(1, 1);
     lines.penNo = 70;
-    KEntityHandle h = hatch({ circle(0, 0, 5) }, { rings, lines });
+    KEntityHandle h = hatch({circle(0, 0, 5)}, {rings, lines});
     H(h).regenerate();
     const QList<KEntityHandle> fills = H(h).fills();
     ASSERT_GE(fills.size(), 2);
@@ -260,12 +246,12 @@ TEST(HatchGeneration, SetsRunInIndexOrder)
 
 TEST(HatchGeneration, RegenerateOnlyWhenDirty)
 {
-    KEntityHandle none = hatch({ circle(0, 0, 5) });
+    KEntityHandle none = hatch({circle(0, 0, 5)});
     H(none).regenerate();
     EXPECT_TRUE(H(none).fills().isEmpty());
     EXPECT_FALSE(none->isPathDirty());
 
-    KEntityHandle h = hatch({ circle(0, 0, 5) }, { set(0, 1) });
+    KEntityHandle h = hatch({circle(0, 0, 5)}, {set(0, 1)});
     H(h).regenerate();
     const QList<KEntityHandle> first = H(h).fills();
     H(h).regenerate();
@@ -278,11 +264,11 @@ TEST(HatchGeneration, NegativeDistance)
         KHatchParam p = set(type, d, 0.3);
         p.insetCount = 1;
         p.spiralLoopCount = 1;
-        KEntityHandle h = hatch({ circle(0, 0, 5) }, { p });
+        KEntityHandle h = hatch({circle(0, 0, 5)}, {p});
         H(h).regenerate();
         return H(h).fills();
     };
-    for (int type : { 0, 1, 2 }) {
+    for (int type : {0, 1, 2}) {
         SCOPED_TRACE(type);
         const QList<KEntityHandle> a = fillsOf(0.5, type), b = fillsOf(-0.5, type);
         ASSERT_EQ(a.size(), b.size());
@@ -290,7 +276,7 @@ TEST(HatchGeneration, NegativeDistance)
         for (int i = 0; i < a.size(); ++i)
             EXPECT_EQ(verticesOf(a[i]), verticesOf(b[i]));
     }
-    for (int type : { 3, 4 }) {
+    for (int type : {3, 4}) {
         SCOPED_TRACE(type);
         const QList<KEntityHandle> in = fillsOf(0.5, type), out = fillsOf(-0.5, type);
         ASSERT_EQ(in.size(), 1);
@@ -313,14 +299,14 @@ TEST(HatchGeneration, NegativeDistance)
 
 TEST(HatchGeneration, LineFillContourKinds)
 {
-    KEntityHandle group(new KEntityGroup({ circle(50, 0, 5) }));
+    KEntityHandle group(new KEntityGroup({circle(50, 0, 5)}));
     const QList<KEntityHandle> bounds = {
         group,
         KEntityHandle(new KEntityText("O", "DejaVu Sans", 0, 0, 0, 10, 1, 0, 0, false, false)),
-        poly({ { 0, 0, 0 }, { 10, 0, 0 }, { 10, 10, 0 } }),          // open
+        poly({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}), // open
         KEntityHandle(new KEntityLine(0, 0, 10, 10)),
         KEntityHandle(new KEntityArc(0, 0, 5, 0, 2 * kPi)),
-        poly({ { 0, 0, 0 }, { 10, 0, 0 }, { 10, 10, 0 }, { 0, 0, 0 } }), // closed triangle
+        poly({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 0, 0}}), // closed triangle
         circle(0, 0, 1),
         rect(0, 0, 4, 2),
     };
@@ -334,7 +320,7 @@ TEST(HatchGeneration, LineFillContourKinds)
     // The group takes part in rings through the nesting, not in the line fill.
     KHatchParam rings = set(3, 1);
     rings.insetCount = 1;
-    KEntityHandle h = hatch({ group }, { set(1, 1), rings });
+    KEntityHandle h = hatch({group}, {set(1, 1), rings});
     H(h).regenerate();
     ASSERT_EQ(H(h).fills().size(), 1);
     EXPECT_EQ(H(h).fills()[0]->type(), KEntity::GROUP);
@@ -344,7 +330,7 @@ TEST(HatchRings, RoundedRectangleKeepsArcsAndStartsOnTheClosingSegment)
 {
     KHatchParam p = set(3, 1);
     p.insetCount = 2;
-    KEntityHandle h = hatch({ rect(0, 0, 20, 10, 3) }, { p });
+    KEntityHandle h = hatch({rect(0, 0, 20, 10, 3)}, {p});
     H(h).regenerate();
     ASSERT_EQ(H(h).fills().size(), 1);
     const QList<KEntityHandle>& rings = members(H(h).fills()[0]);
@@ -368,17 +354,17 @@ TEST(HatchRings, OneGroupPerContourHolesFirst)
 {
     KHatchParam p = set(3, 0.5);
     p.insetCount = 2;
-    KEntityHandle h = hatch({ rect(0, 0, 40, 20), circle(-10, 0, 3), circle(10, 0, 2) }, { p });
+    KEntityHandle h = hatch({rect(0, 0, 40, 20), circle(-10, 0, 3), circle(10, 0, 2)}, {p});
     H(h).regenerate();
     const QList<KEntityHandle> groups = H(h).fills();
     ASSERT_EQ(groups.size(), 3);
     EXPECT_NEAR(groups[0]->boundingRect().width(), 2 * 4, 1e-6); // around the larger hole
     EXPECT_NEAR(groups[1]->boundingRect().width(), 2 * 3, 1e-6);
-    EXPECT_NEAR(groups[2]->boundingRect().width(), 39, 1e-6);     // inside the outer
+    EXPECT_NEAR(groups[2]->boundingRect().width(), 39, 1e-6); // inside the outer
 
-    for (int count : { 0, -3 }) {
+    for (int count : {0, -3}) {
         p.insetCount = count;
-        KEntityHandle none = hatch({ circle(0, 0, 5) }, { p });
+        KEntityHandle none = hatch({circle(0, 0, 5)}, {p});
         H(none).regenerate();
         EXPECT_TRUE(H(none).fills().isEmpty());
     }
@@ -388,10 +374,10 @@ TEST(HatchRings, ArcOverHalfATurnIsFollowed)
 {
     // A 270 degree arc from (0, 0) to (10, 0) about (5, -5), closed by the chord.
     const double b = std::tan(270.0 / 4 * kPi / 180);
-    KEntityHandle d = poly({ { 0, 0, b }, { 10, 0, 0 }, { 0, 0, 0 } });
+    KEntityHandle d = poly({{0, 0, b}, {10, 0, 0}, {0, 0, 0}});
     KHatchParam p = set(3, 1);
     p.insetCount = 1;
-    KEntityHandle h = hatch({ d }, { p });
+    KEntityHandle h = hatch({d}, {p});
     H(h).regenerate();
     ASSERT_EQ(H(h).fills().size(), 1);
     const KEntityHandle ring = members(H(h).fills()[0]).value(0);
@@ -414,12 +400,12 @@ TEST(HatchSpiral, CircleSpiralPointCounts)
         int points;
         double lastRadius;
     };
-    for (const Case& c : { Case{ 0, 301, 5 }, Case{ 2, 601, 10 }, Case{ 1, 301, 10 }, Case{ 3, 601, 5 } }) {
+    for (const Case& c : {Case{0, 301, 5}, Case{2, 601, 10}, Case{1, 301, 10}, Case{3, 601, 5}}) {
         SCOPED_TRACE(c.dir);
         KHatchParam p = set(4, 1);
         p.spiralLoopCount = 5;
         p.hatchDir = c.dir;
-        KEntityHandle h = hatch({ circle(0, 0, 10) }, { p });
+        KEntityHandle h = hatch({circle(0, 0, 10)}, {p});
         H(h).regenerate();
         ASSERT_EQ(H(h).fills().size(), 1);
         ASSERT_EQ(members(H(h).fills()[0]).size(), 1);
@@ -438,7 +424,7 @@ TEST(HatchSpiral, SegmentsPerTurn)
         double radius;
         int segments;
     };
-    for (const Case& c : { Case{ 0.005, 12 }, Case{ 0.09, 56 }, Case{ 0.0955, 60 }, Case{ 2, 60 } }) {
+    for (const Case& c : {Case{0.005, 12}, Case{0.09, 56}, Case{0.0955, 60}, Case{2, 60}}) {
         SCOPED_TRACE(c.radius);
         QList<KEntityHandle> out;
         circleSpiral(circle(0, 0, c.radius), c.radius / 10, 1, true, 0, out, 0);
@@ -451,7 +437,7 @@ TEST(HatchSpiral, HoleBeforeOuterAndCirclesOnly)
 {
     KHatchParam p = set(4, 0.5);
     p.spiralLoopCount = 2;
-    KEntityHandle h = hatch({ circle(0, 0, 10), circle(0, 0, 2) }, { p });
+    KEntityHandle h = hatch({circle(0, 0, 10), circle(0, 0, 2)}, {p});
     H(h).regenerate();
     ASSERT_EQ(H(h).fills().size(), 2);
     const QList<KPolylineVertex> hole = verticesOf(members(H(h).fills()[0])[0]);
@@ -465,7 +451,7 @@ TEST(HatchSpiral, HoleBeforeOuterAndCirclesOnly)
     EXPECT_GT(outer[0].x * outer[1].y - outer[0].y * outer[1].x, 0);
     EXPECT_LT(hole[0].x * hole[1].y - hole[0].y * hole[1].x, 0);
 
-    KEntityHandle r = hatch({ rect(0, 0, 10, 10) }, { p });
+    KEntityHandle r = hatch({rect(0, 0, 10, 10)}, {p});
     H(r).regenerate();
     EXPECT_TRUE(H(r).fills().isEmpty());
 }
@@ -491,20 +477,19 @@ TEST(HatchGuards, UnusableSetsProduceNothing)
         int type;
         double distance;
     };
-    const Case cases[] = { { 0, 0 }, { 1, nan }, { 2, inf }, { 3, 0 }, { 4, -inf }, { 2, 0.0005 },
-                           { 5, 1 }, { -1, 1 } };
+    const Case cases[] = {{0, 0}, {1, nan}, {2, inf}, {3, 0}, {4, -inf}, {2, 0.0005}, {5, 1}, {-1, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.type << " " << c.distance);
         KHatchParam p = set(c.type, c.distance);
         p.insetCount = 3;
         p.spiralLoopCount = 3;
-        KEntityHandle h = hatch({ circle(0, 0, 5) }, { p });
+        KEntityHandle h = hatch({circle(0, 0, 5)}, {p});
         H(h).regenerate();
         EXPECT_TRUE(H(h).fills().isEmpty());
         EXPECT_FALSE(h->isPathDirty());
     }
     // A bow set at the smallest allowed spacing still runs.
-    KEntityHandle bow = hatch({ circle(0, 0, 0.01) }, { set(2, 0.001) });
+    KEntityHandle bow = hatch({circle(0, 0, 0.01)}, {set(2, 0.001)});
     H(bow).regenerate();
     EXPECT_FALSE(H(bow).fills().isEmpty());
 }
@@ -522,8 +507,8 @@ TEST(HatchGuards, HugeCountsAreBounded)
     p.insetCount = INT_MAX;
     QList<KEntityHandle> rings;
     std::vector<KBulgePolyline> contours;
-    offsetContours({ circle(0, 0, 1) }, contours);
-    p.concentricFill({ contours }, rings);
+    offsetContours({circle(0, 0, 1)}, contours);
+    p.concentricFill({contours}, rings);
     ASSERT_EQ(rings.size(), 1);
     EXPECT_EQ(members(rings[0]).size(), KHatchParam::kMaxCount);
 }

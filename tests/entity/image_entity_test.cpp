@@ -1,16 +1,14 @@
-#include "entity/kentityimage.h"
-
-#include "geometry/geometryfunctions.h"
 #include "common/testsupport.h"
+#include "entity/kentityimage.h"
 #include "entityfixtures.h"
-
-#include <gtest/gtest.h>
+#include "geometry/geometryfunctions.h"
 
 #include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 using enttest::pointNear;
@@ -62,17 +60,14 @@ KImageParam param(const QString& path, double cx, double cy, double w, double h,
                                          << e->maxY() << ")";
 }
 
-const KEntityImage* img(const KEntityHandle& h)
-{
-    return dynamic_cast<const KEntityImage*>(h.data());
-}
+const KEntityImage* img(const KEntityHandle& h) { return dynamic_cast<const KEntityImage*>(h.data()); }
 
 } // namespace
 
 TEST(ImageEntity, SizeFromTheFile)
 {
     ImageFiles files;
-    for (const char* name : { "a.png", "a.bmp" }) {
+    for (const char* name : {"a.png", "a.bmp"}) {
         SCOPED_TRACE(name);
         const KEntityHandle e(new KEntityImage(param(files.write(name, 300, 150, 300), 0, 0, 0, 0)));
         EXPECT_EQ(e->type(), KEntity::IMAGE);
@@ -95,14 +90,13 @@ TEST(ImageEntity, AngleAndBox)
     struct Case {
         double angle, stored;
     };
-    for (const Case& c : { Case { 3 * M_PI, M_PI }, Case { -M_PI / 2, -M_PI / 2 }, Case { 5 * M_PI / 2, M_PI / 2 } }) {
+    for (const Case& c : {Case{3 * M_PI, M_PI}, Case{-M_PI / 2, -M_PI / 2}, Case{5 * M_PI / 2, M_PI / 2}}) {
         const KEntityImage e(param(f, 0, 0, 20, 10, c.angle));
         EXPECT_NEAR(e.param().angle, c.stored, 1e-12);
     }
     const KEntityHandle turned(new KEntityImage(param(f, 0, 0, 20, 10, M_PI / 2)));
     EXPECT_TRUE(boxNear(turned, -5, -10, 5, 10));
-    EXPECT_TRUE(enttest::pointsNear(turned->toPoints(0.1),
-                                    { { -5, -10 }, { -5, 10 }, { 5, 10 }, { 5, -10 }, { -5, -10 } }));
+    EXPECT_TRUE(enttest::pointsNear(turned->toPoints(0.1), {{-5, -10}, {-5, 10}, {5, 10}, {5, -10}, {-5, -10}}));
     EXPECT_TRUE(pointNear(turned->nearestPoint(QPointF(5, 10)), QPointF(5, 10))); // edge counts
     EXPECT_TRUE(isNoPoint(turned->nearestPoint(QPointF(5.1, 0))));
     EXPECT_EQ(turned->startPoint(), turned->endPoint());
@@ -116,7 +110,7 @@ TEST(ImageEntity, Transforms)
     const QString f = files.write("a.png", 20, 10, 25.4);
     const KEntityHandle upright(new KEntityImage(param(f, 10, 10, 20, 10)));
     upright->setLayer(5);
-    const_cast<KEntityImage*>(img(upright))->setObject(QJsonObject { { "fixed", true }, { "horiRes", 0.05 } });
+    const_cast<KEntityImage*>(img(upright))->setObject(QJsonObject{{"fixed", true}, {"horiRes", 0.05}});
 
     struct Case {
         const char* name;
@@ -126,12 +120,12 @@ TEST(ImageEntity, Transforms)
         double newAngle;
     };
     const Case cases[] = {
-        { "mirror upright", 0, -1, 1, 20, 10, true, false, 0 },
-        { "quarter turn, x doubled", M_PI / 2, 2, 1, 20, 20, false, false, M_PI / 2 },
-        { "quarter turn, y negative", M_PI / 2, 1, -1, 20, 10, true, false, M_PI / 2 },
-        { "eighth turn", M_PI / 4, 2, 1, 30, 15, false, false, M_PI / 4 },
-        { "eighth turn mirrored", M_PI / 4, -1, 1, 20, 10, true, false, 7 * M_PI / 4 },
-        { "eighth turn both negative", M_PI / 4, -1, -1, 20, 10, true, true, M_PI / 4 },
+        {"mirror upright", 0, -1, 1, 20, 10, true, false, 0},
+        {"quarter turn, x doubled", M_PI / 2, 2, 1, 20, 20, false, false, M_PI / 2},
+        {"quarter turn, y negative", M_PI / 2, 1, -1, 20, 10, true, false, M_PI / 2},
+        {"eighth turn", M_PI / 4, 2, 1, 30, 15, false, false, M_PI / 4},
+        {"eighth turn mirrored", M_PI / 4, -1, 1, 20, 10, true, false, 7 * M_PI / 4},
+        {"eighth turn both negative", M_PI / 4, -1, -1, 20, 10, true, true, M_PI / 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -157,7 +151,7 @@ TEST(ImageEntity, Transforms)
 
     const KEntityHandle t = upright->translated(1, 2);
     EXPECT_TRUE(boxNear(t, 1, 7, 21, 17));
-    for (const KEntityHandle& same : { upright->clone(), upright->reversed(), upright->sheared(QPointF(0, 0), 1, 1) }) {
+    for (const KEntityHandle& same : {upright->clone(), upright->reversed(), upright->sheared(QPointF(0, 0), 1, 1)}) {
         EXPECT_TRUE(boxNear(same, 0, 5, 20, 15));
         EXPECT_EQ(img(same)->object(), img(upright)->object());
         EXPECT_EQ(same->layer(), 5);
@@ -202,8 +196,11 @@ TEST(ImageEntity, UnreadableAndOversizedFiles)
     const QString over = files.write("over.png", 4, 4, 96);
     QFile overFile(over);
     ASSERT_TRUE(overFile.resize(KEntityImage::kMaxFileBytes + 1));
-    const std::pair<QString, bool> cases[] = {
-        {fifo, false}, {QStringLiteral("/dev/zero"), false}, {files.path(QString()), false}, {padded, true}, {over, false}};
+    const std::pair<QString, bool> cases[] = {{fifo, false},
+                                              {QStringLiteral("/dev/zero"), false},
+                                              {files.path(QString()), false},
+                                              {padded, true},
+                                              {over, false}};
     ov::test::FifoRescue rescue(fifo);
     for (const auto& [path, reads] : cases) {
         const KEntityImage e(param(path, 40, 40, 0, 0));
@@ -254,7 +251,7 @@ TEST(ImageEntity, ProcessedImage)
     EXPECT_TRUE(KEntityImage(param(f, 0, 0, 3000, 3000)).processedImage().isNull());
 
     // At the size taken from the file the bitmap keeps every pixel (no rounding loss).
-    for (const int px : { 3, 23, 53, 1201 }) {
+    for (const int px : {3, 23, 53, 1201}) {
         const QImage native = KEntityImage(param(files.write("n.png", px, px, 72), 0, 0, 0, 0)).processedImage();
         EXPECT_EQ(native.width(), px);
         EXPECT_EQ(native.height(), px);

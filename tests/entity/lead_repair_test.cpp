@@ -2,13 +2,13 @@
 // it stores and the repair by start position or by shortening.
 
 #include "cutpathbuilders.h"
-#include "usersettingfixture.h"
-
 #include "entity/kentityarc.h"
 #include "entity/kentityline.h"
 #include "entity/leadcheck.h"
+#include "usersettingfixture.h"
 
 #include <QVariantMap>
+
 #include <cmath>
 
 using namespace decotest;
@@ -17,10 +17,7 @@ namespace {
 
 class LeadCheck : public UserSettingTest {};
 
-QVariantMap straight(double l, double a = M_PI_2)
-{
-    return QVariantMap{ { "t", 1 }, { "a", a }, { "l", l }, { "n", false } };
-}
+QVariantMap straight(double l, double a = M_PI_2) { return QVariantMap{{"t", 1}, {"a", a}, {"l", l}, {"n", false}}; }
 
 std::vector<int> indexes(const QList<KLeadSegment>& leads)
 {
@@ -56,9 +53,9 @@ TEST_F(LeadCheck, OwnContourCountsOnlyAwayFromTheJoin)
         double length;
         bool free;
     };
-    for (const Case& c : std::vector<Case>{ { 5, true }, { 15, false } }) {
+    for (const Case& c : std::vector<Case>{{5, true}, {15, false}}) {
         KEntityHandle sq = squareEntity();
-        sq->setProcessValue("sp", QVariantMap{ { "t", 2 }, { "r", 0.125 } });
+        sq->setProcessValue("sp", QVariantMap{{"t", 2}, {"r", 0.125}});
         sq->setProcessValue("li", straight(c.length, -M_PI_2));
         KLeadNeighbourList tree;
         tree.addEntity(sq);
@@ -78,13 +75,13 @@ TEST_F(LeadCheck, NeighbourCompensatedPathAndOutline)
     // Both entities keep the same (unassigned) order number: identity tells them apart.
     KEntityHandle own = squareEntity();
     own->setProcessValue("li", straight(2));
-    KEntityHandle other = polylineEntity({ { -5, -6 }, { 5, -6 }, { 5, -2.5 }, { -5, -2.5 }, { -5, -6 } });
-    other->setProcessValue("cs", QVariantMap{ { "t", 0 }, { "v", 1.0 } });
+    KEntityHandle other = polylineEntity({{-5, -6}, {5, -6}, {5, -2.5}, {-5, -2.5}, {-5, -6}});
+    other->setProcessValue("cs", QVariantMap{{"t", 0}, {"v", 1.0}});
     ASSERT_EQ(own->orderIndex(), other->orderIndex());
     KLeadNeighbourList tree;
     tree.addEntity(own);
     tree.addEntity(other);
-    EXPECT_EQ(indexes(own->findInvalidLeadIns(tree)), (std::vector<int>{ -1 }));
+    EXPECT_EQ(indexes(own->findInvalidLeadIns(tree)), (std::vector<int>{-1}));
     EXPECT_TRUE(own->findInvalidLeadInsByOutline(tree).isEmpty());
     other->removeProcessValue("cs");
     KLeadNeighbourList plain;
@@ -104,23 +101,23 @@ TEST_F(LeadCheck, ListingOrderAndStoredMarks)
     sq->setProcessValue("mj", QVariantMap{});
     sq->setProcessValue("li", straight(3));
     sq->setProcessValue("lo", straight(3));
-    KEntityHandle ring = polylineEntity({ { -1.5, -1.5 }, { 11.5, -1.5 }, { 11.5, 11.5 }, { -1.5, 11.5 }, { -1.5, -1.5 } });
+    KEntityHandle ring = polylineEntity({{-1.5, -1.5}, {11.5, -1.5}, {11.5, 11.5}, {-1.5, 11.5}, {-1.5, -1.5}});
     KLeadNeighbourList tree;
     tree.addEntity(sq);
     tree.addEntity(ring);
     const QList<KLeadSegment> invalid = sq->findInvalidLeadIns(tree);
-    EXPECT_EQ(indexes(invalid), (std::vector<int>{ -1, 0, 1, -2 }));
+    EXPECT_EQ(indexes(invalid), (std::vector<int>{-1, 0, 1, -2}));
 
     // Stored: the next rebuild marks exactly those leads.
     sq->setFlag(KEntity::PathDirty, false);
-    sq->setInvalidLeads({ invalid[0], invalid[2] });
+    sq->setInvalidLeads({invalid[0], invalid[2]});
     EXPECT_TRUE(sq->isPathDirty());
-    EXPECT_EQ(sq->processValue("invLead").toList(), (QVariantList{ -1, 1 }));
+    EXPECT_EQ(sq->processValue("invLead").toList(), (QVariantList{-1, 1}));
     std::vector<int> marked;
     for (const KLeadSegment& l : sq->cachedCutPath().leadInSegments())
         if (l.segment.isInvalidLead())
             marked.push_back(l.index);
-    EXPECT_EQ(marked, (std::vector<int>{ -1, 1 }));
+    EXPECT_EQ(marked, (std::vector<int>{-1, 1}));
     for (const KCutSegment& s : sq->cachedCutPath().segments)
         EXPECT_TRUE(!s.isInvalidLead() || s.isLead());
 
@@ -138,8 +135,8 @@ TEST_F(LeadCheck, RepairMovesTheStartOfACircle)
     circle->setProcessValue("li", straight(2));
     const auto block = [](double deg) {
         const double x = 6 * std::cos(deg * M_PI / 180), y = 6 * std::sin(deg * M_PI / 180);
-        return polylineEntity({ { x - 0.5, y - 0.5 }, { x + 0.5, y - 0.5 }, { x + 0.5, y + 0.5 }, { x - 0.5, y + 0.5 },
-                                { x - 0.5, y - 0.5 } });
+        return polylineEntity(
+            {{x - 0.5, y - 0.5}, {x + 0.5, y - 0.5}, {x + 0.5, y + 0.5}, {x - 0.5, y + 0.5}, {x - 0.5, y - 0.5}});
     };
     KLeadNeighbourList tree;
     tree.addEntity(circle);
@@ -150,7 +147,7 @@ TEST_F(LeadCheck, RepairMovesTheStartOfACircle)
     for (int i = 0; i < 4; ++i)
         EXPECT_NEAR(fractions[i], 0.125 + 0.25 * i, 1e-12);
     const QList<KLeadSegment> invalid = circle->findInvalidLeadIns(tree);
-    ASSERT_EQ(indexes(invalid), (std::vector<int>{ -1 }));
+    ASSERT_EQ(indexes(invalid), (std::vector<int>{-1}));
     circle->setFlag(KEntity::PathDirty, false);
     EXPECT_TRUE(circle->repairLeadIns(true, true, invalid, tree).isEmpty());
     const QVariantMap sp = circle->processValue("sp").toMap();
@@ -170,8 +167,8 @@ TEST_F(LeadCheck, RepairShortensLeads)
     tree.addEntity(sq);
     tree.addEntity(line(-1, -1.5, 1, -1.5));
     const QList<KLeadSegment> invalid = sq->findInvalidLeadIns(tree);
-    ASSERT_EQ(indexes(invalid), (std::vector<int>{ -1 }));
-    EXPECT_EQ(indexes(sq->repairLeadIns(false, false, invalid, tree)), (std::vector<int>{ -1 }));
+    ASSERT_EQ(indexes(invalid), (std::vector<int>{-1}));
+    EXPECT_EQ(indexes(sq->repairLeadIns(false, false, invalid, tree)), (std::vector<int>{-1}));
     EXPECT_TRUE(sq->repairLeadIns(false, true, invalid, tree).isEmpty());
     const QVariantMap li = sq->processValue("li").toMap();
     EXPECT_DOUBLE_EQ(li.value("l").toDouble(), 1);
@@ -189,18 +186,18 @@ TEST_F(LeadCheck, RepairOfRestartLeadsFindsTheirJoint)
     joints.insert(0.25, joint(3, 1, 7, 0, true));
     joints.insert(0.625, joint(1, 1, 2, M_PI_2));
     sq->setProcessValue("mmj", QVariant::fromValue(joints));
-    sq->setProcessValue("mj", QVariantMap{ { "avoidAngle", 100.0 }, { "avoidLen", 1.0 } });
+    sq->setProcessValue("mj", QVariantMap{{"avoidAngle", 100.0}, {"avoidLen", 1.0}});
     sq->setProcessValue("lo", straight(2));
     KLeadNeighbourList tree;
     tree.addEntity(sq);
     tree.addEntity(line(3, 11.5, 5, 11.5));
     tree.addEntity(line(-0.00002, -1, -0.00002, 1));
     const QList<KLeadSegment> invalid = sq->findInvalidLeadIns(tree);
-    ASSERT_EQ(indexes(invalid), (std::vector<int>{ 0, -2 }));
+    ASSERT_EQ(indexes(invalid), (std::vector<int>{0, -2}));
     EXPECT_DOUBLE_EQ(invalid[0].jointKey, 0.625);
 
     const QList<KLeadSegment> left = sq->repairLeadIns(false, true, invalid, tree);
-    EXPECT_EQ(indexes(left), (std::vector<int>{ -2 }));
+    EXPECT_EQ(indexes(left), (std::vector<int>{-2}));
     const ManualMicroJointMap after = sq->processValue("mmj").value<ManualMicroJointMap>();
     EXPECT_DOUBLE_EQ(after.value(0.25).leadLen, 7);
     EXPECT_DOUBLE_EQ(after.value(0.625).leadLen, 1);
@@ -219,12 +216,12 @@ TEST_F(LeadCheck, RestartLeadThatOpensThePathIsRepairedByItsJoint)
     joints.insert(0.225, joint(2, 1, 2, M_PI_2));
     sq->setProcessValue("mmj", QVariant::fromValue(joints));
     sq->setProcessValue("mj", QVariantMap{});
-    sq->setProcessValue("sp", QVariantMap{ { "t", 2 }, { "r", 0.2375 } });
+    sq->setProcessValue("sp", QVariantMap{{"t", 2}, {"r", 0.2375}});
     KLeadNeighbourList tree;
     tree.addEntity(sq);
     tree.addEntity(line(11.5, 0.5, 11.5, 1.5));
     const QList<KLeadSegment> invalid = sq->findInvalidLeadIns(tree);
-    ASSERT_EQ(indexes(invalid), (std::vector<int>{ -1 }));
+    ASSERT_EQ(indexes(invalid), (std::vector<int>{-1}));
     EXPECT_NEAR(invalid[0].segment.startPoint().x(), 12, 1e-9);
     EXPECT_NEAR(invalid[0].segment.startPoint().y(), 1, 1e-9);
     EXPECT_TRUE(sq->repairLeadIns(false, true, invalid, tree).isEmpty());
@@ -246,8 +243,8 @@ TEST_F(LeadCheck, RestartLeadThatStaysBlockedMarksItsJoint)
     tree.addEntity(sq);
     tree.addEntity(line(5.5, -0.00002, 6.5, -0.00002));
     const QList<KLeadSegment> invalid = sq->findInvalidLeadIns(tree);
-    ASSERT_EQ(indexes(invalid), (std::vector<int>{ 0 }));
-    EXPECT_EQ(indexes(sq->repairLeadIns(false, true, invalid, tree)), (std::vector<int>{ 0 }));
+    ASSERT_EQ(indexes(invalid), (std::vector<int>{0}));
+    EXPECT_EQ(indexes(sq->repairLeadIns(false, true, invalid, tree)), (std::vector<int>{0}));
     const ManualMicroJointMap after = sq->processValue("mmj").value<ManualMicroJointMap>();
     EXPECT_TRUE(after.value(0.125).leadInvalid);
     EXPECT_DOUBLE_EQ(after.value(0.125).leadLen, 2);
@@ -265,20 +262,21 @@ TEST_F(LeadCheck, LeadsLeftBlockedComeBackInListingOrder)
     tree.addEntity(line(-1, -0.00002, 1, -0.00002));
     tree.addEntity(line(-0.00002, -1, -0.00002, 1));
     const QList<KLeadSegment> invalid = sq->findInvalidLeadIns(tree);
-    ASSERT_EQ(indexes(invalid), (std::vector<int>{ -1, -2 }));
-    const QList<KLeadSegment> reversed{ invalid[1], invalid[0] };
-    EXPECT_EQ(indexes(sq->repairLeadIns(false, true, reversed, tree)), (std::vector<int>{ -1, -2 }));
+    ASSERT_EQ(indexes(invalid), (std::vector<int>{-1, -2}));
+    const QList<KLeadSegment> reversed{invalid[1], invalid[0]};
+    EXPECT_EQ(indexes(sq->repairLeadIns(false, true, reversed, tree)), (std::vector<int>{-1, -2}));
 }
 
 TEST(LeadHalving, KeepsTheJoiningPoint)
 {
     const KCutSegment l = KCutSegment::line(0, -2, 0, 0, KCutSegment::Lead);
     const KCutSegment in = halveLead(true, l);
-    EXPECT_TRUE(enttest::segmentsNear(std::vector<KCutSegment>{ in }, { enttest::Seg{ { 0, -1, 0, 0, 1 }, 0 } }));
+    EXPECT_TRUE(enttest::segmentsNear(std::vector<KCutSegment>{in}, {enttest::Seg{{0, -1, 0, 0, 1}, 0}}));
     const KCutSegment out = halveLead(false, l);
-    EXPECT_TRUE(enttest::segmentsNear(std::vector<KCutSegment>{ out }, { enttest::Seg{ { 0, -2, 0, -1, 1 }, 0 } }));
+    EXPECT_TRUE(enttest::segmentsNear(std::vector<KCutSegment>{out}, {enttest::Seg{{0, -2, 0, -1, 1}, 0}}));
     const KCutSegment a = KCutSegment::arc(0, 3, 3, M_PI, M_PI_2, KCutSegment::Lead);
     const KCutSegment ha = halveLead(true, a);
-    EXPECT_TRUE(enttest::segmentsNear(std::vector<KCutSegment>{ ha }, { enttest::Seg{ { 0, 1.5, 1.5, M_PI, M_PI_2 }, KCutSegment::Arc } }));
+    EXPECT_TRUE(enttest::segmentsNear(std::vector<KCutSegment>{ha},
+                                      {enttest::Seg{{0, 1.5, 1.5, M_PI, M_PI_2}, KCutSegment::Arc}}));
     EXPECT_TRUE(enttest::pointNear(ha.endPoint(), a.endPoint()));
 }

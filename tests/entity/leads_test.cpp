@@ -1,11 +1,11 @@
 // Lead-in, lead-out, the listing of leads and the marking of colliding ones.
 
 #include "cutpathbuilders.h"
+#include "entity/kentityrectangle.h"
 #include "entityfixtures.h"
 
-#include "entity/kentityrectangle.h"
-
 #include <QVariantMap>
+
 #include <cmath>
 
 using namespace decotest;
@@ -17,7 +17,7 @@ namespace {
 
 QVariantMap lead(int t, double a, double l, bool n = false)
 {
-    return QVariantMap{ { "t", t }, { "a", a }, { "l", l }, { "n", n } };
+    return QVariantMap{{"t", t}, {"a", a}, {"l", l}, {"n", n}};
 }
 
 // The square with a lead-in, two restarts (joints at 12 and 27) and a lead-out.
@@ -31,8 +31,10 @@ KCutPath pathWithAllLeads()
     j.leadLen = 0.5;
     joints.insert(12.0 / 40, j);
     joints.insert(27.0 / 40, j);
-    QVariantMap m{ { "mmj", QVariant::fromValue(joints) }, { "mj", QVariantMap{} },
-                   { "li", lead(1, M_PI_2, 2) }, { "lo", lead(1, M_PI_2, 2) } };
+    QVariantMap m{{"mmj", QVariant::fromValue(joints)},
+                  {"mj", QVariantMap{}},
+                  {"li", lead(1, M_PI_2, 2)},
+                  {"lo", lead(1, M_PI_2, 2)}};
     p.applyProcessMap(m, 0.05);
     return p;
 }
@@ -41,7 +43,7 @@ KCutPath pathWithAllLeads()
 
 TEST(Leads, StraightLeadInSideFollowsNegative)
 {
-    for (bool negative : { false, true }) {
+    for (bool negative : {false, true}) {
         KEntityRectangle rect(5, 5, 10, 10, 0, 0, false, 0);
         rect.setFlag(KEntity::Negative, negative);
         rect.setProcessValue("li", lead(1, M_PI_2, 2));
@@ -66,14 +68,14 @@ TEST(Leads, StraightLeadInSideFollowsNegative)
 TEST(Leads, ArcLeadInOnALine)
 {
     // clockwise clear, negative set: the lead lies on the left.
-    KCutPath p = linePath({ { 0, 0 }, { 10, 0 } }, false, false, true);
-    QVariantMap m{ { "li", lead(2, M_PI_2, 3) } };
+    KCutPath p = linePath({{0, 0}, {10, 0}}, false, false, true);
+    QVariantMap m{{"li", lead(2, M_PI_2, 3)}};
     p.applyProcessMap(m, 0.05);
     ASSERT_EQ(p.count(), 2);
     const KCutSegment& l = p.segments.front();
-    EXPECT_TRUE(segmentsNear(std::vector<KCutSegment>{ l }, { Seg{ { 0, 3, 3, M_PI, M_PI_2 }, LEAD | A } }));
-    EXPECT_TRUE(pointNear(l.startPoint(), { -3, 3 }));
-    EXPECT_TRUE(pointNear(l.endPoint(), { 0, 0 }));
+    EXPECT_TRUE(segmentsNear(std::vector<KCutSegment>{l}, {Seg{{0, 3, 3, M_PI, M_PI_2}, LEAD | A}}));
+    EXPECT_TRUE(pointNear(l.startPoint(), {-3, 3}));
+    EXPECT_TRUE(pointNear(l.endPoint(), {0, 0}));
     // Arriving heading +x: the tangent of a counter-clockwise arc at 3pi/2.
     const double heading = l.startAngle() + l.sweep() + M_PI_2;
     EXPECT_NEAR(std::cos(heading), 1, 1e-12);
@@ -81,22 +83,20 @@ TEST(Leads, ArcLeadInOnALine)
     // Both clear: mirrored to the right.
     KCutSegment r;
     ASSERT_TRUE(KCutPath::buildLead(p.segments.back(), false, false, 2, M_PI_2, 3, r));
-    EXPECT_TRUE(segmentsNear(std::vector<KCutSegment>{ r }, { Seg{ { 0, -3, 3, M_PI, -M_PI_2 }, LEAD | A } }));
+    EXPECT_TRUE(segmentsNear(std::vector<KCutSegment>{r}, {Seg{{0, -3, 3, M_PI, -M_PI_2}, LEAD | A}}));
 }
 
 TEST(Leads, LeadOutTypes)
 {
     // First contour segment 2 long: a retrace of 5 takes only those 2, flags kept.
-    KCutPath p = linePath({ { 0, 0 }, { 2, 0 }, { 2, 2 }, { 0, 2 }, { 0, 0 } }, true);
+    KCutPath p = linePath({{0, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0}}, true);
     p.segments.front().setFlag(KCutSegment::Compensated);
-    QVariantMap m{ { "li", lead(1, 0, 1) }, { "lo", lead(3, 0, 5, true) } };
+    QVariantMap m{{"li", lead(1, 0, 1)}, {"lo", lead(3, 0, 5, true)}};
     p.applyProcessMap(m, 0.05);
-    EXPECT_TRUE(segmentsNear(std::vector<KCutSegment>{ p.segments.back() },
-                             { Seg{ { 0, 0, 2, 0, 2 }, COMP | LEAD | OFF } }));
+    EXPECT_TRUE(segmentsNear(std::vector<KCutSegment>{p.segments.back()}, {Seg{{0, 0, 2, 0, 2}, COMP | LEAD | OFF}}));
     KCutPath shortRetrace = square();
     shortRetrace.addLeadOut(3, 0, 4, false);
-    EXPECT_TRUE(segmentsNear(std::vector<KCutSegment>{ shortRetrace.segments.back() },
-                             { Seg{ { 0, 0, 4, 0, 4 }, LEAD } }));
+    EXPECT_TRUE(segmentsNear(std::vector<KCutSegment>{shortRetrace.segments.back()}, {Seg{{0, 0, 4, 0, 4}, LEAD}}));
 
     struct Case {
         int type;
@@ -104,21 +104,26 @@ TEST(Leads, LeadOutTypes)
         double length;
         int added;
     };
-    for (const Case& c : std::vector<Case>{ { 3, false, 5, 0 }, { 0, true, 5, 0 }, { 4, true, 5, 0 },
-                                            { 1, true, 0, 0 }, { 2, true, -1, 0 }, { 1, true, INFINITY, 0 },
-                                            { 1, false, 1, 1 }, { 2, false, 1, 1 } }) {
-        KCutPath q = linePath({ { 0, 0 }, { 10, 0 }, { 10, 10 } }, c.closed);
+    for (const Case& c : std::vector<Case>{{3, false, 5, 0},
+                                           {0, true, 5, 0},
+                                           {4, true, 5, 0},
+                                           {1, true, 0, 0},
+                                           {2, true, -1, 0},
+                                           {1, true, INFINITY, 0},
+                                           {1, false, 1, 1},
+                                           {2, false, 1, 1}}) {
+        KCutPath q = linePath({{0, 0}, {10, 0}, {10, 10}}, c.closed);
         q.addLeadOut(c.type, 0.3, c.length, false);
         EXPECT_EQ(q.count(), 2 + c.added) << c.type << " " << c.length;
-        KCutPath r = linePath({ { 0, 0 }, { 10, 0 } }, c.closed);
+        KCutPath r = linePath({{0, 0}, {10, 0}}, c.closed);
         r.addLeadIn(c.type, 0.3, c.length, false);
         EXPECT_EQ(r.count(), 1 + ((c.type == 1 || c.type == 2) && c.added ? 1 : 0)) << c.type;
     }
 
     // Straight lead-out on the +x line, both flags clear: it turns right by the angle.
-    KCutPath line = linePath({ { 0, 0 }, { 10, 0 } }, false);
+    KCutPath line = linePath({{0, 0}, {10, 0}}, false);
     line.addLeadOut(1, M_PI_2, 2, false);
-    EXPECT_TRUE(pointNear(line.segments.back().endPoint(), { 10, -2 }));
+    EXPECT_TRUE(pointNear(line.segments.back().endPoint(), {10, -2}));
 }
 
 TEST(Leads, ListingAndInvalidMarks)
@@ -147,9 +152,9 @@ TEST(Leads, ListingAndInvalidMarks)
         EXPECT_EQ(plain, 0);
         return idx;
     };
-    EXPECT_EQ(marked(p, { -1, 1 }), (std::vector<int>{ -1, 1 }));
-    EXPECT_EQ(marked(p, { -2 }), (std::vector<int>{ -2 }));
-    EXPECT_EQ(marked(p, { 0, 1, -2 }), (std::vector<int>{ 0, 1, -2 }));
+    EXPECT_EQ(marked(p, {-1, 1}), (std::vector<int>{-1, 1}));
+    EXPECT_EQ(marked(p, {-2}), (std::vector<int>{-2}));
+    EXPECT_EQ(marked(p, {0, 1, -2}), (std::vector<int>{0, 1, -2}));
     EXPECT_EQ(marked(p, {}), (std::vector<int>{}));
 
     // Without a lead-in the first restart is 0.
@@ -171,12 +176,11 @@ TEST(Leads, LaserOffLeadInSurvivesTheRestartStep)
     ManualMicroJoint j;
     j.mjLen = 2;
     joints.insert(0.5, j);
-    QVariantMap m{ { "mmj", QVariant::fromValue(joints) }, { "mj", QVariantMap{} },
-                   { "li", lead(1, M_PI_2, 2, true) } };
+    QVariantMap m{{"mmj", QVariant::fromValue(joints)}, {"mj", QVariantMap{}}, {"li", lead(1, M_PI_2, 2, true)}};
     p.applyProcessMap(m, 0.05);
-    EXPECT_TRUE(segmentsNear(p.segments, { Seg{ { 0, -2, 0, 0, 2 }, LEAD | OFF }, Seg{ { 0, 0, 10, 0, 10 }, 0 },
-                                           Seg{ { 10, 0, 10, 10, 10 }, 0 }, Seg{ { 10, 10, 8, 10, 2 }, OFF },
-                                           Seg{ { 8, 10, 0, 10, 8 }, 0 }, Seg{ { 0, 10, 0, 0, 10 }, 0 } }));
+    EXPECT_TRUE(segmentsNear(p.segments,
+                             {Seg{{0, -2, 0, 0, 2}, LEAD | OFF}, Seg{{0, 0, 10, 0, 10}, 0}, Seg{{10, 0, 10, 10, 10}, 0},
+                              Seg{{10, 10, 8, 10, 2}, OFF}, Seg{{8, 10, 0, 10, 8}, 0}, Seg{{0, 10, 0, 0, 10}, 0}}));
     ASSERT_EQ(p.leadInSegments().size(), 1);
     EXPECT_EQ(p.leadInSegments().first().index, -1);
 }

@@ -4,6 +4,7 @@
 #include "entityfixtures.h"
 
 #include <QVariantMap>
+
 #include <cmath>
 
 using namespace decotest;
@@ -13,8 +14,7 @@ using enttest::segmentsNear;
 
 namespace {
 
-ManualMicroJoint joint(double len, bool avoid = false, int leadType = 0, double leadLen = 0,
-                       double leadAng = 0)
+ManualMicroJoint joint(double len, bool avoid = false, int leadType = 0, double leadLen = 0, double leadAng = 0)
 {
     ManualMicroJoint j;
     j.mjLen = len;
@@ -36,7 +36,7 @@ std::vector<std::pair<double, double>> offRuns(const KCutPath& p)
             if (!runs.empty() && std::fabs(runs.back().second - s) < 1e-12)
                 runs.back().second = s + len;
             else
-                runs.push_back({ s, s + len });
+                runs.push_back({s, s + len});
         }
         s += len;
     }
@@ -81,14 +81,14 @@ TEST(MicroJoints, PlacedAndCutOnTheSquare)
         return m;
     };
     const std::vector<Case> cases = {
-        { "corner start", one(0.25, joint(3)), 0, 0, { { 10, 13 } } },
-        { "third side", one(0.5, joint(2)), 0, 0, { { 20, 22 } } },
-        { "over a corner", one(0.225, joint(3)), 0, 0, { { 9, 12 } } },
-        { "avoided at a corner", one(0.25, joint(3, true)), 100, 1, {} },
-        { "avoided ending at a corner", one(0.175, joint(3, true)), 100, 1, {} },
-        { "cut 3 from the corner", one(0.325, joint(3, true)), 100, 1, { { 13, 16 } } },
-        { "on the last end", one(1.0 - 1e-9, joint(3)), 0, 0, {} },
-        { "too short", one(0.5, joint(0.0005)), 0, 0, {} },
+        {"corner start", one(0.25, joint(3)), 0, 0, {{10, 13}}},
+        {"third side", one(0.5, joint(2)), 0, 0, {{20, 22}}},
+        {"over a corner", one(0.225, joint(3)), 0, 0, {{9, 12}}},
+        {"avoided at a corner", one(0.25, joint(3, true)), 100, 1, {}},
+        {"avoided ending at a corner", one(0.175, joint(3, true)), 100, 1, {}},
+        {"cut 3 from the corner", one(0.325, joint(3, true)), 100, 1, {{13, 16}}},
+        {"on the last end", one(1.0 - 1e-9, joint(3)), 0, 0, {}},
+        {"too short", one(0.5, joint(0.0005)), 0, 0, {}},
     };
     for (const Case& c : cases) {
         KCutPath p = square();
@@ -122,13 +122,13 @@ TEST(MicroJoints, RestartsBecomeJumpsAndLeads)
     ManualMicroJointMap m;
     m.insert(0.125, joint(1));
     m.insert(0.625, joint(1, false, 1, 1, M_PI_2));
-    QVariantMap map{ { "mmj", QVariant::fromValue(m) }, { "mj", QVariantMap{} } };
+    QVariantMap map{{"mmj", QVariant::fromValue(m)}, {"mj", QVariantMap{}}};
     p.applyProcessMap(map, 0.05);
-    EXPECT_TRUE(segmentsNear(p.segments, {
-        Seg{ { 0, 0, 5, 0, 5 }, 0 }, Seg{ { 5, 0, 6, 0, 1 }, OFF }, Seg{ { 6, 0, 10, 0, 4 }, 0 },
-        Seg{ { 10, 0, 10, 10, 10 }, 0 }, Seg{ { 10, 10, 5, 10, 5 }, 0 },
-        Seg{ { 5, 10, 4, 11, std::sqrt(2.0) }, OFF }, Seg{ { 4, 11, 4, 10, 1 }, LEAD },
-        Seg{ { 4, 10, 0, 10, 4 }, 0 }, Seg{ { 0, 10, 0, 0, 10 }, 0 } }));
+    EXPECT_TRUE(
+        segmentsNear(p.segments,
+                     {Seg{{0, 0, 5, 0, 5}, 0}, Seg{{5, 0, 6, 0, 1}, OFF}, Seg{{6, 0, 10, 0, 4}, 0},
+                      Seg{{10, 0, 10, 10, 10}, 0}, Seg{{10, 10, 5, 10, 5}, 0}, Seg{{5, 10, 4, 11, std::sqrt(2.0)}, OFF},
+                      Seg{{4, 11, 4, 10, 1}, LEAD}, Seg{{4, 10, 0, 10, 4}, 0}, Seg{{0, 10, 0, 0, 10}, 0}}));
 
     // Laser-off segments at the end disappear; a path with the laser on passes as it is.
     KCutPath tail = square();
@@ -147,16 +147,14 @@ TEST(MicroJoints, RestartTakesItsOwnJointAfterTheStartMoved)
     ManualMicroJointMap m;
     m.insert(0.1, joint(1, false, 0));
     m.insert(0.6, joint(1, false, 1, 1, M_PI_2));
-    QVariantMap map{ { "mmj", QVariant::fromValue(m) }, { "mj", QVariantMap{} },
-                     { "sp", QVariantMap{ { "t", 2 }, { "r", 0.5 } } } };
+    QVariantMap map{{"mmj", QVariant::fromValue(m)}, {"mj", QVariantMap{}}, {"sp", QVariantMap{{"t", 2}, {"r", 0.5}}}};
     p.applyProcessMap(map, 0.05);
     // Start at 20, (10, 10). Joint at 24: (6, 10)..(5, 10), restart at (5, 10) from (5, 11).
-    EXPECT_TRUE(segmentsNear(p.segments, {
-        Seg{ { 10, 10, 6, 10, 4 }, 0 },
-        Seg{ { 6, 10, 5, 11, std::sqrt(2.0) }, OFF }, Seg{ { 5, 11, 5, 10, 1 }, LEAD },
-        Seg{ { 5, 10, 0, 10, 5 }, 0 }, Seg{ { 0, 10, 0, 0, 10 }, 0 }, Seg{ { 0, 0, 4, 0, 4 }, 0 },
-        Seg{ { 4, 0, 5, 0, 1 }, OFF }, // joint at 4: a plain jump to (5, 0)
-        Seg{ { 5, 0, 10, 0, 5 }, 0 }, Seg{ { 10, 0, 10, 10, 10 }, 0 } },
+    EXPECT_TRUE(segmentsNear(p.segments,
+                             {Seg{{10, 10, 6, 10, 4}, 0}, Seg{{6, 10, 5, 11, std::sqrt(2.0)}, OFF},
+                              Seg{{5, 11, 5, 10, 1}, LEAD}, Seg{{5, 10, 0, 10, 5}, 0}, Seg{{0, 10, 0, 0, 10}, 0},
+                              Seg{{0, 0, 4, 0, 4}, 0}, Seg{{4, 0, 5, 0, 1}, OFF}, // joint at 4: a plain jump to (5, 0)
+                              Seg{{5, 0, 10, 0, 5}, 0}, Seg{{10, 0, 10, 10, 10}, 0}},
                              1e-9));
     const QList<KLeadSegment> leads = p.leadInSegments();
     ASSERT_EQ(leads.size(), 1);
@@ -167,8 +165,7 @@ TEST(MicroJoints, RestartTakesItsOwnJointAfterTheStartMoved)
     ManualMicroJointMap sk;
     sk.insert(0.25, joint(3, true, 1, 5, 0));
     sk.insert(0.625, joint(1, false, 2, 0.5, M_PI_2));
-    QVariantMap qmap{ { "mmj", QVariant::fromValue(sk) },
-                      { "mj", QVariantMap{ { "avoidAngle", 100.0 }, { "avoidLen", 1.0 } } } };
+    QVariantMap qmap{{"mmj", QVariant::fromValue(sk)}, {"mj", QVariantMap{{"avoidAngle", 100.0}, {"avoidLen", 1.0}}}};
     q.applyProcessMap(qmap, 0.05);
     const QList<KLeadSegment> ql = q.leadInSegments();
     ASSERT_EQ(ql.size(), 1);
@@ -180,9 +177,9 @@ TEST(MicroJoints, NothingToCutOnAnEmptyOrZeroLengthPath)
 {
     ManualMicroJointMap m;
     m.insert(0.5, joint(2));
-    for (const KCutPath& start : { KCutPath(false, true, false), linePath({ { 1, 1 }, { 1, 1 } }, true) }) {
+    for (const KCutPath& start : {KCutPath(false, true, false), linePath({{1, 1}, {1, 1}}, true)}) {
         KCutPath p = start;
-        QVariantMap map{ { "mmj", QVariant::fromValue(m) }, { "mj", QVariantMap{ { "avoidLen", 1.0 } } } };
+        QVariantMap map{{"mmj", QVariant::fromValue(m)}, {"mj", QVariantMap{{"avoidLen", 1.0}}}};
         p.applyProcessMap(map, 0.05);
         ASSERT_TRUE(map.contains("mj"));
         const ManualMicroJointMap after = map.value("mmj").value<ManualMicroJointMap>();
@@ -193,7 +190,7 @@ TEST(MicroJoints, NothingToCutOnAnEmptyOrZeroLengthPath)
     }
     // Without "mmj", "mj" goes.
     KCutPath p = square();
-    QVariantMap map{ { "mj", QVariantMap{} } };
+    QVariantMap map{{"mj", QVariantMap{}}};
     p.applyProcessMap(map, 0.05);
     EXPECT_FALSE(map.contains("mj"));
 }
@@ -209,14 +206,14 @@ TEST(MicroJoints, LeadInRecordAndEntryHelpers)
     EXPECT_EQ(mjli.value("li-t").toInt(), 1);
     EXPECT_DOUBLE_EQ(mjli.value("li-a").toDouble(), 0.5);
     EXPECT_TRUE(mjli.value("li-n").toBool());
-    EXPECT_EQ(mjli.value("lens").toList(), (QVariantList{ 2.5, 2.5 }));
+    EXPECT_EQ(mjli.value("lens").toList(), (QVariantList{2.5, 2.5}));
     KCutPath on = square();
     on.writeMicroJointLeadIns(map, 2, 0, 1, false);
-    EXPECT_EQ(map.value("mjli").toMap().value("lens").toList(), (QVariantList{ 1.0 }));
+    EXPECT_EQ(map.value("mjli").toMap().value("lens").toList(), (QVariantList{1.0}));
 
     QVariantList list;
     microJointEntry(list, 0.25, 3);
     microJointEntry(list, 0.5, 1);
     ASSERT_EQ(list.size(), 2);
-    EXPECT_EQ(list[1].toMap(), (QVariantMap{ { "pos", 0.5 }, { "len", 1.0 } }));
+    EXPECT_EQ(list[1].toMap(), (QVariantMap{{"pos", 0.5}, {"len", 1.0}}));
 }

@@ -1,13 +1,12 @@
-#include "offsetshapes.h"
 #include "geometry/polylineoffset.h"
+#include "offsetshapes.h"
 
+#include <algorithm>
 #include <boost/geometry.hpp>
 #include <boost/geometry/geometries/point_xy.hpp>
 #include <boost/geometry/geometries/ring.hpp>
-#include <gtest/gtest.h>
-
-#include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 
 using namespace offsetshapes;
 
@@ -23,7 +22,7 @@ std::vector<Loop> ours(const KBulgePolyline& shape, double offset)
     std::vector<Loop> out;
     for (const KBulgePolyline& p : ov::offset::offsetPolyline(shape, offset, false)) {
         const std::vector<QPointF> pts = flatten(p, 0.001);
-        out.push_back({ std::fabs(area(pts)), perimeter(pts) });
+        out.push_back({std::fabs(area(pts)), perimeter(pts)});
     }
     std::sort(out.begin(), out.end(), [](const Loop& a, const Loop& b) { return a.area < b.area; });
     return out;
@@ -48,12 +47,12 @@ TEST(OffsetAgainstClipper, LoopsAndAreasAgree)
         std::vector<double> offsets;
     };
     const Case cases[] = {
-        { "gear", gear(12), { -0.5, 0.3, 1.5 } },
-        { "rounded rectangle", roundedRectangle(20, 10, 2), { -1, 1, 4.5 } },
-        { "dumbbell", dumbbell(), { -0.5, 0.3, 0.8 } },
-        { "270 degree arc", pie(), { -0.7, 0.7 } },
-        { "flat ellipse", flatEllipse(2000), { -1, 1, 3 } },
-        { "clockwise gear", reversedPolyline(gear(9)), { -0.5, 0.5 } },
+        {"gear", gear(12), {-0.5, 0.3, 1.5}},
+        {"rounded rectangle", roundedRectangle(20, 10, 2), {-1, 1, 4.5}},
+        {"dumbbell", dumbbell(), {-0.5, 0.3, 0.8}},
+        {"270 degree arc", pie(), {-0.7, 0.7}},
+        {"flat ellipse", flatEllipse(2000), {-1, 1, 3}},
+        {"clockwise gear", reversedPolyline(gear(9)), {-0.5, 0.5}},
     };
     for (const Case& c : cases) {
         for (double d : c.offsets) {
@@ -112,11 +111,11 @@ bool selfCrossing(const std::vector<QPointF>& pts)
         const std::vector<QPointF> flat = flatten(p, tol);
         const double a = signedArea(p), len = perimeter(flat);
         if (!p.closed || p.vertices.size() < 2)
-            return ::testing::AssertionFailure() << "loop " << k << " of " << mine.size() << " is open ("
-                                                 << p.vertices.size() << " vertices)";
+            return ::testing::AssertionFailure()
+                << "loop " << k << " of " << mine.size() << " is open (" << p.vertices.size() << " vertices)";
         if (!(a > tol * len / 2))
-            return ::testing::AssertionFailure() << "loop " << k << " has no area: " << a << " over " << len
-                                                 << " mm, " << p.vertices.size() << " vertices";
+            return ::testing::AssertionFailure() << "loop " << k << " has no area: " << a << " over " << len << " mm, "
+                                                 << p.vertices.size() << " vertices";
         if (selfCrossing(flat))
             return ::testing::AssertionFailure() << "loop " << k << " crosses itself";
         ourArea += a;
@@ -142,10 +141,7 @@ struct ContourKind {
     KBulgePolyline (*make)(int, double, unsigned);
 };
 
-void PrintTo(const ContourKind& k, std::ostream* os)
-{
-    *os << k.name;
-}
+void PrintTo(const ContourKind& k, std::ostream* os) { *os << k.name; }
 
 class DeepOffsetAgainstClipper : public testing::TestWithParam<ContourKind> {};
 
@@ -158,12 +154,13 @@ TEST_P(DeepOffsetAgainstClipper, LoopsComeBackWhole)
 {
     const double tol = 0.01;
     const ContourKind kind = GetParam();
-    for (int n : { 300, 1000, 2000 }) {
+    for (int n : {300, 1000, 2000}) {
         for (unsigned seed = 1; seed <= 2; ++seed) {
             const double radius = 20 + 10 * seed;
             const KBulgePolyline shape = kind.make(n, radius, seed * 7919 + unsigned(n));
-            for (double share : { 0.02, 0.05, 0.1, 0.2, 0.3 })
-                EXPECT_TRUE(wholeAsClipper(shape, share * radius, tol)) << "n=" << n << " seed " << seed << " at " << share;
+            for (double share : {0.02, 0.05, 0.1, 0.2, 0.3})
+                EXPECT_TRUE(wholeAsClipper(shape, share * radius, tol))
+                    << "n=" << n << " seed " << seed << " at " << share;
         }
     }
     for (unsigned seed = 1; seed <= 2; ++seed) {
@@ -182,7 +179,7 @@ TEST_P(DeepOffsetAgainstClipper, LoopsComeBackWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DeepOffsetAgainstClipper,
-                         testing::Values(ContourKind{ "scalloped", scalloped }, ContourKind{ "wavy", wavyRing },
-                                         ContourKind{ "star", star },
-                                         ContourKind{ "roundedRectangle", roundedRectangleOf }),
+                         testing::Values(ContourKind{"scalloped", scalloped}, ContourKind{"wavy", wavyRing},
+                                         ContourKind{"star", star},
+                                         ContourKind{"roundedRectangle", roundedRectangleOf}),
                          [](const testing::TestParamInfo<ContourKind>& i) { return std::string(i.param.name); });

@@ -1,13 +1,12 @@
 #pragma once
 // Closed test contours for the offset engine, shared by its tests and benchmarks.
 
-#include "geometry/geometryfunctions.h"
 #include "entity/kentitypolyline.h"
+#include "geometry/geometryfunctions.h"
 #include "geometry/kbulgepolyline.h"
 
-#include <polyclipping/clipper.hpp>
-
 #include <cmath>
+#include <polyclipping/clipper.hpp>
 #include <random>
 #include <vector>
 
@@ -16,15 +15,15 @@ namespace offsetshapes {
 // Teeth of outer radius 10 and root radius 8: root arc, flank, tip arc, flank.
 inline KBulgePolyline gear(int teeth, double outer = 10, double root = 8)
 {
-    KBulgePolyline p{ true, {} };
+    KBulgePolyline p{true, {}};
     const double period = ov::geo::kTwoPi / teeth;
     const double b = std::tan(period / 2 / 4);
     for (int k = 0; k < teeth; ++k) {
         const double a0 = k * period, a1 = a0 + period / 2;
-        p.vertices.push_back({ root * std::cos(a0), root * std::sin(a0), b });
-        p.vertices.push_back({ root * std::cos(a1), root * std::sin(a1), 0 });
-        p.vertices.push_back({ outer * std::cos(a1), outer * std::sin(a1), b });
-        p.vertices.push_back({ outer * std::cos(a0 + period), outer * std::sin(a0 + period), 0 });
+        p.vertices.push_back({root * std::cos(a0), root * std::sin(a0), b});
+        p.vertices.push_back({root * std::cos(a1), root * std::sin(a1), 0});
+        p.vertices.push_back({outer * std::cos(a1), outer * std::sin(a1), b});
+        p.vertices.push_back({outer * std::cos(a0 + period), outer * std::sin(a0 + period), 0});
     }
     return p;
 }
@@ -32,14 +31,14 @@ inline KBulgePolyline gear(int teeth, double outer = 10, double root = 8)
 // Two 4 x 4 squares joined by a neck of height 1.
 inline KBulgePolyline dumbbell()
 {
-    return { true, { { 0, 0 }, { 4, 0 }, { 4, 1.5 }, { 6, 1.5 }, { 6, 0 }, { 10, 0 }, { 10, 4 }, { 6, 4 },
-                     { 6, 2.5 }, { 4, 2.5 }, { 4, 4 }, { 0, 4 } } };
+    return {true,
+            {{0, 0}, {4, 0}, {4, 1.5}, {6, 1.5}, {6, 0}, {10, 0}, {10, 4}, {6, 4}, {6, 2.5}, {4, 2.5}, {4, 4}, {0, 4}}};
 }
 
 inline KBulgePolyline roundedRectangle(double w, double h, double r)
 {
     const KEntityHandle e = rectangleToPolyline(0, 0, w, h, r, 0, false, 0);
-    KBulgePolyline p{ true, {} };
+    KBulgePolyline p{true, {}};
     for (const KPolylineVertex& v : static_cast<const KEntityPolyline&>(*e).vertices())
         p.vertices.push_back(v);
     p.vertices.pop_back(); // the closing copy
@@ -47,17 +46,14 @@ inline KBulgePolyline roundedRectangle(double w, double h, double r)
 }
 
 // A 270 degree arc of radius 5 closed by its chord (one bulge over half a turn).
-inline KBulgePolyline pie()
-{
-    return { true, { { 5, 0, std::tan(1.5 * ov::geo::kPi / 4) }, { 0, -5, 0 } } };
-}
+inline KBulgePolyline pie() { return {true, {{5, 0, std::tan(1.5 * ov::geo::kPi / 4)}, {0, -5, 0}}}; }
 
 inline KBulgePolyline flatEllipse(int points, double a = 10, double b = 5)
 {
-    KBulgePolyline p{ true, {} };
+    KBulgePolyline p{true, {}};
     for (int i = 0; i < points; ++i) {
         const double t = ov::geo::kTwoPi * i / points;
-        p.vertices.push_back({ a * std::cos(t), b * std::sin(t), 0 });
+        p.vertices.push_back({a * std::cos(t), b * std::sin(t), 0});
     }
     return p;
 }
@@ -67,11 +63,11 @@ inline KBulgePolyline wavy(int points, double radius = 20, double wave = 1.5, in
 {
     if (waves == 0)
         waves = std::max(3, points / 8);
-    KBulgePolyline p{ true, {} };
+    KBulgePolyline p{true, {}};
     for (int i = 0; i < points; ++i) {
         const double t = ov::geo::kTwoPi * i / points;
         const double r = radius + wave * std::sin(waves * t);
-        p.vertices.push_back({ r * std::cos(t), r * std::sin(t), 0 });
+        p.vertices.push_back({r * std::cos(t), r * std::sin(t), 0});
     }
     return p;
 }
@@ -85,11 +81,11 @@ inline KBulgePolyline scalloped(int n, double radius, unsigned seed)
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> bulge(0.05, 0.5), jitter(-0.2, 0.2), sign(0, 1);
     const double outward = 0.3 + 0.6 * sign(rng); // share of scallops that bulge out
-    KBulgePolyline p{ true, {} };
+    KBulgePolyline p{true, {}};
     for (int i = 0; i < n; ++i) {
         const double t = ov::geo::kTwoPi * (i + jitter(rng)) / n;
         const double b = bulge(rng) * (sign(rng) < outward ? 1 : -1);
-        p.vertices.push_back({ radius * std::cos(t), radius * std::sin(t), b });
+        p.vertices.push_back({radius * std::cos(t), radius * std::sin(t), b});
     }
     return p;
 }
@@ -102,11 +98,11 @@ inline KBulgePolyline wavyRing(int n, double radius, unsigned seed)
     const int waves = 3 + int(u(rng) * std::max(1, n / 12));
     const double wave = radius * (0.03 + 0.1 * u(rng));
     const double phase = ov::geo::kTwoPi * u(rng);
-    KBulgePolyline p{ true, {} };
+    KBulgePolyline p{true, {}};
     for (int i = 0; i < n; ++i) {
         const double t = ov::geo::kTwoPi * i / n;
         const double r = radius + wave * std::sin(waves * t + phase);
-        p.vertices.push_back({ r * std::cos(t), r * std::sin(t), 0 });
+        p.vertices.push_back({r * std::cos(t), r * std::sin(t), 0});
     }
     return p;
 }
@@ -118,11 +114,11 @@ inline KBulgePolyline star(int n, double radius, unsigned seed)
     std::uniform_real_distribution<double> u(0, 1);
     const double inner = radius * (0.5 + 0.35 * u(rng));
     n &= ~1;
-    KBulgePolyline p{ true, {} };
+    KBulgePolyline p{true, {}};
     for (int i = 0; i < n; ++i) {
         const double t = ov::geo::kTwoPi * (i + 0.3 * (u(rng) - 0.5)) / n;
         const double r = (i % 2) ? inner : radius * (0.9 + 0.1 * u(rng));
-        p.vertices.push_back({ r * std::cos(t), r * std::sin(t), 0 });
+        p.vertices.push_back({r * std::cos(t), r * std::sin(t), 0});
     }
     return p;
 }
@@ -137,14 +133,14 @@ inline KBulgePolyline roundedRectangleOf(int n, double radius, unsigned seed)
     const int perCorner = 2 + int(u(rng) * 6);
     const int perSide = std::max(1, (n - 4 * perCorner) / 4);
     const double b = std::tan(ov::geo::kPi / 2 / perCorner / 4);
-    KBulgePolyline p{ true, {} };
+    KBulgePolyline p{true, {}};
     // corner centres, counter-clockwise from the lower right
-    const double cx[4] = { hw - r, hw - r, -hw + r, -hw + r }, cy[4] = { -hh + r, hh - r, hh - r, -hh + r };
+    const double cx[4] = {hw - r, hw - r, -hw + r, -hw + r}, cy[4] = {-hh + r, hh - r, hh - r, -hh + r};
     for (int c = 0; c < 4; ++c) {
         const double a0 = -ov::geo::kPi / 2 + c * ov::geo::kPi / 2;
         for (int k = 0; k < perCorner; ++k) {
             const double a = a0 + k * ov::geo::kPi / 2 / perCorner;
-            p.vertices.push_back({ cx[c] + r * std::cos(a), cy[c] + r * std::sin(a), b });
+            p.vertices.push_back({cx[c] + r * std::cos(a), cy[c] + r * std::sin(a), b});
         }
         // the side to the next corner, in collinear pieces
         const double a1 = a0 + ov::geo::kPi / 2;
@@ -153,7 +149,7 @@ inline KBulgePolyline roundedRectangleOf(int n, double radius, unsigned seed)
         const double x1 = cx[next] + r * std::cos(a1), y1 = cy[next] + r * std::sin(a1);
         for (int k = 0; k < perSide; ++k) {
             const double t = double(k) / perSide;
-            p.vertices.push_back({ x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, 0 });
+            p.vertices.push_back({x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, 0});
         }
     }
     return p;
@@ -161,13 +157,13 @@ inline KBulgePolyline roundedRectangleOf(int n, double radius, unsigned seed)
 
 inline KBulgePolyline reversedPolyline(const KBulgePolyline& p)
 {
-    KBulgePolyline r{ p.closed, {} };
+    KBulgePolyline r{p.closed, {}};
     const size_t n = p.vertices.size();
     for (size_t k = 0; k < n; ++k) {
         const KPolylineVertex& v = p.vertices[n - 1 - k];
         // the segment into v (from its predecessor) now leaves v
         const KPolylineVertex& prev = p.vertices[(2 * n - 2 - k) % n];
-        r.vertices.push_back({ v.x, v.y, -prev.bulge });
+        r.vertices.push_back({v.x, v.y, -prev.bulge});
     }
     return r;
 }

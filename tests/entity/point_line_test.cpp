@@ -1,11 +1,11 @@
-#include "entityfixtures.h"
 #include "entity/kentityline.h"
 #include "entity/kentitypoint.h"
-
-#include <gtest/gtest.h>
+#include "entityfixtures.h"
 
 #include <QImage>
 #include <QPainter>
+
+#include <gtest/gtest.h>
 
 using enttest::EnvironmentTest;
 using enttest::pointNear;
@@ -29,11 +29,9 @@ TEST_F(PointLine, BoxesAndOrientation)
         bool clockwise;
     };
     const Case cases[] = {
-        { 1, 0, 0, 1, true },
-        { 0, 1, 1, 0, false },
-        { 1, 1, 3, 3, false }, // on a line through the origin
-        { 4, 4, 4, 4, false }, // zero length
-        { -4, -5, -5, -4, false },
+        {1, 0, 0, 1, true},      {0, 1, 1, 0, false}, {1, 1, 3, 3, false}, // on a line through the origin
+        {4, 4, 4, 4, false},                                               // zero length
+        {-4, -5, -5, -4, false},
     };
     for (const Case& c : cases) {
         const KEntityLine l(c.x1, c.y1, c.x2, c.y2);
@@ -53,10 +51,10 @@ TEST_F(PointLine, NearestAndPivotTransforms)
 {
     const KEntityLine l(0, 0, 10, 0);
     const double tol = 10.0 / (1 << 16);
-    EXPECT_TRUE(pointNear(l.nearestPoint({ 5, 3 }), QPointF(5, 0), tol));
-    EXPECT_TRUE(pointNear(l.nearestPoint({ -4, 1 }), QPointF(0, 0), tol));
-    EXPECT_TRUE(pointNear(l.nearestPoint({ 13, 1 }), QPointF(10, 0), tol));
-    EXPECT_EQ(KEntityLine(4, 4, 4, 4).nearestPoint({ 0, 0 }), QPointF(4, 4));
+    EXPECT_TRUE(pointNear(l.nearestPoint({5, 3}), QPointF(5, 0), tol));
+    EXPECT_TRUE(pointNear(l.nearestPoint({-4, 1}), QPointF(0, 0), tol));
+    EXPECT_TRUE(pointNear(l.nearestPoint({13, 1}), QPointF(10, 0), tol));
+    EXPECT_EQ(KEntityLine(4, 4, 4, 4).nearestPoint({0, 0}), QPointF(4, 4));
 
     const KEntityPoint p(10, 0);
     struct Case {
@@ -64,21 +62,21 @@ TEST_F(PointLine, NearestAndPivotTransforms)
         QPointF want;
     };
     const Case cases[] = {
-        { p.rotated({ 0, 0 }, 90), { 0, 10 } },
-        { p.rotated({ 10, 10 }, 180), { 10, 20 } },
-        { p.scaled({ 5, 5 }, 2, 3), { 15, -10 } },
-        { p.sheared({ 0, 0 }, 0.5, 0.25), { 10, 2.5 } },
-        { p.sheared({ 0, 2 }, 0.5, 0), { 9, 0 } },
-        { p.translated(1, -1), { 11, -1 } },
-        { p.reversed(), { 10, 0 } },
+        {p.rotated({0, 0}, 90), {0, 10}},
+        {p.rotated({10, 10}, 180), {10, 20}},
+        {p.scaled({5, 5}, 2, 3), {15, -10}},
+        {p.sheared({0, 0}, 0.5, 0.25), {10, 2.5}},
+        {p.sheared({0, 2}, 0.5, 0), {9, 0}},
+        {p.translated(1, -1), {11, -1}},
+        {p.reversed(), {10, 0}},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(c.got->type(), KEntity::POINT);
         EXPECT_TRUE(pointNear(c.got->startPoint(), c.want, 1e-12));
     }
-    const KEntityHandle r = l.rotated({ 0, 0 }, 90);
+    const KEntityHandle r = l.rotated({0, 0}, 90);
     EXPECT_TRUE(pointNear(QPointF(r->params()[2], r->params()[3]), QPointF(0, 10), 1e-12));
-    EXPECT_EQ(l.reversed()->params(), (QList<double>{ 10, 0, 0, 0 }));
+    EXPECT_EQ(l.reversed()->params(), (QList<double>{10, 0, 0, 0}));
 }
 
 TEST_F(PointLine, PointDrawsAFixedSizeDot)
@@ -88,9 +86,9 @@ TEST_F(PointLine, PointDrawsAFixedSizeDot)
         QColor want;
     };
     const Case cases[] = {
-        { false, false, QColor(0, 255, 0) }, // layer 1
-        { true, false, QColor(Qt::magenta) },
-        { true, true, QColor(0, 255, 0) },
+        {false, false, QColor(0, 255, 0)}, // layer 1
+        {true, false, QColor(Qt::magenta)},
+        {true, true, QColor(0, 255, 0)},
     };
     for (const Case& c : cases) {
         env()->reset();

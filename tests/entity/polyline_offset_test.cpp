@@ -1,9 +1,8 @@
 #include "entityfixtures.h"
 #include "geometry/polylineoffset.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 
 using enttest::verticesNear;
 using namespace ov::offset;
@@ -12,16 +11,13 @@ namespace {
 
 const double kT = std::tan(kPi / 8);
 
-KBulgePolyline rect42()
-{
-    return { true, { { 0, 0 }, { 4, 0 }, { 4, 2 }, { 0, 2 } } };
-}
+KBulgePolyline rect42() { return {true, {{0, 0}, {4, 0}, {4, 2}, {0, 2}}}; }
 
 // Two 4 x 4 squares joined by a neck of height 1 (from y = 1.5 to 2.5).
 KBulgePolyline dumbbell()
 {
-    return { true, { { 0, 0 }, { 4, 0 }, { 4, 1.5 }, { 6, 1.5 }, { 6, 0 }, { 10, 0 }, { 10, 4 }, { 6, 4 },
-                     { 6, 2.5 }, { 4, 2.5 }, { 4, 4 }, { 0, 4 } } };
+    return {true,
+            {{0, 0}, {4, 0}, {4, 1.5}, {6, 1.5}, {6, 0}, {10, 0}, {10, 4}, {6, 4}, {6, 2.5}, {4, 2.5}, {4, 4}, {0, 4}}};
 }
 
 double signedArea(const KBulgePolyline& p)
@@ -47,23 +43,30 @@ double signedArea(const KBulgePolyline& p)
 TEST(RawOffset, RectangleAndSmallCases)
 {
     EXPECT_TRUE(verticesNear(rawOffsetPolyline(rect42(), 0.5).vertices,
-                             { { 0.5, 0.5, 0 }, { 3.5, 0.5, 0 }, { 3.5, 1.5, 0 }, { 0.5, 1.5, 0 } }, 1e-12));
+                             {{0.5, 0.5, 0}, {3.5, 0.5, 0}, {3.5, 1.5, 0}, {0.5, 1.5, 0}}, 1e-12));
     const KBulgePolyline out = rawOffsetPolyline(rect42(), -0.5);
     EXPECT_TRUE(out.closed);
-    EXPECT_TRUE(verticesNear(out.vertices, { { 0, -0.5, 0 }, { 4, -0.5, kT }, { 4.5, 0, 0 }, { 4.5, 2, kT },
-                                             { 4, 2.5, 0 }, { 0, 2.5, kT }, { -0.5, 2, 0 }, { -0.5, 0, kT } },
+    EXPECT_TRUE(verticesNear(out.vertices,
+                             {{0, -0.5, 0},
+                              {4, -0.5, kT},
+                              {4.5, 0, 0},
+                              {4.5, 2, kT},
+                              {4, 2.5, 0},
+                              {0, 2.5, kT},
+                              {-0.5, 2, 0},
+                              {-0.5, 0, kT}},
                              1e-12));
     // a unit square by 0.5 shrinks to one point and is emptied
-    EXPECT_TRUE(rawOffsetPolyline({ true, { { 0, 0 }, { 1, 0 }, { 1, 1 }, { 0, 1 } } }, 0.5).vertices.empty());
+    EXPECT_TRUE(rawOffsetPolyline({true, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}}, 0.5).vertices.empty());
     // one straight segment: its offset ends with the input bulges
-    EXPECT_TRUE(verticesNear(rawOffsetPolyline({ false, { { 0, 0, 0 }, { 10, 0, 0.25 } } }, 2).vertices,
-                             { { 0, 2, 0 }, { 10, 2, 0.25 } }, 1e-12));
+    EXPECT_TRUE(verticesNear(rawOffsetPolyline({false, {{0, 0, 0}, {10, 0, 0.25}}}, 2).vertices,
+                             {{0, 2, 0}, {10, 2, 0.25}}, 1e-12));
     // one arc offset past its centre collapses (left of a counter-clockwise arc is inside)
-    EXPECT_TRUE(rawOffsetPolyline({ false, { { 0, 0, 1 }, { 10, 0 } } }, 6).vertices.empty());
-    EXPECT_EQ(rawOffsetPolyline({ false, { { 0, 0, 1 }, { 10, 0 } } }, -6).vertices.size(), 2u);
+    EXPECT_TRUE(rawOffsetPolyline({false, {{0, 0, 1}, {10, 0}}}, 6).vertices.empty());
+    EXPECT_EQ(rawOffsetPolyline({false, {{0, 0, 1}, {10, 0}}}, -6).vertices.size(), 2u);
     // a two-vertex circle shrunk: the arcs meet on one circle
-    EXPECT_TRUE(verticesNear(rawOffsetPolyline({ true, { { -5, 0, 1 }, { 5, 0, 1 } } }, 2).vertices,
-                             { { -3, 0, 1 }, { 3, 0, 1 } }, 1e-12));
+    EXPECT_TRUE(
+        verticesNear(rawOffsetPolyline({true, {{-5, 0, 1}, {5, 0, 1}}}, 2).vertices, {{-3, 0, 1}, {3, 0, 1}}, 1e-12));
 }
 
 TEST(PolylineOffset, Shapes)
@@ -74,26 +77,33 @@ TEST(PolylineOffset, Shapes)
     };
     const KBulgePolyline in = one(offsetPolyline(rect42(), 0.5, false));
     EXPECT_TRUE(in.closed);
-    EXPECT_TRUE(verticesNear(in.vertices, { { 0.5, 0.5, 0 }, { 3.5, 0.5, 0 }, { 3.5, 1.5, 0 }, { 0.5, 1.5, 0 } }, 1e-12));
+    EXPECT_TRUE(verticesNear(in.vertices, {{0.5, 0.5, 0}, {3.5, 0.5, 0}, {3.5, 1.5, 0}, {0.5, 1.5, 0}}, 1e-12));
     const KBulgePolyline outer = one(offsetPolyline(rect42(), -0.5, false));
-    EXPECT_TRUE(verticesNear(outer.vertices, { { 0, -0.5, 0 }, { 4, -0.5, kT }, { 4.5, 0, 0 }, { 4.5, 2, kT },
-                                               { 4, 2.5, 0 }, { 0, 2.5, kT }, { -0.5, 2, 0 }, { -0.5, 0, kT } },
+    EXPECT_TRUE(verticesNear(outer.vertices,
+                             {{0, -0.5, 0},
+                              {4, -0.5, kT},
+                              {4.5, 0, 0},
+                              {4.5, 2, kT},
+                              {4, 2.5, 0},
+                              {0, 2.5, kT},
+                              {-0.5, 2, 0},
+                              {-0.5, 0, kT}},
                              1e-12));
     EXPECT_TRUE(offsetPolyline(rect42(), 1.2, false).empty());
 
-    const KBulgePolyline circle{ true, { { -5, 0, 1 }, { 5, 0, 1 } } };
-    EXPECT_TRUE(verticesNear(one(offsetPolyline(circle, 2, false)).vertices, { { -3, 0, 1 }, { 3, 0, 1 } }, 1e-9));
+    const KBulgePolyline circle{true, {{-5, 0, 1}, {5, 0, 1}}};
+    EXPECT_TRUE(verticesNear(one(offsetPolyline(circle, 2, false)).vertices, {{-3, 0, 1}, {3, 0, 1}}, 1e-9));
     EXPECT_TRUE(offsetPolyline(circle, 5, false).empty());
     EXPECT_TRUE(offsetPolyline(circle, 6, false).empty());
     // growing a circle keeps it a circle
     const KBulgePolyline grown = one(offsetPolyline(circle, -1, false));
     EXPECT_NEAR(signedArea(grown), kPi * 36, 1e-9);
 
-    const KBulgePolyline line = one(offsetPolyline({ false, { { 0, 0 }, { 10, 0 } } }, -1, false));
+    const KBulgePolyline line = one(offsetPolyline({false, {{0, 0}, {10, 0}}}, -1, false));
     EXPECT_FALSE(line.closed);
-    EXPECT_TRUE(verticesNear(line.vertices, { { 0, -1, 0 }, { 10, -1, 0 } }, 1e-12));
-    const KBulgePolyline up = one(offsetPolyline({ false, { { 0, 0 }, { 10, 0 } } }, 1, false));
-    EXPECT_TRUE(verticesNear(up.vertices, { { 0, 1, 0 }, { 10, 1, 0 } }, 1e-12));
+    EXPECT_TRUE(verticesNear(line.vertices, {{0, -1, 0}, {10, -1, 0}}, 1e-12));
+    const KBulgePolyline up = one(offsetPolyline({false, {{0, 0}, {10, 0}}}, 1, false));
+    EXPECT_TRUE(verticesNear(up.vertices, {{0, 1, 0}, {10, 1, 0}}, 1e-12));
 }
 
 TEST(PolylineOffset, FallsApartAndStaysDeterministic)
@@ -101,7 +111,7 @@ TEST(PolylineOffset, FallsApartAndStaysDeterministic)
     // each lobe: the 2.4 x 2.4 square plus the bump the neck's corner arcs leave
     const double segment = (0.5 * std::sqrt(0.39) + 0.64 * std::asin(0.625)) / 2;
     const double lobe = 2.4 * 2.4 + 2 * (0.8 * 0.5 - segment);
-    for (bool cross : { false, true }) {
+    for (bool cross : {false, true}) {
         const std::vector<KBulgePolyline> loops = offsetPolyline(dumbbell(), 0.8, cross);
         ASSERT_EQ(loops.size(), 2u) << cross;
         for (const KBulgePolyline& l : loops) {
@@ -127,14 +137,14 @@ TEST(PolylineOffset, FallsApartAndStaysDeterministic)
 TEST(PolylineOffset, InputCleaning)
 {
     // a repeated vertex and a closing copy of the first are merged away
-    const KBulgePolyline messy{ true, { { 0, 0 }, { 4, 0 }, { 4, 0.000001 }, { 4, 2 }, { 0, 2 }, { 0, 0 } } };
+    const KBulgePolyline messy{true, {{0, 0}, {4, 0}, {4, 0.000001}, {4, 2}, {0, 2}, {0, 0}}};
     const std::vector<KBulgePolyline> r = offsetPolyline(messy, 0.5, false);
     ASSERT_EQ(r.size(), 1u);
-    EXPECT_TRUE(verticesNear(r[0].vertices, { { 0.5, 0.5, 0 }, { 3.5, 0.5, 0 }, { 3.5, 1.5, 0 }, { 0.5, 1.5, 0 } }, 1e-9));
+    EXPECT_TRUE(verticesNear(r[0].vertices, {{0.5, 0.5, 0}, {3.5, 0.5, 0}, {3.5, 1.5, 0}, {0.5, 1.5, 0}}, 1e-9));
 
     // a full circle as one arc of bulge 1 each way is fine; a 3/4-turn arc is halved first
     const double b = std::tan(1.5 * kPi / 4);
-    const KBulgePolyline pie{ true, { { 1, 0, b }, { 0, -1, 0 } } }; // 270 degree arc closed by its chord
+    const KBulgePolyline pie{true, {{1, 0, b}, {0, -1, 0}}}; // 270 degree arc closed by its chord
     const KBulgePolyline clean = engineInput(pie);
     ASSERT_EQ(clean.vertices.size(), 3u);
     EXPECT_NEAR(clean.vertices[1].x, -std::sqrt(0.5), 1e-12);
@@ -150,13 +160,13 @@ TEST(PolylineOffset, InputCleaning)
     const std::vector<KBulgePolyline> same = offsetPolyline(rect42(), 5e-5, false);
     ASSERT_EQ(same.size(), 1u);
     EXPECT_EQ(same[0].vertices, rect42().vertices);
-    EXPECT_TRUE(offsetPolyline({ false, { { 1, 1 } } }, 1, false).empty());
+    EXPECT_TRUE(offsetPolyline({false, {{1, 1}}}, 1, false).empty());
     // a closed single vertex (also one left by merging) is no arc to halve: nothing, not NaN loops
-    for (const KBulgePolyline& dot : { KBulgePolyline{ true, { { 1, 0, 2 } } },
-                                       KBulgePolyline{ true, { { 1, 0, 3 }, { 1.000001, 0, 2 } } } }) {
+    for (const KBulgePolyline& dot :
+         {KBulgePolyline{true, {{1, 0, 2}}}, KBulgePolyline{true, {{1, 0, 3}, {1.000001, 0, 2}}}}) {
         EXPECT_EQ(engineInput(dot).vertices.size(), 1u);
-        for (double d : { 0.1, 5e-5 })
-            for (bool crossing : { false, true })
+        for (double d : {0.1, 5e-5})
+            for (bool crossing : {false, true})
                 EXPECT_TRUE(offsetPolyline(dot, d, crossing).empty()) << d << crossing;
     }
 }
@@ -164,18 +174,18 @@ TEST(PolylineOffset, InputCleaning)
 TEST(PolylineOffset, DistanceAndWidthBounds)
 {
     // A point counts as at the offset when it is farther than |offset| - 1e-4 from the source.
-    const KBulgePolyline source{ false, { { 0, 0 }, { 10, 0 } } };
+    const KBulgePolyline source{false, {{0, 0}, {10, 0}}};
     const KPackedRTree tree = polylineSegmentTree(source);
     std::vector<unsigned> stack;
-    for (const auto& [y, far] : { std::pair{ 0.9999 + 1e-7, true }, std::pair{ 0.9999 - 1e-7, false } })
-        for (double offset : { 1.0, -1.0 })
-            EXPECT_EQ(pointFarEnough(source, offset, tree, { 5, y }, stack), far) << y << " " << offset;
+    for (const auto& [y, far] : {std::pair{0.9999 + 1e-7, true}, std::pair{0.9999 - 1e-7, false}})
+        for (double offset : {1.0, -1.0})
+            EXPECT_EQ(pointFarEnough(source, offset, tree, {5, y}, stack), far) << y << " " << offset;
 
     // A loop narrower than twice that tolerance (a rectangle shrunk to a line run there and
     // back) is dropped; one just wider is kept.
-    const KBulgePolyline r{ true, { { 0, 0 }, { 20, 0 }, { 20, 10 }, { 0, 10 } } };
-    for (const auto& [width, loops] : { std::pair{ 2.2e-4, 1u }, std::pair{ 1.8e-4, 0u }, std::pair{ 0.0, 0u },
-                                        std::pair{ -1e-4, 0u } })
+    const KBulgePolyline r{true, {{0, 0}, {20, 0}, {20, 10}, {0, 10}}};
+    for (const auto& [width, loops] :
+         {std::pair{2.2e-4, 1u}, std::pair{1.8e-4, 0u}, std::pair{0.0, 0u}, std::pair{-1e-4, 0u}})
         EXPECT_EQ(offsetPolyline(r, 5 - width / 2, false).size(), loops) << width;
 }
 
@@ -190,21 +200,21 @@ TEST(PolylineOffset, StitchingClosesLoopsOrDropsThem)
     // Three raw pieces crossing almost at one point leave a tiny triangle of cuts at (1, 0):
     // its sides end where nothing starts, or start where nothing ends, or come back to where
     // they start. The loop goes round without them.
-    const KPolylineVertex t1{ 1, 0 }, t2{ 1.00001, -1.4e-4 }, t3{ 1, 4e-4 };
+    const KPolylineVertex t1{1, 0}, t2{1.00001, -1.4e-4}, t3{1, 4e-4};
     const std::vector<KOffsetSlice> triangle = {
-        slice(0, { { 0, 0 }, t1 }), slice(0, { t1, t3 }),       slice(3, { t2, t3 }),
-        slice(3, { t2, t1 }),       slice(5, { t1, { 0, 1 } }), slice(9, { { 0, 1 }, { 0, 0 } }),
+        slice(0, {{0, 0}, t1}), slice(0, {t1, t3}),     slice(3, {t2, t3}),
+        slice(3, {t2, t1}),     slice(5, {t1, {0, 1}}), slice(9, {{0, 1}, {0, 0}}),
     };
     const std::vector<KBulgePolyline> loops = stitchSlices(triangle, true, 12, 1e-4);
     ASSERT_EQ(loops.size(), 1u);
     EXPECT_TRUE(loops[0].closed);
-    EXPECT_TRUE(verticesNear(loops[0].vertices, { { 0, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 } }, 0));
+    EXPECT_TRUE(verticesNear(loops[0].vertices, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, 0));
 
     // A loop closes when its end comes within a join of its start; one that does not is
     // dropped for a closed outline and kept open for an open one.
-    for (const auto& [gap, closes] : { std::pair{ 1.9e-4, true }, std::pair{ 2.1e-4, false } }) {
-        const std::vector<KOffsetSlice> three = { slice(0, { { 0, 0 }, { 1, 0 } }), slice(1, { { 1, 0 }, { 0, 1 } }),
-                                                  slice(2, { { 0, 1 }, { gap, 0 } }) };
+    for (const auto& [gap, closes] : {std::pair{1.9e-4, true}, std::pair{2.1e-4, false}}) {
+        const std::vector<KOffsetSlice> three = {slice(0, {{0, 0}, {1, 0}}), slice(1, {{1, 0}, {0, 1}}),
+                                                 slice(2, {{0, 1}, {gap, 0}})};
         const std::vector<KBulgePolyline> closed = stitchSlices(three, true, 3, 1e-4);
         ASSERT_EQ(closed.size(), closes ? 1u : 0u) << gap;
         if (closes) {

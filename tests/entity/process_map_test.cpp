@@ -1,9 +1,9 @@
 #include "entityfixtures.h"
 
-#include <gtest/gtest.h>
-
 #include <QJsonArray>
 #include <QJsonDocument>
+
+#include <gtest/gtest.h>
 
 using enttest::makeTestEntity;
 
@@ -20,24 +20,21 @@ ManualMicroJoint joint(double mjLen, double leadLen, double leadAng, unsigned ty
     return j;
 }
 
-QJsonObject parse(const char* text)
-{
-    return QJsonDocument::fromJson(text).object();
-}
+QJsonObject parse(const char* text) { return QJsonDocument::fromJson(text).object(); }
 
 } // namespace
 
 TEST(ProcessMap, KeyListAndCopies)
 {
-    EXPECT_EQ(KEntity::processKeys(),
-              (QStringList{ "li", "lo", "lp", "rc", "mj", "cs", "co", "fi", "mjli", "sp", "invLead",
-                            "oc", "mmj", "usrExt" }));
+    EXPECT_EQ(
+        KEntity::processKeys(),
+        (QStringList{"li", "lo", "lp", "rc", "mj", "cs", "co", "fi", "mjli", "sp", "invLead", "oc", "mmj", "usrExt"}));
     const KEntityHandle e = makeTestEntity();
     e->setProcessValue("zz", 1);
-    e->setProcessValue("sp", QVariantMap{ { "t", 2 } });
-    EXPECT_EQ(e->processMap().keys(), QStringList{ "sp" });
+    e->setProcessValue("sp", QVariantMap{{"t", 2}});
+    EXPECT_EQ(e->processMap().keys(), QStringList{"sp"});
     EXPECT_TRUE(e->userExtension().isEmpty());
-    e->setUserExtension({ { "id", 4 } });
+    e->setUserExtension({{"id", 4}});
     EXPECT_EQ(e->userExtension().value("id").toInt(), 4);
     EXPECT_TRUE(e->isPathDirty()); // unchanged, it was set at construction
 }
@@ -52,9 +49,9 @@ TEST(ProcessMap, WriteThenRead)
     joints.insert(0.25, flagged);
     e->setProcessValue("mmj", QVariant::fromValue(joints));
     e->setProcessValue("oc", -0.4);
-    e->setProcessValue("invLead", QVariantList{ 0, 3 });
-    e->setProcessValue("li", QVariantMap{ { "t", 2 }, { "a", 0.5 }, { "l", 3.0 }, { "n", true } });
-    e->setProcessValue("usrExt", QVariantMap{ { "name", "m1" } });
+    e->setProcessValue("invLead", QVariantList{0, 3});
+    e->setProcessValue("li", QVariantMap{{"t", 2}, {"a", 0.5}, {"l", 3.0}, {"n", true}});
+    e->setProcessValue("usrExt", QVariantMap{{"name", "m1"}});
     e->setProcessValue("extra", 5);
 
     QJsonObject o;
@@ -62,7 +59,8 @@ TEST(ProcessMap, WriteThenRead)
     EXPECT_FALSE(o.contains("extra"));
     const QJsonArray mmj = o.value("mmj").toArray();
     ASSERT_EQ(mmj.size(), 2);
-    EXPECT_EQ(mmj[0].toObject(), parse(R"({"pos":0.25,"hasAvoid":0,"leadLen":2,"leadAng":-1,"leadType":1,"mjLen":0.1})"));
+    EXPECT_EQ(mmj[0].toObject(),
+              parse(R"({"pos":0.25,"hasAvoid":0,"leadLen":2,"leadAng":-1,"leadType":1,"mjLen":0.1})"));
     EXPECT_EQ(mmj[1].toObject().value("hasAvoid"), QJsonValue(1));
     EXPECT_EQ(mmj[1].toObject().value("leadType"), QJsonValue(2));
 
@@ -79,7 +77,7 @@ TEST(ProcessMap, WriteThenRead)
     EXPECT_EQ(li.value("n").toBool(), true);
     EXPECT_EQ(r->userExtension().value("name").toString(), "m1");
     const ManualMicroJointMap back = r->processValue("mmj").value<ManualMicroJointMap>();
-    ASSERT_EQ(back.keys(), (QList<double>{ 0.25, 0.75 }));
+    ASSERT_EQ(back.keys(), (QList<double>{0.25, 0.75}));
     const ManualMicroJoint j = back.value(0.75);
     EXPECT_EQ(j.mjLen, 0.2);
     EXPECT_EQ(j.leadLen, 1.5);
@@ -96,11 +94,11 @@ TEST(ProcessMap, ReadingMicroJoints)
         QList<double> positions;
     };
     const Case cases[] = {
-        { R"({"mmj": {"pos": 1}})", {} },
-        { R"({"mmj": 3})", {} },
-        { R"({"mmj": []})", {} },
-        { R"({"mmj": [{"pos": 0.5, "mjLen": 1}, {"pos": 0.5, "mjLen": 2}, {"pos": 0.1}]})", { 0.1, 0.5 } },
-        { R"({"mmj": [7, {"leadType": 6}]})", { 0 } },
+        {R"({"mmj": {"pos": 1}})", {}},
+        {R"({"mmj": 3})", {}},
+        {R"({"mmj": []})", {}},
+        {R"({"mmj": [{"pos": 0.5, "mjLen": 1}, {"pos": 0.5, "mjLen": 2}, {"pos": 0.1}]})", {0.1, 0.5}},
+        {R"({"mmj": [7, {"leadType": 6}]})", {0}},
     };
     for (const Case& c : cases) {
         const KEntityHandle e = makeTestEntity();
@@ -111,7 +109,8 @@ TEST(ProcessMap, ReadingMicroJoints)
         EXPECT_EQ(m.keys(), c.positions);
     }
     const KEntityHandle e = makeTestEntity();
-    e->readProcessJson(parse(R"({"mmj": [{"pos": 0.5, "mjLen": 1}, {"pos": 0.5, "mjLen": 2, "leadType": 6, "hasAvoid": true},
+    e->readProcessJson(
+        parse(R"({"mmj": [{"pos": 0.5, "mjLen": 1}, {"pos": 0.5, "mjLen": 2, "leadType": 6, "hasAvoid": true},
                                           {"pos": 0.7, "hasAvoid": 1}, {"pos": 0.9, "hasAvoid": 0}]})"));
     const ManualMicroJointMap m = e->processValue("mmj").value<ManualMicroJointMap>();
     EXPECT_EQ(m.value(0.5).mjLen, 2); // the later of equal positions
@@ -125,12 +124,12 @@ TEST(ProcessMap, ReadingOtherKeys)
 {
     const KEntityHandle e = makeTestEntity();
     e->setProcessValue("oc", 1.0);
-    e->setProcessValue("sp", QVariantMap{ { "t", 1 } });
+    e->setProcessValue("sp", QVariantMap{{"t", 1}});
     e->readProcessJson(parse(R"({"lp": "x", "co": true, "cs": {"t": 1, "v": -0.1}, "other": 4, "sp": [1]})"));
     EXPECT_EQ(e->processValue("lp").userType(), int(QMetaType::QString));
     EXPECT_EQ(e->processValue("co").userType(), int(QMetaType::Bool));
     EXPECT_EQ(e->processValue("cs").toMap().value("v").toDouble(), -0.1);
     EXPECT_EQ(e->processValue("sp").userType(), int(QMetaType::QVariantList)); // replaced as read
-    EXPECT_EQ(e->processValue("oc").toDouble(), 1.0);                         // absent: kept
+    EXPECT_EQ(e->processValue("oc").toDouble(), 1.0);                          // absent: kept
     EXPECT_FALSE(e->hasProcessValue("other"));
 }

@@ -3,6 +3,7 @@
 #include "tests/entity/entityfixtures.h"
 
 #include <QJsonObject>
+
 #include <cmath>
 
 namespace {
@@ -19,24 +20,18 @@ struct TextArgs {
 
 KEntityHandle make(const TextArgs& a)
 {
-    return KEntityHandle(new KEntityText(a.text, kFont, a.alignment, a.x, a.y, a.height, a.widthScale, a.space,
-                                         a.angle, a.backward, a.upsideDown));
+    return KEntityHandle(new KEntityText(a.text, kFont, a.alignment, a.x, a.y, a.height, a.widthScale, a.space, a.angle,
+                                         a.backward, a.upsideDown));
 }
 
-KEntityText& T(const KEntityHandle& h)
-{
-    return static_cast<KEntityText&>(*h);
-}
+KEntityText& T(const KEntityHandle& h) { return static_cast<KEntityText&>(*h); }
 
-QRectF boxOf(const QList<KEntityHandle>& list)
-{
-    return entitiesBoundingRect(list);
-}
+QRectF boxOf(const QList<KEntityHandle>& list) { return entitiesBoundingRect(list); }
 
 ::testing::AssertionResult rectNear(const QRectF& a, const QRectF& b, double tol)
 {
-    for (auto r : { enttest::pointNear(a.topLeft(), b.topLeft(), tol),
-                    enttest::pointNear(a.bottomRight(), b.bottomRight(), tol) })
+    for (auto r :
+         {enttest::pointNear(a.topLeft(), b.topLeft(), tol), enttest::pointNear(a.bottomRight(), b.bottomRight(), tol)})
         if (!r)
             return r;
     return ::testing::AssertionSuccess();
@@ -49,7 +44,7 @@ TEST(TextEntity, CharHeightRaisedNearZero)
     struct Case {
         double in, out;
     };
-    for (const Case& c : { Case{ 0, 1 }, Case{ 0.3, 1.3 }, Case{ -0.5, -0.5 }, Case{ 0.5, 0.5 }, Case{ -0.2, 0.8 } }) {
+    for (const Case& c : {Case{0, 1}, Case{0.3, 1.3}, Case{-0.5, -0.5}, Case{0.5, 0.5}, Case{-0.2, 0.8}}) {
         SCOPED_TRACE(c.in);
         TextArgs a;
         a.height = c.in;
@@ -96,7 +91,7 @@ TEST(TextEntity, Alignment)
     EXPECT_TRUE(enttest::pointNear(centred.center(), QPointF(10, 20), 1e-9));
     a.alignment = 8;
     EXPECT_TRUE(enttest::pointNear(make(a)->boundingRect().bottomRight(), QPointF(10, 20), 1e-9));
-    for (int code : { 0, 9, -1 }) {
+    for (int code : {0, 9, -1}) {
         a.alignment = code;
         EXPECT_TRUE(enttest::pointNear(make(a)->boundingRect().topLeft(), QPointF(10, 20), 1e-9)) << code;
     }
@@ -115,8 +110,8 @@ TEST(TextEntity, MirrorsAndRotation)
     KEntityHandle turned = make(a);
     ASSERT_EQ(T(both).glyphs().size(), T(turned).glyphs().size());
     for (int i = 0; i < T(both).glyphs().size(); ++i)
-        EXPECT_TRUE(enttest::pointsNear(T(both).glyphs()[i]->toPoints(0.01),
-                                        T(turned).glyphs()[i]->toPoints(0.01), 1e-6))
+        EXPECT_TRUE(
+            enttest::pointsNear(T(both).glyphs()[i]->toPoints(0.01), T(turned).glyphs()[i]->toPoints(0.01), 1e-6))
             << i;
     EXPECT_TRUE(rectNear(both->boundingRect(), turned->boundingRect(), 1e-6));
 
@@ -139,16 +134,16 @@ TEST(TextEntity, ScaledMirrorFlagsAndAngle)
         bool backward, upsideDown;
     };
     const Case cases[] = {
-        { "mirror x at 0", 0, -1, 1, 0, true, false },
-        { "mirror y at 0", 0, 1, -1, 0, false, true },
-        { "mirror x at pi/2", kPi / 2, -1, 1, kPi / 2, false, true },
-        { "mirror y at pi/2", kPi / 2, 1, -1, kPi / 2, true, false },
-        { "mirror x at 3pi/2", 3 * kPi / 2, -1, 1, 3 * kPi / 2, false, true },
-        { "mirror x at 0.3", 0.3, -1, 1, kPi - 0.3, false, true },
-        { "mirror y at 0.3", 0.3, 1, -1, 2 * kPi - 0.3, false, true },
-        { "half turn at 0.3", 0.3, -1, -1, 0.3 + kPi, false, false },
-        { "half turn at 0", 0, -1, -1, 0, true, true },
-        { "plain at 0.3", 0.3, 2, 2, 0.3, false, false },
+        {"mirror x at 0", 0, -1, 1, 0, true, false},
+        {"mirror y at 0", 0, 1, -1, 0, false, true},
+        {"mirror x at pi/2", kPi / 2, -1, 1, kPi / 2, false, true},
+        {"mirror y at pi/2", kPi / 2, 1, -1, kPi / 2, true, false},
+        {"mirror x at 3pi/2", 3 * kPi / 2, -1, 1, 3 * kPi / 2, false, true},
+        {"mirror x at 0.3", 0.3, -1, 1, kPi - 0.3, false, true},
+        {"mirror y at 0.3", 0.3, 1, -1, 2 * kPi - 0.3, false, true},
+        {"half turn at 0.3", 0.3, -1, -1, 0.3 + kPi, false, false},
+        {"half turn at 0", 0, -1, -1, 0, true, true},
+        {"plain at 0.3", 0.3, 2, 2, 0.3, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -169,8 +164,7 @@ TEST(TextEntity, ScaledSizesFollowTheTextAxes)
         double height, widthScale, space;
     };
     // At a quarter turn the text's height runs along x.
-    for (const Case& c : { Case{ 0, 30, 2, 2 }, Case{ kPi, 30, 2, 2 }, Case{ 0.3, 30, 2, 2 },
-                           Case{ kPi / 2, 20, 3, 3 } }) {
+    for (const Case& c : {Case{0, 30, 2, 2}, Case{kPi, 30, 2, 2}, Case{0.3, 30, 2, 2}, Case{kPi / 2, 20, 3, 3}}) {
         SCOPED_TRACE(c.angle);
         TextArgs a;
         a.angle = c.angle;
@@ -256,7 +250,7 @@ TEST(TextEntity, SetPropertiesChangesOnlyWhatItHolds)
     T(t).toEntities();
     const QJsonObject before = t->properties();
     const double width = t->boundingRect().width();
-    T(t).setProperties(QJsonObject{ { "text", "ABAB" } });
+    T(t).setProperties(QJsonObject{{"text", "ABAB"}});
     QJsonObject expected = before;
     expected.insert("text", "ABAB");
     EXPECT_EQ(t->properties(), expected);

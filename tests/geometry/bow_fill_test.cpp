@@ -6,7 +6,7 @@ using namespace filltest;
 
 namespace {
 
-std::vector<KFillPolyline> bow(const std::vector<KFillPolyline> &in, double d, double a = 0.0)
+std::vector<KFillPolyline> bow(const std::vector<KFillPolyline>& in, double d, double a = 0.0)
 {
     KLineFiller f;
     f.init(d, a, 0.0);
@@ -25,11 +25,10 @@ TEST(BowFill, Outlines)
     KFillPolyline open = rect(20, 0, 30, 10);
     open.closed = false;
     const auto u = closedPoly({{0, 0}, {10, 0}, {10, 10}, {7, 10}, {7, 4}, {3, 4}, {3, 10}, {0, 10}});
-    const std::vector<KFillPoint> holeBow = {{0, 3}, {10, 3}, {10, 6}, {6, 6}, {6, 6.005},
-                                             {4, 6.005}, {4, 6}, {0, 6}, {0, 9}, {10, 9}};
-    struct Case
-    {
-        const char *name;
+    const std::vector<KFillPoint> holeBow = {{0, 3},     {10, 3}, {10, 6}, {6, 6}, {6, 6.005},
+                                             {4, 6.005}, {4, 6},  {0, 6},  {0, 9}, {10, 9}};
+    struct Case {
+        const char* name;
         std::vector<KFillPolyline> input;
         std::vector<std::vector<KFillPoint>> want;
     };
@@ -39,10 +38,9 @@ TEST(BowFill, Outlines)
         {"open polyline ignored", {open, rect(0, 0, 10, 10)}, {kSquareBow}},
         {"hole clockwise", {rect(0, 0, 10, 10), rect(4, 4, 6, 6, false)}, {holeBow}},
         {"hole counter-clockwise", {rect(0, 0, 10, 10), rect(4, 4, 6, 6, true)}, {holeBow}},
-        {"U shape", {u},
-         {{{0, 3}, {10, 3}, {10, 6}, {7, 6}, {7, 9}, {10, 9}}, {{0, 6}, {3, 6}, {3, 9}, {0, 9}}}},
+        {"U shape", {u}, {{{0, 3}, {10, 3}, {10, 6}, {7, 6}, {7, 9}, {10, 9}}, {{0, 6}, {3, 6}, {3, 9}, {0, 9}}}},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         expectPolylines(bow(c.input, 3), c.want, 1e-9);
     }
@@ -50,18 +48,15 @@ TEST(BowFill, Outlines)
 
 TEST(BowFill, VertexNudge)
 {
-    struct Case
-    {
+    struct Case {
         double y, distance, want;
     };
     const Case cases[] = {
-        {6.0, 3, 6.005},         {5.9998, 3, 5.9948},   {-5.9998, 3, -5.9948},
-        {0.0, 3, 0.005},         {5.0, 3, 5.0},         {-6.0, 3, -5.995},
-        {0.008, 0.004, 0.013},   // 0.004 counts as 4 thousandths
-        {0.009, 0.004, 0.009},
-        {30000.0, 3, 30000.005}, // large values go through 64-bit steps
+        {6.0, 3, 6.005},       {5.9998, 3, 5.9948},     {-5.9998, 3, -5.9948}, {0.0, 3, 0.005},
+        {5.0, 3, 5.0},         {-6.0, 3, -5.995},       {0.008, 0.004, 0.013}, // 0.004 counts as 4 thousandths
+        {0.009, 0.004, 0.009}, {30000.0, 3, 30000.005},                        // large values go through 64-bit steps
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.y);
         KLineFiller f;
         f.init(c.distance, 0, 0);
@@ -74,12 +69,12 @@ TEST(BowFill, FarFromOriginDoesNotOverflow)
     // 30000 is a multiple of 3; y * 100000 is past the 32-bit range there.
     const double o = 30000;
     std::vector<KFillPoint> want;
-    for (const auto &p : kSquareBow)
+    for (const auto& p : kSquareBow)
         want.push_back({p.x + o, p.y + o});
     expectPolylines(bow({rect(o, o, o + 10, o + 10)}, 3), {want}, 1e-6);
     // Negative coordinates: scan lines are still the multiples of the distance.
     std::vector<KFillPoint> neg;
-    for (const auto &p : kSquareBow)
+    for (const auto& p : kSquareBow)
         neg.push_back({p.x - o, p.y - o});
     expectPolylines(bow({rect(-o, -o, -o + 10, -o + 10)}, 3), {neg}, 1e-6);
 }
@@ -93,7 +88,7 @@ TEST(BowFill, RotatedFillIsTheRotatedScanFrameFill)
     std::vector<KFillPolyline> want = bow({scanFrame}, 3);
     ASSERT_FALSE(want.empty());
     std::vector<std::vector<KFillPoint>> wantPts;
-    for (auto &pl : want) {
+    for (auto& pl : want) {
         pl.rotate({0, 0}, a);
         wantPts.push_back(pl.points);
     }
@@ -120,7 +115,7 @@ TEST(BowFill, RepeatableAndLeavesNoWork)
     EXPECT_EQ(na, nb);
     ASSERT_FALSE(a.empty());
     std::vector<std::vector<KFillPoint>> pts;
-    for (const auto &pl : a)
+    for (const auto& pl : a)
         pts.push_back(pl.points);
     expectPolylines(b, pts, 0);
 }

@@ -1,17 +1,15 @@
 #include "geometry/kbspline.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 namespace {
 
-struct Spline
-{
+struct Spline {
     KBSpline h = bsplineInit();
     ~Spline() { bsplineFree(&h); }
     std::vector<double> knots() const { return {h.rec->knots, h.rec->knots + h.rec->numKnots}; }
@@ -22,7 +20,7 @@ struct Spline
 };
 
 // Builds a 2-D spline with the given knots; fails the test on error.
-void make(Spline &s, uint64_t degree, const std::vector<double> &pts, const std::vector<double> &knots)
+void make(Spline& s, uint64_t degree, const std::vector<double>& pts, const std::vector<double>& knots)
 {
     KBSplineStatus st{};
     ASSERT_EQ(bsplineNew(pts.size() / 2, 2, degree, KBSplineClamped, &s.h, &st), 0) << st.message;
@@ -31,10 +29,10 @@ void make(Spline &s, uint64_t degree, const std::vector<double> &pts, const std:
 }
 
 // Cox-de Boor evaluation of a 2-D spline at u (u inside [t[deg], t[K-order]]).
-std::pair<double, double> eval(const KBSplineRecord *r, double u)
+std::pair<double, double> eval(const KBSplineRecord* r, double u)
 {
     const uint64_t p = r->degree;
-    const double *t = r->knots;
+    const double* t = r->knots;
     const uint64_t n = r->numControlPoints;
     uint64_t k = p;
     while (k + 1 < n && t[k + 1] <= u)
@@ -56,7 +54,7 @@ std::pair<double, double> eval(const KBSplineRecord *r, double u)
 }
 
 // Evaluates segment `seg` of a Bezier form at local parameter s in 0..1 (de Casteljau).
-std::pair<double, double> bezier(const KBSplineRecord *r, uint64_t seg, double s)
+std::pair<double, double> bezier(const KBSplineRecord* r, uint64_t seg, double s)
 {
     const uint64_t order = r->degree + 1;
     std::vector<double> q(r->controlPoints + 2 * seg * order, r->controlPoints + 2 * (seg + 1) * order);
@@ -69,7 +67,7 @@ std::pair<double, double> bezier(const KBSplineRecord *r, uint64_t seg, double s
     return {q[0], q[1]};
 }
 
-void expectSameCurve(const KBSplineRecord *orig, const KBSplineRecord *bz, const std::vector<double> &breaks)
+void expectSameCurve(const KBSplineRecord* orig, const KBSplineRecord* bz, const std::vector<double>& breaks)
 {
     for (size_t seg = 0; seg + 1 < breaks.size(); ++seg) {
         for (double s : {0.0, 0.25, 0.5, 0.8, 1.0}) {
@@ -86,12 +84,11 @@ void expectSameCurve(const KBSplineRecord *orig, const KBSplineRecord *bz, const
 
 TEST(BSpline, RefusedShapesAndKnots)
 {
-    struct NewCase
-    {
+    struct NewCase {
         uint64_t n, dim, degree;
         int type;
         int code;
-        const char *message;
+        const char* message;
     };
     const NewCase news[] = {
         {9998, 2, 3, KBSplineClamped, -7, "unsupported number of knots: 10002 > 10000"},
@@ -99,7 +96,7 @@ TEST(BSpline, RefusedShapesAndKnots)
         {5, 2, 2, KBSplineBeziers, -7, "num(knots) (8) % order (3) != 0"},
         {5, 0, 2, KBSplineClamped, -2, "unsupported dimension: 0"},
     };
-    for (const NewCase &c : news) {
+    for (const NewCase& c : news) {
         SCOPED_TRACE(c.message);
         Spline s;
         KBSplineStatus st{};
@@ -110,20 +107,19 @@ TEST(BSpline, RefusedShapesAndKnots)
         EXPECT_EQ(bsplineNew(c.n, c.dim, c.degree, c.type, &s.h, nullptr), c.code); // no status
     }
 
-    struct KnotCase
-    {
+    struct KnotCase {
         std::vector<double> knots;
         int code;
-        const char *message;
+        const char* message;
     };
     const std::vector<KnotCase> knots = {
         {{0, 0, 0, 0, 1, 1, 1, 1, 1}, -5, "mult(1.000000) (5) > order (4)"},
         {{0, 0, 0, 0, 0.5, 0.4, 1, 1, 1}, -6, "decreasing knot vector at index: 5"},
-        {{0, 0, 0, 0, 0.00009, 1, 1, 1, 1}, -5, "mult(0.000090) (5) > order (4)"}, // equal knots
-        {{0, 0, 0, 0, 0.0001, 1, 1, 1, 1}, 0, ""},                                 // distinct knots
+        {{0, 0, 0, 0, 0.00009, 1, 1, 1, 1}, -5, "mult(0.000090) (5) > order (4)"},       // equal knots
+        {{0, 0, 0, 0, 0.0001, 1, 1, 1, 1}, 0, ""},                                       // distinct knots
         {{0, 0, 0, 0.00005, 0.00001, 1, 1, 1, 1}, -5, "mult(0.000010) (5) > order (4)"}, // dip within tolerance
     };
-    for (const KnotCase &c : knots) {
+    for (const KnotCase& c : knots) {
         SCOPED_TRACE(c.message);
         Spline s;
         KBSplineStatus st{};
@@ -154,8 +150,7 @@ TEST(BSpline, DefaultKnots)
 {
     const double s7 = static_cast<double>(1.0f / 7.0f);
     const double s2 = static_cast<double>(1.0f / 2.0f);
-    struct Case
-    {
+    struct Case {
         uint64_t n, degree;
         int type;
         std::vector<double> want;
@@ -165,7 +160,7 @@ TEST(BSpline, DefaultKnots)
         {5, 3, KBSplineClamped, {0, 0, 0, 0, s2, 1, 1, 1, 1}},
         {8, 3, KBSplineBeziers, {0, 0, 0, 0, s2, s2, s2, s2, 1, 1, 1, 1}},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         Spline s;
         ASSERT_EQ(bsplineNew(c.n, 2, c.degree, c.type, &s.h, nullptr), 0);
         EXPECT_EQ(bsplineNumControlPoints(&s.h), c.n);
@@ -177,7 +172,7 @@ TEST(BSpline, ControlPointsRoundTrip)
 {
     Spline s;
     make(s, 2, {0, 0, 1, 2, 3, 4, 5, 6}, {0, 0, 0, 0.5, 1, 1, 1});
-    double *pts = nullptr;
+    double* pts = nullptr;
     KBSplineStatus st{};
     ASSERT_EQ(bsplineControlPoints(&s.h, &pts, &st), 0);
     EXPECT_EQ(std::vector<double>(pts, pts + 8), (std::vector<double>{0, 0, 1, 2, 3, 4, 5, 6}));
@@ -186,9 +181,8 @@ TEST(BSpline, ControlPointsRoundTrip)
 
 TEST(BSpline, ToBeziers)
 {
-    struct Case
-    {
-        const char *name;
+    struct Case {
+        const char* name;
         std::vector<double> points;
         std::vector<double> knots;
         std::vector<double> wantKnots;
@@ -196,14 +190,23 @@ TEST(BSpline, ToBeziers)
     };
     const std::vector<Case> cases = {
         {"unclamped", {0, 0, 1, 3, 4, 3, 5, 0}, {0, 1, 2, 3, 4, 5, 6, 7}, {3, 3, 3, 3, 4, 4, 4, 4}, {3, 4}},
-        {"two segments", {0, 0, 1, 2, 3, 3, 5, 1, 6, 0}, {0, 0, 0, 0, 1, 2, 2, 2, 2},
-         {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2}, {0, 1, 2}},
-        {"already Bezier", {0, 0, 1, 1, 2, 1, 3, 0, 3, 0, 5, 2, 6, 0, 7, 3}, {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2},
-         {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2}, {0, 1, 2}},
-        {"unclamped with interior knots", {0, 0, 1, 3, 4, 3, 5, 0, 7, 2, 8, 5}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
-         {3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6}, {3, 4, 5, 6}},
+        {"two segments",
+         {0, 0, 1, 2, 3, 3, 5, 1, 6, 0},
+         {0, 0, 0, 0, 1, 2, 2, 2, 2},
+         {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2},
+         {0, 1, 2}},
+        {"already Bezier",
+         {0, 0, 1, 1, 2, 1, 3, 0, 3, 0, 5, 2, 6, 0, 7, 3},
+         {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2},
+         {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2},
+         {0, 1, 2}},
+        {"unclamped with interior knots",
+         {0, 0, 1, 3, 4, 3, 5, 0, 7, 2, 8, 5},
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+         {3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6},
+         {3, 4, 5, 6}},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Spline in, out;
         make(in, 3, c.points, c.knots);

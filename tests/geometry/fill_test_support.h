@@ -4,9 +4,8 @@
 
 #include "geometry/klinefiller.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,12 +27,12 @@ inline KFillPolyline rect(double x0, double y0, double x1, double y1, bool ccw =
     return closedPoly({{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}});
 }
 
-inline std::string dump(const std::vector<KFillPolyline> &out)
+inline std::string dump(const std::vector<KFillPolyline>& out)
 {
     std::ostringstream s;
-    for (const auto &pl : out) {
+    for (const auto& pl : out) {
         s << "[";
-        for (const auto &p : pl.points)
+        for (const auto& p : pl.points)
             s << " (" << p.x << "," << p.y << ")";
         s << " ]\n";
     }
@@ -41,16 +40,18 @@ inline std::string dump(const std::vector<KFillPolyline> &out)
 }
 
 // Compares point by point within tol; reports the whole output on mismatch.
-inline void expectPolylines(const std::vector<KFillPolyline> &out,
-                            const std::vector<std::vector<KFillPoint>> &want, double tol = 1e-9)
+inline void expectPolylines(const std::vector<KFillPolyline>& out, const std::vector<std::vector<KFillPoint>>& want,
+                            double tol = 1e-9)
 {
     ASSERT_EQ(out.size(), want.size()) << dump(out);
     for (size_t i = 0; i < want.size(); ++i) {
         EXPECT_FALSE(out[i].closed);
         ASSERT_EQ(out[i].points.size(), want[i].size()) << "polyline " << i << "\n" << dump(out);
         for (size_t k = 0; k < want[i].size(); ++k) {
-            EXPECT_NEAR(out[i].points[k].x, want[i][k].x, tol) << "polyline " << i << " point " << k << "\n" << dump(out);
-            EXPECT_NEAR(out[i].points[k].y, want[i][k].y, tol) << "polyline " << i << " point " << k << "\n" << dump(out);
+            EXPECT_NEAR(out[i].points[k].x, want[i][k].x, tol) << "polyline " << i << " point " << k << "\n"
+                                                               << dump(out);
+            EXPECT_NEAR(out[i].points[k].y, want[i][k].y, tol) << "polyline " << i << " point " << k << "\n"
+                                                               << dump(out);
         }
     }
 }

@@ -1,8 +1,7 @@
 #include "geometry/kpackedrtree.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <random>
 
 namespace {
@@ -18,7 +17,7 @@ std::vector<Box> randomBoxes(unsigned n, unsigned seed)
     std::vector<Box> out;
     for (unsigned i = 0; i < n; ++i) {
         const double x = pos(rng), y = pos(rng);
-        out.push_back({ x, y, x + size(rng), y + size(rng) });
+        out.push_back({x, y, x + size(rng), y + size(rng)});
     }
     return out;
 }
@@ -42,11 +41,7 @@ TEST(PackedRTree, Levels)
         unsigned nodes;
     };
     const Case cases[] = {
-        { 1, { 4, 8 }, 2 },
-        { 16, { 64, 68 }, 17 },
-        { 17, { 68, 76, 80 }, 20 },
-        { 300, { 1200, 1276, 1284, 1288 }, 322 },
-        { 0, {}, 0 },
+        {1, {4, 8}, 2}, {16, {64, 68}, 17}, {17, {68, 76, 80}, 20}, {300, {1200, 1276, 1284, 1288}, 322}, {0, {}, 0},
     };
     for (const Case& c : cases) {
         const KPackedRTree t(c.items);
@@ -64,13 +59,13 @@ TEST(PackedRTree, Levels)
 TEST(PackedRTree, SmallTreesReportInAddingOrder)
 {
     std::vector<unsigned> results, stack;
-    const KPackedRTree one = treeOf({ { 0, 0, 1, 1 } });
+    const KPackedRTree one = treeOf({{0, 0, 1, 1}});
     one.collectOverlapping(1, 1, 2, 2, results, stack); // touching the corner
-    EXPECT_EQ(results, std::vector<unsigned>{ 0 });
+    EXPECT_EQ(results, std::vector<unsigned>{0});
 
     std::vector<Box> boxes;
     for (int i = 15; i >= 0; --i)
-        boxes.push_back({ double(i), 0, i + 0.5, 1 });
+        boxes.push_back({double(i), 0, i + 0.5, 1});
     const KPackedRTree t = treeOf(boxes);
     results.clear();
     t.collectOverlapping(-1, -1, 100, 100, results, stack);
@@ -90,7 +85,7 @@ TEST(PackedRTree, QueriesMatchBruteForce)
     for (int q = 0; q < 200; ++q) {
         Box b;
         const double x = pos(rng), y = pos(rng);
-        b = { x, y, x + size(rng), y + size(rng) };
+        b = {x, y, x + size(rng), y + size(rng)};
         if (q == 0)
             b = boxes[5]; // identical box: touching on every side
         results.clear();
@@ -105,13 +100,14 @@ TEST(PackedRTree, QueriesMatchBruteForce)
         ASSERT_EQ(results, want) << "query " << q;
     }
     // a query that meets nothing leaves the results as they were
-    results = { 42 };
+    results = {42};
     t.collectOverlapping(5000, 5000, 6000, 6000, results, stack);
-    EXPECT_EQ(results, std::vector<unsigned>{ 42 });
+    EXPECT_EQ(results, std::vector<unsigned>{42});
 
     // stop ends the query at the first item
     int calls = 0;
-    t.visitOverlapping(0, 0, 1000, 1000, [&](unsigned) { return ++calls < 1; }, stack);
+    t.visitOverlapping(
+        0, 0, 1000, 1000, [&](unsigned) { return ++calls < 1; }, stack);
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(stack.empty());
 
@@ -131,7 +127,7 @@ TEST(PackedRTree, ItemsOnAVerticalLineSortByY)
     std::uniform_real_distribution<double> pos(0, 1000);
     for (int i = 0; i < 100; ++i) {
         const double y = pos(rng);
-        boxes.push_back({ 5, y, 5, y + 0.5 });
+        boxes.push_back({5, y, 5, y + 0.5});
     }
     const KPackedRTree t = treeOf(boxes);
     std::vector<double> ys;

@@ -6,9 +6,8 @@ using namespace filltest;
 
 namespace {
 
-struct LineCase
-{
-    const char *name;
+struct LineCase {
+    const char* name;
     std::vector<KFillPolyline> input;
     double distance;
     double angle;
@@ -17,8 +16,8 @@ struct LineCase
     std::vector<std::vector<KFillPoint>> want;
 };
 
-std::vector<KFillPolyline> run(const std::vector<KFillPolyline> &in, double d, double a, int type, bool even = false,
-                               int *count = nullptr)
+std::vector<KFillPolyline> run(const std::vector<KFillPolyline>& in, double d, double a, int type, bool even = false,
+                               int* count = nullptr)
 {
     KLineFiller f;
     f.init(d, a, 0.0);
@@ -39,56 +38,128 @@ TEST(ScanLineFill, CasesFromOutlines)
     const auto hole = rect(3, 3, 7, 7, false);
     const double third = 10.0 / 3.0;
     const std::vector<LineCase> cases = {
-        {"square one-way", {sq}, 3, 0, 0, false,
+        {"square one-way",
+         {sq},
+         3,
+         0,
+         0,
+         false,
          {{{0, 0.5}, {10, 0.5}}, {{0, 3.5}, {10, 3.5}}, {{0, 6.5}, {10, 6.5}}, {{0, 9.5}, {10, 9.5}}}},
-        {"unknown type acts one-way", {sq}, 3, 0, 7, false,
+        {"unknown type acts one-way",
+         {sq},
+         3,
+         0,
+         7,
+         false,
          {{{0, 0.5}, {10, 0.5}}, {{0, 3.5}, {10, 3.5}}, {{0, 6.5}, {10, 6.5}}, {{0, 9.5}, {10, 9.5}}}},
-        {"square two-way", {sq}, 3, 0, 1, false,
+        {"square two-way",
+         {sq},
+         3,
+         0,
+         1,
+         false,
          {{{0, 0.5}, {10, 0.5}}, {{10, 3.5}, {0, 3.5}}, {{0, 6.5}, {10, 6.5}}, {{10, 9.5}, {0, 9.5}}}},
         {"even spread", {sq}, 3, 0, 0, true, {{{0, third}, {10, third}}, {{0, 2 * third}, {10, 2 * third}}}},
         {"height below spacing", {rect(0, 0, 10, 2)}, 3, 0, 0, false, {{{0, 1}, {10, 1}}}},
-        {"square with hole", {sq, hole}, 3, 0, 0, false,
+        {"square with hole",
+         {sq, hole},
+         3,
+         0,
+         0,
+         false,
          {{{0, 0.5}, {10, 0.5}},
-          {{0, 3.5}, {3, 3.5}}, {{7, 3.5}, {10, 3.5}},
-          {{0, 6.5}, {3, 6.5}}, {{7, 6.5}, {10, 6.5}},
+          {{0, 3.5}, {3, 3.5}},
+          {{7, 3.5}, {10, 3.5}},
+          {{0, 6.5}, {3, 6.5}},
+          {{7, 6.5}, {10, 6.5}},
           {{0, 9.5}, {10, 9.5}}}},
-        {"square with hole two-way", {sq, hole}, 3, 0, 1, false,
+        {"square with hole two-way",
+         {sq, hole},
+         3,
+         0,
+         1,
+         false,
          {{{0, 0.5}, {10, 0.5}},
-          {{10, 3.5}, {7, 3.5}}, {{3, 3.5}, {0, 3.5}},
-          {{0, 6.5}, {3, 6.5}}, {{7, 6.5}, {10, 6.5}},
+          {{10, 3.5}, {7, 3.5}},
+          {{3, 3.5}, {0, 3.5}},
+          {{0, 6.5}, {3, 6.5}},
+          {{7, 6.5}, {10, 6.5}},
           {{10, 9.5}, {0, 9.5}}}},
         // The empty lines in the gap still flip the direction.
-        {"two rectangles two-way", {rect(0, 0, 10, 2), rect(0, 8, 10, 10.5)}, 1, 0, 1, false,
-         {{{0, 0.25}, {10, 0.25}}, {{10, 1.25}, {0, 1.25}}, {{0, 8.25}, {10, 8.25}},
-          {{10, 9.25}, {0, 9.25}}, {{0, 10.25}, {10, 10.25}}}},
-        {"vertical lines", {sq}, 3, M_PI / 2, 0, false,
+        {"two rectangles two-way",
+         {rect(0, 0, 10, 2), rect(0, 8, 10, 10.5)},
+         1,
+         0,
+         1,
+         false,
+         {{{0, 0.25}, {10, 0.25}},
+          {{10, 1.25}, {0, 1.25}},
+          {{0, 8.25}, {10, 8.25}},
+          {{10, 9.25}, {0, 9.25}},
+          {{0, 10.25}, {10, 10.25}}}},
+        {"vertical lines",
+         {sq},
+         3,
+         M_PI / 2,
+         0,
+         false,
          {{{9.5, 0}, {9.5, 10}}, {{6.5, 0}, {6.5, 10}}, {{3.5, 0}, {3.5, 10}}, {{0.5, 0}, {0.5, 10}}}},
         // A local bottom on the line counts twice and the notch is not bridged wrongly.
-        {"V notch vertex on a line", {closedPoly({{0, 0}, {10, 0}, {10, 10}, {5, 3.5}, {0, 10}})}, 3, 0, 0, false,
-         {{{0, 0.5}, {10, 0.5}}, {{0, 3.5}, {5, 3.5}}, {{5, 3.5}, {10, 3.5}},
-          {{0, 6.5}, {2.6923076923076925, 6.5}}, {{7.3076923076923075, 6.5}, {10, 6.5}},
-          {{0, 9.5}, {0.384615384615385, 9.5}}, {{9.615384615384615, 9.5}, {10, 9.5}}}},
+        {"V notch vertex on a line",
+         {closedPoly({{0, 0}, {10, 0}, {10, 10}, {5, 3.5}, {0, 10}})},
+         3,
+         0,
+         0,
+         false,
+         {{{0, 0.5}, {10, 0.5}},
+          {{0, 3.5}, {5, 3.5}},
+          {{5, 3.5}, {10, 3.5}},
+          {{0, 6.5}, {2.6923076923076925, 6.5}},
+          {{7.3076923076923075, 6.5}, {10, 6.5}},
+          {{0, 9.5}, {0.384615384615385, 9.5}},
+          {{9.615384615384615, 9.5}, {10, 9.5}}}},
         // A triangle's apex (a local top) on y = 3.5 left of a square: no bridge from it to the
         // square.
-        {"apex on a line beside a square", {rect(0, 0, 10, 10), closedPoly({{-6, 0}, {-2, 0}, {-4, 3.5}})}, 3, 0, 0,
+        {"apex on a line beside a square",
+         {rect(0, 0, 10, 10), closedPoly({{-6, 0}, {-2, 0}, {-4, 3.5}})},
+         3,
+         0,
+         0,
          false,
-         {{{-5.7142857142857143, 0.5}, {-2.2857142857142856, 0.5}}, {{0, 0.5}, {10, 0.5}},
-          {{0, 3.5}, {10, 3.5}}, {{0, 6.5}, {10, 6.5}}, {{0, 9.5}, {10, 9.5}}}},
+         {{{-5.7142857142857143, 0.5}, {-2.2857142857142856, 0.5}},
+          {{0, 0.5}, {10, 0.5}},
+          {{0, 3.5}, {10, 3.5}},
+          {{0, 6.5}, {10, 6.5}},
+          {{0, 9.5}, {10, 9.5}}}},
         // The same with a local bottom.
-        {"bottom vertex on a line beside a square", {rect(0, 0, 10, 10), closedPoly({{-6, 10}, {-4, 3.5}, {-2, 10}})},
-         3, 0, 0, false,
-         {{{0, 0.5}, {10, 0.5}}, {{0, 3.5}, {10, 3.5}},
-          {{-4.9230769230769234, 6.5}, {-3.0769230769230766, 6.5}}, {{0, 6.5}, {10, 6.5}},
-          {{-5.8461538461538458, 9.5}, {-2.1538461538461542, 9.5}}, {{0, 9.5}, {10, 9.5}}}},
+        {"bottom vertex on a line beside a square",
+         {rect(0, 0, 10, 10), closedPoly({{-6, 10}, {-4, 3.5}, {-2, 10}})},
+         3,
+         0,
+         0,
+         false,
+         {{{0, 0.5}, {10, 0.5}},
+          {{0, 3.5}, {10, 3.5}},
+          {{-4.9230769230769234, 6.5}, {-3.0769230769230766, 6.5}},
+          {{0, 6.5}, {10, 6.5}},
+          {{-5.8461538461538458, 9.5}, {-2.1538461538461542, 9.5}},
+          {{0, 9.5}, {10, 9.5}}}},
         // The hole's bottom edge (3..7 at y = 3.5) lies on a line: it adds no crossing, the
         // hole's sides do.
-        {"horizontal edge on a line", {sq, rect(3, 3.5, 7, 7, false)}, 3, 0, 0, false,
+        {"horizontal edge on a line",
+         {sq, rect(3, 3.5, 7, 7, false)},
+         3,
+         0,
+         0,
+         false,
          {{{0, 0.5}, {10, 0.5}},
-          {{0, 3.5}, {3, 3.5}}, {{7, 3.5}, {10, 3.5}},
-          {{0, 6.5}, {3, 6.5}}, {{7, 6.5}, {10, 6.5}},
+          {{0, 3.5}, {3, 3.5}},
+          {{7, 3.5}, {10, 3.5}},
+          {{0, 6.5}, {3, 6.5}},
+          {{7, 6.5}, {10, 6.5}},
           {{0, 9.5}, {10, 9.5}}}},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         expectPolylines(run(c.input, c.distance, c.angle, c.type, c.even), c.want, 1e-9);
     }
@@ -189,12 +260,12 @@ TEST(ScanLineFill, PolylineHelpers)
     // A rotated fill at 30 degrees gives lines along that direction, inside the square.
     std::vector<KFillPolyline> out = run({rect(0, 0, 10, 10)}, 0.5, M_PI / 6, 0);
     ASSERT_GT(out.size(), 10u);
-    for (const auto &pl : out) {
+    for (const auto& pl : out) {
         ASSERT_EQ(pl.points.size(), 2u);
         const double dx = pl.points[1].x - pl.points[0].x;
         const double dy = pl.points[1].y - pl.points[0].y;
         EXPECT_NEAR(std::atan2(dy, dx), M_PI / 6, 1e-9);
-        for (const auto &q : pl.points) {
+        for (const auto& q : pl.points) {
             EXPECT_GE(q.x, -1e-9);
             EXPECT_LE(q.x, 10 + 1e-9);
             EXPECT_GE(q.y, -1e-9);

@@ -3,13 +3,14 @@
 
 #include <QJsonObject>
 #include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 TEST(CodeReader, SectionAppliesPresentMembersAndReadsWrongTypesAsEmpty)
 {
     codeReader* r = codeReader::ins();
-    EXPECT_EQ(r->toJson(), (QJsonObject{{"address", "127.0.0.1"}, {"port", 2002}, {"traceCheck", false},
-                                        {"codeLight", 0.0}}));
+    EXPECT_EQ(r->toJson(),
+              (QJsonObject{{"address", "127.0.0.1"}, {"port", 2002}, {"traceCheck", false}, {"codeLight", 0.0}}));
 
     QSignalSpy port(r, &codeReader::portChanged);
     QSignalSpy address(r, &codeReader::addressChanged);
@@ -25,7 +26,7 @@ TEST(CodeReader, SectionAppliesPresentMembersAndReadsWrongTypesAsEmpty)
     EXPECT_EQ(address.count(), 1);
 
     r->fromJson(QJsonObject{{"address", "10.0.0.9"}, {"port", 3000}, {"traceCheck", true}, {"codeLight", 12}});
-    EXPECT_EQ(r->toJson(), (QJsonObject{{"address", "10.0.0.9"}, {"port", 3000}, {"traceCheck", true},
-                                        {"codeLight", 12.0}}));
+    EXPECT_EQ(r->toJson(),
+              (QJsonObject{{"address", "10.0.0.9"}, {"port", 3000}, {"traceCheck", true}, {"codeLight", 12.0}}));
     r->fromJson(QJsonObject{{"address", "127.0.0.1"}, {"port", 2002}, {"traceCheck", false}, {"codeLight", 0}});
 }

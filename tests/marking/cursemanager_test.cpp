@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QQuickWindow>
 #include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -23,7 +24,11 @@ namespace {
 // Collects debug and warning lines while it lives.
 class MessageCapture {
 public:
-    MessageCapture() { m_previous = qInstallMessageHandler(&MessageCapture::handler); lines().clear(); }
+    MessageCapture()
+    {
+        m_previous = qInstallMessageHandler(&MessageCapture::handler);
+        lines().clear();
+    }
     ~MessageCapture() { qInstallMessageHandler(m_previous); }
     static QStringList& lines()
     {
@@ -91,7 +96,7 @@ TEST_F(CurseManagerTest, StartsWithDefaultCurvesLayerOneAndThePowerCurve)
     EXPECT_EQ(KCurveStore::current(), m);
     EXPECT_EQ(m->layerIndex(), 1);
     EXPECT_FALSE(m->freqOrPower());
-    const KCurseData def = curve(1, false, 2, { { 0.2, 0.2 }, { 0.8, 0.8 } });
+    const KCurseData def = curve(1, false, 2, {{0.2, 0.2}, {0.8, 0.8}});
     for (int i = 0; i < KCurseManager::LayerCount; ++i) {
         EXPECT_EQ(m->curseData(i, true), def) << i;
         EXPECT_EQ(m->curseData(i, false), def) << i;
@@ -116,21 +121,21 @@ TEST_F(CurseManagerTest, StartsWithDefaultCurvesLayerOneAndThePowerCurve)
 
 TEST_F(CurseManagerTest, EncodeOneWritesBothCurvesAndKeepsOtherMembers)
 {
-    m->curseData(4, true) = curve(2, true, 1, { { 0.1, 0.3 }, { 0.5, 0.6 }, { 0.9, 0.9 } });
-    QJsonObject root{ { "other", 7 } };
+    m->curseData(4, true) = curve(2, true, 1, {{0.1, 0.3}, {0.5, 0.6}, {0.9, 0.9}});
+    QJsonObject root{{"other", 7}};
     m->encodeOne(4, root);
     EXPECT_EQ(root.value("other").toInt(), 7);
-    const QJsonObject freq{ { "currentIndex", 2 },
-                            { "isAbsShow", true },
-                            { "showType", 1 },
-                            { "vs", QJsonArray{ 0.1, 0.5, 0.9 } },
-                            { "fs", QJsonArray{ 0.3, 0.6, 0.9 } } };
+    const QJsonObject freq{{"currentIndex", 2},
+                           {"isAbsShow", true},
+                           {"showType", 1},
+                           {"vs", QJsonArray{0.1, 0.5, 0.9}},
+                           {"fs", QJsonArray{0.3, 0.6, 0.9}}};
     EXPECT_EQ(root.value("freqVelocity").toObject(), freq);
-    const QJsonObject power{ { "currentIndex", 1 },
-                             { "isAbsShow", false },
-                             { "showType", 2 },
-                             { "vs", QJsonArray{ 0.2, 0.8 } },
-                             { "ps", QJsonArray{ 0.2, 0.8 } } };
+    const QJsonObject power{{"currentIndex", 1},
+                            {"isAbsShow", false},
+                            {"showType", 2},
+                            {"vs", QJsonArray{0.2, 0.8}},
+                            {"ps", QJsonArray{0.2, 0.8}}};
     EXPECT_EQ(root.value("powerVelocity").toObject(), power);
     EXPECT_EQ(root.size(), 3);
 }
@@ -140,12 +145,12 @@ TEST_F(CurseManagerTest, EncodeAppendsSeventeenLayersAndDecodeRestoresAllCurves)
     QList<KCurseData> freq, power;
     for (int i = 0; i < KCurseManager::LayerCount; ++i) {
         // Doubles that do not survive a float or a short decimal form.
-        freq << curve(i % 3, i % 2 == 0, i % 3, { { 0.0, 0.1 / 3 }, { 0.1 * i / 7, 1.0 / 7 }, { 1.0, 2.0 / 3 } });
-        power << curve(i, i % 2 == 1, 2, QList<QPointF>{ { 0.25, 0.1 + i * 1e-13 } });
+        freq << curve(i % 3, i % 2 == 0, i % 3, {{0.0, 0.1 / 3}, {0.1 * i / 7, 1.0 / 7}, {1.0, 2.0 / 3}});
+        power << curve(i, i % 2 == 1, 2, QList<QPointF>{{0.25, 0.1 + i * 1e-13}});
         m->curseData(i, true) = freq[i];
         m->curseData(i, false) = power[i];
     }
-    QJsonArray all{ "kept" };
+    QJsonArray all{"kept"};
     m->encode(all);
     ASSERT_EQ(all.size(), 18);
     EXPECT_EQ(all.first().toString(), "kept");
@@ -174,43 +179,39 @@ TEST_F(CurseManagerTest, DecodeOneReadsMalformedCurvesWithDefaults)
         KCurseData power;
     };
     const KCurseData empty = curve(0, false, 0, {});
-    const QJsonObject goodFreq{ { "currentIndex", 3 },
-                                { "isAbsShow", true },
-                                { "showType", 1 },
-                                { "vs", QJsonArray{ 0.1, 0.5 } },
-                                { "fs", QJsonArray{ 0.2, 0.4 } } };
-    const KCurseData good = curve(3, true, 1, { { 0.1, 0.2 }, { 0.5, 0.4 } });
+    const QJsonObject goodFreq{{"currentIndex", 3},
+                               {"isAbsShow", true},
+                               {"showType", 1},
+                               {"vs", QJsonArray{0.1, 0.5}},
+                               {"fs", QJsonArray{0.2, 0.4}}};
+    const KCurseData good = curve(3, true, 1, {{0.1, 0.2}, {0.5, 0.4}});
     const Case cases[] = {
-        { "missing powerVelocity", QJsonObject{ { "freqVelocity", goodFreq } }, good, empty },
-        { "empty object", QJsonObject(), empty, empty },
-        { "curves of the wrong type",
-          QJsonObject{ { "freqVelocity", QJsonArray{ 1, 2 } }, { "powerVelocity", "text" } },
-          empty,
-          empty },
-        { "surplus y ignored",
-          QJsonObject{ { "freqVelocity", goodFreq },
-                       { "powerVelocity",
-                         QJsonObject{ { "showType", 2 }, { "vs", QJsonArray{ 0.3, 0.6 } }, { "ps", QJsonArray{ 0.1, 0.2, 0.3 } } } } },
-          good,
-          curve(0, false, 2, { { 0.3, 0.1 }, { 0.6, 0.2 } }) },
-        { "missing y counts as 0",
-          QJsonObject{ { "powerVelocity", QJsonObject{ { "vs", QJsonArray{ 0.1, 0.2, 0.3 } }, { "ps", QJsonArray{ 0.5, 0.6 } } } } },
-          empty,
-          curve(0, false, 0, { { 0.1, 0.5 }, { 0.2, 0.6 }, { 0.3, 0.0 } }) },
-        { "non-numeric elements and members",
-          QJsonObject{ { "powerVelocity",
-                         QJsonObject{ { "currentIndex", "2" },
-                                      { "isAbsShow", 1 },
-                                      { "showType", 1.5 },
-                                      { "vs", QJsonArray{ "0.4", 0.5, QJsonValue() } },
-                                      { "ps", QJsonArray{ 0.7, true, QJsonArray{ 1 } } } } } },
-          empty,
-          curve(0, false, 0, { { 0.0, 0.7 }, { 0.5, 0.0 }, { 0.0, 0.0 } }) },
-        { "file order kept, not sorted",
-          QJsonObject{ { "freqVelocity", QJsonObject{ { "vs", QJsonArray{ 0.9, 0.1, 0.5 } }, { "fs", QJsonArray{ 0.3, 0.2, 0.1 } } } } },
-          curve(0, false, 0, { { 0.9, 0.3 }, { 0.1, 0.2 }, { 0.5, 0.1 } }),
-          empty },
-        { "vs not an array", QJsonObject{ { "freqVelocity", QJsonObject{ { "vs", 0.5 }, { "fs", QJsonArray{ 0.5 } } } } }, empty, empty },
+        {"missing powerVelocity", QJsonObject{{"freqVelocity", goodFreq}}, good, empty},
+        {"empty object", QJsonObject(), empty, empty},
+        {"curves of the wrong type", QJsonObject{{"freqVelocity", QJsonArray{1, 2}}, {"powerVelocity", "text"}}, empty,
+         empty},
+        {"surplus y ignored",
+         QJsonObject{{"freqVelocity", goodFreq},
+                     {"powerVelocity",
+                      QJsonObject{{"showType", 2}, {"vs", QJsonArray{0.3, 0.6}}, {"ps", QJsonArray{0.1, 0.2, 0.3}}}}},
+         good, curve(0, false, 2, {{0.3, 0.1}, {0.6, 0.2}})},
+        {"missing y counts as 0",
+         QJsonObject{{"powerVelocity", QJsonObject{{"vs", QJsonArray{0.1, 0.2, 0.3}}, {"ps", QJsonArray{0.5, 0.6}}}}},
+         empty, curve(0, false, 0, {{0.1, 0.5}, {0.2, 0.6}, {0.3, 0.0}})},
+        {"non-numeric elements and members",
+         QJsonObject{{"powerVelocity",
+                      QJsonObject{{"currentIndex", "2"},
+                                  {"isAbsShow", 1},
+                                  {"showType", 1.5},
+                                  {"vs", QJsonArray{"0.4", 0.5, QJsonValue()}},
+                                  {"ps", QJsonArray{0.7, true, QJsonArray{1}}}}}},
+         empty, curve(0, false, 0, {{0.0, 0.7}, {0.5, 0.0}, {0.0, 0.0}})},
+        {"file order kept, not sorted",
+         QJsonObject{
+             {"freqVelocity", QJsonObject{{"vs", QJsonArray{0.9, 0.1, 0.5}}, {"fs", QJsonArray{0.3, 0.2, 0.1}}}}},
+         curve(0, false, 0, {{0.9, 0.3}, {0.1, 0.2}, {0.5, 0.1}}), empty},
+        {"vs not an array", QJsonObject{{"freqVelocity", QJsonObject{{"vs", 0.5}, {"fs", QJsonArray{0.5}}}}}, empty,
+         empty},
     };
     for (const Case& c : cases) {
         m->decodeOne(6, c.layer);
@@ -223,23 +224,23 @@ TEST_F(CurseManagerTest, DecodeOneReadsMalformedCurvesWithDefaults)
 TEST_F(CurseManagerTest, LayersOutsideTheTablesAreIgnoredAndLogged)
 {
     MessageCapture log;
-    const QJsonObject layer{ { "freqVelocity", QJsonObject{ { "vs", QJsonArray{ 0.5 } }, { "fs", QJsonArray{ 0.5 } } } } };
+    const QJsonObject layer{{"freqVelocity", QJsonObject{{"vs", QJsonArray{0.5}}, {"fs", QJsonArray{0.5}}}}};
 
     // A file with 20 layer objects: the first 17 are read, the rest ignored with one warning.
     QJsonArray twenty;
     for (int i = 0; i < 20; ++i)
         twenty.append(layer);
     m->decode(twenty);
-    EXPECT_EQ(m->curseData(16, true).points, QList<QPointF>{ QPointF(0.5, 0.5) });
+    EXPECT_EQ(m->curseData(16, true).points, QList<QPointF>{QPointF(0.5, 0.5)});
     EXPECT_EQ(log.count(QtWarningMsg, "past layer 16"), 1);
     QJsonArray before;
     m->encode(before);
 
-    for (int bad : { -1, 17, 63 }) {
+    for (int bad : {-1, 17, 63}) {
         m->decodeOne(bad, layer);
-        QJsonObject out{ { "kept", 1 } };
+        QJsonObject out{{"kept", 1}};
         m->encodeOne(bad, out);
-        EXPECT_EQ(out, QJsonObject({ { "kept", 1 } })) << bad;
+        EXPECT_EQ(out, QJsonObject({{"kept", 1}})) << bad;
         KCurseData& scratch = m->curseData(bad, true);
         EXPECT_EQ(scratch, KCurseData()) << bad;
         scratch.points.clear(); // not stored anywhere
@@ -254,8 +255,8 @@ TEST_F(CurseManagerTest, LayersOutsideTheTablesAreIgnoredAndLogged)
 
 TEST_F(CurseManagerTest, TheThreeTextFormsReadBack)
 {
-    m->curseData(2, true) = curve(2, true, 1, { { 0.1, 0.3 }, { 0.5, 0.6 }, { 0.9, 0.9 } });
-    m->curseData(2, false) = curve(0, false, 0, { { 0.0, 0.05 }, { 1.0, 1.0 / 3 } });
+    m->curseData(2, true) = curve(2, true, 1, {{0.1, 0.3}, {0.5, 0.6}, {0.9, 0.9}});
+    m->curseData(2, false) = curve(0, false, 0, {{0.0, 0.05}, {1.0, 1.0 / 3}});
     const KCurseData freq2 = m->curseData(2, true);
     const KCurseData power2 = m->curseData(2, false);
 
@@ -268,7 +269,7 @@ TEST_F(CurseManagerTest, TheThreeTextFormsReadBack)
     m->encode(all);
     const QByteArray ocps = QJsonDocument(all).toJson(QJsonDocument::Indented);
     // The document body carries the same array under "cursePoints".
-    const QByteArray body = QJsonDocument(QJsonObject{ { "cursePoints", all } }).toJson(QJsonDocument::Compact);
+    const QByteArray body = QJsonDocument(QJsonObject{{"cursePoints", all}}).toJson(QJsonDocument::Compact);
 
     m->curseData(2, true) = KCurseData();
     m->curseData(2, false) = KCurseData();
@@ -278,7 +279,7 @@ TEST_F(CurseManagerTest, TheThreeTextFormsReadBack)
     EXPECT_EQ(m->curseData(2, true), freq2);
     EXPECT_EQ(m->curseData(2, false), power2);
 
-    for (const QJsonDocument& doc : { QJsonDocument::fromJson(ocps), QJsonDocument::fromJson(body) }) {
+    for (const QJsonDocument& doc : {QJsonDocument::fromJson(ocps), QJsonDocument::fromJson(body)}) {
         m->curseData(2, true) = KCurseData();
         m->curseData(2, false) = KCurseData();
         const QJsonArray arr = doc.isArray() ? doc.array() : doc.object().value("cursePoints").toArray();
@@ -294,13 +295,13 @@ TEST_F(CurseManagerTest, CopyToOtherCopiesOnlyThePoints)
 {
     m->setLayerIndex(3);
     m->setFreqOrPower(true);
-    m->curseData(3, true) = curve(2, true, 1, { { 0.1, 0.3 }, { 0.9, 0.9 } });
-    m->curseData(3, false) = curve(0, false, 0, { { 0.5, 0.5 } });
+    m->curseData(3, true) = curve(2, true, 1, {{0.1, 0.3}, {0.9, 0.9}});
+    m->curseData(3, false) = curve(0, false, 0, {{0.5, 0.5}});
     QSignalSpy layer(m, &KCurseManager::layerIndexChanged);
     QSignalSpy kind(m, &KCurseManager::freqOrPowerChanged);
     m->copyToOther();
-    EXPECT_EQ(m->curseData(3, false), curve(0, false, 0, { { 0.1, 0.3 }, { 0.9, 0.9 } }));
-    EXPECT_EQ(m->curseData(3, true), curve(2, true, 1, { { 0.1, 0.3 }, { 0.9, 0.9 } }));
+    EXPECT_EQ(m->curseData(3, false), curve(0, false, 0, {{0.1, 0.3}, {0.9, 0.9}}));
+    EXPECT_EQ(m->curseData(3, true), curve(2, true, 1, {{0.1, 0.3}, {0.9, 0.9}}));
     EXPECT_EQ(&m->currentCurseData(), &m->curseData(3, true));
     EXPECT_EQ(layer.count() + kind.count(), 0);
     m->setLayerIndex(1);
@@ -309,22 +310,23 @@ TEST_F(CurseManagerTest, CopyToOtherCopiesOnlyThePoints)
 
 TEST_F(CurseManagerTest, CurvePolygonSamplesTheStoredCurve)
 {
-    const QList<QPointF> pts{ { 0.1, 0.3 }, { 0.5, 0.6 }, { 0.9, 0.9 } };
-    for (int showType : { 0, 1, 2 }) {
+    const QList<QPointF> pts{{0.1, 0.3}, {0.5, 0.6}, {0.9, 0.9}};
+    for (int showType : {0, 1, 2}) {
         m->curseData(8, false) = curve(0, false, showType, pts);
         const QPolygonF expected = curveToPolygon(100, pts, KCurveFuncPtr(new KSplineFunc), showType);
         EXPECT_EQ(m->curvePolygon(100, 8, false), expected) << showType;
         EXPECT_FALSE(expected.isEmpty());
     }
-    EXPECT_EQ(m->curvePolygon(100, 8, true), curveToPolygon(100, KCurseData().points, KCurveFuncPtr(new KSplineFunc), 2));
+    EXPECT_EQ(m->curvePolygon(100, 8, true),
+              curveToPolygon(100, KCurseData().points, KCurveFuncPtr(new KSplineFunc), 2));
 }
 
 TEST_F(CurseManagerTest, FlashWritesTheEditorBackAndLoadsTheCurveOnShow)
 {
     KCurseDataModel* model = KCurseDataModel::ins();
-    model->download(); // the editor holds layer 1's power curve, as after start-up
+    model->download();         // the editor holds layer 1's power curve, as after start-up
     model->setCurrentIndex(0); // a new selection only: not written back yet
-    const KCurseData shown = curve(2, true, 1, { { 0.1, 0.3 }, { 0.5, 0.6 }, { 0.9, 0.9 } });
+    const KCurseData shown = curve(2, true, 1, {{0.1, 0.3}, {0.5, 0.6}, {0.9, 0.9}});
     m->curseData(4, true) = shown;
     {
         const QSignalBlocker quiet(m);
@@ -334,7 +336,7 @@ TEST_F(CurseManagerTest, FlashWritesTheEditorBackAndLoadsTheCurveOnShow)
     MessageCapture log;
     m->flashCurseModel();
     // Written back into the remembered curve (layer 1, power) ...
-    EXPECT_EQ(m->curseData(1, false), curve(0, false, 2, { { 0.2, 0.2 }, { 0.8, 0.8 } }));
+    EXPECT_EQ(m->curseData(1, false), curve(0, false, 2, {{0.2, 0.2}, {0.8, 0.8}}));
     // ... the one on show loaded ...
     EXPECT_EQ(model->points(), shown.points);
     EXPECT_EQ(model->currentIndex(), 2);
@@ -365,8 +367,8 @@ TEST_F(CurseManagerTest, InitFollowsTheProcessLayerAndSwitchesTheEditor)
     KCurseDataModel* model = KCurseDataModel::ins();
     model->download();
     m->flashCurseModel(); // the editor shows layer 1, power curve
-    m->curseData(5, false) = curve(0, false, 1, { { 0.1, 0.5 }, { 0.6, 0.7 } });
-    m->curseData(5, true) = curve(0, false, 0, { { 0.3, 0.3 }, { 0.4, 0.4 }, { 0.5, 0.9 } });
+    m->curseData(5, false) = curve(0, false, 1, {{0.1, 0.5}, {0.6, 0.7}});
+    m->curseData(5, true) = curve(0, false, 0, {{0.3, 0.3}, {0.4, 0.4}, {0.5, 0.9}});
 
     pp->setLayerCurrentIndex(5);
     EXPECT_EQ(m->layerIndex(), 5);
@@ -375,10 +377,10 @@ TEST_F(CurseManagerTest, InitFollowsTheProcessLayerAndSwitchesTheEditor)
     EXPECT_EQ(m->layerIndex(), 5); // layer 0 is not followed
     m->setFreqOrPower(true);
     EXPECT_EQ(model->points(), m->curseData(5, true).points);
-    EXPECT_EQ(m->curseData(5, false), curve(0, false, 1, { { 0.1, 0.5 }, { 0.6, 0.7 } }));
+    EXPECT_EQ(m->curseData(5, false), curve(0, false, 1, {{0.1, 0.5}, {0.6, 0.7}}));
     KCallRecorder::ins()->clear();
     m->deInit(); // nothing to do
-    EXPECT_EQ(KCallRecorder::ins()->calls(), QStringList({ "KCurseManager::deInit" }));
+    EXPECT_EQ(KCallRecorder::ins()->calls(), QStringList({"KCurseManager::deInit"}));
     m->setFreqOrPower(false);
     m->setLayerIndex(1);
     pp->setLayerCurrentIndex(1);
@@ -413,8 +415,8 @@ TEST(CurseManager, CurvePointsFileCarriesTheSeventeenLayersAcrossARestart)
     ASSERT_TRUE(QDir().mkpath(dir.dataDir()));
     ASSERT_TRUE(QDir::setCurrent(dir.dataDir()));
 
-    const QJsonObject layer5{ { "freqVelocity", QJsonObject{ { "vs", QJsonArray{ 10, 20 } }, { "fs", QJsonArray{ 1, 2 } } } },
-                              { "powerVelocity", QJsonObject{ { "vs", QJsonArray{ 10 } }, { "ps", QJsonArray{ 50 } } } } };
+    const QJsonObject layer5{{"freqVelocity", QJsonObject{{"vs", QJsonArray{10, 20}}, {"fs", QJsonArray{1, 2}}}},
+                             {"powerVelocity", QJsonObject{{"vs", QJsonArray{10}}, {"ps", QJsonArray{50}}}}};
     m->decodeOne(5, layer5);
     QJsonObject stored;
     m->encodeOne(5, stored);

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 namespace {

@@ -7,8 +7,9 @@
 #include "motion/variablecommand.h"
 
 #include <QLocale>
-#include <gtest/gtest.h>
+
 #include <cmath>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace {

@@ -1,9 +1,9 @@
 // Binding of libcardlink.so from the application directory.
+#include "motion/cardlinkbinding.h"
 #include "motionfixture.h"
 
-#include "motion/cardlinkbinding.h"
-
 #include <QFile>
+
 #include <algorithm>
 #include <thread>
 

@@ -2,8 +2,8 @@
 #include "tests/peers/cardpeer.h"
 #include "tests/peers/cardstage.h"
 
-#include <gtest/gtest.h>
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <string>
 
 using ov::peer::CardPeer;
@@ -114,7 +114,7 @@ TEST_F(CardStageLanguage, MovesRunAtTheMotorSpeed)
 
     ask(stage, "#1->2000X"); // scale 2000 pulses per unit
     EXPECT_EQ(stage.scale(1), 2000);
-    ask(stage, "I124=10");   // 10 units/s = 20 pulses/ms
+    ask(stage, "I124=10"); // 10 units/s = 20 pulses/ms
     ask(stage, "#1j=1000");
     EXPECT_EQ(ask(stage, "M107"), "0");
     EXPECT_EQ(ask(stage, "M105"), "0");
@@ -207,10 +207,22 @@ TEST_F(CardStageLanguage, SetMotorInformationAnswersInTheFiveFieldForm)
 TEST(CardStageRecord, ProgramLinesAndQueriesAreToldApart)
 {
     const std::pair<const char*, bool> cases[] = {
-        {"G01X1.000Y2.000", true}, {"G02N200000000I-1.000J0", true}, {"M1", true},         {"M6D255", true},
-        {"M21D0", true},           {"@G1<M1D0", true},               {"@M2<RE", true},     {"M105", false},
-        {"M40=1", false},          {"#1j=100", false},               {"PR", false},        {"*GPOUT1", false},
-        {"open buffer", false},    {"G", false},                     {"version", false},   {"@G1PR", false},
+        {"G01X1.000Y2.000", true},
+        {"G02N200000000I-1.000J0", true},
+        {"M1", true},
+        {"M6D255", true},
+        {"M21D0", true},
+        {"@G1<M1D0", true},
+        {"@M2<RE", true},
+        {"M105", false},
+        {"M40=1", false},
+        {"#1j=100", false},
+        {"PR", false},
+        {"*GPOUT1", false},
+        {"open buffer", false},
+        {"G", false},
+        {"version", false},
+        {"@G1PR", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CardStage::isProgramLine(c.first), c.second) << c.first;

@@ -1,11 +1,11 @@
 // The card command channel against the card peer over the real link library.
-#include "motionfixture.h"
-
-#include "motion/cardlinkbinding.h"
-#include "settings/kdeviceconfig.h"
 #include "base/ovclock.h"
+#include "motion/cardlinkbinding.h"
+#include "motionfixture.h"
+#include "settings/kdeviceconfig.h"
 
 #include <QVector>
+
 #include <algorithm>
 #include <cmath>
 #include <thread>

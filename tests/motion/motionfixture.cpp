@@ -1,13 +1,13 @@
 #include "motionfixture.h"
 
+#include "base/ovclock.h"
 #include "motion/cardlinkbinding.h"
 #include "settings/kdeviceconfig.h"
-#include "base/ovclock.h"
 
 #include <QFile>
 #include <QMutex>
-#include <QVector>
 #include <QMutexLocker>
+#include <QVector>
 
 namespace motiontest {
 
@@ -103,8 +103,8 @@ void LinkDirTest::TearDown()
 
 bool LinkDirTest::installLibrary(bool fake)
 {
-    const QString from = ov::test::binDir() + (fake ? QStringLiteral("/fakecardlink/libcardlink.so")
-                                                  : QStringLiteral("/libcardlink.so"));
+    const QString from = ov::test::binDir()
+        + (fake ? QStringLiteral("/fakecardlink/libcardlink.so") : QStringLiteral("/libcardlink.so"));
     const QString to = m_app->file(QStringLiteral("libcardlink.so"));
     QFile::remove(to);
     return QFile::copy(from, to);

@@ -3,14 +3,15 @@
 // libcardlink.so (or the fake one) and cardlink.ini, a per-test lock file, recorded
 // prompts and log lines, and one card peer with its stage on an ephemeral port.
 
+#include "base/kpromptservice.h"
 #include "common/testsupport.h"
 #include "motion/useraxiscontrolmanager.h"
-#include "base/kpromptservice.h"
 #include "tests/peers/cardpeer.h"
 #include "tests/peers/cardstage.h"
 
 #include <QByteArray>
 #include <QStringList>
+
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>

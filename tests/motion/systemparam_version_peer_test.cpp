@@ -2,11 +2,11 @@
 // card 2 each on their own card peer, reached through the same kind of channel list the
 // card table hands to the query.
 #include "motionfixture.h"
-
 #include "settings/systemparameter.h"
 
 #include <QList>
 #include <QSignalSpy>
+
 #include <memory>
 
 using motiontest::ChannelTest;

@@ -1,14 +1,14 @@
 // The work settings' platform moves through the card table and the jog controller's manual
 // speeds, over a real channel to the card peer.
-#include "motionfixture.h"
-
 #include "motion/kjogmotion.h"
 #include "motion/usercardcontrolmanager.h"
 #include "motion/workmotionport.h"
+#include "motionfixture.h"
 #include "settings/kworkparamsettings.h"
 
 #include <QMutex>
 #include <QMutexLocker>
+
 #include <thread>
 
 using Strings = std::vector<std::string>;

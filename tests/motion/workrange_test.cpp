@@ -6,6 +6,7 @@
 #include "settings/kworkparamsettings.h"
 
 #include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 TEST(WorkRange, SetsTheCutRangeAndTheViewFitsIt)

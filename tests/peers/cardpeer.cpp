@@ -116,10 +116,7 @@ struct CardPeer::Outcome {
 
 CardPeer::CardPeer() : CardPeer(Options{}) {}
 
-CardPeer::CardPeer(Options options) : m_opt(options)
-{
-    m_npvAnswer = "NPV" + std::to_string(options.npv);
-}
+CardPeer::CardPeer(Options options) : m_opt(options) { m_npvAnswer = "NPV" + std::to_string(options.npv); }
 
 CardPeer::~CardPeer() { stop(); }
 
@@ -388,8 +385,8 @@ void CardPeer::serve(std::shared_ptr<Conn> c)
 bool CardPeer::isProtocol(const CardRequest& req)
 {
     const std::string& t = req.text;
-    return req.bulkSize >= 0 || (!req.framed && (t == "%GNPV" || t == "%GLCR")) || startsWith(t, "!D") ||
-           startsWith(t, "!U") || startsWith(t, "!S") || t == "CPWM1" || t == "CPWM2";
+    return req.bulkSize >= 0 || (!req.framed && (t == "%GNPV" || t == "%GLCR")) || startsWith(t, "!D")
+        || startsWith(t, "!U") || startsWith(t, "!S") || t == "CPWM1" || t == "CPWM2";
 }
 
 CardPeer::Outcome CardPeer::process(const CardRequest& reqIn, const std::string& payload)
@@ -491,11 +488,8 @@ CardPeer::Outcome CardPeer::process(const CardRequest& reqIn, const std::string&
         return o;
     }
     switch (fault) {
-    case CardFaults::DropReply:
-        return o; // kept for "%GLCR", the connection stays
-    case CardFaults::StaleBefore:
-        o.sends = {previous, frame};
-        return o;
+    case CardFaults::DropReply: return o; // kept for "%GLCR", the connection stays
+    case CardFaults::StaleBefore: o.sends = {previous, frame}; return o;
     case CardFaults::StaleAfter:
         o.sends = {frame, frame};
         o.gapMs = 1; // late: it arrives while the next request is under way
@@ -506,8 +500,7 @@ CardPeer::Outcome CardPeer::process(const CardRequest& reqIn, const std::string&
         o.gapMs = 1;
         return o;
     }
-    default:
-        break;
+    default: break;
     }
     if (action == A::StaleDigit) {
         const int prev = req.digit <= 1 ? 9 : req.digit - 1;
@@ -624,14 +617,17 @@ std::optional<CorrectionTable> CardPeer::parseTable(const std::string& text)
     nextLine(line);
     long long a = 0, r = 0, c = 0;
     size_t e = 0;
-    if (!number(line, 5, a, &e) || e >= line.size() || line[e] != ',' || !number(line, e + 1, r, &e) ||
-        e >= line.size() || line[e] != ',' || !number(line, e + 1, c, &e) || r <= 0 || c <= 0 || r > 1024 || c > 1024)
+    if (!number(line, 5, a, &e) || e >= line.size() || line[e] != ',' || !number(line, e + 1, r, &e) || e >= line.size()
+        || line[e] != ',' || !number(line, e + 1, c, &e) || r <= 0 || c <= 0 || r > 1024 || c > 1024)
         return std::nullopt;
     tab.table = int(a);
     tab.rows = int(r);
     tab.cols = int(c);
     while (nextLine(line)) {
-        std::vector<std::vector<int>>* grid = line == "[X]" ? &tab.x : line == "[Y]" ? &tab.y : line == "[Z]" ? &tab.z : nullptr;
+        std::vector<std::vector<int>>* grid = line == "[X]" ? &tab.x
+            : line == "[Y]"                                 ? &tab.y
+            : line == "[Z]"                                 ? &tab.z
+                                                            : nullptr;
         if (!grid)
             return std::nullopt;
         for (int row = 0; row < tab.rows; ++row) {

@@ -115,8 +115,8 @@ public:
     void setFaults(std::optional<CardFaults> faults);
     std::array<long long, CardFaults::Kinds> faultCounts() const;
     std::map<std::string, int> executions() const;
-    void goOffline();             // resets every connection and stops listening
-    bool goOnline();              // listens again on the same port
+    void goOffline(); // resets every connection and stops listening
+    bool goOnline();  // listens again on the same port
 
     // Card state
     // The block served for a mask; announced replaces the size told in "[!U]".

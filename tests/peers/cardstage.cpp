@@ -184,14 +184,10 @@ double CardStage::readVar(const std::string& key) const
         if (m >= 1 && m <= kMotors && (flag == 2 || flag == 3 || flag == 5 || flag == 7)) {
             const Motor& mo = m_motors[m];
             switch (flag) {
-            case 2:
-                return mo.pos <= mo.neg ? 1 : 0;
-            case 3:
-                return mo.homed ? 1 : 0;
-            case 5:
-                return mo.run == Run::Idle && std::fabs(mo.pos - mo.target) < 0.5 ? 1 : 0;
-            default:
-                return mo.run == Run::Idle ? 1 : 0;
+            case 2: return mo.pos <= mo.neg ? 1 : 0;
+            case 3: return mo.homed ? 1 : 0;
+            case 5: return mo.run == Run::Idle && std::fabs(mo.pos - mo.target) < 0.5 ? 1 : 0;
+            default: return mo.run == Run::Idle ? 1 : 0;
             }
         }
     }
@@ -337,10 +333,7 @@ int CardStage::statusOf(const Motor& mo) const
 }
 
 // I<m>24 (units per second) times the motor's scale; 0 moves at once.
-double CardStage::velocity(int m) const
-{
-    return readVar("I" + std::to_string(m) + "24") * m_motors[m].scale / 1000.0;
-}
+double CardStage::velocity(int m) const { return readVar("I" + std::to_string(m) + "24") * m_motors[m].scale / 1000.0; }
 
 void CardStage::stepTo(long long nowMs)
 {
@@ -464,15 +457,9 @@ void CardStage::failOnce(const std::string& request, Fault fault)
     s.match = request;
     s.times = 1;
     switch (fault) {
-    case Fault::EmptyReply:
-        s.reply = std::string();
-        break;
-    case Fault::ShortInfo:
-        s.reply = std::string("MSTS:33 PCMD:0");
-        break;
-    case Fault::Drop:
-        s.action = CardScript::Action::Silence;
-        break;
+    case Fault::EmptyReply: s.reply = std::string(); break;
+    case Fault::ShortInfo: s.reply = std::string("MSTS:33 PCMD:0"); break;
+    case Fault::Drop: s.action = CardScript::Action::Silence; break;
     }
     m_peer.addScript(s);
 }

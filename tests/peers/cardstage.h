@@ -16,8 +16,8 @@ namespace ov::peer {
 class CardStage {
 public:
     struct Options {
-        bool strict = false;    // unknown commands get "[ERR]" instead of "[CNC]"
-        bool driven = false;    // the stage clock moves only by advance()
+        bool strict = false; // unknown commands get "[ERR]" instead of "[CNC]"
+        bool driven = false; // the stage clock moves only by advance()
     };
     static constexpr int kMotors = 12;
 
@@ -35,7 +35,7 @@ public:
 
     // Card state set by the test
     void setVersion(int firmwareDate, double fpga, unsigned features);
-    void setMotionBufferCount(int count);                 // "PR"
+    void setMotionBufferCount(int count); // "PR"
     void setGalvoLevel(int buffer, int count, bool busy = false);
     void setMotionLevel(int buffer, int count, bool busy = false);
     void setTravel(int motor, double negativePulses, double positivePulses);
@@ -78,7 +78,7 @@ public:
     bool moving(int motor) const;
     bool homed(int motor) const;
     double scale(int motor) const;
-    double lastSpeed(int motor) const; // the "A" value of the last move, -1 when none
+    double lastSpeed(int motor) const;                   // the "A" value of the last move, -1 when none
     std::string variable(const std::string& name) const; // "I124", "P110", "M40"; "0" when unset
     int coordinateSystem() const;
 

@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -46,7 +47,8 @@ QHash<QPair<QString, QString>, Entry> readCatalogue(const QString& path)
 
 TEST(Catalogues, EveryTextOfTheSourcesIsTranslatedInBothInterfaceCatalogues)
 {
-    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("lupdate")).isEmpty()) << "lupdate (qttools5-dev-tools) missing";
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("lupdate")).isEmpty())
+        << "lupdate (qttools5-dev-tools) missing";
     const QString source = ov::test::sourceDir();
     ASSERT_FALSE(source.isEmpty());
     QTemporaryDir tmp;
@@ -63,7 +65,8 @@ TEST(Catalogues, EveryTextOfTheSourcesIsTranslatedInBothInterfaceCatalogues)
 
     for (const char* name : {"en_US", "zh_TW"}) {
         SCOPED_TRACE(name);
-        const auto catalogue = readCatalogue(source + QStringLiteral("/src/resource/translations/%1.ts").arg(QLatin1String(name)));
+        const auto catalogue =
+            readCatalogue(source + QStringLiteral("/src/resource/translations/%1.ts").arg(QLatin1String(name)));
         QStringList missing, unfinished;
         for (auto it = texts.constBegin(); it != texts.constEnd(); ++it) {
             const QString where = it.key().first + QStringLiteral(": ") + it.key().second;

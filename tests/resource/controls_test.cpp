@@ -11,9 +11,9 @@
 #include <QScreen>
 #include <QSettings>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace {
@@ -40,20 +40,14 @@ void typeText(QWindow* w, const char* text)
         QTest::keyClick(w, *c);
 }
 
-QPoint centreOf(QQuickItem* item)
-{
-    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-}
+QPoint centreOf(QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
 
 class ControlsQml : public ::testing::Test {
 protected:
     // The offscreen platform has no OpenGL.
     static void SetUpTestSuite() { QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software); }
 
-    void SetUp() override
-    {
-        qmltest::startCollectingWarnings();
-    }
+    void SetUp() override { qmltest::startCollectingWarnings(); }
 
     void TearDown() override
     {
@@ -147,8 +141,9 @@ TEST_F(ControlsQml, DialogsFindControlsByFileNameWithTheirInterface)
             KCheckBox { objectName: "check"; width: 100; height: 20; hoverEnabled: true }
         }
         KWindow { objectName: "window"; width: 100; height: 100 }
-        KWindow2 { objectName: "window2"; width: 100; height: 100 })", ""),
-        QStringLiteral("qrc:/src/resource/ovtest_dialog.qml")));
+        KWindow2 { objectName: "window2"; width: 100; height: 100 })",
+                          ""),
+                     QStringLiteral("qrc:/src/resource/ovtest_dialog.qml")));
 
     struct Expect {
         const char* object;
@@ -426,9 +421,10 @@ TEST_F(ControlsQml, KeypadEditsTheFieldText)
 
     // The keypad shows the current text above its keys.
     edit->setProperty("editText", QStringLiteral("8.5"));
-    EXPECT_NE(findItem(keys, [](QQuickItem* i) {
-                  return !i->inherits("QQuickAbstractButton") && i->property("text").toString() == "8.5";
-              }),
+    EXPECT_NE(findItem(keys,
+                       [](QQuickItem* i) {
+                           return !i->inherits("QQuickAbstractButton") && i->property("text").toString() == "8.5";
+                       }),
               nullptr);
 
     click(findButton(keys, QStringLiteral("OK")));

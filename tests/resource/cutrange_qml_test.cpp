@@ -1,8 +1,7 @@
 // The cutting range, array and power/frequency dialogs inside the real main window.
-#include "mainwindow_fixture.h"
-
-#include "motion/usercardcontrolmanager.h"
 #include "app/adminlogin.h"
+#include "mainwindow_fixture.h"
+#include "motion/usercardcontrolmanager.h"
 #include "settings/kdeviceconfig.h"
 #include "settings/kworkparamsettings.h"
 
@@ -77,8 +76,8 @@ TEST_F(CutRangeQml, SaveStoresACompleteRangeOnlyAndReportsTheSetupSave)
 
     // A field that is no number: nothing is written, nothing is saved.
     d->setVisible(true);
-    for (const char* name : {"fPlatTopRange", "fPlatBottomRange", "fUpMaterialPosX", "fUpMaterialPosY", "fDownMaterialPosX",
-                             "fDownMaterialPosY", "fmarkPosX", "fmarkPosY"})
+    for (const char* name : {"fPlatTopRange", "fPlatBottomRange", "fUpMaterialPosX", "fUpMaterialPosY",
+                             "fDownMaterialPosX", "fDownMaterialPosY", "fmarkPosX", "fmarkPosY"})
         typeInto(in(d, name), QStringLiteral("1"));
     typeInto(in(d, "fPlatLeftRange"), QStringLiteral("-20"));
     typeInto(in(d, "fPlatRightRange"), QStringLiteral("4o0"));
@@ -89,7 +88,12 @@ TEST_F(CutRangeQml, SaveStoresACompleteRangeOnlyAndReportsTheSetupSave)
     EXPECT_DOUBLE_EQ(w->fPlatRightRange(), 300);
     EXPECT_NE(w->fPlatLeftRange(), -20);
     EXPECT_FALSE(failed.since().contains(QStringLiteral("KJOGMotion::setWorkRange")));
-    ASSERT_TRUE(ov::test::waitUntil([&] { QCoreApplication::processEvents(); return !d->isVisible(); }, 2000));
+    ASSERT_TRUE(ov::test::waitUntil(
+        [&] {
+            QCoreApplication::processEvents();
+            return !d->isVisible();
+        },
+        2000));
 
     d->setVisible(true);
     typeInto(in(d, "fPlatRightRange"), QStringLiteral("400"));
@@ -99,7 +103,8 @@ TEST_F(CutRangeQml, SaveStoresACompleteRangeOnlyAndReportsTheSetupSave)
     EXPECT_DOUBLE_EQ(w->fPlatRightRange(), 400);
     EXPECT_DOUBLE_EQ(w->fPlatLeftRange(), -20);
     EXPECT_DOUBLE_EQ(storedWorkSettings().value(QLatin1String("fPlatRightRange")).toDouble(), 400);
-    EXPECT_TRUE(QFile::exists(s_dir->dataDir() + QLatin1Char('/') + QCoreApplication::applicationName() + QStringLiteral(".json")));
+    EXPECT_TRUE(QFile::exists(s_dir->dataDir() + QLatin1Char('/') + QCoreApplication::applicationName()
+                              + QStringLiteral(".json")));
     EXPECT_TRUE(saved.since().contains(QStringLiteral("KJOGMotion::setWorkRange")));
     EXPECT_DOUBLE_EQ(KDeviceConfig::ins()->cutRangeRight(), 400);
     EXPECT_DOUBLE_EQ(KDeviceConfig::ins()->cutRangeLeft(), -20);
@@ -107,7 +112,8 @@ TEST_F(CutRangeQml, SaveStoresACompleteRangeOnlyAndReportsTheSetupSave)
     EXPECT_FALSE(infoMessages().contains(QStringLiteral("保存失败!")));
 
     // A setup file that cannot be written: the range is applied, the save reported failed.
-    const QString setupPath = s_dir->dataDir() + QLatin1Char('/') + QCoreApplication::applicationName() + QStringLiteral(".json");
+    const QString setupPath =
+        s_dir->dataDir() + QLatin1Char('/') + QCoreApplication::applicationName() + QStringLiteral(".json");
     ASSERT_TRUE(QFile::remove(setupPath));
     ASSERT_TRUE(QDir().mkdir(setupPath));
     d->setVisible(true);
@@ -164,7 +170,12 @@ TEST_F(CutRangeQml, FrequencyNeedsPowerBeforeTheDialogCloses)
     emitSignal(power, "toggled");
     clickIn(d, "ok");
     EXPECT_EQ(storedWorkSettings().value(QLatin1String("bEnablePower")).toBool(), true);
-    ASSERT_TRUE(ov::test::waitUntil([&] { QCoreApplication::processEvents(); return !d->isVisible(); }, 2000));
+    ASSERT_TRUE(ov::test::waitUntil(
+        [&] {
+            QCoreApplication::processEvents();
+            return !d->isVisible();
+        },
+        2000));
     w->releaseInformation();
 }
 
@@ -178,8 +189,8 @@ TEST_F(CutRangeQml, ArraySaveChecksTheCountsAndSavesFirst)
         const char* nx;
         const char* ny;
         bool ok;
-    } cases[] = {{"5", "0", "3", false},    {"5", "1001", "3", false}, {"5", "2.5", "3", false},
-                 {"5x", "4", "3", false},  {"", "4", "3", false},     {"-7.5", "1000", "1", true}};
+    } cases[] = {{"5", "0", "3", false},  {"5", "1001", "3", false}, {"5", "2.5", "3", false},
+                 {"5x", "4", "3", false}, {"", "4", "3", false},     {"-7.5", "1000", "1", true}};
     for (const auto& c : cases) {
         typeInto(in(d, "arrayOffsetX"), QString::fromLatin1(c.x));
         typeInto(in(d, "arrayXNum"), QString::fromLatin1(c.nx));
@@ -207,8 +218,9 @@ TEST_F(CutRangeQml, AConfigurationThatCannotBeWrittenIsNotReportedSaved)
     KWorkParamSettings::ins()->setBEnablePower(true);
 
     QQuickItem* range = dialog("id_cutRangeDialog");
-    for (const char* name : {"fPlatTopRange", "fPlatBottomRange", "fPlatLeftRange", "fPlatRightRange", "fUpMaterialPosX",
-                             "fUpMaterialPosY", "fDownMaterialPosX", "fDownMaterialPosY", "fmarkPosX", "fmarkPosY"})
+    for (const char* name :
+         {"fPlatTopRange", "fPlatBottomRange", "fPlatLeftRange", "fPlatRightRange", "fUpMaterialPosX",
+          "fUpMaterialPosY", "fDownMaterialPosX", "fDownMaterialPosY", "fmarkPosX", "fmarkPosY"})
         typeInto(in(range, name), QStringLiteral("1"));
     QQuickItem* array = dialog("id_ArrayProcessingDialog");
     typeInto(in(array, "arrayOffsetX"), QStringLiteral("5"));

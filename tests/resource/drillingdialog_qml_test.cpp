@@ -1,11 +1,10 @@
 // The drilling process and origin dialogs inside the real main window.
-#include "mainwindow_fixture.h"
-
+#include "app/adminlogin.h"
 #include "document/kdrawingdocument.h"
 #include "entity/kentitygroup.h"
 #include "entity/kentitypoint.h"
+#include "mainwindow_fixture.h"
 #include "motion/usercardcontrolmanager.h"
-#include "app/adminlogin.h"
 #include "settings/extendedparameter.h"
 #include "settings/kmarkparameter.h"
 
@@ -150,9 +149,10 @@ TEST_F(DrillingDialogQml, CopyAndPasteCarryTheSixteenFieldsToAnotherLayer)
     ASSERT_EQ(layer(), 2);
     field("step")->setProperty("currentIndex", 0);
     field("head")->setProperty("currentIndex", 0);
-    const char* const names[] = {"speed", "power", "freq", "pulseWidth", "fFocusPosList", "fHeightList", "nWorkTimesList",
-                                 "repeatCnt", "stratAngle", "stepAngle", "laserOnDelay", "laserOffDelay", "markDelay",
-                                 "polyDelay", "jumpSpeed", "maxJumpDelay"};
+    const char* const names[] = {"speed",         "power",       "freq",           "pulseWidth",
+                                 "fFocusPosList", "fHeightList", "nWorkTimesList", "repeatCnt",
+                                 "stratAngle",    "stepAngle",   "laserOnDelay",   "laserOffDelay",
+                                 "markDelay",     "polyDelay",   "jumpSpeed",      "maxJumpDelay"};
     int n = 0;
     for (const char* name : names)
         typeInto(field(name), QString::number(11 + n++));
@@ -201,9 +201,10 @@ TEST_F(OriginDialogQml, TakesPositionsMovesAndSaves)
     clickIn(d, "moveTo1");
     clickIn(d, "moveTo2");
     clickIn(d, "zMove3");
-    EXPECT_EQ(moves.since(), (QStringList{QString("UserCardControlManager::moveXY(40,%1,0)").arg(ExtendedParameter::ins()->y1StartPoint()),
-                                          "UserCardControlManager::moveXY(21.5,-7,1)",
-                                          "UserCardControlManager::qmlMoveTo(2,3.25,2)"}));
+    EXPECT_EQ(
+        moves.since(),
+        (QStringList{QString("UserCardControlManager::moveXY(40,%1,0)").arg(ExtendedParameter::ins()->y1StartPoint()),
+                     "UserCardControlManager::moveXY(21.5,-7,1)", "UserCardControlManager::qmlMoveTo(2,3.25,2)"}));
 
     clickIn(d, "apply");
     QFile f(s_dir->dataDir() + QStringLiteral("/OVMarkConfig.json"));
@@ -215,7 +216,12 @@ TEST_F(OriginDialogQml, TakesPositionsMovesAndSaves)
             section = root.value(key).toObject();
     }
     EXPECT_DOUBLE_EQ(section.value(QLatin1String("x2StartPoint")).toDouble(), 21.5);
-    ASSERT_TRUE(ov::test::waitUntil([&] { QCoreApplication::processEvents(); return !d->isVisible(); }, 2000));
+    ASSERT_TRUE(ov::test::waitUntil(
+        [&] {
+            QCoreApplication::processEvents();
+            return !d->isVisible();
+        },
+        2000));
     cards->setProperty("xPos", QVariantList{0.0, 0.0});
     cards->setProperty("yPos", QVariantList{0.0, 0.0});
     cards->setProperty("zPos", QVariantList{0.0, 0.0, 0.0, 0.0});

@@ -1,9 +1,9 @@
 // The layer parameter dialogs, loaded from the resources, bound to the real settings objects
 // and to stand-ins of their neighbours, driven with mouse and key events.
+#include "base/kpromptservice.h"
 #include "common/testsupport.h"
 #include "layerdialog_fixtures.h"
 #include "qmltestsupport.h"
-#include "base/kpromptservice.h"
 #include "settings/kmarkparameter.h"
 #include "settings/kworkparamsettings.h"
 
@@ -14,9 +14,9 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace {
@@ -195,8 +195,8 @@ TEST_F(LayerDialogQml, AdvancedGroupsFollowDefaultUseAndWorkModel)
         for (const char* f : {"fLargeFaceLineAccelerationList", "fLargeFaceTurnAccelerationList",
                               "fLargeFaceTargetSpeedList", "fLineWidthList"})
             EXPECT_EQ(enabled(f), c.cutting) << f;
-        for (const char* f : {"flyJumpSpeed", "flyGalvoX", "flyGalvoY", "flySpacingCir", "flyBlockSizeX",
-                              "flyBlockSizeY", "getData"})
+        for (const char* f :
+             {"flyJumpSpeed", "flyGalvoX", "flyGalvoY", "flySpacingCir", "flyBlockSizeX", "flyBlockSizeY", "getData"})
             EXPECT_EQ(enabled(f), c.flying) << f;
         EXPECT_TRUE(enabled("fHeightList"));
     }

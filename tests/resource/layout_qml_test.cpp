@@ -3,11 +3,11 @@
 // of its group box, dialog, pane or window, none covers a sibling, and no text is cut off.
 // Panes and dialogs are found through the main window's loaders, so each one that lands is
 // covered; the one list below adds the states a dialog shows only after a switch.
+#include "app/adminlogin.h"
 #include "app/ovshell.h"
+#include "base/kpromptservice.h"
 #include "common/testsupport.h"
 #include "qmltestsupport.h"
-#include "app/adminlogin.h"
-#include "base/kpromptservice.h"
 
 #include <QFontMetricsF>
 #include <QQmlApplicationEngine>
@@ -17,9 +17,9 @@
 #include <QQuickWindow>
 #include <QScreen>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace {
@@ -96,7 +96,11 @@ QString describe(const QQuickItem* i)
 
 QString rectText(const QRectF& r)
 {
-    return QStringLiteral("(%1,%2 %3x%4)").arg(r.x(), 0, 'f', 1).arg(r.y(), 0, 'f', 1).arg(r.width(), 0, 'f', 1).arg(r.height(), 0, 'f', 1);
+    return QStringLiteral("(%1,%2 %3x%4)")
+        .arg(r.x(), 0, 'f', 1)
+        .arg(r.y(), 0, 'f', 1)
+        .arg(r.width(), 0, 'f', 1)
+        .arg(r.height(), 0, 'f', 1);
 }
 
 // The scene area an item and what it shows cover; a clipping item cuts its content off.
@@ -170,13 +174,15 @@ public:
             extents << extent(t);
             const QRectF& room = (t == label) ? area : contentArea;
             if (!inside(room, extents.last()))
-                problems << QStringLiteral("%1: %2 %3 lies outside %4").arg(where, describe(t), rectText(extents.last()), rectText(room));
+                problems << QStringLiteral("%1: %2 %3 lies outside %4")
+                                .arg(where, describe(t), rectText(extents.last()), rectText(room));
         }
         for (int a = 0; a < tops.size(); ++a) {
             for (int b = a + 1; b < tops.size(); ++b) {
                 if (overlap(extents[a], extents[b]))
                     problems << QStringLiteral("%1: %2 %3 covers %4 %5")
-                                    .arg(where, describe(tops[a]), rectText(extents[a]), describe(tops[b]), rectText(extents[b]));
+                                    .arg(where, describe(tops[a]), rectText(extents[a]), describe(tops[b]),
+                                         rectText(extents[b]));
             }
         }
         for (QQuickItem* t : tops) {
@@ -204,15 +210,20 @@ public:
             if (wraps ? root->property("contentHeight").toReal() > root->height() + 1
                       : root->implicitWidth() > root->width() + 1 || root->property("truncated").toBool())
                 problems << QStringLiteral("%1: text %2 is cut off (%3 of %4)")
-                                .arg(where, describe(root)).arg(root->implicitWidth()).arg(root->width());
+                                .arg(where, describe(root))
+                                .arg(root->implicitWidth())
+                                .arg(root->width());
         }
-        if (root->inherits("QQuickTextInput") && !text.isEmpty() && root->property("contentWidth").toReal() > root->width() + 1)
+        if (root->inherits("QQuickTextInput") && !text.isEmpty()
+            && root->property("contentWidth").toReal() > root->width() + 1)
             problems << QStringLiteral("%1: field text %2 is cut off").arg(where, describe(root));
         if (root->inherits("QQuickAbstractButton") && !text.isEmpty()) {
             const QQuickItem* content = root->property("contentItem").value<QQuickItem*>();
             if (content && content->implicitWidth() > content->width() + 1)
                 problems << QStringLiteral("%1: button %2 is too narrow for its text (%3 of %4)")
-                                .arg(where, describe(root)).arg(content->implicitWidth()).arg(content->width());
+                                .arg(where, describe(root))
+                                .arg(content->implicitWidth())
+                                .arg(content->width());
         }
         if (root->inherits("QQuickComboBox"))
             comboEntries(root, where);
@@ -226,13 +237,15 @@ public:
         const QQuickItem* content = combo->property("contentItem").value<QQuickItem*>();
         if (!content)
             return;
-        const qreal room = content->width() - content->property("leftPadding").toReal() - content->property("rightPadding").toReal();
+        const qreal room =
+            content->width() - content->property("leftPadding").toReal() - content->property("rightPadding").toReal();
         const QFontMetricsF fm(combo->property("font").value<QFont>());
         QStringList entries{combo->property("displayText").toString()};
         const int count = combo->property("count").toInt();
         for (int i = 0; i < count; ++i) {
             QString t;
-            QMetaObject::invokeMethod(const_cast<QQuickItem*>(combo), "textAt", Q_RETURN_ARG(QString, t), Q_ARG(int, i));
+            QMetaObject::invokeMethod(const_cast<QQuickItem*>(combo), "textAt", Q_RETURN_ARG(QString, t),
+                                      Q_ARG(int, i));
             entries << t;
         }
         for (const QString& e : entries) {
@@ -254,7 +267,8 @@ protected:
         qputenv("QT_QUICK_BACKEND", "software");
         m_cwd = QDir::currentPath();
         m_dir = std::make_unique<ov::test::TempAppDir>();
-        m_dir->writeFile(QStringLiteral("data/users.init"), R"({"admin":"admin-pw","technician":"tech-pw","operator":"op-pw"})");
+        m_dir->writeFile(QStringLiteral("data/users.init"),
+                         R"({"admin":"admin-pw","technician":"tech-pw","operator":"op-pw"})");
         m_dir->writeFile(QStringLiteral("data/OVMarkConfig.json"),
                          QStringLiteral(R"({"systemParameter": {"languageIndex": %1}})").arg(language()).toUtf8());
         KPromptService::ins()->setGuiEnded(false);
@@ -361,7 +375,8 @@ protected:
                 continue;
             const QString name = where + QLatin1Char('/') + p->objectName();
             if (!inside(area, extent(popup)))
-                check.problems << QStringLiteral("%1 %2 does not lie inside its window").arg(name, rectText(extent(popup)));
+                check.problems
+                    << QStringLiteral("%1 %2 does not lie inside its window").arg(name, rectText(extent(popup)));
             check.container(popup, sceneRect(popup), name);
             check.texts(popup, name);
         }
@@ -494,7 +509,8 @@ TEST_F(KeypadLayoutQml, KeypadHoldsItsKeysBesideItsFieldInsideTheWindow)
                 if (k->inherits("QQuickAbstractButton")) {
                     ++keyCount;
                     if (!inside(padRect, sceneRect(k)))
-                        problems << QStringLiteral("%1: key %2 lies outside its keypad %3").arg(name, textOf(k), rectText(padRect));
+                        problems << QStringLiteral("%1: key %2 lies outside its keypad %3")
+                                        .arg(name, textOf(k), rectText(padRect));
                 }
                 return false;
             });
@@ -503,10 +519,12 @@ TEST_F(KeypadLayoutQml, KeypadHoldsItsKeysBesideItsFieldInsideTheWindow)
             if (!inside(windowArea, padRect))
                 problems << QStringLiteral("%1: keypad %2 lies outside the window").arg(name, rectText(padRect));
             // Right above or below its own field, over the field's width.
-            const bool adjacent = qAbs(padRect.top() - fieldRect.bottom()) <= 2 || qAbs(padRect.bottom() - fieldRect.top()) <= 2;
+            const bool adjacent =
+                qAbs(padRect.top() - fieldRect.bottom()) <= 2 || qAbs(padRect.bottom() - fieldRect.top()) <= 2;
             const bool alongside = padRect.left() < fieldRect.right() && padRect.right() > fieldRect.left();
             if (!adjacent || !alongside)
-                problems << QStringLiteral("%1: keypad %2 is not beside its field %3").arg(name, rectText(padRect), rectText(fieldRect));
+                problems << QStringLiteral("%1: keypad %2 is not beside its field %3")
+                                .arg(name, rectText(padRect), rectText(fieldRect));
             QMetaObject::invokeMethod(popup, "close");
             EXPECT_TRUE(ov::test::waitUntil([&] { return !popup->property("visible").toBool(); }, 2000));
             ++checked;
@@ -529,10 +547,9 @@ TEST_F(KeypadLayoutQml, KeypadHoldsItsKeysBesideItsFieldInsideTheWindow)
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, WindowLayoutQml, ::testing::Values(0, 1, 2),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return std::string(info.param == 0 ? "SimplifiedChinese"
-                                                : info.param == 1 ? "English" : "TraditionalChinese");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Languages, WindowLayoutQml, ::testing::Values(0, 1, 2), [](const ::testing::TestParamInfo<int>& info) {
+        return std::string(info.param == 0 ? "SimplifiedChinese" : info.param == 1 ? "English" : "TraditionalChinese");
+    });
 
 } // namespace

@@ -3,19 +3,19 @@
 // directory, with the call recorder switched on and every QML warning collected.
 
 #include "app/ovshell.h"
-#include "common/testsupport.h"
 #include "base/kcallrecorder.h"
 #include "base/kmessagesink.h"
 #include "base/kpromptservice.h"
+#include "common/testsupport.h"
 
 #include <QDir>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace mwtest {
@@ -77,7 +77,8 @@ protected:
             if (text.contains(QLatin1String(".qml")) || text.contains(QLatin1String("QML")))
                 qmlWarnings() << text;
         });
-        QObject::connect(KMessageSink::ins(), &KMessageSink::notifyMessage, [](const QString& text) { infoMessages() << text; });
+        QObject::connect(KMessageSink::ins(), &KMessageSink::notifyMessage,
+                         [](const QString& text) { infoMessages() << text; });
         KCallRecorder::ins()->clear();
         KCallRecorder::ins()->setEnabled(true);
         // An earlier shell's shutdown in this process ended the prompts.

@@ -1,23 +1,22 @@
 // The main window as the program starts it: geometry, dialog loaders, shortcuts, the right
 // panel's gates and sequences, the status bar and the About dialog.
-#include "mainwindow_fixture.h"
-
+#include "app/adminlogin.h"
+#include "app/kstylewindow.h"
+#include "base/kpromptservice.h"
 #include "document/kactiondispatch.h"
 #include "document/kdrawingdocument.h"
 #include "drilling/cuttingthreadcontorls.h"
 #include "entity/kentitypoint.h"
 #include "line/plccuttingthread.h"
 #include "line/plcpollingthread.h"
+#include "mainwindow_fixture.h"
 #include "marking/kcursemanager.h"
 #include "marking/kcutter.h"
 #include "marking/kmarkaction.h"
 #include "motion/kjogmotion.h"
 #include "motion/usercardcontrolmanager.h"
-#include "app/adminlogin.h"
 #include "settings/extendedparameter.h"
 #include "settings/kmarksetting.h"
-#include "base/kpromptservice.h"
-#include "app/kstylewindow.h"
 #include "settings/systemparameter.h"
 #include "vision/kmarklocationmodel.h"
 #include "vision/kmarklocatoraction.h"
@@ -57,7 +56,8 @@ TEST_F(MainWindowQml, OpensWithItsGeometryColourAndEveryDialogLoadedHidden)
     QVariant rounded;
     ASSERT_TRUE(QMetaObject::invokeMethod(w, "round", Q_RETURN_ARG(QVariant, rounded), Q_ARG(QVariant, 1.23456)));
     EXPECT_DOUBLE_EQ(rounded.toDouble(), 1.235);
-    ASSERT_TRUE(ov::test::waitUntil([&] { return find(QStringLiteral("mainContent"))->property("opacity").toDouble() == 1.0; }, 3000));
+    ASSERT_TRUE(ov::test::waitUntil(
+        [&] { return find(QStringLiteral("mainContent"))->property("opacity").toDouble() == 1.0; }, 3000));
 
     // Every dialog of the window, in the window's order; the other subsystems' dialogs stand in
     // as hidden windows titled with their file name.
@@ -127,11 +127,12 @@ TEST_F(MainWindowQml, OpensWithItsGeometryColourAndEveryDialogLoadedHidden)
     for (const auto& l : loaders) {
         QObject* loader = find(QString::fromLatin1(l.loader));
         ASSERT_TRUE(loader) << l.loader;
-        EXPECT_EQ(loader->property("status").toInt(), 1) << l.loader;  // Loader.Ready
-        EXPECT_EQ(loader->property("source").toUrl(), QUrl(QStringLiteral("qrc:/src/resource/%1.qml").arg(QLatin1String(l.file))));
+        EXPECT_EQ(loader->property("status").toInt(), 1) << l.loader; // Loader.Ready
+        EXPECT_EQ(loader->property("source").toUrl(),
+                  QUrl(QStringLiteral("qrc:/src/resource/%1.qml").arg(QLatin1String(l.file))));
         QObject* item = loader->property("item").value<QObject*>();
         ASSERT_TRUE(item) << l.loader;
-        if (QByteArray(l.loader) != "id_adminDialog") {  // the login window opens itself at start-up
+        if (QByteArray(l.loader) != "id_adminDialog") { // the login window opens itself at start-up
             EXPECT_FALSE(item->property("visible").toBool()) << l.loader;
         }
         if (l.placeholder) {
@@ -139,7 +140,8 @@ TEST_F(MainWindowQml, OpensWithItsGeometryColourAndEveryDialogLoadedHidden)
         }
     }
     for (const char* windowed : {"id_cameraDialog", "id_locatorAttributeDialog"})
-        EXPECT_TRUE(qobject_cast<QWindow*>(find(QString::fromLatin1(windowed))->property("item").value<QObject*>())) << windowed;
+        EXPECT_TRUE(qobject_cast<QWindow*>(find(QString::fromLatin1(windowed))->property("item").value<QObject*>()))
+            << windowed;
     for (const char* pane : {"topLoader", "statusBarLoader", "leftLoader", "rightLoader", "bottomLoader", "viewLoader"})
         EXPECT_EQ(find(QString::fromLatin1(pane))->property("status").toInt(), 1) << pane;
 
@@ -168,7 +170,8 @@ TEST_F(MainWindowQml, ShortcutsCallTheirSlots)
         CallMark mark;
         emitSignal(find(QString::fromLatin1(c.shortcut)), "activated");
         EXPECT_EQ(mark.since(), c.calls) << c.shortcut;
-        const bool undoRedo = QByteArray(c.shortcut).startsWith("shortcutUndo") || QByteArray(c.shortcut).startsWith("shortcutRedo");
+        const bool undoRedo =
+            QByteArray(c.shortcut).startsWith("shortcutUndo") || QByteArray(c.shortcut).startsWith("shortcutRedo");
         EXPECT_EQ(updated.count(), undoRedo ? 1 : 0) << c.shortcut;
     }
 
@@ -210,8 +213,10 @@ TEST_F(MainWindowQml, MotionPageFollowsTheRolesAndStopIsNeverLocked)
     const struct {
         QList<bool> users;
         bool enabled;
-    } cases[] = {{{false, false, false}, false}, {{false, false, true}, false},
-                 {{false, true, false}, true}, {{true, false, false}, true}};
+    } cases[] = {{{false, false, false}, false},
+                 {{false, false, true}, false},
+                 {{false, true, false}, true},
+                 {{true, false, false}, true}};
     for (const auto& c : cases) {
         AdminLogin::ins()->setUsers(c.users);
         QCoreApplication::processEvents();
@@ -221,7 +226,7 @@ TEST_F(MainWindowQml, MotionPageFollowsTheRolesAndStopIsNeverLocked)
 
     CallMark mark;
     click(QStringLiteral("stop"));
-    EXPECT_EQ(mark.since(), QStringList{"CuttingThreadContorls::setStopFlag(1)"});  // nothing runs: no cutter stop
+    EXPECT_EQ(mark.since(), QStringList{"CuttingThreadContorls::setStopFlag(1)"}); // nothing runs: no cutter stop
     CuttingThreadContorls::ins()->setStopFlag(false);
 
     // A marking run: stop reaches the drilling flag first, then the cutter.
@@ -307,11 +312,14 @@ TEST_F(MainWindowQml, JogPadMovesTheSelectedAxis)
         QStringList press;
         QStringList release;
     } held[] = {
-        {"jogXPlus", {"KJOGMotion::applyOperaterSpeedToBoardCard", "UserCardControlManager::moveToPositivelimit(0,0)"},
+        {"jogXPlus",
+         {"KJOGMotion::applyOperaterSpeedToBoardCard", "UserCardControlManager::moveToPositivelimit(0,0)"},
          {"UserCardControlManager::stopCurSelAxis(0,0)"}},
-        {"jogYMinus", {"KJOGMotion::applyOperaterSpeedToBoardCard", "UserCardControlManager::moveToNegativelimit(1,0)"},
+        {"jogYMinus",
+         {"KJOGMotion::applyOperaterSpeedToBoardCard", "UserCardControlManager::moveToNegativelimit(1,0)"},
          {"UserCardControlManager::stopCurSelAxis(1,0)"}},
-        {"jogZPlus", {"KJOGMotion::applyOperaterSpeedToBoardCard", "UserCardControlManager::moveToPositivelimit(2,0)"},
+        {"jogZPlus",
+         {"KJOGMotion::applyOperaterSpeedToBoardCard", "UserCardControlManager::moveToPositivelimit(2,0)"},
          {"UserCardControlManager::stopCurSelAxis(2,0)"}},
     };
     for (const auto& c : held) {
@@ -327,7 +335,8 @@ TEST_F(MainWindowQml, JogPadMovesTheSelectedAxis)
     CallMark step;
     emitSignal(find(QStringLiteral("jogXMinus")), "pressed");
     emitSignal(find(QStringLiteral("jogXMinus")), "released");
-    EXPECT_EQ(step.since(), (QStringList{"KJOGMotion::applyOperaterSpeedToBoardCard", "UserCardControlManager::moveStep(0,0,-10)"}));
+    EXPECT_EQ(step.since(),
+              (QStringList{"KJOGMotion::applyOperaterSpeedToBoardCard", "UserCardControlManager::moveStep(0,0,-10)"}));
     typeInto(find(QStringLiteral("jogStep")), QStringLiteral("2.5"));
     CallMark custom;
     emitSignal(find(QStringLiteral("jogZPlus")), "pressed");
@@ -353,7 +362,8 @@ TEST_F(MainWindowQml, AxisSelectorsLayerStripAndMachineButtons)
     // The pens show the drawing's own layer colours.
     for (int pen : {0, 5, 35})
         EXPECT_EQ(find(QStringLiteral("layerSwatch%1").arg(pen))->property("color").value<QColor>(),
-                  KDrawingDocument::layerColor()[pen]) << pen;
+                  KDrawingDocument::layerColor()[pen])
+            << pen;
 
     CallMark layer;
     click(QStringLiteral("layer20"));
@@ -367,7 +377,8 @@ TEST_F(MainWindowQml, AxisSelectorsLayerStripAndMachineButtons)
     ExtendedParameter::ins()->setY1StartPoint(-3);
     CallMark toMark;
     click(QStringLiteral("toMarkPoint"));
-    EXPECT_EQ(toMark.since(), (QStringList{"KJOGMotion::applyWorkParaToBoardCard", "UserCardControlManager::moveXY(12.5,-3,0)"}));
+    EXPECT_EQ(toMark.since(),
+              (QStringList{"KJOGMotion::applyWorkParaToBoardCard", "UserCardControlManager::moveXY(12.5,-3,0)"}));
 }
 
 TEST_F(MainWindowQml, ProductionCountsTakeWholeNumbersAndThePlcSwitchAsks)
@@ -428,8 +439,9 @@ TEST_F(MainWindowQml, MarkPointTableAndButtons)
     CallMark apply;
     click(QStringLiteral("applyMark"));
     click(QStringLiteral("firstMark"));
-    EXPECT_EQ(apply.since(), (QStringList{"KMarkLocatorAction::applyResult(0,0)", "KMarkLocatorAction::moveToFirstPoint",
-                                          "KMarkLocatorAction::showTemplate"}));
+    EXPECT_EQ(apply.since(),
+              (QStringList{"KMarkLocatorAction::applyResult(0,0)", "KMarkLocatorAction::moveToFirstPoint",
+                           "KMarkLocatorAction::showTemplate"}));
 }
 
 TEST_F(MainWindowQml, StatusBarAndAboutShowTheLiveValues)
@@ -455,15 +467,18 @@ TEST_F(MainWindowQml, StatusBarAndAboutShowTheLiveValues)
 
     emit KJOGMotion::ins()->refreshSignal(QStringLiteral("00:00:01.500"));
     QCoreApplication::processEvents();
-    EXPECT_EQ(find(QStringLiteral("markingTime"))->property("text").toString(), QStringLiteral("加工耗时: 00:00:01.500 s"));
+    EXPECT_EQ(find(QStringLiteral("markingTime"))->property("text").toString(),
+              QStringLiteral("加工耗时: 00:00:01.500 s"));
 
     SystemParameter::ins()->setNCard1VisionType(QStringLiteral("V1"));
     QCoreApplication::processEvents();
     QQuickItem* about = dialog("id_aboutDialog");
     ASSERT_TRUE(about);
     EXPECT_EQ(about->property("title").toString(), QStringLiteral("关于"));
-    EXPECT_EQ(findObject(about, QStringLiteral("aboutCard1"))->property("text").toString(), QStringLiteral("卡一版本:V1"));
-    EXPECT_EQ(findObject(about, QStringLiteral("aboutVersion"))->property("text").toString(), KActionDispatch::ins()->appVer());
+    EXPECT_EQ(findObject(about, QStringLiteral("aboutCard1"))->property("text").toString(),
+              QStringLiteral("卡一版本:V1"));
+    EXPECT_EQ(findObject(about, QStringLiteral("aboutVersion"))->property("text").toString(),
+              KActionDispatch::ins()->appVer());
 }
 
 } // namespace

@@ -20,7 +20,6 @@ QQuickItem* findItem(QQuickItem* from, const QString& name)
 
 } // namespace
 
-
 void MarkSysDialogQml::SetUp()
 {
     m_messages = std::make_unique<qmltest::MessageCollector>();
@@ -63,7 +62,6 @@ bool MarkSysDialogQml::closes(QQuickItem* dialog) const
     return ov::test::waitUntil([dialog] { return !dialog->isVisible(); }, 2000);
 }
 
-
 QQuickItem* MarkSysDialogQml::named(const QString& name) const
 {
     QQuickItem* o = m_root ? m_root->findChild<QQuickItem*>(name) : nullptr;
@@ -96,7 +94,4 @@ void MarkSysDialogQml::type(const QString& field, const char* text)
         QTest::keyClick(window(), *c);
 }
 
-QStringList MarkSysDialogQml::infos() const
-{
-    return m_messages->infos();
-}
+QStringList MarkSysDialogQml::infos() const { return m_messages->infos(); }

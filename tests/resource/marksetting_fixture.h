@@ -13,8 +13,8 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <QVariantList>
-#include <gtest/gtest.h>
 
+#include <gtest/gtest.h>
 #include <memory>
 
 class MsCallLog : public QObject {

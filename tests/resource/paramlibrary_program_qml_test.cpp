@@ -1,8 +1,7 @@
 // The five dialogs against the program's own settings objects, vision switch and drilling mode:
 // every name they bind to exists there (a QML warning fails the test).
-#include "marksetting_fixture.h"
-
 #include "drilling/kgalvodrillmode.h"
+#include "marksetting_fixture.h"
 #include "settings/kmarkdocument.h"
 #include "settings/kmarkparameter.h"
 #include "settings/kmarksetting.h"

@@ -19,7 +19,8 @@ protected:
     {
         click(combo);
         QQuickItem* c = named(combo);
-        ASSERT_TRUE(ov::test::waitUntil([&] { return c->property("popup").value<QObject*>()->property("opened").toBool(); }));
+        ASSERT_TRUE(
+            ov::test::waitUntil([&] { return c->property("popup").value<QObject*>()->property("opened").toBool(); }));
         const int from = c->property("highlightedIndex").toInt();
         for (int i = from; i < index; ++i)
             QTest::keyClick(window(), Qt::Key_Down);
@@ -42,7 +43,9 @@ TEST_F(SystemParamQml, ConfirmWritesTheFieldsLogsSavesAndCloses)
     EXPECT_EQ(dialog->property("title").toString(), "系统设置");
     EXPECT_EQ(dialog->width(), 470);
     EXPECT_EQ(dialog->height(), 350);
-    for (auto tab : {std::pair<const char*, const char*>{"tabGeneral", "常规"}, {"tabCoordinate", "坐标显示"}, {"tabAbout", "关于软件"}})
+    for (auto tab : {std::pair<const char*, const char*>{"tabGeneral", "常规"},
+                     {"tabCoordinate", "坐标显示"},
+                     {"tabAbout", "关于软件"}})
         EXPECT_EQ(named(tab.first)->property("text").toString(), QString::fromUtf8(tab.second));
     EXPECT_EQ(named("pasteOffsetX")->property("editText").toString(), "2");
 

@@ -1,14 +1,13 @@
 // The optimisation and docking dialogs, loaded from the resources over the real settings
 // objects, the editing hub (recording its docking call) and the drawing view.
-#include "common/testsupport.h"
-#include "qmltestsupport.h"
-#include "settings/usersetting_fixture.h"
-
-#include "document/kactiondispatch.h"
 #include "base/kcallrecorder.h"
+#include "common/testsupport.h"
+#include "document/kactiondispatch.h"
 #include "document/kdrawingview.h"
+#include "qmltestsupport.h"
 #include "settings/kmarkparameter.h"
 #include "settings/kusersetting.h"
+#include "settings/usersetting_fixture.h"
 
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -17,9 +16,9 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace {
@@ -113,9 +112,8 @@ protected:
     }
     QQuickItem* field(const QString& caption)
     {
-        QQuickItem* i = findItem(m_dialog, [&](QQuickItem* it) {
-            return it->inherits("QQuickComboBox") && captionOf(it) == caption;
-        });
+        QQuickItem* i = findItem(
+            m_dialog, [&](QQuickItem* it) { return it->inherits("QQuickComboBox") && captionOf(it) == caption; });
         EXPECT_NE(i, nullptr) << caption.toStdString();
         return i;
     }
@@ -194,7 +192,8 @@ TEST_F(UserSettingDialogsQml, OptimisationDialogBindsItsTwelveControls)
 
     // No buttons of its own: only the check boxes and the frame's "X".
     QList<QQuickItem*> buttons;
-    collect(m_dialog, [](QQuickItem* i) { return i->inherits("QQuickAbstractButton"); }, buttons);
+    collect(
+        m_dialog, [](QQuickItem* i) { return i->inherits("QQuickAbstractButton"); }, buttons);
     for (QQuickItem* b : buttons)
         EXPECT_TRUE(b->inherits("QQuickCheckBox") || b->property("text").toString() == QLatin1String("X"))
             << b->property("text").toString().toStdString();
@@ -245,9 +244,11 @@ TEST_F(UserSettingDialogsQml, DockingDialogOffersTheNineAnchors)
     ASSERT_TRUE(open("CraftDockedDialog", false));
     EXPECT_EQ(m_dialog->property("title").toString(), QStringLiteral("停靠"));
     for (const char* text : {"要使用绝对位置请在目标点右键", "相对位置"}) {
-        EXPECT_NE(findItem(m_dialog, [&](QQuickItem* i) {
-                      return i->inherits("QQuickText") && i->property("text").toString() == QString::fromUtf8(text);
-                  }),
+        EXPECT_NE(findItem(m_dialog,
+                           [&](QQuickItem* i) {
+                               return i->inherits("QQuickText")
+                                   && i->property("text").toString() == QString::fromUtf8(text);
+                           }),
                   nullptr)
             << text;
     }
@@ -256,7 +257,8 @@ TEST_F(UserSettingDialogsQml, DockingDialogOffersTheNineAnchors)
     settle();
     const char* names[] = {"左上", "上", "右上", "左", "中", "右", "左下", "下", "右下"};
     QList<QQuickItem*> radios;
-    collect(m_dialog, [](QQuickItem* i) { return i->inherits("QQuickRadioButton"); }, radios);
+    collect(
+        m_dialog, [](QQuickItem* i) { return i->inherits("QQuickRadioButton"); }, radios);
     ASSERT_EQ(radios.size(), 9);
     for (int i = 0; i < 9; ++i) {
         EXPECT_EQ(radios[i]->property("text").toString(), QString::fromUtf8(names[i]));
@@ -282,7 +284,8 @@ TEST_F(UserSettingDialogsQml, DockingDialogShowsTheCurrentAnchorWhenOpened)
         m_dialog->setVisible(true);
         settle();
         QList<QQuickItem*> radios;
-        collect(m_dialog, [](QQuickItem* i) { return i->inherits("QQuickRadioButton"); }, radios);
+        collect(
+            m_dialog, [](QQuickItem* i) { return i->inherits("QQuickRadioButton"); }, radios);
         ASSERT_EQ(radios.size(), 9);
         for (int i = 0; i < 9; ++i)
             EXPECT_EQ(radios[i]->property("checked").toBool(), i + 1 == anchor) << i;
@@ -294,4 +297,3 @@ TEST_F(UserSettingDialogsQml, DockingDialogShowsTheCurrentAnchorWhenOpened)
     }
     EXPECT_TRUE(KCallRecorder::ins()->calls().isEmpty());
 }
-

@@ -1,12 +1,11 @@
 // The setup file's frame over the real sections: a first start writes it at once, and a
 // file without "userSetting" leaves the user settings and their recent-file list alone.
-#include "settings/usersetting_fixture.h"
-
 #include "document/kactiondispatch.h"
 #include "settings/kdeviceconfig.h"
 #include "settings/kprocessparameter.h"
 #include "settings/kusersetting.h"
 #include "settings/setupsections.h"
+#include "settings/usersetting_fixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,7 +32,10 @@ protected:
         DataDirFixture::TearDown();
     }
 
-    QJsonObject setupFile() const { return QJsonDocument::fromJson(readData(KActionDispatch::setupFileName())).object(); }
+    QJsonObject setupFile() const
+    {
+        return QJsonDocument::fromJson(readData(KActionDispatch::setupFileName())).object();
+    }
     bool writeSetup(const QJsonObject& o) const
     {
         return writeData(KActionDispatch::setupFileName(), QJsonDocument(o).toJson());
@@ -89,7 +91,8 @@ TEST_F(UserSettingSetupFile, SavedSectionsComeBackAtTheNextStart)
     KActionDispatch::ins()->init();
     EXPECT_EQ(KUserSetting::ins()->currentRelativeZero(), QPointF(120, 45.5));
     EXPECT_FALSE(KUserSetting::ins()->leadwireChangePos());
-    EXPECT_EQ(KUserSetting::ins()->recentFile(), QStringList({QStringLiteral("/图纸/a.dxf"), QStringLiteral("/b.dxf")}));
+    EXPECT_EQ(KUserSetting::ins()->recentFile(),
+              QStringList({QStringLiteral("/图纸/a.dxf"), QStringLiteral("/b.dxf")}));
     EXPECT_EQ(KDeviceConfig::ins()->cutRangeRight(), 1200.0);
     EXPECT_EQ(setupFile(), saved); // a load is not a save
 }
@@ -108,8 +111,14 @@ TEST_F(UserSettingSetupFile, LaserDeviceSectionGoesToItsOwner)
 
     QJsonObject got;
     int reads = 0;
-    ov::SetupSections::ins().setLaserDevice([&](const QJsonObject& o) { got = o; ++reads; },
-                                            [] { return QJsonObject{{"port", 5}}; });
+    ov::SetupSections::ins().setLaserDevice(
+        [&](const QJsonObject& o) {
+            got = o;
+            ++reads;
+        },
+        [] {
+            return QJsonObject{{"port", 5}};
+        });
     ASSERT_TRUE(KActionDispatch::ins()->loadSetup());
     EXPECT_EQ(reads, 1);
     EXPECT_EQ(got, laser);

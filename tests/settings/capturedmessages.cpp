@@ -27,9 +27,21 @@ void CapturedMessages::handler(QtMsgType type, const QMessageLogContext&, const 
         g_warning << msg;
 }
 
-QStringList CapturedMessages::infos() const { QMutexLocker l(&g_mutex); return g_info; }
-QStringList CapturedMessages::warnings() const { QMutexLocker l(&g_mutex); return g_warning; }
-QStringList CapturedMessages::debugs() const { QMutexLocker l(&g_mutex); return g_debug; }
+QStringList CapturedMessages::infos() const
+{
+    QMutexLocker l(&g_mutex);
+    return g_info;
+}
+QStringList CapturedMessages::warnings() const
+{
+    QMutexLocker l(&g_mutex);
+    return g_warning;
+}
+QStringList CapturedMessages::debugs() const
+{
+    QMutexLocker l(&g_mutex);
+    return g_debug;
+}
 
 void CapturedMessages::clear()
 {

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QMetaProperty>
 #include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -18,10 +19,20 @@ struct Member {
 const std::vector<Member>& scalars()
 {
     static const std::vector<Member> m = {
-        {"cutRangeLeft", 0.0}, {"cutRangeTop", 3000.0}, {"cutRangeRight", 1500.0}, {"cutRangeBottom", 0.0},
-        {"enableHeightController", true}, {"secureHeight", 0.0}, {"enableVision", false},
-        {"enableDoublePlatform", false}, {"cutRangeLeft2", 0.0}, {"cutRangeTop2", 3000.0},
-        {"cutRangeRight2", -1500.0}, {"cutRangeBottom2", 0.0}, {"isAirOn", false}, {"maxPower", 3000.0},
+        {"cutRangeLeft", 0.0},
+        {"cutRangeTop", 3000.0},
+        {"cutRangeRight", 1500.0},
+        {"cutRangeBottom", 0.0},
+        {"enableHeightController", true},
+        {"secureHeight", 0.0},
+        {"enableVision", false},
+        {"enableDoublePlatform", false},
+        {"cutRangeLeft2", 0.0},
+        {"cutRangeTop2", 3000.0},
+        {"cutRangeRight2", -1500.0},
+        {"cutRangeBottom2", 0.0},
+        {"isAirOn", false},
+        {"maxPower", 3000.0},
     };
     return m;
 }
@@ -66,7 +77,9 @@ TEST(DeviceConfig, SectionHoldsFifteenKeysAndRoundTrips)
     a.setJogReverse(reverse);
     int seed = 1;
     for (const Member& m : scalars())
-        a.setProperty(m.name, m.def.userType() == QMetaType::Bool ? QVariant(!m.def.toBool()) : QVariant(m.def.toDouble() + seed++));
+        a.setProperty(m.name,
+                      m.def.userType() == QMetaType::Bool ? QVariant(!m.def.toBool())
+                                                          : QVariant(m.def.toDouble() + seed++));
 
     const QJsonObject o = a.toJson();
     EXPECT_EQ(o.size(), 15);

@@ -2,9 +2,8 @@
 #include "settings/jsoncodec.h"
 
 #include <cmath>
-#include <limits>
-
 #include <gtest/gtest.h>
+#include <limits>
 
 TEST(JsonInt, ReadsByTheRuleWithinTheRange)
 {
@@ -16,11 +15,20 @@ TEST(JsonInt, ReadsByTheRuleWithinTheRange)
         int expect;
     };
     const Case cases[] = {
-        {3.0, R::Whole, 3},           {3.5, R::Whole, 0},           {QStringLiteral("3"), R::Whole, 0},
-        {true, R::Whole, 0},          {2147483647.0, R::Whole, 2147483647}, {2147483648.0, R::Whole, 0},
-        {-2147483648.0, R::Whole, std::numeric_limits<int>::min()},   {inf, R::Whole, 0},
-        {3.9, R::Truncate, 3},        {-3.9, R::Truncate, -3},      {2147483647.5, R::Truncate, 2147483647},
-        {2147483648.2, R::Truncate, 0}, {QStringLiteral("3"), R::Truncate, 0}, {-inf, R::Truncate, 0},
+        {3.0, R::Whole, 3},
+        {3.5, R::Whole, 0},
+        {QStringLiteral("3"), R::Whole, 0},
+        {true, R::Whole, 0},
+        {2147483647.0, R::Whole, 2147483647},
+        {2147483648.0, R::Whole, 0},
+        {-2147483648.0, R::Whole, std::numeric_limits<int>::min()},
+        {inf, R::Whole, 0},
+        {3.9, R::Truncate, 3},
+        {-3.9, R::Truncate, -3},
+        {2147483647.5, R::Truncate, 2147483647},
+        {2147483648.2, R::Truncate, 0},
+        {QStringLiteral("3"), R::Truncate, 0},
+        {-inf, R::Truncate, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ov::jsonInt(c.v, c.rule), c.expect) << c.v.toDouble() << " rule " << int(c.rule);

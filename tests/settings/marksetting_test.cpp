@@ -1,16 +1,16 @@
 // Marking settings: defaults, the section reader's conversions, the power list's fixed length
 // and the run counters that never reach the file.
+#include "common/testsupport.h"
 #include "settings/kmarksetting.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMetaProperty>
 #include <QSignalSpy>
 #include <QThread>
 #include <QVector>
-#include <QMetaProperty>
-#include <gtest/gtest.h>
 
-#include "common/testsupport.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -60,13 +60,30 @@ TEST(MarkSetting, FreshSectionHoldsTheStoredMembersWithTheirDefaults)
     for (const char* counter : {"completeCnt", "singleTime", "completeTime"})
         EXPECT_FALSE(o.contains(QLatin1String(counter))) << counter;
     EXPECT_EQ(o.value("powerList").toArray(), (QJsonArray{0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));
-    const QJsonObject expected{{"loopCnt", 1}, {"loopSpaceTime", 10}, {"infiniteLoop", false},
-                               {"redLightSizeScaleX", 1}, {"redLightSizeScaleY", 1}, {"redLightSpeed", 3000},
-                               {"isRatio", true}, {"datum", 4}, {"laserTestFreq", 5}, {"laserTestPowerRatio", 50},
-                               {"laserTestPulseWidth", 200}, {"laserTestTime", 1000}, {"fiberMoDelay", 8},
-                               {"bPwmControl", true}, {"fMaxFreq", 100}, {"fMinFreq", 10}, {"galvoCaliName", ""},
-                               {"nCardNumber", 2}, {"trsfIndex", 0}, {"xOffset", 0}, {"rotateAngle2_4", 0},
-                               {"xOffset1_1", 0}, {"fiberMOPA", false}, {"nLaserType", 0}};
+    const QJsonObject expected{{"loopCnt", 1},
+                               {"loopSpaceTime", 10},
+                               {"infiniteLoop", false},
+                               {"redLightSizeScaleX", 1},
+                               {"redLightSizeScaleY", 1},
+                               {"redLightSpeed", 3000},
+                               {"isRatio", true},
+                               {"datum", 4},
+                               {"laserTestFreq", 5},
+                               {"laserTestPowerRatio", 50},
+                               {"laserTestPulseWidth", 200},
+                               {"laserTestTime", 1000},
+                               {"fiberMoDelay", 8},
+                               {"bPwmControl", true},
+                               {"fMaxFreq", 100},
+                               {"fMinFreq", 10},
+                               {"galvoCaliName", ""},
+                               {"nCardNumber", 2},
+                               {"trsfIndex", 0},
+                               {"xOffset", 0},
+                               {"rotateAngle2_4", 0},
+                               {"xOffset1_1", 0},
+                               {"fiberMOPA", false},
+                               {"nLaserType", 0}};
     for (auto it = expected.begin(); it != expected.end(); ++it)
         EXPECT_EQ(o.value(it.key()), it.value()) << it.key().toStdString();
     // Every station and head has its three corrections.
@@ -86,28 +103,49 @@ TEST(MarkSetting, ReaderConvertsByTypeAndNotifiesOnlyChanges)
     };
     const std::vector<Case> cases = {
         {"one member", {{"loopCnt", 3}}, {"loopCnt"}, [](const KMarkSetting& s) { EXPECT_EQ(s.loopCnt(), 3); }},
-        {"non-whole int", {{"trsfIndex", 2.5}, {"datum", 2.5}}, {"datum"},
-         [](const KMarkSetting& s) { EXPECT_EQ(s.trsfIndex(), 0); EXPECT_EQ(s.datum(), 0); }},
-        {"string for a double", {{"loopSpaceTime", "10"}}, {"loopSpaceTime"},
+        {"non-whole int",
+         {{"trsfIndex", 2.5}, {"datum", 2.5}},
+         {"datum"},
+         [](const KMarkSetting& s) {
+             EXPECT_EQ(s.trsfIndex(), 0);
+             EXPECT_EQ(s.datum(), 0);
+         }},
+        {"string for a double",
+         {{"loopSpaceTime", "10"}},
+         {"loopSpaceTime"},
          [](const KMarkSetting& s) { EXPECT_EQ(s.loopSpaceTime(), 0.0); }},
         {"number for a bool", {{"isRatio", 1}}, {"isRatio"}, [](const KMarkSetting& s) { EXPECT_FALSE(s.isRatio()); }},
-        {"correction-set name", {{"galvoCaliName", "head2"}}, {"galvoCaliName"},
+        {"correction-set name",
+         {{"galvoCaliName", "head2"}},
+         {"galvoCaliName"},
          [](const KMarkSetting& s) { EXPECT_EQ(s.galvoCaliName(), "head2"); }},
-        {"short power list", {{"powerList", QJsonArray{5, 15}}}, {"powerList", "powerList"},
-         [](const KMarkSetting& s) { EXPECT_EQ(s.powerList(), powers({5, 15})); }},
+        {"short power list",
+         {{"powerList", QJsonArray{5, 15}}},
+         {"powerList", "powerList"},
+         [](const KMarkSetting& s) {
+             EXPECT_EQ(s.powerList(), powers({5, 15}));
+         }},
         {"long power list",
          {{"powerList", QJsonArray{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}}},
          QVector<QString>(11, QStringLiteral("powerList")).toList(),
-         [](const KMarkSetting& s) { EXPECT_EQ(s.powerList(), powers({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11})); }},
-        {"power list not an array", {{"powerList", 7}}, {},
+         [](const KMarkSetting& s) {
+             EXPECT_EQ(s.powerList(), powers({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+         }},
+        {"power list not an array",
+         {{"powerList", 7}},
+         {},
          [](const KMarkSetting& s) { EXPECT_EQ(s.powerList(), KMarkSetting::defaultPowerList()); }},
-        {"run counters", {{"completeCnt", 9}, {"singleTime", 1.5}, {"completeTime", 3}}, {},
+        {"run counters",
+         {{"completeCnt", 9}, {"singleTime", 1.5}, {"completeTime", 3}},
+         {},
          [](const KMarkSetting& s) {
              EXPECT_EQ(s.completeCnt(), 0);
              EXPECT_EQ(s.singleTime(), 0.0);
              EXPECT_EQ(s.completeTime(), 0.0);
          }},
-        {"station correction", {{"rotateAngle2_3", 0.25}}, {"rotateAngle2_3"},
+        {"station correction",
+         {{"rotateAngle2_3", 0.25}},
+         {"rotateAngle2_3"},
          [](const KMarkSetting& s) { EXPECT_EQ(s.rotateAngle2_3(), 0.25); }},
     };
     for (const Case& c : cases) {
@@ -150,9 +188,13 @@ TEST(MarkSetting, SectionRoundTripsAndAssignedListsKeepElevenEntries)
 
 TEST(MarkSetting, OrientationOfTheTransformIndex)
 {
-    struct { int index; bool mirrored; double angle; } cases[] = {
-        {0, false, 0}, {1, false, 90}, {2, false, 180}, {3, false, 270},
-        {4, true, 270}, {5, true, 0}, {6, true, 90}, {7, true, 180},
+    struct {
+        int index;
+        bool mirrored;
+        double angle;
+    } cases[] = {
+        {0, false, 0},  {1, false, 90}, {2, false, 180}, {3, false, 270},
+        {4, true, 270}, {5, true, 0},   {6, true, 90},   {7, true, 180},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(KMarkSetting::trsfMirrored(c.index), c.mirrored) << c.index;

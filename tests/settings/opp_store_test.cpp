@@ -1,18 +1,18 @@
-#include "settings/kprocessparameter.h"
-
-#include "settings/process_fixtures.h"
 #include "common/testsupport.h"
+#include "settings/kprocessparameter.h"
+#include "settings/process_fixtures.h"
 
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMetaProperty>
 #include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 namespace {
 
-const char* const kFlags[] = {"usePSO", "leadUsePSO", "isPunchAir1", "isPunchAir2", "isPunchAir3",
+const char* const kFlags[] = {"usePSO",  "leadUsePSO",         "isPunchAir1",       "isPunchAir2",     "isPunchAir3",
                               "usePSO1", "isEnablePowerCurse", "isEnableFreqCurse", "isConstHeightCut"};
 const char* const kTexts[] = {"placeMaterialType", "placeThickness", "placeNozzle", "userText"};
 
@@ -116,7 +116,8 @@ TEST(ProcessStore, ImportNotifiesOnlyOnChangeAndConverts)
     EXPECT_EQ(freq.count(), 0);
 
     pp.layerFromJson(parse(R"({"airType":2.9,"punchLevel":2.5,"usePSO":1,"userText":7,"dotPitch":"3",
-                               "isConstHeightCut":true,"placeNozzle":"N2"})"), 0);
+                               "isConstHeightCut":true,"placeNozzle":"N2"})"),
+                     0);
     EXPECT_EQ(pp.airType().at(0), 2);
     EXPECT_EQ(pp.punchLevel().at(0), 2);
     EXPECT_FALSE(pp.usePSO().at(0));

@@ -1,34 +1,56 @@
 // The parameter library: export, import (also into the default row) and delete against a real
 // library file in a temporary data directory, with scripted answers to the prompts.
-#include "settings/kmarkdocument.h"
-#include "settings/kmarkparameter.h"
 #include "base/kpromptservice.h"
-#include "settings/kworkparamsettings.h"
-
 #include "capturedmessages.h"
 #include "common/testsupport.h"
+#include "settings/kmarkdocument.h"
+#include "settings/kmarkparameter.h"
+#include "settings/kworkparamsettings.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QInputDialog>
-#include <QPushButton>
-#include <QTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPushButton>
 #include <QSignalSpy>
-#include <gtest/gtest.h>
+#include <QTimer>
 
 #include <deque>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace {
 
-const char* const kLayerKeys[] = {
-    "useDefaultParameter", "name", "workModel", "markSpeed", "powerRatio", "freq", "qPulseWidth", "laserOnDelay",
-    "laserOffDelay", "markDelay", "polyDelay", "jumpSpeed", "minJumpDelay", "maxJumpDelay", "jumpLengthLimit",
-    "fHeightList", "fFocusPosList", "fLargeFaceHeightList", "fLargeFaceFocusPosList", "fLargeFaceLineAccelerationList",
-    "fLargeFaceTurnAccelerationList", "fLineWidthList", "fLargeFaceTargetSpeedList", "flySpacingCir", "flyGalvoY",
-    "flyGalvoX", "flyJumpSpeed", "nWorkTimesList", "nLargeFaceWorkTimesList"};
+const char* const kLayerKeys[] = {"useDefaultParameter",
+                                  "name",
+                                  "workModel",
+                                  "markSpeed",
+                                  "powerRatio",
+                                  "freq",
+                                  "qPulseWidth",
+                                  "laserOnDelay",
+                                  "laserOffDelay",
+                                  "markDelay",
+                                  "polyDelay",
+                                  "jumpSpeed",
+                                  "minJumpDelay",
+                                  "maxJumpDelay",
+                                  "jumpLengthLimit",
+                                  "fHeightList",
+                                  "fFocusPosList",
+                                  "fLargeFaceHeightList",
+                                  "fLargeFaceFocusPosList",
+                                  "fLargeFaceLineAccelerationList",
+                                  "fLargeFaceTurnAccelerationList",
+                                  "fLineWidthList",
+                                  "fLargeFaceTargetSpeedList",
+                                  "flySpacingCir",
+                                  "flyGalvoY",
+                                  "flyGalvoX",
+                                  "flyJumpSpeed",
+                                  "nWorkTimesList",
+                                  "nLargeFaceWorkTimesList"};
 
 template <class L, class V>
 L with(L list, int at, V v)
@@ -87,7 +109,10 @@ protected:
 
     QString libraryPath() const { return app.file("data/VTRMarkingConfig.json"); }
     QJsonObject library() const { return QJsonDocument::fromJson(app.readFile("data/VTRMarkingConfig.json")).object(); }
-    QJsonObject entry(const QString& n) const { return library().value("markParameterLibrary").toObject().value(n).toObject(); }
+    QJsonObject entry(const QString& n) const
+    {
+        return library().value("markParameterLibrary").toObject().value(n).toObject();
+    }
     void writeLibrary(const QByteArray& text) const { ASSERT_TRUE(app.writeFile("data/VTRMarkingConfig.json", text)); }
     QStringList listed() const { return KMarkDocument::ins()->libraryName(); }
 
@@ -176,7 +201,12 @@ TEST_F(ParamLibrary, ExportThatChangesNothing)
     const Case cases[] = {
         {"cancelled", 4, true, [](ParamLibrary* t) { t->cancelName(); }, false},
         {"empty name", 4, true, [](ParamLibrary* t) { t->name(QString()); }, false},
-        {"name with a bar", 4, true, [](ParamLibrary* t) { t->name("a|b"); t->ok(); }, true},
+        {"name with a bar", 4, true,
+         [](ParamLibrary* t) {
+             t->name("a|b");
+             t->ok();
+         },
+         true},
         {"layer 64", 64, false, [](ParamLibrary*) {}, false},
         {"layer -1", -1, false, [](ParamLibrary*) {}, false},
     };
@@ -241,11 +271,21 @@ TEST_F(ParamLibrary, ImportIntoALayerAppliesTheEntryButNotTheSheetState)
     const QJsonObject before = work->toJson();
     const QString speedKey = QStringLiteral("fWorkSpeedX");
     ASSERT_TRUE(before.contains(speedKey));
-    writeLibrary(QJsonDocument(QJsonObject{{"markParameterLibrary", QJsonObject{{"P1", QJsonObject{
-        {"markSpeed", 321}, {"useDefaultParameter", false}, {"repeatCnt", 3}, {"name", "P1"},
-        {"nWorkTimesList", 2.5}, {"workModel", "x"}, {"useVarPolyDelay", true},
-        {speedKey, 77}, {"fRelZeroX", 100}, {"fRelZeroY", 200}, {"bPause", true},
-        {"strCurrentFileName", "/elsewhere/file.ovm"}}}}}}).toJson());
+    writeLibrary(QJsonDocument(QJsonObject{{"markParameterLibrary",
+                                            QJsonObject{{"P1",
+                                                         QJsonObject{{"markSpeed", 321},
+                                                                     {"useDefaultParameter", false},
+                                                                     {"repeatCnt", 3},
+                                                                     {"name", "P1"},
+                                                                     {"nWorkTimesList", 2.5},
+                                                                     {"workModel", "x"},
+                                                                     {"useVarPolyDelay", true},
+                                                                     {speedKey, 77},
+                                                                     {"fRelZeroX", 100},
+                                                                     {"fRelZeroY", 200},
+                                                                     {"bPause", true},
+                                                                     {"strCurrentFileName", "/elsewhere/file.ovm"}}}}}})
+                     .toJson());
 
     const QJsonObject layersBefore = params.toJson();
     params.importMarkParameter(QStringLiteral("P1"), 7);
@@ -314,8 +354,8 @@ TEST_F(ParamLibrary, ImportOfDefaultCopiesTheDefaultRowWithoutTheFile)
 TEST_F(ParamLibrary, ImportOfAMissingEntryOrFromADamagedFileWarnsAndChangesNothing)
 {
     const QJsonObject start = params.toJson();
-    for (const QByteArray& file : {QByteArray(R"({"markParameterLibrary": {"P1": {"markSpeed": 1}}})"), QByteArray("[1]"),
-                                   QByteArray(R"({"markParameterLibrary": {"P2": 5}})")}) {
+    for (const QByteArray& file : {QByteArray(R"({"markParameterLibrary": {"P1": {"markSpeed": 1}}})"),
+                                   QByteArray("[1]"), QByteArray(R"({"markParameterLibrary": {"P2": 5}})")}) {
         writeLibrary(file);
         CapturedMessages log;
         params.importMarkParameter(QStringLiteral("P2"), 7);

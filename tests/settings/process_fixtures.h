@@ -56,7 +56,11 @@ public:
 // Collects the messages issued while it lives (debug ones left out).
 class CapturedMessages {
 public:
-    CapturedMessages() { m_previous = qInstallMessageHandler(&CapturedMessages::handler); current() = this; }
+    CapturedMessages()
+    {
+        m_previous = qInstallMessageHandler(&CapturedMessages::handler);
+        current() = this;
+    }
     ~CapturedMessages()
     {
         current() = nullptr;

@@ -7,6 +7,7 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QSignalSpy>
+
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -22,35 +23,78 @@ struct Member {
 const std::vector<Member>& members()
 {
     static const std::vector<Member> m = {
-        {"lineSpeed", 200.0}, {"lineAccelerate", 3000.0}, {"arcAccelerate", 3000.0}, {"liftHeight", 10.0},
-        {"nozzleHeight", 5.0}, {"laserPower", 100.0}, {"laserFreq", 30000.0}, {"laserDuty", 50.0},
-        {"focusHeight", 0.0}, {"stopTime", 0.0}, {"airPressure", 0.0}, {"usePSO", false}, {"dotPitch", 5.0},
-        {"laserOffDelay", 0.0}, {"airType", 0}, {"leadLineSpeed", 200.0}, {"leadLaserPower", 0.0},
-        {"leadLaserFreq", 30000.0}, {"leadLaserDuty", 50.0}, {"leadUsePSO", false}, {"leadDotPitch", 5.0},
+        {"lineSpeed", 200.0},
+        {"lineAccelerate", 3000.0},
+        {"arcAccelerate", 3000.0},
+        {"liftHeight", 10.0},
+        {"nozzleHeight", 5.0},
+        {"laserPower", 100.0},
+        {"laserFreq", 30000.0},
+        {"laserDuty", 50.0},
+        {"focusHeight", 0.0},
+        {"stopTime", 0.0},
+        {"airPressure", 0.0},
+        {"usePSO", false},
+        {"dotPitch", 5.0},
+        {"laserOffDelay", 0.0},
+        {"airType", 0},
+        {"leadLineSpeed", 200.0},
+        {"leadLaserPower", 0.0},
+        {"leadLaserFreq", 30000.0},
+        {"leadLaserDuty", 50.0},
+        {"leadUsePSO", false},
+        {"leadDotPitch", 5.0},
         {"punchLevel", 0},
-        {"nozzleHeight1", 10.0}, {"laserPower1", 100.0}, {"laserFreq1", 30000.0}, {"laserDuty1", 50.0},
-        {"focusHeight1", 0.0}, {"stopTime1", 0.0}, {"followSpeed1", 30.0}, {"airPressure1", 0.0},
-        {"isPunchAir1", false}, {"punchAirTime1", 0.0},
-        {"nozzleHeight2", 10.0}, {"laserPower2", 100.0}, {"laserFreq2", 30000.0}, {"laserDuty2", 50.0},
-        {"focusHeight2", 0.0}, {"stopTime2", 0.0}, {"followSpeed2", 30.0}, {"airPressure2", 0.0},
-        {"isPunchAir2", false}, {"punchAirTime2", 0.0},
-        {"nozzleHeight3", 10.0}, {"laserPower3", 100.0}, {"laserFreq3", 30000.0}, {"laserDuty3", 50.0},
-        {"focusHeight3", 0.0}, {"stopTime3", 0.0}, {"followSpeed3", 30.0}, {"airPressure3", 0.0},
-        {"isPunchAir3", false}, {"punchAirTime3", 0.0},
-        {"lineSpeed1", 200.0}, {"lineAccelerate1", 3000.0}, {"arcAccelerate1", 3000.0}, {"usePSO1", false},
-        {"dotPitch1", 5.0}, {"maxTinyLen", 200.0}, {"maxTinyAng", 0.3},
-        {"isEnableFreqCurse", false}, {"isEnablePowerCurse", false}, {"isConstHeightCut", false},
-        {"placeMaterialType", QString()}, {"placeThickness", QString()}, {"placeNozzle", QString()},
+        {"nozzleHeight1", 10.0},
+        {"laserPower1", 100.0},
+        {"laserFreq1", 30000.0},
+        {"laserDuty1", 50.0},
+        {"focusHeight1", 0.0},
+        {"stopTime1", 0.0},
+        {"followSpeed1", 30.0},
+        {"airPressure1", 0.0},
+        {"isPunchAir1", false},
+        {"punchAirTime1", 0.0},
+        {"nozzleHeight2", 10.0},
+        {"laserPower2", 100.0},
+        {"laserFreq2", 30000.0},
+        {"laserDuty2", 50.0},
+        {"focusHeight2", 0.0},
+        {"stopTime2", 0.0},
+        {"followSpeed2", 30.0},
+        {"airPressure2", 0.0},
+        {"isPunchAir2", false},
+        {"punchAirTime2", 0.0},
+        {"nozzleHeight3", 10.0},
+        {"laserPower3", 100.0},
+        {"laserFreq3", 30000.0},
+        {"laserDuty3", 50.0},
+        {"focusHeight3", 0.0},
+        {"stopTime3", 0.0},
+        {"followSpeed3", 30.0},
+        {"airPressure3", 0.0},
+        {"isPunchAir3", false},
+        {"punchAirTime3", 0.0},
+        {"lineSpeed1", 200.0},
+        {"lineAccelerate1", 3000.0},
+        {"arcAccelerate1", 3000.0},
+        {"usePSO1", false},
+        {"dotPitch1", 5.0},
+        {"maxTinyLen", 200.0},
+        {"maxTinyAng", 0.3},
+        {"isEnableFreqCurse", false},
+        {"isEnablePowerCurse", false},
+        {"isConstHeightCut", false},
+        {"placeMaterialType", QString()},
+        {"placeThickness", QString()},
+        {"placeNozzle", QString()},
         {"userText", QString()},
     };
     return m;
 }
 
 // Any list property as a list of variants, whatever its element type.
-QVariantList listOf(const QObject& o, const char* name)
-{
-    return o.property(name).value<QVariantList>();
-}
+QVariantList listOf(const QObject& o, const char* name) { return o.property(name).value<QVariantList>(); }
 
 QJsonObject parse(const char* json) { return QJsonDocument::fromJson(json).object(); }
 
@@ -245,7 +289,8 @@ QtObject {
         var t = processParameter.placeNozzle; t[63] = "N3"; processParameter.placeNozzle = t;
     }
 }
-)", QUrl());
+)",
+              QUrl());
     std::unique_ptr<QObject> o(c.create());
     ASSERT_TRUE(o) << c.errorString().toStdString();
     EXPECT_EQ(o->property("power5").toDouble(), 100.0);

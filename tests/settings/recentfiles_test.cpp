@@ -1,9 +1,8 @@
 // The recent-file list: its file beside the setup file, and its upkeep when drawings open.
-#include "capturedmessages.h"
-#include "usersetting_fixture.h"
-
 #include "base/kpromptservice.h"
+#include "capturedmessages.h"
 #include "settings/kusersetting.h"
+#include "usersetting_fixture.h"
 
 #include <QFile>
 #include <QSignalSpy>

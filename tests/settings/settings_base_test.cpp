@@ -1,19 +1,19 @@
 // The settings base: declared properties, compare-and-notify, fixed-shape lists, the section
 // reader and writer with their exceptions, and the thread rules.
+#include "common/testsupport.h"
 #include "objectproperties.h"
 #include "perturbedfields.h"
-#include "settingsfixture.h"
 #include "settings/jsonsection.h"
-#include "common/testsupport.h"
+#include "settingsfixture.h"
 
 #include <QJsonDocument>
 #include <QMetaProperty>
 #include <QSignalSpy>
 #include <QThread>
-#include <atomic>
-#include <thread>
 
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -99,7 +99,11 @@ TEST(SettingsBase, ReaderAppliesOnlyPresentMembersByTheRules)
         std::function<void(const TSampleSettings&)> check;
     };
     const std::vector<Case> cases = {
-        {"{}", [](const TSampleSettings& s) { EXPECT_EQ(s.count(), 5); EXPECT_EQ(s.label(), "abc"); }},
+        {"{}",
+         [](const TSampleSettings& s) {
+             EXPECT_EQ(s.count(), 5);
+             EXPECT_EQ(s.label(), "abc");
+         }},
         {R"({"count": 2.5})", [](const TSampleSettings& s) { EXPECT_EQ(s.count(), 0); }},
         {R"({"count": 3})", [](const TSampleSettings& s) { EXPECT_EQ(s.count(), 3); }},
         // The int range on both sides: its ends are taken, one past them reads as 0.
@@ -114,13 +118,23 @@ TEST(SettingsBase, ReaderAppliesOnlyPresentMembersByTheRules)
         {R"({"speed": 2.25})", [](const TSampleSettings& s) { EXPECT_EQ(s.speed(), 2.25); }},
         {R"({"enabled": 1})", [](const TSampleSettings& s) { EXPECT_FALSE(s.enabled()); }},
         {R"({"label": 4})", [](const TSampleSettings& s) { EXPECT_EQ(s.label(), QString()); }},
-        {R"({"names": ["x", 1]})", [](const TSampleSettings& s) { EXPECT_EQ(s.names(), (QStringList{"x", ""})); }},
+        {R"({"names": ["x", 1]})",
+         [](const TSampleSettings& s) {
+             EXPECT_EQ(s.names(), (QStringList{"x", ""}));
+         }},
         {R"({"names": "x"})", [](const TSampleSettings& s) { EXPECT_TRUE(s.names().isEmpty()); }},
         {R"({"perLayer": [1, 2.5, "x", 4, 5, 6]})",
-         [](const TSampleSettings& s) { EXPECT_EQ(s.perLayer(), (QList<int>{1, 0, 0, 4})); }},
-        {R"({"perLayer": "x"})", [](const TSampleSettings& s) { EXPECT_EQ(s.perLayer(), (QList<int>{0, 0, 0, 0})); }},
+         [](const TSampleSettings& s) {
+             EXPECT_EQ(s.perLayer(), (QList<int>{1, 0, 0, 4}));
+         }},
+        {R"({"perLayer": "x"})",
+         [](const TSampleSettings& s) {
+             EXPECT_EQ(s.perLayer(), (QList<int>{0, 0, 0, 0}));
+         }},
         {R"({"grid": [[9], 3, [1, 2, 3]]})",
-         [](const TSampleSettings& s) { EXPECT_EQ(s.grid(), (QList<QList<double>>{{9, 1}, {1, 1}, {1, 2}})); }},
+         [](const TSampleSettings& s) {
+             EXPECT_EQ(s.grid(), (QList<QList<double>>{{9, 1}, {1, 1}, {1, 2}}));
+         }},
         {R"({"cube": [[[100, 200]]]})",
          [](const TSampleSettings& s) {
              EXPECT_EQ(s.cube()[0][0], (QList<double>{100, 200}));
@@ -128,8 +142,13 @@ TEST(SettingsBase, ReaderAppliesOnlyPresentMembersByTheRules)
              EXPECT_EQ(s.cube()[1][0], (QList<double>{7, 7}));
          }},
         {R"({"flags": [true, 1, "t", true]})",
-         [](const TSampleSettings& s) { EXPECT_EQ(s.flags(), (QList<bool>{true, false, false})); }},
-        {R"({"points": [1, "a", 3]})", [](const TSampleSettings& s) { EXPECT_EQ(s.points(), (QList<double>{1, 0, 3})); }},
+         [](const TSampleSettings& s) {
+             EXPECT_EQ(s.flags(), (QList<bool>{true, false, false}));
+         }},
+        {R"({"points": [1, "a", 3]})",
+         [](const TSampleSettings& s) {
+             EXPECT_EQ(s.points(), (QList<double>{1, 0, 3}));
+         }},
         {R"({"transient": 1})", [](const TSampleSettings& s) { EXPECT_EQ(s.transient(), 9); }},
     };
     for (const Case& c : cases) {
@@ -205,7 +224,8 @@ TEST(SettingsBase, RestoreDefaultsPutsBackEveryDeclaredValueByTheRule)
     s.restoreDefaults([](const ov::FieldBase& f) {
         const QByteArray name(f.name());
         return name == "count" ? ov::SettingsHost::Restore::Keep
-                               : name == "grid" ? ov::SettingsHost::Restore::Quiet : ov::SettingsHost::Restore::Notify;
+            : name == "grid"   ? ov::SettingsHost::Restore::Quiet
+                               : ov::SettingsHost::Restore::Notify;
     });
     EXPECT_EQ(differingFields(fieldValues(fresh), fieldValues(s)), QStringList{"count"});
     EXPECT_EQ(s.grid(), fresh.grid());
@@ -230,19 +250,22 @@ TEST(SettingsBase, WritesFromAnotherThreadNotifyOnTheObjectsThreadAfterTheLock)
     std::atomic<int> emitted{0};
     std::atomic<bool> onOwnThread{true};
     std::atomic<bool> lockFree{true};
-    QObject::connect(&s, &TSampleSettings::speedChanged, &s, [&] {
-        if (QThread::currentThread() != s.thread())
-            onOwnThread = false;
-        // Another thread can take the lock while the signal runs.
-        std::thread probe([&] {
-            if (s.settingsLock().try_lock())
-                s.settingsLock().unlock();
-            else
-                lockFree = false;
-        });
-        probe.join();
-        ++emitted;
-    }, Qt::DirectConnection);
+    QObject::connect(
+        &s, &TSampleSettings::speedChanged, &s,
+        [&] {
+            if (QThread::currentThread() != s.thread())
+                onOwnThread = false;
+            // Another thread can take the lock while the signal runs.
+            std::thread probe([&] {
+                if (s.settingsLock().try_lock())
+                    s.settingsLock().unlock();
+                else
+                    lockFree = false;
+            });
+            probe.join();
+            ++emitted;
+        },
+        Qt::DirectConnection);
 
     std::thread writer([&] {
         s.setSpeed(1.0);
@@ -250,7 +273,7 @@ TEST(SettingsBase, WritesFromAnotherThreadNotifyOnTheObjectsThreadAfterTheLock)
         s.fromJson(QJsonObject{{"speed", 2.0}});
     });
     writer.join();
-    EXPECT_EQ(s.speed(), 2.0); // stored at once
+    EXPECT_EQ(s.speed(), 2.0);    // stored at once
     EXPECT_EQ(emitted.load(), 0); // nothing delivered until the owner's loop runs
     EXPECT_TRUE(ov::test::waitUntil([&] { return emitted.load() == 2; }));
     EXPECT_TRUE(onOwnThread.load());
@@ -259,7 +282,6 @@ TEST(SettingsBase, WritesFromAnotherThreadNotifyOnTheObjectsThreadAfterTheLock)
     s.setSpeed(3.0); // own thread: at once
     EXPECT_EQ(emitted.load(), 3);
 }
-
 
 TEST(SettingsBase, SnapshotIsTakenUnderOneLock)
 {

@@ -9,10 +9,10 @@
 #include <QJsonDocument>
 #include <QMetaProperty>
 #include <QSignalSpy>
-#include <functional>
-#include <memory>
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -81,18 +81,19 @@ TEST(ExtendedParameter, SectionHasTheStoredMembersInTheirShapes)
     ExtendedParameter p;
     const QJsonObject o = p.toJson();
     EXPECT_EQ(o.size(), 132);
-    for (const char* excluded : {"fWork1_OffsetX_Eight", "fWork1_OffsetY_Eight", "fWork1_OffsetX_Throry",
-                                 "fWork1_OffsetY_Throry", "fWork1_OffsetX_Cut", "fWork1_OffsetY_Cut",
-                                 "fWork2_OffsetX_Eight", "fWork2_OffsetY_Eight", "currentPlatform", "curAxisY",
-                                 "curAxisX", "minLen", "maxLineSpacing", "markDeviationX1"})
+    for (const char* excluded :
+         {"fWork1_OffsetX_Eight", "fWork1_OffsetY_Eight", "fWork1_OffsetX_Throry", "fWork1_OffsetY_Throry",
+          "fWork1_OffsetX_Cut", "fWork1_OffsetY_Cut", "fWork2_OffsetX_Eight", "fWork2_OffsetY_Eight", "currentPlatform",
+          "curAxisY", "curAxisX", "minLen", "maxLineSpacing", "markDeviationX1"})
         EXPECT_FALSE(o.contains(QLatin1String(excluded))) << excluded;
     const struct {
         const char* name;
         QVector<int> shape;
     } shapes[] = {
-        {"processIndex", {64}}, {"outline", {64, 5}}, {"marks", {64, 5}}, {"markTime", {64, 5}},
-        {"speed", {64, 4, 5}}, {"testNum", {64, 4, 5}}, {"pulseWidth", {64, 5, 5}}, {"tolerance", {20}},
-        {"powerlight", {20}}, {"platZeroY", {2}}, {"cleans", {}}, {"x1StartPoint", {}},
+        {"processIndex", {64}},     {"outline", {64, 5}},  {"marks", {64, 5}},
+        {"markTime", {64, 5}},      {"speed", {64, 4, 5}}, {"testNum", {64, 4, 5}},
+        {"pulseWidth", {64, 5, 5}}, {"tolerance", {20}},   {"powerlight", {20}},
+        {"platZeroY", {2}},         {"cleans", {}},        {"x1StartPoint", {}},
     };
     for (const auto& s : shapes)
         EXPECT_EQ(shapeOf(o.value(QLatin1String(s.name))), s.shape) << s.name;
@@ -133,7 +134,10 @@ TEST(ExtendedParameter, ReadingFollowsTheMemberRules)
         {R"({"cleans": 2.5})", [](const ExtendedParameter& p) { EXPECT_EQ(p.cleans(), 0); }},
         {R"({"cleans": 3})", [](const ExtendedParameter& p) { EXPECT_EQ(p.cleans(), 3); }},
         {R"({"zStepMode": 1})", [](const ExtendedParameter& p) { EXPECT_FALSE(p.zStepMode()); }},
-        {R"({"platZeroX": "s"})", [](const ExtendedParameter& p) { EXPECT_EQ(p.platZeroX(), (QList<double>{0.5, 0})); }},
+        {R"({"platZeroX": "s"})",
+         [](const ExtendedParameter& p) {
+             EXPECT_EQ(p.platZeroX(), (QList<double>{0.5, 0}));
+         }},
         {R"({"tolerance": [5, "x"]})",
          [](const ExtendedParameter& p) {
              EXPECT_EQ(p.tolerance()[0], 5.0);
@@ -229,7 +233,8 @@ TEST(ExtendedParameter, CopyingOneHeadToAllHeads)
     EXPECT_EQ(p.toJson().value("power").toArray().at(3).toArray().at(0).toArray().at(1).toDouble(), 22.0);
 
     const QJsonObject before = p.toJson();
-    for (auto args : {std::vector<int>{64, 0, 1, 2}, {-1, 0, 1, 2}, {3, 0, 5, 2}, {3, 0, -1, 2}, {3, 0, 1, 4}, {3, 0, 1, -1}})
+    for (auto args :
+         {std::vector<int>{64, 0, 1, 2}, {-1, 0, 1, 2}, {3, 0, 5, 2}, {3, 0, -1, 2}, {3, 0, 1, 4}, {3, 0, 1, -1}})
         p.appSetAllGalvoParamter(args[0], args[1], args[2], args[3]);
     EXPECT_EQ(p.toJson(), before);
     EXPECT_EQ(log.infos().size(), 1);
@@ -315,8 +320,9 @@ TEST(ExtendedParameter, InitGivesEveryChangedFieldItsDeclaredValueButTheKeptOnes
     ASSERT_EQ(perturbEveryField(p), QStringList());
     AllSpies spies(&p);
     p.init();
-    EXPECT_EQ(differingFields(fieldValues(fresh), fieldValues(p)),
-              (QStringList{"NGPointX", "NGPointY", "bUseGass", "bUseSeek", "cncLaserOnNum", "usePLCSignal", "zStepMode"}));
+    EXPECT_EQ(
+        differingFields(fieldValues(fresh), fieldValues(p)),
+        (QStringList{"NGPointX", "NGPointY", "bUseGass", "bUseSeek", "cncLaserOnNum", "usePLCSignal", "zStepMode"}));
     // The lists come back silently, every other restored member notifies once.
     EXPECT_EQ(spies.count("speed") + spies.count("processIndex") + spies.count("minLen"), 0);
     EXPECT_EQ(spies.count("x1StartPoint"), 1);

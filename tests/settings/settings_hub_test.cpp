@@ -13,16 +13,16 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <map>
 
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
 const char* const kOwnNames[] = {"extendedParameter", "markParameter", "markSetting", "markWorkParamSettings",
                                  "systemParameter"};
-const char* const kOtherNames[] = {"ioListen", "fly2DCutPara", "visionProxy", "codeReader",
-                                   "SplitBlockParamer", "AutoGalvoCaliParamer"};
+const char* const kOtherNames[] = {"ioListen",   "fly2DCutPara",      "visionProxy",
+                                   "codeReader", "SplitBlockParamer", "AutoGalvoCaliParamer"};
 
 class Hub : public ::testing::Test {
 protected:
@@ -35,20 +35,33 @@ protected:
         // what they read and write it back.
         for (const char* name : kOwnNames) {
             const QString key = QLatin1String(name);
-            s.addObject(key, [this, key](const QJsonObject& o) {
-                order << key;
-                KSettingsObject* owner = ownerOf(key);
-                owner->fromJson(o);
-            }, [this, key] { return ownerOf(key)->toJson(); });
+            s.addObject(
+                key,
+                [this, key](const QJsonObject& o) {
+                    order << key;
+                    KSettingsObject* owner = ownerOf(key);
+                    owner->fromJson(o);
+                },
+                [this, key] { return ownerOf(key)->toJson(); });
         }
         for (const char* name : kOtherNames) {
             const QString key = QLatin1String(name);
             held[key] = QJsonObject{{"kept", key}};
-            s.addObject(key, [this, key](const QJsonObject& o) { order << key; held[key] = o; },
-                        [this, key] { return held[key]; });
+            s.addObject(
+                key,
+                [this, key](const QJsonObject& o) {
+                    order << key;
+                    held[key] = o;
+                },
+                [this, key] { return held[key]; });
         }
-        s.addInt(QStringLiteral("galvoDrillMode"), [this](int m) { order << "galvoDrillMode"; mode = m; },
-                 [this] { return mode; });
+        s.addInt(
+            QStringLiteral("galvoDrillMode"),
+            [this](int m) {
+                order << "galvoDrillMode";
+                mode = m;
+            },
+            [this] { return mode; });
         s.setInitHook([this] { order << "loadOffset8"; });
     }
     void TearDown() override
@@ -92,7 +105,13 @@ TEST_F(Hub, LoadHandsSectionsOutInOrderAndNonObjectsAsEmpty)
     auto& s = ov::ConfigSections::ins();
     for (const char* name : {"markParameter", "markSetting", "markWorkParamSettings"}) {
         const QString key = QLatin1String(name);
-        s.addObject(key, [this, key](const QJsonObject& o) { order << key; held[key] = o; }, [this, key] { return held[key]; });
+        s.addObject(
+            key,
+            [this, key](const QJsonObject& o) {
+                order << key;
+                held[key] = o;
+            },
+            [this, key] { return held[key]; });
     }
     write("OVMarkConfig.json", R"({
         "codeReader": {"port": 7}, "galvoDrillMode": "1", "visionProxy": [1],
@@ -107,9 +126,10 @@ TEST_F(Hub, LoadHandsSectionsOutInOrderAndNonObjectsAsEmpty)
 
     KMarkDocument::ins()->loadPara();
 
-    EXPECT_EQ(order, (QStringList{"extendedParameter", "markParameter", "markSetting", "markWorkParamSettings",
-                                  "systemParameter", "ioListen", "fly2DCutPara", "visionProxy", "codeReader",
-                                  "galvoDrillMode", "SplitBlockParamer", "AutoGalvoCaliParamer"}));
+    EXPECT_EQ(order,
+              (QStringList{"extendedParameter", "markParameter", "markSetting", "markWorkParamSettings",
+                           "systemParameter", "ioListen", "fly2DCutPara", "visionProxy", "codeReader", "galvoDrillMode",
+                           "SplitBlockParamer", "AutoGalvoCaliParamer"}));
     EXPECT_EQ(ExtendedParameter::ins()->cleans(), 4);
     EXPECT_EQ(SystemParameter::ins()->languageIndex(), 2);
     EXPECT_EQ(held["markSetting"], QJsonObject());
@@ -145,15 +165,17 @@ TEST_F(Hub, FirstSaveWritesTheThreeFilesAndReportsAfterCommit)
 
     const QJsonObject main = readJson("OVMarkConfig.json");
     QStringList keys = main.keys();
-    EXPECT_EQ(keys, (QStringList{"codeReader", "extendedParameter", "fly2DCutPara", "galvoDrillMode", "ioListen",
-                                 "markParameter", "markParameterLibrary", "markSetting", "markWorkParamSettings",
-                                 "systemParameter", "visionProxy"}));
+    EXPECT_EQ(keys,
+              (QStringList{"codeReader", "extendedParameter", "fly2DCutPara", "galvoDrillMode", "ioListen",
+                           "markParameter", "markParameterLibrary", "markSetting", "markWorkParamSettings",
+                           "systemParameter", "visionProxy"}));
     EXPECT_EQ(main.value("markParameterLibrary"), QJsonValue(QJsonObject()));
     EXPECT_TRUE(main.value("galvoDrillMode").isDouble());
     EXPECT_EQ(main.value("galvoDrillMode").toDouble(), 1.0);
     EXPECT_EQ(main.value("extendedParameter").toObject().size(), 132);
     EXPECT_EQ(main.value("ioListen").toObject(), (QJsonObject{{"kept", "ioListen"}}));
-    EXPECT_EQ(readJson("SplitBlock.json"), (QJsonObject{{"SplitBlockParamer", QJsonObject{{"kept", "SplitBlockParamer"}}}}));
+    EXPECT_EQ(readJson("SplitBlock.json"),
+              (QJsonObject{{"SplitBlockParamer", QJsonObject{{"kept", "SplitBlockParamer"}}}}));
     EXPECT_EQ(readJson("AutoGalvoCaliParamer.json"),
               (QJsonObject{{"AutoGalvoCaliParamer", QJsonObject{{"kept", "AutoGalvoCaliParamer"}}}}));
     EXPECT_EQ(log.infos(), (QStringList{"参数保存成功", "参数保存成功", "自动振镜校正参数保存成功"}));

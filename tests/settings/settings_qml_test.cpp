@@ -1,14 +1,14 @@
 // Settings objects seen from QML: nested lists read by index, copies assigned back keep the
 // shape, and element writes on a flat list reach the stored list.
-#include "settingsfixture.h"
 #include "settings/extendedparameter.h"
+#include "settingsfixture.h"
 
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QSignalSpy>
-#include <climits>
 
+#include <climits>
 #include <gtest/gtest.h>
 
 TEST(SettingsBaseQml, ListsReadAndWriteFromQml)
@@ -29,7 +29,8 @@ QtObject {
     function editLayer() { s.perLayer[2] = 3; }
     function editFlags() { var f = s.flags; f[1] = true; s.flags = f; }
 }
-)", QUrl());
+)",
+              QUrl());
     std::unique_ptr<QObject> o(c.create());
     ASSERT_TRUE(o) << c.errorString().toStdString();
     EXPECT_EQ(o->property("cubeValue").toDouble(), 6.0);
@@ -74,7 +75,8 @@ QtObject {
     function setOutline(v) { var s = extendedParameter.outline; s[2][1] = v; extendedParameter.outline = s; }
     function setMarks(v) { var s = extendedParameter.marks; s[2][1] = v; extendedParameter.marks = s; }
 }
-)", QUrl());
+)",
+              QUrl());
     std::unique_ptr<QObject> o(c.create());
     ASSERT_TRUE(o) << c.errorString().toStdString();
     EXPECT_EQ(o->property("shown").toDouble(), 432.0);

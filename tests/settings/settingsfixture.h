@@ -13,7 +13,8 @@ class TSampleSettings : public KSettingsObject {
     K_SETTING(QList<int>, perLayer, setPerLayer, ov::filledList(4, 0))
     K_SETTING(QList<bool>, flags, setFlags, ov::filledList(3, false))
     K_SETTING_NESTED(QList<QList<double>>, grid, setGrid, ov::filledList(3, ov::filledList(2, 1.0)))
-    K_SETTING_NESTED(QList<QList<QList<double>>>, cube, setCube, ov::filledList(2, ov::filledList(2, ov::filledList(2, 7.0))))
+    K_SETTING_NESTED(QList<QList<QList<double>>>, cube, setCube,
+                     ov::filledList(2, ov::filledList(2, ov::filledList(2, 7.0))))
     K_SETTING_EX(ov::PerElement, QList<double>, tol, setTol, ov::filledList(4, 0.0))
     K_SETTING_NESTED_EX(ov::Silent, QList<QList<int>>, quiet, setQuiet, ov::filledList(2, ov::filledList(2, 0)))
     K_SETTING_EX(ov::NotStored, int, transient, setTransient, 9)

@@ -1,14 +1,13 @@
 // System parameters: the stored section, its conversions and the card version query through
 // a recording stand-in for the card table's two channels.
-#include "settings/systemparameter.h"
-
 #include "capturedmessages.h"
+#include "settings/systemparameter.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
-#include <gtest/gtest.h>
 
+#include <gtest/gtest.h>
 #include <map>
 
 namespace {
@@ -32,8 +31,12 @@ struct CardTable {
 TEST(SystemParam, FreshSectionAndRunTimeValues)
 {
     SystemParameter p;
-    EXPECT_EQ(p.toJson(), (QJsonObject{{"pasteOffsetX", 2}, {"pasteOffsetY", 2}, {"visionType", 0},
-                                       {"languageIndex", 0}, {"softwareName", "OVMark"}}));
+    EXPECT_EQ(p.toJson(),
+              (QJsonObject{{"pasteOffsetX", 2},
+                           {"pasteOffsetY", 2},
+                           {"visionType", 0},
+                           {"languageIndex", 0},
+                           {"softwareName", "OVMark"}}));
     EXPECT_EQ(p.mcc(), 19900101);
     EXPECT_EQ(p.cardProgramNumber(), 2);
 
@@ -86,7 +89,7 @@ TEST(SystemParam, ReaderConversions)
 TEST(SystemParam, VersionQueryReadsTheFirstCardsFirmwareDate)
 {
     struct Case {
-        const char* reply;    // card 1 (nullptr: channel not open)
+        const char* reply; // card 1 (nullptr: channel not open)
         const char* text;
         int mcc;
         int program;
@@ -117,7 +120,8 @@ TEST(SystemParam, VersionQueryReadsTheFirstCardsFirmwareDate)
         EXPECT_EQ(p.nCard2VisionType(), "card2 \nMCC:20220101-z");
         EXPECT_EQ(p.mcc(), c.mcc);
         EXPECT_EQ(p.cardProgramNumber(), c.program);
-        EXPECT_TRUE(log.debugs().contains(QStringLiteral("mcc info: %1").arg(c.mcc))) << log.debugs().join('|').toStdString();
+        EXPECT_TRUE(log.debugs().contains(QStringLiteral("mcc info: %1").arg(c.mcc)))
+            << log.debugs().join('|').toStdString();
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QMetaProperty>
 #include <QObject>
+
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -32,7 +33,10 @@ protected:
     void TearDown() override { m_dir.reset(); }
 
     QString dataFile(const QString& name) const { return m_dir->dataDir() + QLatin1Char('/') + name; }
-    bool writeData(const QString& name, const QByteArray& bytes) const { return m_dir->writeFile(QStringLiteral("data/") + name, bytes); }
+    bool writeData(const QString& name, const QByteArray& bytes) const
+    {
+        return m_dir->writeFile(QStringLiteral("data/") + name, bytes);
+    }
     QByteArray readData(const QString& name) const { return m_dir->readFile(QStringLiteral("data/") + name); }
 
     std::unique_ptr<TempAppDir> m_dir;

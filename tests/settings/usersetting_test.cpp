@@ -1,13 +1,13 @@
 // The user settings: members and defaults, the section's stored keys and value forms, the
 // reader's conversions and the setters' change rules.
-#include "usersetting_fixture.h"
-
 #include "settings/kusersetting.h"
+#include "usersetting_fixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointF>
 #include <QSignalSpy>
+
 #include <cmath>
 #include <limits>
 
@@ -15,7 +15,7 @@ namespace {
 
 struct Member {
     const char* name;
-    QVariant def;   // for lists: every entry's default
+    QVariant def; // for lists: every entry's default
     bool stored;
     int length = 0; // lists only
 };
@@ -27,49 +27,129 @@ constexpr bool N = false;
 const std::vector<Member>& members()
 {
     static const std::vector<Member> m = {
-        {"dockedType", 1, Y}, {"relativeZerosX", 0.0, Y, 11}, {"relativeZerosY", 0.0, Y, 11}, {"csType", 1, Y},
-        {"currentRelativeZero", QPointF(0, 0), Y}, {"tagPointX", 0.0, Y, 11}, {"tagPointY", 0.0, Y, 11},
-        {"tagType", 0, Y}, {"retType", 0, Y},
-        {"onlyCutSelected", false, Y}, {"jumpSpeed", 500.0, Y}, {"jumpAcc", 200.0, Y}, {"checkEdgSpeed", 500.0, Y},
-        {"checkEdgLineAccelerate", 3000.0, Y}, {"checkEdgArcAccelerate", 3000.0, Y}, {"jogSpeedX", 200.0, Y},
-        {"jogSpeedY", 200.0, Y}, {"jogSpeedZ", 20.0, Y}, {"defaultAirPre", 3.0, Y}, {"stepValue", 5.0, N},
-        {"fastValue", 200.0, Y}, {"isEnableFast", false, N}, {"useHeightController", false, Y},
-        {"frogNoJumpLength", 10.0, Y}, {"frontBackStepLength", 100.0, Y}, {"frontBackSpeed", 100.0, Y},
-        {"runBorderSpeed", 150.0, Y}, {"cutAfterAutoReturned", true, Y}, {"softwareLimitation", true, Y},
-        {"sortByLayer", true, Y}, {"sortNoReverse", false, Y}, {"autoLocate", false, Y},
-        {"remainManualSortType", 0, N}, {"manualOrderIndex", 0, N},
-        {"leadInType", 0, Y}, {"leadInAngle", 45.0, Y}, {"leadInLength", 5.0, Y}, {"leadInRadius", 10.0, Y},
-        {"leadInNoLaser", false, Y}, {"leadOutType", 0, Y}, {"leadOutAngle", 45.0, Y}, {"leadOutLength", 5.0, Y},
-        {"leadOutRadius", 10.0, Y}, {"leadOutNoLaser", false, Y}, {"startPointType", 1, Y},
-        {"startPointRatio", 0.5, Y}, {"leadwireChangePos", true, Y}, {"leadwireChangeSize", true, Y},
-        {"releaseOrReverseAngle", 100.0, Y}, {"releaseOrReverseTol", 0.05, N}, {"ringCutNoLaser", false, Y},
-        {"ringCutLength", 10.0, Y}, {"ringCutMaxAngle", 120.0, Y}, {"microJointByCountOrInterval", true, Y},
-        {"microJointCount", 4, Y}, {"microJointInterval", 50.0, Y}, {"microJointLength", 2.0, Y},
-        {"manaulMicroJointLength", 0.0, Y}, {"isMicroJointAvoid", false, Y}, {"microJointAvoidAngle", 0.0, Y},
-        {"microJointAvoidLength", 0.0, Y}, {"autoChangeMicroJointStartPoint", false, Y},
-        {"handMicroJoint", false, N}, {"automaticMicroJoint", false, N}, {"expandOrReduce", false, Y},
-        {"compensateType", 0, Y}, {"compensateExpand", 0.05, Y}, {"compensateReduce", 0.05, Y},
+        {"dockedType", 1, Y},
+        {"relativeZerosX", 0.0, Y, 11},
+        {"relativeZerosY", 0.0, Y, 11},
+        {"csType", 1, Y},
+        {"currentRelativeZero", QPointF(0, 0), Y},
+        {"tagPointX", 0.0, Y, 11},
+        {"tagPointY", 0.0, Y, 11},
+        {"tagType", 0, Y},
+        {"retType", 0, Y},
+        {"onlyCutSelected", false, Y},
+        {"jumpSpeed", 500.0, Y},
+        {"jumpAcc", 200.0, Y},
+        {"checkEdgSpeed", 500.0, Y},
+        {"checkEdgLineAccelerate", 3000.0, Y},
+        {"checkEdgArcAccelerate", 3000.0, Y},
+        {"jogSpeedX", 200.0, Y},
+        {"jogSpeedY", 200.0, Y},
+        {"jogSpeedZ", 20.0, Y},
+        {"defaultAirPre", 3.0, Y},
+        {"stepValue", 5.0, N},
+        {"fastValue", 200.0, Y},
+        {"isEnableFast", false, N},
+        {"useHeightController", false, Y},
+        {"frogNoJumpLength", 10.0, Y},
+        {"frontBackStepLength", 100.0, Y},
+        {"frontBackSpeed", 100.0, Y},
+        {"runBorderSpeed", 150.0, Y},
+        {"cutAfterAutoReturned", true, Y},
+        {"softwareLimitation", true, Y},
+        {"sortByLayer", true, Y},
+        {"sortNoReverse", false, Y},
+        {"autoLocate", false, Y},
+        {"remainManualSortType", 0, N},
+        {"manualOrderIndex", 0, N},
+        {"leadInType", 0, Y},
+        {"leadInAngle", 45.0, Y},
+        {"leadInLength", 5.0, Y},
+        {"leadInRadius", 10.0, Y},
+        {"leadInNoLaser", false, Y},
+        {"leadOutType", 0, Y},
+        {"leadOutAngle", 45.0, Y},
+        {"leadOutLength", 5.0, Y},
+        {"leadOutRadius", 10.0, Y},
+        {"leadOutNoLaser", false, Y},
+        {"startPointType", 1, Y},
+        {"startPointRatio", 0.5, Y},
+        {"leadwireChangePos", true, Y},
+        {"leadwireChangeSize", true, Y},
+        {"releaseOrReverseAngle", 100.0, Y},
+        {"releaseOrReverseTol", 0.05, N},
+        {"ringCutNoLaser", false, Y},
+        {"ringCutLength", 10.0, Y},
+        {"ringCutMaxAngle", 120.0, Y},
+        {"microJointByCountOrInterval", true, Y},
+        {"microJointCount", 4, Y},
+        {"microJointInterval", 50.0, Y},
+        {"microJointLength", 2.0, Y},
+        {"manaulMicroJointLength", 0.0, Y},
+        {"isMicroJointAvoid", false, Y},
+        {"microJointAvoidAngle", 0.0, Y},
+        {"microJointAvoidLength", 0.0, Y},
+        {"autoChangeMicroJointStartPoint", false, Y},
+        {"handMicroJoint", false, N},
+        {"automaticMicroJoint", false, N},
+        {"expandOrReduce", false, Y},
+        {"compensateType", 0, Y},
+        {"compensateExpand", 0.05, Y},
+        {"compensateReduce", 0.05, Y},
         {"overCutValue", 0.0, Y},
-        {"autoSplineToPolyline", false, Y}, {"splineToPolylineTol", 0.05, Y}, {"autoDropOverlap", false, Y},
-        {"overlapTol", 0.01, Y}, {"autoJoin", false, Y}, {"joinTol", 0.01, Y}, {"autoDropTiny", false, Y},
-        {"tinyTol", 0.1, Y}, {"usePolylineSmooth", false, Y},
-        {"findEdgeAxisX_pt1", QPointF(400, 400), N}, {"findEdgeAxisX_pt2", QPointF(900, 300), N},
-        {"findEdgeAxisY_pt1", QPointF(400, 1300), N}, {"placeOrginPoint", QPointF(0, 0), N},
-        {"placeAngle", 0.0, N}, {"manualFindEdgeType", 1, Y}, {"isPlaceInit", 0.0, N}, {"placeWidth", 1000.0, Y},
-        {"placeHeight", 1000.0, Y}, {"findEdgeMarginLeft", 0.0, Y}, {"findEdgeMarginBottom", 0.0, Y},
-        {"findEdgeSpeed", 300.0, Y}, {"findEdgeLowSpeed", 50.0, Y}, {"findEdgeFollowHeight", 1.0, Y},
-        {"findEdgeMarginCorrectX", 10.0, Y}, {"findEdgeMarginCorrectY", 10.0, Y},
-        {"findEdgeLongsideRatio", 0.5, Y}, {"findEdgeShortsideRatio", 0.5, Y},
-        {"cutNumb", 1.0, Y, 64}, {"laserOpenDelay", 0.0, Y, 64}, {"laserDeviceType", 0, Y}, {"connectType", 0, Y},
-        {"laserDeviceConnectInfo", QStringLiteral("COM0"), Y}, {"laserGateType", 0, Y}, {"isRepeateCut", false, N},
-        {"repeateCutCount", 0, Y}, {"repeateCutInterval", 0.0, Y}, {"repeateCutMode", 0, Y},
-        {"isClearRepeateCounter", false, Y}, {"isPressOKToRepeatCut", false, Y},
-        {"isAllowBreakPointCut", false, N}, {"isBreakPointLocating", false, N}, {"currentCutEnitiyOrder", 0, N},
-        {"currentEntityCutpathLength", 0.0, N}, {"currentEntityLength", 0.0, N}, {"alreadyCutLength", 0.0, N},
-        {"currentCutPoint", QPointF(0, 0), N}, {"isCuttingEntity", false, N}, {"isBreakPointCutPunch", false, N},
-        {"breakPointCutPathIndex", 0.0, N}, {"breakPointCutPathRemainLength", 0.0, N},
+        {"autoSplineToPolyline", false, Y},
+        {"splineToPolylineTol", 0.05, Y},
+        {"autoDropOverlap", false, Y},
+        {"overlapTol", 0.01, Y},
+        {"autoJoin", false, Y},
+        {"joinTol", 0.01, Y},
+        {"autoDropTiny", false, Y},
+        {"tinyTol", 0.1, Y},
+        {"usePolylineSmooth", false, Y},
+        {"findEdgeAxisX_pt1", QPointF(400, 400), N},
+        {"findEdgeAxisX_pt2", QPointF(900, 300), N},
+        {"findEdgeAxisY_pt1", QPointF(400, 1300), N},
+        {"placeOrginPoint", QPointF(0, 0), N},
+        {"placeAngle", 0.0, N},
+        {"manualFindEdgeType", 1, Y},
+        {"isPlaceInit", 0.0, N},
+        {"placeWidth", 1000.0, Y},
+        {"placeHeight", 1000.0, Y},
+        {"findEdgeMarginLeft", 0.0, Y},
+        {"findEdgeMarginBottom", 0.0, Y},
+        {"findEdgeSpeed", 300.0, Y},
+        {"findEdgeLowSpeed", 50.0, Y},
+        {"findEdgeFollowHeight", 1.0, Y},
+        {"findEdgeMarginCorrectX", 10.0, Y},
+        {"findEdgeMarginCorrectY", 10.0, Y},
+        {"findEdgeLongsideRatio", 0.5, Y},
+        {"findEdgeShortsideRatio", 0.5, Y},
+        {"cutNumb", 1.0, Y, 64},
+        {"laserOpenDelay", 0.0, Y, 64},
+        {"laserDeviceType", 0, Y},
+        {"connectType", 0, Y},
+        {"laserDeviceConnectInfo", QStringLiteral("COM0"), Y},
+        {"laserGateType", 0, Y},
+        {"isRepeateCut", false, N},
+        {"repeateCutCount", 0, Y},
+        {"repeateCutInterval", 0.0, Y},
+        {"repeateCutMode", 0, Y},
+        {"isClearRepeateCounter", false, Y},
+        {"isPressOKToRepeatCut", false, Y},
+        {"isAllowBreakPointCut", false, N},
+        {"isBreakPointLocating", false, N},
+        {"currentCutEnitiyOrder", 0, N},
+        {"currentEntityCutpathLength", 0.0, N},
+        {"currentEntityLength", 0.0, N},
+        {"alreadyCutLength", 0.0, N},
+        {"currentCutPoint", QPointF(0, 0), N},
+        {"isCuttingEntity", false, N},
+        {"isBreakPointCutPunch", false, N},
+        {"breakPointCutPathIndex", 0.0, N},
+        {"breakPointCutPathRemainLength", 0.0, N},
         {"isBreakPointGoJumpLine", false, N},
-        {"selectEntityDashShow", false, Y}, {"pressOutEntityUnChecked", false, Y}, {"recentFile", QStringList(), N},
+        {"selectEntityDashShow", false, Y},
+        {"pressOutEntityUnChecked", false, Y},
+        {"recentFile", QStringList(), N},
     };
     return m;
 }
@@ -149,7 +229,8 @@ TEST_F(UserSetting, SectionHoldsExactlyTheStoredMembersInTheirForms)
     EXPECT_EQ(o.value("currentRelativeZero").toArray(), (QJsonArray{12.5, -3}));
     EXPECT_EQ(o.value("relativeZerosX").toArray().size(), 11);
     EXPECT_EQ(o.value("tagPointY").toArray().size(), 11);
-    EXPECT_EQ(o.value("cutNumb").toArray(), QJsonArray::fromVariantList(QVariantList(ov::filledList(64, QVariant(1.0)))));
+    EXPECT_EQ(o.value("cutNumb").toArray(),
+              QJsonArray::fromVariantList(QVariantList(ov::filledList(64, QVariant(1.0)))));
     EXPECT_EQ(o.value("laserOpenDelay").toArray().size(), 64);
     EXPECT_EQ(o.value("laserDeviceConnectInfo"), QJsonValue(QStringLiteral("COM0")));
     EXPECT_EQ(o.value("dockedType"), QJsonValue(1));

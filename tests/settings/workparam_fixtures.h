@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QStringList>
+
 #include <functional>
 
 // Records what the moves ask of the card side; channels open unless told otherwise.

@@ -1,9 +1,9 @@
 // Work settings: defaults and section, reader rules, slots, moves, pause flag.
+#include "base/kpromptservice.h"
 #include "capturedmessages.h"
+#include "common/testsupport.h"
 #include "objectproperties.h"
 #include "perturbedfields.h"
-#include "common/testsupport.h"
-#include "base/kpromptservice.h"
 #include "settings/extendedparameter.h"
 #include "workparam_fixtures.h"
 
@@ -15,11 +15,11 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QThread>
+
+#include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -351,7 +351,9 @@ TEST(WorkParamSettings, LoggingSlotsAndFontKinds)
     }
     w.saveSuccessed();
     w.saveFailed();
-    EXPECT_EQ(log.infos(), (QStringList{"当前模式: 大圆模式", "当前模式: 小圆模式", "当前模式: 小圆模式", "保存成功!", "保存失败!"}));
+    EXPECT_EQ(
+        log.infos(),
+        (QStringList{"当前模式: 大圆模式", "当前模式: 小圆模式", "当前模式: 小圆模式", "保存成功!", "保存失败!"}));
 
     QSignalSpy fonts(&w, &KWorkParamSettings::fontTypeListChanged);
     w.initFontTypeList();
@@ -456,9 +458,10 @@ TEST_F(WorkMoves, EachMoveSetsSpeedsMovesThenLogs)
         const char* move;
         const char* message;
     };
-    for (const Case& c : std::vector<Case>{{&KWorkParamSettings::moveToUpMaterialPos, "move 12.5 7 0", "正在移动到上料位..."},
-                                           {&KWorkParamSettings::moveToDownMaterialPos, "move -3 4.25 0", "正在移动到下料位..."},
-                                           {&KWorkParamSettings::moveToMarkPos, "move 100 200 0", "正在移动定位点..."}}) {
+    for (const Case& c :
+         std::vector<Case>{{&KWorkParamSettings::moveToUpMaterialPos, "move 12.5 7 0", "正在移动到上料位..."},
+                           {&KWorkParamSettings::moveToDownMaterialPos, "move -3 4.25 0", "正在移动到下料位..."},
+                           {&KWorkParamSettings::moveToMarkPos, "move 100 200 0", "正在移动定位点..."}}) {
         SCOPED_TRACE(c.message);
         motion.calls.clear();
         log.clear();
@@ -497,7 +500,8 @@ TEST_F(WorkMoves, MovesWorkFromAWorkerThread)
     t.join();
     EXPECT_TRUE(up);
     EXPECT_TRUE(down);
-    EXPECT_EQ(motion.recorded(), (QStringList{"open 0", "speed", "move 12.5 7 0", "open 0", "speed", "move -3 4.25 0"}));
+    EXPECT_EQ(motion.recorded(),
+              (QStringList{"open 0", "speed", "move 12.5 7 0", "open 0", "speed", "move -3 4.25 0"}));
     EXPECT_EQ(log.infos(), (QStringList{"正在移动到上料位...", "正在移动到下料位..."}));
 }
 
@@ -506,10 +510,13 @@ TEST(WorkParamSettings, PauseWrittenByAWorkerNotifiesOnTheGuiThread)
     KWorkParamSettings w;
     QThread* notifiedOn = nullptr;
     int notified = 0;
-    QObject::connect(&w, &KWorkParamSettings::bPauseChanged, &w, [&] {
-        notifiedOn = QThread::currentThread();
-        ++notified;
-    }, Qt::DirectConnection);
+    QObject::connect(
+        &w, &KWorkParamSettings::bPauseChanged, &w,
+        [&] {
+            notifiedOn = QThread::currentThread();
+            ++notified;
+        },
+        Qt::DirectConnection);
     std::thread t([&] {
         w.setBPause(true);
         w.setBPause(true); // unchanged: no second signal

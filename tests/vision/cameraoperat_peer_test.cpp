@@ -6,6 +6,7 @@
 #include "vision/kcameraoperat.h"
 
 #include <QFile>
+
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
