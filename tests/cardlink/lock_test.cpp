@@ -34,11 +34,11 @@ int hammer(int slot, const char* cmd)
 
 // The second process: this test program started again with CARDLINK_LOCK_CHILD=<port>:<slot>.
 const bool childRan = [] {
-    const char* spec = std::getenv("CARDLINK_LOCK_CHILD");
-    if (!spec)
+    const char* childArg = std::getenv("CARDLINK_LOCK_CHILD");
+    if (!childArg)
         return false;
-    const int port = std::atoi(spec);
-    const char* colon = std::strchr(spec, ':');
+    const int port = std::atoi(childArg);
+    const char* colon = std::strchr(childArg, ':');
     const int slot = colon ? std::atoi(colon + 1) : 2;
     if (mcc_config(slot, 1, port, "127.0.0.1") != 0 || mcc_open(slot) != 0)
         _exit(3);
