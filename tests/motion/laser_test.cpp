@@ -203,7 +203,8 @@ TEST_F(LaserPeerTest, DeviceTasksRunOneAtATimeAndNeedALaser)
     d->setPower(60);
     d->setFpd();
     QThreadPool::globalInstance()->waitForDone();
-    ASSERT_FALSE(m_peer.settings().empty());
+    // A set frame takes no answer: the peer may read it only after the task has ended.
+    ASSERT_TRUE(ov::test::waitUntil([&] { return !m_peer.settings().empty(); }, 2000));
     EXPECT_EQ(m_peer.settings().back(), (std::array<float, 3>{25.5f, 40, 60}));
 }
 
