@@ -143,18 +143,25 @@ void KVisionView::recognizeCentre()
 
 void KVisionView::recognizeImageCentre() { recognizeCentre(); }
 
-void KVisionView::recognizeCircle()
+cv::Mat KVisionView::takeRecognitionFrame()
 {
-    QMutexLocker r(&m_resultMutex);
     cv::Mat frame;
     {
         QMutexLocker l(&m_imageMutex);
         frame = m_frames->recognitionFrame;
     }
-    if (frame.empty()) {
+    // Nothing is recognised on a missing frame.
+    if (frame.empty())
         m_result.size = 0;
+    return frame;
+}
+
+void KVisionView::recognizeCircle()
+{
+    QMutexLocker r(&m_resultMutex);
+    const cv::Mat frame = takeRecognitionFrame();
+    if (frame.empty())
         return;
-    }
     const int radius = int(cmRadius() * pixelsPerMM());
     if (radius > maxRadius()) {
         m_result.size = 0;
@@ -177,15 +184,9 @@ void KVisionView::recognizeCircle()
 void KVisionView::recognizeLCorner()
 {
     QMutexLocker r(&m_resultMutex);
-    cv::Mat frame;
-    {
-        QMutexLocker l(&m_imageMutex);
-        frame = m_frames->recognitionFrame;
-    }
-    if (frame.empty()) {
-        m_result.size = 0;
+    const cv::Mat frame = takeRecognitionFrame();
+    if (frame.empty())
         return;
-    }
     const int direction = directionL();
     const int orientation = direction >= 0 && direction <= 2 ? direction : 3;
     const QString files[4] = {QStringLiteral("standardShapeL0.hdb"), QStringLiteral("standardShapeL90.hdb"),
@@ -206,15 +207,9 @@ void KVisionView::recognizeLCorner()
 void KVisionView::recognizeContour()
 {
     QMutexLocker r(&m_resultMutex);
-    cv::Mat frame;
-    {
-        QMutexLocker l(&m_imageMutex);
-        frame = m_frames->recognitionFrame;
-    }
-    if (frame.empty()) {
-        m_result.size = 0;
+    const cv::Mat frame = takeRecognitionFrame();
+    if (frame.empty())
         return;
-    }
     // The model size follows the contour list's model, whether or not anything painted it.
     KContourView* contours = KContourView::ins();
     const KContourView::Revision revision = contours->modelRevision();
@@ -244,15 +239,9 @@ void KVisionView::recognizeContour()
 void KVisionView::recognizeModelLocator()
 {
     QMutexLocker r(&m_resultMutex);
-    cv::Mat frame;
-    {
-        QMutexLocker l(&m_imageMutex);
-        frame = m_frames->recognitionFrame;
-    }
-    if (frame.empty()) {
-        m_result.size = 0;
+    const cv::Mat frame = takeRecognitionFrame();
+    if (frame.empty())
         return;
-    }
     KContourView* contours = KContourView::ins();
     const KContourView::Revision revision = contours->modelRevision();
     if (!m_kinds->locatorRevisionRead || revision != m_kinds->locatorRevision) {

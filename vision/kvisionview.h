@@ -27,9 +27,10 @@
 
 class KCamera;
 namespace cv {
+class Mat;
 template <typename T>
 class Point_;
-}
+} // namespace cv
 
 class KVisionView : public QQuickPaintedItem, public ov::SettingsHost {
     Q_OBJECT
@@ -217,6 +218,9 @@ private:
     struct Kinds;
     explicit KVisionView(QQuickItem* parent = nullptr);
     // The kinds, each under the result lock from start to end.
+    // The frame to recognise on, taken under the image lock; an empty one clears the result size
+    // (the caller holds the result lock).
+    cv::Mat takeRecognitionFrame();
     void recognizeCircle();
     void recognizeCross();
     void recognizeContour();
