@@ -5,9 +5,11 @@
 #include "base/ovfiles.h"
 #include "base/ovpaths.h"
 #include "settings/jsonsection.h"
+#include "vision/cdahenggalaxy.h"
 #include "vision/kadapterhik.h"
 #include "vision/kadapterhs.h"
 #include "vision/kcontourview.h"
+#include "vision/kimagingcamera.h"
 #include "vision/kvisionframes_p.h"
 
 #include <QDebug>
@@ -161,8 +163,8 @@ QStringList KVisionView::connectCamera(int type)
     const int h = imgHeight();
     switch (type) {
     case 0: m_adapter = std::make_unique<KAdapterHik>(w, h); break;
-    case 1:
-    case 2: qInfo() << "KVisionView::connectCamera: no adapter for camera type" << type; break;
+    case 1: m_adapter = std::make_unique<KImagingCamera>(w, h); break;
+    case 2: m_adapter = std::make_unique<CDahengGalaxy>(w, h); break;
     default: qWarning().noquote() << tr("未知的相机类型: ") + QString::number(type); break;
     }
     m_adapterWidth = w;

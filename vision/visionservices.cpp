@@ -6,6 +6,7 @@
 #include "vision/kautomarkpointrecong.h"
 #include "vision/kcameraoperat.h"
 #include "vision/kcontourview.h"
+#include "vision/kimagingcamera.h"
 #include "vision/kmarklocationmodel.h"
 #include "vision/kmarklocatoraction.h"
 #include "vision/kvisionproxy.h"
@@ -18,6 +19,8 @@ void registerVisionServices(ServiceTable& table)
     table.add(
         Service::of<KVisionView>("KVisionView")
             .context("visionView", 8)
+            // The Imaging Source cameras' grabbers come into being on the thread pool, unawaited.
+            .start(StartPhase::Services, 56, [] { KImagingCamera::startRecords(); })
             .start(StartPhase::Localised, 50, "KVisionView::startVision", [] { KVisionView::ins()->startVision(); })
             .stop(StopPhase::Save, 40, "KVisionView::saveSetup", [] { KVisionView::ins()->saveSetup(); })
             .stop(StopPhase::Save, 130, "KVisionView::stopAndSaveSetup",
