@@ -76,7 +76,8 @@ bool loadLibrary()
     const bool ok = library.load() && resolve(library, gx.initLib, "OvGx_InitLib")
         && resolve(library, gx.uninitLib, "OvGx_UninitLib")
         && resolve(library, gx.updateDeviceList, "OvGx_UpdateDeviceList")
-        && resolve(library, gx.openDevice, "OvGx_OpenDeviceBySN") && resolve(library, gx.closeDevice, "OvGx_CloseDevice")
+        && resolve(library, gx.openDevice, "OvGx_OpenDeviceBySN")
+        && resolve(library, gx.closeDevice, "OvGx_CloseDevice")
         && resolve(library, gx.streamCount, "OvGx_GetStreamCount") && resolve(library, gx.openStream, "OvGx_OpenStream")
         && resolve(library, gx.closeStream, "OvGx_CloseStream")
         && resolve(library, gx.createConfig, "OvGx_CreateImageProcessConfig")
@@ -89,8 +90,10 @@ bool loadLibrary()
         && resolve(library, gx.unregisterCapture, "OvGx_UnregisterCaptureCallback")
         && resolve(library, gx.startGrab, "OvGx_StartGrab") && resolve(library, gx.stopGrab, "OvGx_StopGrab")
         && resolve(library, gx.setValidBit, "OvGx_SetValidBit") && resolve(library, gx.setGamma, "OvGx_SetGamma")
-        && resolve(library, gx.setContrast, "OvGx_SetContrast") && resolve(library, gx.setLightness, "OvGx_SetLightness")
-        && resolve(library, gx.imageProcess, "OvGx_ImageProcess") && resolve(library, gx.lastError, "OvGx_GetLastError");
+        && resolve(library, gx.setContrast, "OvGx_SetContrast")
+        && resolve(library, gx.setLightness, "OvGx_SetLightness")
+        && resolve(library, gx.imageProcess, "OvGx_ImageProcess")
+        && resolve(library, gx.lastError, "OvGx_GetLastError");
     if (!ok) {
         qWarning().noquote() << QCoreApplication::translate("CDahengGalaxy", "加载大恒相机库失败");
         return false;
@@ -199,7 +202,8 @@ bool CDahengGalaxy::openCamera(int i)
 
 void CDahengGalaxy::dropCamera(int i, const QString& error)
 {
-    qWarning().noquote() << QCoreApplication::translate("CDahengGalaxy", "相机[%1]不可用：%2").arg(m_names.value(i), error);
+    qWarning().noquote()
+        << QCoreApplication::translate("CDahengGalaxy", "相机[%1]不可用：%2").arg(m_names.value(i), error);
     releaseCamera(i);
 }
 

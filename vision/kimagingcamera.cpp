@@ -91,16 +91,16 @@ bool loadLayer(Records& r)
     return l.load() && resolve(l, ic.initLibrary, "OvIc_InitLibrary")
         && resolve(l, ic.createGrabber, "OvIc_CreateGrabber") && resolve(l, ic.releaseGrabber, "OvIc_ReleaseGrabber")
         && resolve(l, ic.deviceCount, "OvIc_DeviceCount") && resolve(l, ic.deviceName, "OvIc_DeviceName")
-        && resolve(l, ic.openDevByUniqueName, "OvIc_OpenDevByUniqueName")
-        && resolve(l, ic.isDevOpen, "OvIc_IsDevOpen") && resolve(l, ic.isDevValid, "OvIc_IsDevValid")
-        && resolve(l, ic.closeDev, "OvIc_CloseDev") && resolve(l, ic.getLastError, "OvIc_GetLastError")
-        && resolve(l, ic.videoFormatCount, "OvIc_VideoFormatCount")
+        && resolve(l, ic.openDevByUniqueName, "OvIc_OpenDevByUniqueName") && resolve(l, ic.isDevOpen, "OvIc_IsDevOpen")
+        && resolve(l, ic.isDevValid, "OvIc_IsDevValid") && resolve(l, ic.closeDev, "OvIc_CloseDev")
+        && resolve(l, ic.getLastError, "OvIc_GetLastError") && resolve(l, ic.videoFormatCount, "OvIc_VideoFormatCount")
         && resolve(l, ic.videoFormatText, "OvIc_VideoFormatText")
-        && resolve(l, ic.setVideoFormat, "OvIc_SetVideoFormat") && resolve(l, ic.createSink, "OvIc_CreateFrameHandlerSink")
-        && resolve(l, ic.releaseSink, "OvIc_ReleaseSink") && resolve(l, ic.setSnapMode, "OvIc_SetSnapMode")
-        && resolve(l, ic.setSinkType, "OvIc_SetSinkType") && resolve(l, ic.setFps, "OvIc_SetFPS")
-        && resolve(l, ic.startLive, "OvIc_StartLive") && resolve(l, ic.isLive, "OvIc_IsLive")
-        && resolve(l, ic.snapImages, "OvIc_SnapImages") && resolve(l, ic.lastAcqBuffer, "OvIc_GetLastAcqMemBuffer");
+        && resolve(l, ic.setVideoFormat, "OvIc_SetVideoFormat")
+        && resolve(l, ic.createSink, "OvIc_CreateFrameHandlerSink") && resolve(l, ic.releaseSink, "OvIc_ReleaseSink")
+        && resolve(l, ic.setSnapMode, "OvIc_SetSnapMode") && resolve(l, ic.setSinkType, "OvIc_SetSinkType")
+        && resolve(l, ic.setFps, "OvIc_SetFPS") && resolve(l, ic.startLive, "OvIc_StartLive")
+        && resolve(l, ic.isLive, "OvIc_IsLive") && resolve(l, ic.snapImages, "OvIc_SnapImages")
+        && resolve(l, ic.lastAcqBuffer, "OvIc_GetLastAcqMemBuffer");
 }
 
 // Loads the layer once; both the start-up task and the adapters need it.
@@ -139,7 +139,8 @@ bool waitForRecords()
     while (!r.finished) {
         if (deadline.expired())
             return false;
-        r.ready.wait_for(lock, std::chrono::milliseconds(ov::Clock::ins().realMs(std::min<qint64>(deadline.remainingMs(), 50))));
+        r.ready.wait_for(
+            lock, std::chrono::milliseconds(ov::Clock::ins().realMs(std::min<qint64>(deadline.remainingMs(), 50))));
     }
     return true;
 }
@@ -271,7 +272,8 @@ bool KImagingCamera::openCamera(int i, int w, int h)
             return false;
     }
     if (i >= m_cameraCount) {
-        qInfo().noquote() << QStringLiteral("[ICLIB_OPEN]相机索引[%1]超出范围[%2-%3]！").arg(i).arg(0).arg(m_cameraCount - 1);
+        qInfo().noquote()
+            << QStringLiteral("[ICLIB_OPEN]相机索引[%1]超出范围[%2-%3]！").arg(i).arg(0).arg(m_cameraCount - 1);
         return false;
     }
     const IcEntryPoints& ic = r.ic;
@@ -324,7 +326,8 @@ bool KImagingCamera::openCamera(int i, int w, int h)
         return false;
     }
     if (!ic.setVideoFormat(rec.grabber, format.constData())) {
-        qInfo().noquote() << QStringLiteral("[ICLIB_OPEN]设置相机[%1]的视频格式为[%2]失败！").arg(name, QString::fromUtf8(format));
+        qInfo().noquote()
+            << QStringLiteral("[ICLIB_OPEN]设置相机[%1]的视频格式为[%2]失败！").arg(name, QString::fromUtf8(format));
         return false;
     }
     rec.formatText = format.left(49);

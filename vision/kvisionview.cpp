@@ -186,6 +186,7 @@ void KVisionView::visionLoop()
         ov::sleepMs(20);
         const int mode = refreshIndex();
         const int index = cameraIndex();
+        std::lock_guard<std::mutex> pass(m_passMutex);
         if (mode == 0) {
             grab(index);
         } else if (mode == 1) {

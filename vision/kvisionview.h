@@ -17,6 +17,7 @@
 #include <QPointF>
 #include <QPolygonF>
 #include <QQuickPaintedItem>
+#include <QTransform>
 #include <QVector>
 
 #include <atomic>
@@ -208,6 +209,41 @@ public:
     // Forgets what the kinds built (their models belong to another application directory: tests).
     void resetKindCaches();
 
+    // Results for callers on any thread. Each getResult variant grabs and recognises its own
+    // fresh frames (up to five, under the exposures e, 0.9e, 1.1e, 0.8e and 1.2e, each applied to
+    // the camera, e restored on every exit) and answers from its own recognition; the loop keeps
+    // recognising between the attempts. Callers are served one after the other.
+    // The mark's offset from the image centre in mm (y up) and its angle.
+    bool getResult(QPointF& offset, double& rAng);
+    // Without angle: waits (3 s at most) while a task holds the vision; sets pixP.
+    bool getResult(QPointF& offset);
+    // The mark's pixel with y counted up from the bottom row.
+    bool getResultPixel(QPointF& pix, double& rAng);
+    double getResultAng() const;
+    QPointF offsetOfPixel(const QPointF& pixel) const;
+
+    // The marker entities' box centres, in drawing order.
+    QList<QPointF> markerCentres() const;
+    // theory and actual from the marker entities; never more actual entries than theory ones.
+    Q_INVOKABLE void resetActual();
+    // The affine map from the theory marks to the measured ones (identity when it cannot be had).
+    Q_INVOKABLE void calTransForm();
+    QTransform markTransform() const;
+    // Brings the camera over marker `index`.
+    Q_INVOKABLE void moveTo(int index);
+    // Measures marker `index` at the current stage position into actual.
+    Q_INVOKABLE void identifyAt(int index);
+    // Visits and measures every marker on a worker; clearing isAutoMarkLoc stops it.
+    Q_INVOKABLE void execAutoMarkLoc();
+    void autoMarkLocTask();
+    // The num x num dots nearest the image centre as machine points, rows from the largest y,
+    // each row left to right; empty when fewer dots are in view.
+    QList<QPointF> getGridResult(int num = 5);
+    Q_INVOKABLE void regulateRight();
+    Q_INVOKABLE void lightControlFunc();
+    // How long the automatic location waits for the stage at each marker.
+    static constexpr qint64 kArrivalTimeoutMs = 60000;
+
 signals:
     void exposureChanged();
     void modelPathChanged();
@@ -232,7 +268,16 @@ private:
     void publishCameraNames(const QStringList& names);
     void deleteAdapter();
 
+    // Up to five grab-and-recognise attempts with the result of the last; e restored.
+    Result measureOwn();
+    void setMarkTransform(const QTransform& t);
+
     std::atomic<double> m_exposure{0.05};
+    // One getResult at a time; one grab-and-recognise pass (the loop's or a caller's) at a time.
+    std::mutex m_measureMutex;
+    std::mutex m_passMutex;
+    mutable QMutex m_transformMutex;
+    QTransform m_markTransform;
     mutable QMutex m_modelPathMutex;
     QString m_modelPath;
 

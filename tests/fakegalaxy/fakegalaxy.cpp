@@ -398,7 +398,10 @@ FAKE_EXPORT int OvGx_SetFloatFeature(void* owner, const char* name, double value
     return setFeature(owner, std::string("SetFloat ") + name + " " + number(value));
 }
 
-FAKE_EXPORT int OvGx_ExecuteCommand(void* owner, const char* name) { return setFeature(owner, std::string("Command ") + name); }
+FAKE_EXPORT int OvGx_ExecuteCommand(void* owner, const char* name)
+{
+    return setFeature(owner, std::string("Command ") + name);
+}
 
 FAKE_EXPORT int OvGx_IsImplemented(void* owner, const char* name, int* implemented)
 {

@@ -10,8 +10,8 @@ typedef void (*FakeGxFrameSource)(void* context, int device, unsigned char* buff
 // Forgets devices, handles, failures, frame source and call log; stops every frame thread.
 typedef void (*FakeGxResetFn)(void);
 // Adds a camera to the device list; returns its number.
-typedef int (*FakeGxAddDeviceFn)(const char* displayName, const char* serial, int deviceClass, int streams,
-                                 int width, int height);
+typedef int (*FakeGxAddDeviceFn)(const char* displayName, const char* serial, int deviceClass, int streams, int width,
+                                 int height);
 // The next calls of `device` (-1: calls without a device) whose log text begins with `call`
 // fail with `error` as the SDK's error text.
 typedef void (*FakeGxFailOnFn)(int device, const char* call, const char* error);

@@ -106,7 +106,10 @@ bool fails(State& s, int device, const std::string& callName)
     return s.devices[size_t(device)].failOn.erase(callName) > 0;
 }
 
-bool sizeOf(const std::string& format, int& w, int& h) { return std::sscanf(format.c_str(), "%*[^(](%dx%d)", &w, &h) == 2; }
+bool sizeOf(const std::string& format, int& w, int& h)
+{
+    return std::sscanf(format.c_str(), "%*[^(](%dx%d)", &w, &h) == 2;
+}
 
 } // namespace
 

@@ -92,7 +92,8 @@ protected:
         m_source(
             [](void* context, int d, unsigned char* buffer, unsigned int size) {
                 auto* cams = static_cast<std::vector<ov::peer::SimCamera*>*>(context);
-                if (d < int(cams->size()) && (*cams)[size_t(d)] && unsigned((*cams)[size_t(d)]->width() * (*cams)[size_t(d)]->height()) == size)
+                if (d < int(cams->size()) && (*cams)[size_t(d)]
+                    && unsigned((*cams)[size_t(d)]->width() * (*cams)[size_t(d)]->height()) == size)
                     (*cams)[size_t(d)]->renderInto(buffer);
             },
             &m_cams);
@@ -173,14 +174,22 @@ TEST_F(Galaxy, SettingsAreMappedOnceAndGivenToEveryCamera)
     const auto brightness = [](CDahengGalaxy& g, double v) { g.setBrightness(int(v)); };
     const auto contrast = [](CDahengGalaxy& g, double v) { g.setContrast(int(v)); };
     const Case cases[] = {
-        {exposure, 0, "SetFloat ExposureTime 288"},   {exposure, 0.001, "SetFloat ExposureTime 500"},
-        {exposure, 0.5, "SetFloat ExposureTime 250000"}, {exposure, 1, "SetFloat ExposureTime 500000"},
-        {exposure, 3, "SetFloat ExposureTime 1e+06"}, {gain, 100, "SetFloat Gain 63"},
-        {gain, -5, "SetFloat Gain 0"},               {gamma, 10, "SetGamma 1"},
-        {gamma, 0.5, "SetGamma 0.1"},                {gamma, 22, "SetGamma 2.2"},
-        {brightness, 50, "SetLightness 0"},          {brightness, 0, "SetLightness -150"},
-        {brightness, 100, "SetLightness 150"},       {brightness, -1, "SetLightness -150"},
-        {contrast, 0, "SetContrast -50"},            {contrast, 100, "SetContrast 100"},
+        {exposure, 0, "SetFloat ExposureTime 288"},
+        {exposure, 0.001, "SetFloat ExposureTime 500"},
+        {exposure, 0.5, "SetFloat ExposureTime 250000"},
+        {exposure, 1, "SetFloat ExposureTime 500000"},
+        {exposure, 3, "SetFloat ExposureTime 1e+06"},
+        {gain, 100, "SetFloat Gain 63"},
+        {gain, -5, "SetFloat Gain 0"},
+        {gamma, 10, "SetGamma 1"},
+        {gamma, 0.5, "SetGamma 0.1"},
+        {gamma, 22, "SetGamma 2.2"},
+        {brightness, 50, "SetLightness 0"},
+        {brightness, 0, "SetLightness -150"},
+        {brightness, 100, "SetLightness 150"},
+        {brightness, -1, "SetLightness -150"},
+        {contrast, 0, "SetContrast -50"},
+        {contrast, 100, "SetContrast 100"},
         {contrast, 33, "SetContrast 0"},
     };
     for (const Case& c : cases) {
@@ -223,7 +232,8 @@ TEST_F(Galaxy, AGrabNeverCopiesAFrameWhileItIsBeingWritten)
     // Frames alternate between all black and all white; a torn copy would hold both.
     m_add("Cam A", "S1", 2, 1, 1000, 1000);
     static std::atomic<int> frame{0};
-    m_source([](void*, int, unsigned char* buffer, unsigned int size) { std::memset(buffer, (frame++ % 2) ? 255 : 0, size); },
+    m_source([](void*, int, unsigned char* buffer,
+                unsigned int size) { std::memset(buffer, (frame++ % 2) ? 255 : 0, size); },
              nullptr);
     CDahengGalaxy gx(1000, 1000);
     std::vector<unsigned char> buffer(1000 * 1000);
@@ -352,8 +362,9 @@ TEST_F(Imaging, OpensTheFirstMatchingFormatLiveInSnapModeAndReusesALiveStream)
     addCamera("DFK 33", "colour");
     {
         KImagingCamera ic(1280, 960);
-        EXPECT_EQ(calls(0), QStringList({"OpenDevByUniqueName mono", "SetVideoFormat Y800 (1280x960)", "SetSinkType",
-                                         "SetFPS 10", "StartLive 0"}));
+        EXPECT_EQ(calls(0),
+                  QStringList({"OpenDevByUniqueName mono", "SetVideoFormat Y800 (1280x960)", "SetSinkType", "SetFPS 10",
+                               "StartLive 0"}));
         EXPECT_TRUE(log().contains("- CreateFrameHandlerSink 0 1"));
         EXPECT_TRUE(log().contains("- SetSnapMode 1"));
         EXPECT_TRUE(ic.openCamera(1, 1280, 960));
@@ -464,9 +475,10 @@ TEST_F(Imaging, ImageSettersOnlyLog)
     ic.setGamma(1.2);
     ic.setBrightness(3);
     ic.setContrast(4);
-    EXPECT_EQ(messages.all(), QStringList({"KImagingCamera::setGain 5", "KImagingCamera::setExposure 0.5",
-                                           "KImagingCamera::setGamma 1.2", "KImagingCamera::setBrightness 3",
-                                           "KImagingCamera::setContrast 4"}));
+    EXPECT_EQ(
+        messages.all(),
+        QStringList({"KImagingCamera::setGain 5", "KImagingCamera::setExposure 0.5", "KImagingCamera::setGamma 1.2",
+                     "KImagingCamera::setBrightness 3", "KImagingCamera::setContrast 4"}));
     EXPECT_EQ(log().size(), before);
 }
 
