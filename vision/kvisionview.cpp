@@ -5,10 +5,12 @@
 #include "base/ovfiles.h"
 #include "base/ovpaths.h"
 #include "settings/jsonsection.h"
+#include "vision/buildmodel.h"
 #include "vision/cdahenggalaxy.h"
 #include "vision/kadapterhik.h"
 #include "vision/kadapterhs.h"
 #include "vision/kcontourview.h"
+#include "vision/kcreatemodel.h"
 #include "vision/kimagingcamera.h"
 #include "vision/kvisionframes_p.h"
 
@@ -143,6 +145,8 @@ void KVisionView::startVision()
 
 void KVisionView::stopAndSaveSetup()
 {
+    // A window holds widgets: it goes before the application object.
+    delete m_modelWindow;
     m_stopRequested = true;
     bool ended = true;
     {
@@ -371,7 +375,21 @@ void KVisionView::saveImage()
 void KVisionView::applyHsParas() { KAdapterHS::ins()->setLocatorParameters(); }
 
 // The model windows come with the model builder.
-void KVisionView::createModel() {}
+void KVisionView::createModel()
+{
+    // The window of the last request goes (after its own click has been handled).
+    if (m_modelWindow)
+        m_modelWindow->deleteLater();
+    const QImage picture = cameraImage(cameraIndex());
+    if (byHexsight())
+        m_modelWindow = new BuildModel(picture);
+    else
+        m_modelWindow = new KCreateModel(picture);
+    m_modelWindow->setAttribute(Qt::WA_DeleteOnClose, false);
+    m_modelWindow->show();
+}
+
+QWidget* KVisionView::modelWindow() const { return m_modelWindow; }
 
 void KVisionView::clearLastResult()
 {

@@ -15,6 +15,7 @@
 #include <QMutex>
 #include <QPoint>
 #include <QPointF>
+#include <QPointer>
 #include <QPolygonF>
 #include <QQuickPaintedItem>
 #include <QTransform>
@@ -185,7 +186,10 @@ public:
     Q_INVOKABLE void openTestFile();
     Q_INVOKABLE void saveImage();
     Q_INVOKABLE void applyHsParas();
+    // Replaces the model window by a model builder (byHexsight) or a model-creation dialog on
+    // the current camera's picture.
     Q_INVOKABLE void createModel();
+    QWidget* modelWindow() const;
     Q_INVOKABLE void genModel() {}
     Q_INVOKABLE void openVTK() {}
     Q_INVOKABLE void genModelFromMainView() {}
@@ -272,6 +276,7 @@ private:
     Result measureOwn();
     void setMarkTransform(const QTransform& t);
 
+    QPointer<QWidget> m_modelWindow;
     std::atomic<double> m_exposure{0.05};
     // One getResult at a time; one grab-and-recognise pass (the loop's or a caller's) at a time.
     std::mutex m_measureMutex;

@@ -9,12 +9,11 @@
 #include <QSignalSpy>
 
 #include <arpa/inet.h>
+#include <future>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
-
-#include <future>
 #include <thread>
+#include <unistd.h>
 
 using ov::peer::VisionPeer;
 using ov::peer::VisionScript;
@@ -116,7 +115,8 @@ TEST_F(External, RepliesAreParsedAsTheProtocolSays)
         EXPECT_DOUBLE_EQ(y, c.y);
         EXPECT_DOUBLE_EQ(a, c.a);
         if (*c.log) {
-            EXPECT_EQ(messages.containing(QString::fromUtf8(c.log)).size(), 1) << messages.all().join('|').toStdString();
+            EXPECT_EQ(messages.containing(QString::fromUtf8(c.log)).size(), 1)
+                << messages.all().join('|').toStdString();
         }
     }
     // "GR" went out as exactly two bytes each time.

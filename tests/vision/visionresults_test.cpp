@@ -108,8 +108,8 @@ TEST_F(VisionResults, FiveMissesTryFiveExposuresAndLeaveEverythingAsItWas)
     v->setExposureSetting(1.0);
     const int next = exposures().size();
     EXPECT_FALSE(v->getResult(offset, angle));
-    EXPECT_EQ(exposures().mid(next, 3), QStringList({"SetExposureTime 100050", "SetExposureTime 90050",
-                                                      "SetExposureTime 100050"}));
+    EXPECT_EQ(exposures().mid(next, 3),
+              QStringList({"SetExposureTime 100050", "SetExposureTime 90050", "SetExposureTime 100050"}));
 }
 
 TEST_F(VisionResults, TheCallerGetsItsOwnFrameWhileTheLoopRecognisesAnother)
@@ -348,8 +348,7 @@ protected:
     {
         std::vector<std::string> out;
         for (const auto& r : m_peer.requests())
-            if (r.text != "%GNPV" && r.text != "%GLCR" && r.text.find("MI") == std::string::npos
-                && r.text[0] != '*')
+            if (r.text != "%GNPV" && r.text != "%GLCR" && r.text.find("MI") == std::string::npos && r.text[0] != '*')
                 out.push_back(r.text);
         return out;
     }
