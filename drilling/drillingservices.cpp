@@ -1,6 +1,7 @@
 #include "drilling/drillingservices.h"
 
 #include "base/servicetable.h"
+#include "drilling/cflyscan2dmgr.h"
 #include "drilling/cuttingthreadcontorls.h"
 #include "drilling/fly2dcutpara.h"
 #include "drilling/fly2dpreview.h"
@@ -13,7 +14,11 @@ namespace ov {
 
 void registerDrillingServices(ServiceTable& table)
 {
-    table.add(Service::of<Fly2DCutPara>("Fly2DCutPara").context("fly2DCutPara", 37).joins(60));
+    table.add(Service::of<Fly2DCutPara>("Fly2DCutPara")
+                  .context("fly2DCutPara", 37)
+                  // The library's boxes and waits go through the program's prompts and clock.
+                  .start(StartPhase::Services, 57, [] { installFlyScanHooks(); })
+                  .joins(60));
     table.add(Service::of<KFly2DCutter>("KFly2DCutter")
                   .context("fly2DCutter", 38)
                   .start(StartPhase::Localised, 80, [] { KFly2DCutter::ins()->initFlyScanMgrs(); })
@@ -29,6 +34,9 @@ void registerDrillingServices(ServiceTable& table)
     table.add(Service::of<KGalvoDrillMode>("KGalvoDrillMode").context("galvoDrillMode", 57));
     table.add(Service::of<Fly2DPreview>("Fly2DPreview").context("fly2DPreview", 58));
 
+    ConfigSections::ins().addObject(
+        QStringLiteral("fly2DCutPara"), [](const QJsonObject& o) { Fly2DCutPara::ins()->fromJson(o); },
+        [] { return Fly2DCutPara::ins()->toJson(); });
     ConfigSections::ins().addInt(
         QStringLiteral("galvoDrillMode"), [](int m) { KGalvoDrillMode::ins()->setMode(m); },
         [] { return KGalvoDrillMode::ins()->mode(); });

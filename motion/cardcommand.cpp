@@ -125,6 +125,7 @@ QString VariableCommand::setPVar(int n, double value) { return QString::asprintf
 QString VariableCommand::setPVarLower(int n, double value) { return QString::asprintf("p%d=%.3f", n, value); }
 QString VariableCommand::motorFlag(int motor, int flag) { return QString::asprintf("M%d%02d", motor, flag); }
 QString VariableCommand::mVar(int n) { return QString::asprintf("M%d", n); }
+QString VariableCommand::named(char type, int n) { return QString::asprintf("%c%d", type, n); }
 QString VariableCommand::setMVar(int n, int value) { return QString::asprintf("M%d=%d", n, value); }
 
 // ---- IO words ----

@@ -35,7 +35,9 @@ struct VariableCommand {
     // M variables: motor flags "M%d%02d" (02 negative limit, 03 homed, 05 in position,
     // 07 move done) and plain ones ("M40=%d").
     static QString motorFlag(int motor, int flag);
-    static QString mVar(int n);               // "M%d"
+    static QString mVar(int n); // "M%d"
+    // Any variable by its letter ("P110", "I113", "M40").
+    static QString named(char type, int n);   // "%c%d"
     static QString setMVar(int n, int value); // "M%d=%d"
 
     enum Flag { NegativeLimit = 2, Homed = 3, InPosition = 5, MoveDone = 7 };

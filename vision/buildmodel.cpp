@@ -52,8 +52,8 @@ QString general(double v) { return QString::number(v, 'g', 6); }
 
 const QStringList& BuildModel::builtinModelNames()
 {
-    static const QStringList names = {"Circle",           "Cross",           "standardShapeL0",
-                                      "standardShapeL90", "standardShapeL180", "standardShapeL270"};
+    static const QStringList names = {
+        "Circle", "Cross", "standardShapeL0", "standardShapeL90", "standardShapeL180", "standardShapeL270"};
     return names;
 }
 
@@ -178,9 +178,8 @@ QStringList BuildModel::modelFiles() const
     for (const QString& f : files)
         if (!builtinModelNames().contains(f.left(f.size() - 4)))
             out << f;
-    std::sort(out.begin(), out.end(), [](const QString& a, const QString& b) {
-        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-    });
+    std::sort(out.begin(), out.end(),
+              [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });
     return out;
 }
 

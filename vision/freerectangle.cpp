@@ -31,8 +31,8 @@ FreeRectangle::FreeRectangle()
     placeLabels();
     appearance(Idle);
     m_handleState = Idle;
-    for (QGraphicsItem* child : std::initializer_list<QGraphicsItem*>{m_frame, m_centreLine, m_xAxis, m_yAxis,
-                                                                       m_xLabel, m_yLabel})
+    for (QGraphicsItem* child :
+         std::initializer_list<QGraphicsItem*>{m_frame, m_centreLine, m_xAxis, m_yAxis, m_xLabel, m_yLabel})
         addToGroup(child);
     setTransformOriginPoint(m_centre);
     setAcceptHoverEvents(true);

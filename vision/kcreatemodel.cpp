@@ -13,10 +13,9 @@
 #include <QTabBar>
 #include <QWheelEvent>
 
-#include <opencv2/imgproc.hpp>
-
 #include <algorithm>
 #include <atomic>
+#include <opencv2/imgproc.hpp>
 
 namespace {
 
@@ -179,9 +178,9 @@ void KCreateModel::paintEvent(QPaintEvent*)
     if (m_picture.isNull())
         return;
     QPainter painter(this);
-    painter.drawImage(QRect(m_viewOffset, QSize(int(m_picture.width() * m_viewScale),
-                                                int(m_picture.height() * m_viewScale))),
-                      m_picture);
+    painter.drawImage(
+        QRect(m_viewOffset, QSize(int(m_picture.width() * m_viewScale), int(m_picture.height() * m_viewScale))),
+        m_picture);
     painter.setPen(Qt::blue);
     painter.drawRect(QRect(toScreen(m_selection.topLeft()), toScreen(m_selection.bottomRight())));
     painter.setPen(Qt::green);

@@ -32,7 +32,8 @@
 
 namespace {
 
-void hover(QGraphicsScene& scene, FreeRectangle& r, const QPointF& p, QEvent::Type type = QEvent::GraphicsSceneHoverMove)
+void hover(QGraphicsScene& scene, FreeRectangle& r, const QPointF& p,
+           QEvent::Type type = QEvent::GraphicsSceneHoverMove)
 {
     QGraphicsSceneHoverEvent e(type);
     e.setPos(p);
@@ -71,7 +72,10 @@ struct Prompts {
             return a;
         });
     }
-    ~Prompts() { KPromptService::ins()->setResponder([](const KPrompt&) { return KPromptAnswer(); }); }
+    ~Prompts()
+    {
+        KPromptService::ins()->setResponder([](const KPrompt&) { return KPromptAnswer(); });
+    }
     QStringList texts() const
     {
         QStringList out;
@@ -234,9 +238,13 @@ TEST_F(ModelWindows, TheBuilderSetsUpItsLocatorDatabaseAndModelList)
     HSCallLog::clear();
     m_builder = std::make_unique<BuildModel>(markPicture());
     const QStringList calls = HSCallLog::entries();
-    const QStringList expected = {"AddView(\"EditView\")", "AddImage(\"GrayImage\")", "SetDatabase(",
-                                  "SetToolUseEntireImage(false)", "SetInputGreyScaleImage(\"GrayImage\")",
-                                  "SetInputGreyScaleImageView(\"EditView\")", "SetUnitsOrientation(1)"};
+    const QStringList expected = {"AddView(\"EditView\")",
+                                  "AddImage(\"GrayImage\")",
+                                  "SetDatabase(",
+                                  "SetToolUseEntireImage(false)",
+                                  "SetInputGreyScaleImage(\"GrayImage\")",
+                                  "SetInputGreyScaleImageView(\"EditView\")",
+                                  "SetUnitsOrientation(1)"};
     int at = 0;
     for (const QString& e : expected) {
         while (at < calls.size() && !calls[at].contains(e))

@@ -1,0 +1,109 @@
+#pragma once
+// One instance of the flying-scan library for the program: the library object, its card
+// transport, parameter record, error stack and progress block, and the worker thread on which
+// its preparation or flight runs. Drivers are made once and never copied or moved: the record's
+// pointers point into the driver.
+
+#include "drilling/cfly2dmcc.h"
+#include "flyscan/vds2clock.h"
+#include "flyscan/vds2message.h"
+#include "flyscan/velflyscan2d.h"
+
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+// Runs a thread record's callback on a std::thread. The library writes the record's stop
+// fields; a thread is never killed: stopping sets those fields and joins within a bound.
+class CThreadRunner {
+public:
+    static constexpr qint64 kJoinMs = 5000;
+
+    explicit CThreadRunner(NS_VEL_VDS2::CThread& record) : m_record(record) {}
+    ~CThreadRunner();
+    CThreadRunner(const CThreadRunner&) = delete;
+    CThreadRunner& operator=(const CThreadRunner&) = delete;
+
+    // 1 when a thread was started; 0 without callback or while running (the state is left).
+    int start();
+    // -2 without callback, -1 while running, else as start; the error code goes to lastError.
+    int startWithError(int* lastError);
+    bool isRunning() const { return m_record.nState == 1; }
+    // Linux threads cannot be suspended: only the flag changes, and nothing calls these.
+    void suspend();
+    void resume();
+    // Sets both stop fields and waits for the body (bounded); a body that does not end leaves
+    // state 5 and a log line.
+    void terminate();
+    // The body's result as the thread's exit code: 0 for a non-zero result, else -1.
+    int exitCode() const { return m_exitCode.load(); }
+    // The processor the next thread is bound to (-1: any).
+    void setAffinity(int processor) { m_affinity = processor; }
+
+private:
+    NS_VEL_VDS2::CThread& m_record;
+    std::thread m_thread;
+    std::mutex m_doneMutex;
+    bool m_done = true;
+    std::atomic<int> m_exitCode{0};
+    int m_affinity = -1;
+};
+
+class CFlyScan2DMgr : public NS_VEL_VDS2::IThreadCallback {
+public:
+    CFlyScan2DMgr();
+    ~CFlyScan2DMgr();
+    CFlyScan2DMgr(const CFlyScan2DMgr&) = delete;
+    CFlyScan2DMgr& operator=(const CFlyScan2DMgr&) = delete;
+
+    bool init(const NS_VEL_VDS2::TFlyScanPara& scan, const NS_VEL_VDS2::TLayersPara& layers,
+              const NS_VEL_VDS2::TDevicePara& device, std::uint64_t user);
+    void SetInitPara(const NS_VEL_VDS2::TFlyScanPara& scan, const NS_VEL_VDS2::TLayersPara& layers,
+                     const NS_VEL_VDS2::TDevicePara& device);
+    void ClearDrills();
+    void AddDrill(const NS_VEL_VDS2::shared_ptr<NS_VEL_VDS2::CDrill>& drill);
+    // The library's copy keeps the drill alive; the caller must not free it.
+    void AddDrillObject(NS_VEL_VDS2::CDrill* drill);
+    void EnableUserCoordTrans(bool on);
+    void SetZeroPos(double x, double y);
+    // 0 prepare, 1 fly.
+    int start(int mode);
+    int run() override;
+    void Stop(NS_VEL_VDS2::EStopWay way);
+    std::vector<NS_VEL_VDS2::CVelFlyScan2D::SegmentInfo> getAllSegmentInfo();
+    bool isRunning() const { return m_runner.isRunning(); }
+    void setThreadAffinity(int processor);
+    bool prepared() const { return m_prepared; }
+
+    // The index the controller handles now (Part of the preparation's message).
+    static void setCurrentManager(int index);
+    static int currentManager();
+
+    CFly2DMcc& transport() { return m_transport; }
+    NS_VEL_VDS2::TFlyPara& flyPara() { return m_flyPara; }
+    NS_VEL_VDS2::CThread& threadRecord() { return m_thread; }
+    NS_VEL_VDS2::TFlyProgress& progress() { return m_progress; }
+    CThreadRunner& runner() { return m_runner; }
+
+private:
+    int prepare(int index);
+
+    NS_VEL_VDS2::CThread m_thread;
+    NS_VEL_VDS2::TFlyProgress m_progress;
+    NS_VEL_VDS2::CErrInfoStack m_errors;
+    CFly2DMcc m_transport;
+    NS_VEL_VDS2::CVelFlyScan2D m_scanLib;
+    NS_VEL_VDS2::TFlyPara m_flyPara;
+    bool m_prepared = false;
+    int m_runMode = 0;
+    CThreadRunner m_runner{m_thread};
+};
+
+// The library's message boxes through the prompt service and its clock through the program's
+// clock; start-up installs both.
+void installFlyScanHooks();
+NS_VEL_VDS2::IMessageHook* flyScanMessageHook();
+NS_VEL_VDS2::IClock* flyScanClock();
