@@ -5,11 +5,7 @@
 #include "flyscan/cubicspline.h"
 
 #include <algorithm>
-#include <boost/geometry/algorithms/envelope.hpp>
-#include <boost/geometry/algorithms/equals.hpp>
-#include <boost/geometry/algorithms/length.hpp>
-#include <boost/geometry/algorithms/simplify.hpp>
-#include <boost/geometry/geometries/box.hpp>
+#include <boost/geometry.hpp>
 #include <cfloat>
 #include <cmath>
 #include <new>

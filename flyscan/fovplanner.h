@@ -10,6 +10,8 @@
 #include <boost/geometry/geometries/register/point.hpp>
 #include <boost/geometry/geometries/ring.hpp>
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 BOOST_GEOMETRY_REGISTER_POINT_2D(NS_VEL_VDS2::TPoint, double, boost::geometry::cs::cartesian, x, y)
@@ -91,6 +93,46 @@ public:
     static bool CircleThrough3(const TPoint& p1, const TPoint& p2, const TPoint& p3, TPoint& centre, double& radius);
     // Angle between p0->p1 and p1->p2: 0 straight on, pi a reversal.
     static double TurnAngle(const TPoint& p0, const TPoint& p1, const TPoint& p2);
+
+    // Orderings: each reorders in place; order receives, per new position, the input index.
+    static void OrderNearest(std::vector<FovPath>& paths, const TPoint& start, std::vector<int>& order, bool reverse);
+    static void OrderByBands(std::vector<FovPath>& paths, double w, std::vector<int>& order, std::int32_t type,
+                             bool reverse, bool flip);
+    static void OrderFillLines(std::vector<FovPath>& lines, bool vertical, double band,
+                               std::vector<int>* order = nullptr);
+    static std::size_t NearestPolygon(const FovPolygons& polygons, const TPoint& p);
+    // Sum of g(d) over the jumps, d from each path's end to the next one's start.
+    static double JumpCost(const std::vector<FovPath>& paths);
+
+    // Fill patterns and path shaping.
+    static FovPolygons BuildPolygons(const std::vector<FovPath>& contours);
+    static std::vector<FovPath> FillLines(const FovPolygon& polygon, bool vertical, double d);
+    static std::vector<FovPath> FillStrips(const TIFOVPlanPara& para, const FovPolygon& polygon, unsigned threads = 0);
+    static std::vector<FovPath> FillSpiral(const FovPolygon& polygon, double d);
+    static std::vector<FovPath> FillRings(const TIFOVPlanPara& para, const FovPolygons& polygons, unsigned threads = 0);
+    static std::vector<FovPath> FillRingBand(const TIFOVPlanPara& para, const FovPolygons& polygons,
+                                             const TPoint& centre, bool lastOutwards, unsigned threads = 0);
+    // The uncut spokes of one ring band, about the centre from straight down round one turn.
+    static std::vector<FovPath> RingSpokes(const TIFOVPlanPara& para, const FovPolygons& polygons, const TPoint& centre,
+                                           bool lastOutwards);
+    static FovPath CircleAlongPath(const FovPath& path, double d, double r);
+    static void JoinClosed(std::vector<FovPath>& paths, std::vector<int>* order, bool reverse);
+    static std::vector<FovPath> CutForWindow(const std::vector<FovPath>& paths, double K, double L);
+    static std::vector<FovPath> SplitAtCorners(const std::vector<FovPath>& paths);
+
+    // Clipping. threads 0: one worker per hardware thread.
+    static std::vector<FovPath> ClipLines(const FovPolygons& polygons, const std::vector<FovPath>& lines);
+    static std::vector<FovPath> ClipSpokesParallel(const FovPolygons& polygons, const std::vector<FovPath>& spokes,
+                                                   unsigned threads = 0);
+    static std::vector<FovPath> ClipScanLinesParallel(const FovPolygon& polygon, const std::vector<FovPath>& lines,
+                                                      bool reverseAll, unsigned threads = 0);
+    // Worker i of c takes the items from floor(i n / c) up to floor((i + 1) n / c).
+    static std::vector<std::pair<std::size_t, std::size_t>> WorkerRanges(std::size_t n, unsigned c);
+    static unsigned HardwareThreads();
+    // Runs work(worker, from, to) on one thread per range, joins all in start order, then
+    // raises the first exception a worker ended with.
+    static void RunWorkers(std::size_t n, unsigned threads,
+                           const std::function<void(std::size_t, std::size_t, std::size_t)>& work);
 
     // Smoothers, in place.
     static void SmoothSoftEnds(std::vector<double>& v, int n);

@@ -305,3 +305,95 @@ TEST(FlyPlanner, TheSameInputGivesABitIdenticalPlan)
 }
 
 } // namespace
+
+namespace {
+
+struct ModeCase {
+    const char* name;
+    int mode;
+};
+
+// The record as the engine fills it for a work mode.
+TIFOVPlanPara recordFor(int mode)
+{
+    TIFOVPlanPara p = defaults();
+    p.fFillDist = 0.5;
+    p.bFillMode = mode >= 4 && mode <= 6;
+    p.bRingFill = mode == 5;
+    p.bCrossFill = mode == 6;
+    p.fCircleRadius = mode == 7 ? 0.5 : 0;
+    if (mode == 9)
+        p.nPathOrderType = IFOVPlanner::kLineCode;
+    if (mode == 10)
+        p.nPathOrderType = IFOVPlanner::kCornerCode;
+    return p;
+}
+
+TEST(FlyPlanner, EveryWorkModePlansSoundly)
+{
+    std::vector<FovPath> contours{square(0, 0, 20), square(5, 5, 6), circle(60, 10, 8, 90), square(120, 40, 15),
+                                  pathOf({{0, 80}, {40, 80}, {40, 100}})};
+    const ModeCase cases[] = {{"contour", 3}, {"fill", 4},   {"ring fill", 5}, {"cross fill", 6},
+                              {"circles", 7}, {"drills", 8}, {"line", 9},      {"corner", 10}};
+    for (const ModeCase& c : cases) {
+        for (bool fast : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (fast ? ", fast" : ""));
+            TIFOVPlanPara p = recordFor(c.mode);
+            if (fast)
+                p.fJumpVel = 100; // the process runs faster than the stage jumps
+            if (c.mode == 8)
+                p.vDwellTimes.assign(contours.size(), 0.002);
+            const FovPlan plan = IFOVPlanner::Plan(p, contours);
+            ASSERT_FALSE(plan.empty());
+            ASSERT_EQ(plan.size() % 2, 1u);
+            expectSound(plan, p, plan.size() / 2);
+            std::vector<int> seen = p.vPathOrder;
+            std::sort(seen.begin(), seen.end());
+            EXPECT_TRUE(std::adjacent_find(seen.begin(), seen.end()) == seen.end());
+            EXPECT_TRUE(seen.empty() || (seen.front() >= 0 && seen.back() < static_cast<int>(contours.size() * 10000)));
+            if ((c.mode == 3 && !fast) || c.mode == 8) {
+                EXPECT_EQ(plan.size(), 2 * contours.size() + 1);
+            }
+        }
+    }
+}
+
+TEST(FlyPlanner, DrillPointsKeepTheirOwnDwellWhenReordered)
+{
+    // Given right to left; the band order takes the left drill first.
+    TIFOVPlanPara p = defaults();
+    p.vDwellTimes = {0.001, 0.003};
+    const FovPlan plan = IFOVPlanner::Plan(p, {pathOf({{10, 0}, {11, 0}}), pathOf({{0, 0}, {1, 0}})});
+    expectSound(plan, p, 2);
+    EXPECT_EQ(p.vPathOrder, (std::vector<int>{1, 0}));
+    EXPECT_EQ(plan[1].size(), 31u); // 0.003 s: 0.45 mm of clock, 30 ticks
+    EXPECT_EQ(plan[3].size(), 11u);
+    EXPECT_NEAR(plan[1].front().Spot().x, 0, 1e-9);
+}
+
+TEST(FlyPlanner, KeptOrderStaysAndTheSmallFieldTakesTheCheaperBandOrder)
+{
+    std::vector<FovPath> contours;
+    for (int i = 0; i < 6; ++i)
+        contours.push_back(square(50.0 * (5 - i), 0, 4));
+    TIFOVPlanPara p = defaults();
+    p.bKeepPathOrder = true;
+    ASSERT_FALSE(IFOVPlanner::Plan(p, contours).empty());
+    EXPECT_EQ(p.vPathOrder, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    p = defaults();
+    ASSERT_FALSE(IFOVPlanner::Plan(p, contours).empty());
+    EXPECT_EQ(p.vPathOrder, (std::vector<int>{5, 4, 3, 2, 1, 0}));
+
+    // Small field: reordered even with the switch, and planned.
+    p = defaults();
+    p.fHalfBlock = 1;
+    p.bKeepPathOrder = true;
+    std::vector<FovPath> dots;
+    for (int i = 0; i < 4; ++i)
+        dots.push_back(square(3.0 * (3 - i), 0, 0.2));
+    const FovPlan plan = IFOVPlanner::Plan(p, dots);
+    ASSERT_FALSE(plan.empty());
+    EXPECT_EQ(p.vPathOrder, (std::vector<int>{3, 2, 1, 0}));
+}
+
+} // namespace
