@@ -87,10 +87,13 @@ FovPolygons IFOVPlanner::BuildPolygons(const std::vector<FovPath>& contours)
         return boxArea(bg::return_envelope<FovBox>(a)) > boxArea(bg::return_envelope<FovBox>(b));
     });
     FovPolygons out;
+    std::vector<FovBox> boxes; // of the outer rings: a ring outside a box is outside its polygon
     for (FovRing& r : rings) {
         bool placed = false;
-        for (FovPolygon& p : out) {
-            if (bg::within(r, p)) {
+        const FovBox rb = bg::return_envelope<FovBox>(r);
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            FovPolygon& p = out[i];
+            if (bg::covered_by(rb, boxes[i]) && bg::within(r, p)) {
                 std::reverse(r.begin(), r.end());
                 p.inners().push_back(std::move(r));
                 placed = true;
@@ -101,6 +104,7 @@ FovPolygons IFOVPlanner::BuildPolygons(const std::vector<FovPath>& contours)
             FovPolygon p;
             p.outer() = std::move(r);
             out.push_back(std::move(p));
+            boxes.push_back(rb);
         }
     }
     return out;

@@ -9,6 +9,7 @@
 #include <cfloat>
 #include <cmath>
 #include <new>
+#include <stdexcept>
 
 namespace NS_VEL_VDS2 {
 
@@ -180,6 +181,8 @@ FovPlan IFOVPlanner::Plan(TIFOVPlanPara& para, const std::vector<FovPath>& conto
                 return {};
         }
     } catch (const std::bad_alloc&) {
+        return {};
+    } catch (const std::length_error&) {
         return {};
     }
 }
