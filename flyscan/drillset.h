@@ -49,6 +49,9 @@ public:
 
     void AddDrill(const shared_ptr<CDrill>& drill);
     void ClearDrills();
+    // Drill files of G00/G01/G02/G03 lines: 1 when the file could be opened (written whole).
+    int AddDrillsFromFile(const char* path);
+    int SaveDrillsToFile(const char* path) const;
 
     // False, with nothing ordered, when the block sizes cannot make a grid.
     bool OrderDrills(double startX, double startY, float ratio);

@@ -23,6 +23,9 @@ public:
     TFlyScanPara& operator=(const TFlyScanPara& other);
     TFlyScanPara& operator=(TFlyScanPara&& other) noexcept;
     void Init();
+    // The INI form: false when the file cannot be read or written.
+    bool LoadFromIni(const char* path);
+    bool SaveToIni(const char* path) const;
 
     std::int32_t nWorkMode;
     double fBlockSizeX;
@@ -58,6 +61,9 @@ public:
     TDevicePara& operator=(const TDevicePara& other);
     TDevicePara& operator=(TDevicePara&& other) noexcept;
     void Init();
+    // The INI form: false when the file cannot be read or written.
+    bool LoadFromIni(const char* path);
+    bool SaveToIni(const char* path) const;
 
     double fMaxBlockWidth;
     double fMaxBlockHeight;
@@ -109,6 +115,9 @@ public:
     TLayersPara& operator=(const TLayersPara& other);
     TLayersPara& operator=(TLayersPara&& other) noexcept;
     void Init();
+    // The INI form: false when the file cannot be read or written.
+    bool LoadFromIni(const char* path);
+    bool SaveToIni(const char* path) const;
 
     TLayerPara layer[kLayerCount]; // layers 1 to 13 at 0 to 12
 };
@@ -160,6 +169,15 @@ public:
     TFlyPara& operator=(const TFlyPara& other);
     TFlyPara& operator=(TFlyPara&& other) noexcept;
     void Init(); // nulls the three pointers only
+
+    // The INI form (all three kinds must succeed) or the raw form of the three records.
+    int Load(const char* path, bool ini);
+    int Save(const char* path, bool ini) const;
+    bool LoadFromIni(const char* path);
+    bool SaveToIni(const char* path) const;
+    // 1 only when all 1880 bytes were read; the records change only then.
+    int LoadFromBin(const char* path);
+    int SaveToBin(const char* path) const;
 
     TFlyScanPara scan;
     TDevicePara device;

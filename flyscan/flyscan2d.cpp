@@ -1,6 +1,7 @@
 #include "flyscan/flyscan2d.h"
 
 #include "flyscan/vds2clock.h"
+#include "flyscan/vds2file.h"
 #include "flyscan/vds2message.h"
 
 #include <cctype>
@@ -54,7 +55,10 @@ int FlyScan2D::InitScanner()
 
 void FlyScan2D::WriteDebugDumps()
 {
-    // The parameter and drill files that the dumps are written in come with the file forms.
+    if (!para.scan.bWriteDebugData)
+        return;
+    para.SaveToIni(ModulePath("VDS2D_CUR.ini").c_str());
+    drills.SaveDrillsToFile(ModulePath("VDS2D_CUR.stc").c_str());
 }
 
 int FlyScan2D::NotBuilt(CErrInfoStack& err, const char* place)

@@ -10,6 +10,14 @@ CVelFlyScan2D::~CVelFlyScan2D() = default;
 
 void CVelFlyScan2D::SetInitPara(const TFlyPara& para) { m_pEngine->SetInitPara(para); }
 
+int CVelFlyScan2D::LoadParasFromFile(const char* path) { return m_pEngine->para.LoadFromIni(path) ? 1 : 0; }
+
+int CVelFlyScan2D::SaveParasToFile(const char* path) { return m_pEngine->para.SaveToIni(path) ? 1 : 0; }
+
+int CVelFlyScan2D::AddDrillsFromFile(const char* path) { return m_pEngine->drills.AddDrillsFromFile(path); }
+
+int CVelFlyScan2D::SaveDrillsToFile(const char* path) { return m_pEngine->drills.SaveDrillsToFile(path); }
+
 void CVelFlyScan2D::AddDrill(const shared_ptr<CDrill>& drill) { m_pEngine->drills.AddDrill(drill); }
 
 void CVelFlyScan2D::ClearDrills() { m_pEngine->drills.ClearDrills(); }

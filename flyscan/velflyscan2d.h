@@ -49,6 +49,11 @@ public:
     CVelFlyScan2D& operator=(const CVelFlyScan2D&) = delete;
 
     void SetInitPara(const TFlyPara& para);
+    // The record's INI form; 1 when all three record kinds were read or written.
+    int LoadParasFromFile(const char* path);
+    int SaveParasToFile(const char* path);
+    int AddDrillsFromFile(const char* path);
+    int SaveDrillsToFile(const char* path);
     void AddDrill(const shared_ptr<CDrill>& drill);
     void ClearDrills();
     void ShowDrills(ICadDraw* draw);
