@@ -70,10 +70,6 @@ public slots:
     // False when the file could not be written whole (an empty encoding writes nothing).
     bool saveAllLayerCurse();
 
-    // Docks the drawing at the bounding-box anchor `type` (1-9) on the relative zero.
-    void setRelativeDocked(int type);
-    void setLayerIndex(int value);
-
     // Hub services.
     void eraseSelected();
     // Entities of the drawing on each of the 64 layers, parts of composites counted.
@@ -102,6 +98,42 @@ public slots:
     // Interactive drawing: the points the canvas collected for the current operation.
     void drawEntity(QList<QPointF> pts);
 
+    // ---- Transforms, alignment, array and docking (kactiondispatch_transform.cpp)
+    // One edit each over the selection; nothing selected, nothing pushed.
+    void scaleSelected(QPointF ref, double sx, double sy);
+    // Type 0 left-right, any other top-bottom.
+    void mirrorSelected(QPointF ref, int type);
+    void tanslateSelected(double dx, double dy);
+    // By the drawing view's pending drag; pushed also with nothing selected.
+    void translateSelected();
+    // Every entity moved, outside the history (which it clears).
+    void translateAll(QPointF offset);
+    void rotateSelected(QPointF ref, double angle);
+    void shearSelected(QPointF ref, double ax, double ay);
+    void alignToLeft();
+    void alignToRight();
+    void alignToTop();
+    void alignToBottom();
+    void alignToVertical();
+    void alignToHorizontal();
+    void regularArray(int cols, int rows, double colSpan, double rowSpan, int spanType, int colDir, int rowDir);
+    void setRelativeZero(QPointF p);
+    void setAbsoluteDocked(QPointF p);
+    // Docks the drawing's box at anchor `type` (1-9) under the laser head.
+    void setRelativeDocked(int type);
+
+    // ---- Clean-up (kactiondispatch_cleanup.cpp)
+    void mergePolyline();
+    void splitPolyline();
+    void groupSelected();
+    void breakupSelected();
+    void dropOverlap();
+    void dropTiny();
+    void splineToPolyline();
+    void splitIntersect();
+
+    void setLayerIndex(int value);
+
 private:
     KActionDispatch();
     bool onOwnThread() const;
@@ -112,4 +144,9 @@ private:
     template <class Test>
     void markWhere(quint16 mask, bool on, Test test);
     KEntityHandle buildDrawn(const QList<QPointF>& pts, bool* cancelled) const;
+
+    // Transforms: one result per selected entity, pushed as one edit when any is selected.
+    template <class Make>
+    void transformSelected(const QString& text, Make make);
+    void alignSelected(const QString& text, int kind);
 };
