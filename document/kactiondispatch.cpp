@@ -176,11 +176,6 @@ bool KActionDispatch::saveAllLayerCurse()
     return false;
 }
 
-void KActionDispatch::setLayerIndex(int value)
-{
-    KCallRecorder::ins()->record(QStringLiteral("KActionDispatch::setLayerIndex(%1)").arg(value));
-}
-
 // ---- Hub services
 
 void KActionDispatch::eraseSelected()

@@ -132,7 +132,33 @@ public slots:
     void splineToPolyline();
     void splitIntersect();
 
+    // ---- Process decoration, direction and layers (kactiondispatch_process.cpp)
+    void leadSelected(bool addOrClear);
+    void ringCutSelected(bool addOrClear);
+    void microJointSelected(bool addOrClear);
+    void compensateSelected(bool addOrClear);
+    void overCutSelected(bool isGap, bool isAdd);
+    void setMarker(bool value);
+    void convert2PointSelected();
+    // Checks every lead of the drawing and offers to repair; not undoable.
+    void checkLeadwire();
+    void buildCompensateCutPathTree();
+    void reverseSelected();
+    void cwSelected();
+    void ccwSelected();
+    void nagativeSelected();
+    void positiveSelected();
+    // Negative flag of the selected closed contours from how they nest.
+    void identityNegative();
     void setLayerIndex(int value);
+    // The process-wide tables; an index outside 0-63 is ignored.
+    void setLayerVisible(int index, bool visible);
+    void setLayerFrozen(int index, bool frozen);
+    void TwoPointFindEdge();
+    void getSpaceAngleAndOrgin();
+    void getFindEdgeAxisXForDraw(QPointF x_pt1, QPointF x_pt2);
+    void getFindEdgeAxisYForDraw(QPointF x_pt1, QPointF x_pt2, QPointF y_pt);
+    void getSpaceAngleForDraw(QPointF x_pt1, QPointF o_pt);
 
 private:
     KActionDispatch();
@@ -148,5 +174,8 @@ private:
     // Transforms: one result per selected entity, pushed as one edit when any is selected.
     template <class Make>
     void transformSelected(const QString& text, Make make);
+    // Decoration and direction: one result per selected entity, pushed also when empty.
+    template <class Make>
+    void replaceSelected(const QString& text, Make make);
     void alignSelected(const QString& text, int kind);
 };

@@ -6,6 +6,7 @@
 #include "document/kactiondispatch.h"
 #include "document/kdrawingdocument.h"
 #include "drilling/cuttingthreadcontorls.h"
+#include "entity/kentityline.h"
 #include "entity/kentitypoint.h"
 #include "line/plccuttingthread.h"
 #include "line/plcpollingthread.h"
@@ -365,9 +366,17 @@ TEST_F(MainWindowQml, AxisSelectorsLayerStripAndMachineButtons)
                   KDrawingDocument::layerColor()[pen])
             << pen;
 
-    CallMark layer;
+    // A pen moves the selection to its layer.
+    const KEntityHandle picked(new KEntityLine(0, 0, 1, 1));
+    picked->setFlag(KEntity::Selected, true);
+    KDrawingDocument::ins()->addEntity(picked);
     click(QStringLiteral("layer20"));
-    EXPECT_EQ(layer.since(), QStringList{"KActionDispatch::setLayerIndex(20)"});
+    const QList<KEntityHandle> moved = KDrawingDocument::ins()->entities();
+    ASSERT_EQ(moved.size(), 1);
+    EXPECT_EQ(moved.first()->layer(), 20);
+    EXPECT_EQ(KActionDispatch::ins()->undoText(), QStringLiteral("setLayerIndex"));
+    KActionDispatch::ins()->clear();
+    KDrawingDocument::ins()->clear();
     KMarkAction::ins()->setCurLayerIndex(7);
     QCoreApplication::processEvents();
     EXPECT_EQ(KCurseManager::ins()->layerIndex(), 7);
