@@ -176,18 +176,6 @@ bool KActionDispatch::saveAllLayerCurse()
     return false;
 }
 
-void KActionDispatch::setRelativeDocked(int type)
-{
-    // Least form until the transform commands land: records the call and keeps the anchor.
-    KCallRecorder::ins()->record(QStringLiteral("KActionDispatch::setRelativeDocked(%1)").arg(type));
-    KUserSetting::ins()->setDockedType(type);
-}
-
-void KActionDispatch::setLayerIndex(int value)
-{
-    KCallRecorder::ins()->record(QStringLiteral("KActionDispatch::setLayerIndex(%1)").arg(value));
-}
-
 // ---- Hub services
 
 void KActionDispatch::eraseSelected()

@@ -70,10 +70,6 @@ public slots:
     // False when the file could not be written whole (an empty encoding writes nothing).
     bool saveAllLayerCurse();
 
-    // Docks the drawing at the bounding-box anchor `type` (1-9) on the relative zero.
-    void setRelativeDocked(int type);
-    void setLayerIndex(int value);
-
     // Hub services.
     void eraseSelected();
     // Entities of the drawing on each of the 64 layers, parts of composites counted.
@@ -102,6 +98,68 @@ public slots:
     // Interactive drawing: the points the canvas collected for the current operation.
     void drawEntity(QList<QPointF> pts);
 
+    // ---- Transforms, alignment, array and docking (kactiondispatch_transform.cpp)
+    // One edit each over the selection; nothing selected, nothing pushed.
+    void scaleSelected(QPointF ref, double sx, double sy);
+    // Type 0 left-right, any other top-bottom.
+    void mirrorSelected(QPointF ref, int type);
+    void tanslateSelected(double dx, double dy);
+    // By the drawing view's pending drag; pushed also with nothing selected.
+    void translateSelected();
+    // Every entity moved, outside the history (which it clears).
+    void translateAll(QPointF offset);
+    void rotateSelected(QPointF ref, double angle);
+    void shearSelected(QPointF ref, double ax, double ay);
+    void alignToLeft();
+    void alignToRight();
+    void alignToTop();
+    void alignToBottom();
+    void alignToVertical();
+    void alignToHorizontal();
+    void regularArray(int cols, int rows, double colSpan, double rowSpan, int spanType, int colDir, int rowDir);
+    void setRelativeZero(QPointF p);
+    void setAbsoluteDocked(QPointF p);
+    // Docks the drawing's box at anchor `type` (1-9) under the laser head.
+    void setRelativeDocked(int type);
+
+    // ---- Clean-up (kactiondispatch_cleanup.cpp)
+    void mergePolyline();
+    void splitPolyline();
+    void groupSelected();
+    void breakupSelected();
+    void dropOverlap();
+    void dropTiny();
+    void splineToPolyline();
+    void splitIntersect();
+
+    // ---- Process decoration, direction and layers (kactiondispatch_process.cpp)
+    void leadSelected(bool addOrClear);
+    void ringCutSelected(bool addOrClear);
+    void microJointSelected(bool addOrClear);
+    void compensateSelected(bool addOrClear);
+    void overCutSelected(bool isGap, bool isAdd);
+    void setMarker(bool value);
+    void convert2PointSelected();
+    // Checks every lead of the drawing and offers to repair; not undoable.
+    void checkLeadwire();
+    void buildCompensateCutPathTree();
+    void reverseSelected();
+    void cwSelected();
+    void ccwSelected();
+    void nagativeSelected();
+    void positiveSelected();
+    // Negative flag of the selected closed contours from how they nest.
+    void identityNegative();
+    void setLayerIndex(int value);
+    // The process-wide tables; an index outside 0-63 is ignored.
+    void setLayerVisible(int index, bool visible);
+    void setLayerFrozen(int index, bool frozen);
+    void TwoPointFindEdge();
+    void getSpaceAngleAndOrgin();
+    void getFindEdgeAxisXForDraw(QPointF x_pt1, QPointF x_pt2);
+    void getFindEdgeAxisYForDraw(QPointF x_pt1, QPointF x_pt2, QPointF y_pt);
+    void getSpaceAngleForDraw(QPointF x_pt1, QPointF o_pt);
+
 private:
     KActionDispatch();
     bool onOwnThread() const;
@@ -112,4 +170,12 @@ private:
     template <class Test>
     void markWhere(quint16 mask, bool on, Test test);
     KEntityHandle buildDrawn(const QList<QPointF>& pts, bool* cancelled) const;
+
+    // Transforms: one result per selected entity, pushed as one edit when any is selected.
+    template <class Make>
+    void transformSelected(const QString& text, Make make);
+    // Decoration and direction: one result per selected entity, pushed also when empty.
+    template <class Make>
+    void replaceSelected(const QString& text, Make make);
+    void alignSelected(const QString& text, int kind);
 };

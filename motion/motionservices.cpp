@@ -7,6 +7,7 @@
 #include "motion/klaserdevice.h"
 #include "motion/kmotionmanager.h"
 #include "motion/kmotionstate.h"
+#include "motion/laserheadport.h"
 #include "motion/motorcommand.h"
 #include "motion/usercardcontrolmanager.h"
 #include "motion/usermcccontrolmanager.h"
@@ -46,6 +47,8 @@ void registerMotionServices(ServiceTable& table)
                   .start(StartPhase::Services, 20, [] { UserCardControlManager::ins()->initCards(); })
                   // The work settings' platform moves go to the card table.
                   .start(StartPhase::Services, 21, [] { installWorkMotionPort(); })
+                  // The edit hub docks the drawing under the laser head.
+                  .start(StartPhase::Services, 22, [] { installLaserHeadPort(); })
                   // Motors 1 to 4 of cards 1 and 2 killed; replies are not awaited.
                   .stop(StopPhase::SafeState, 10, "killMotors",
                         [] {

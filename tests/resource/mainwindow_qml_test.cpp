@@ -6,6 +6,7 @@
 #include "document/kactiondispatch.h"
 #include "document/kdrawingdocument.h"
 #include "drilling/cuttingthreadcontorls.h"
+#include "entity/kentityline.h"
 #include "entity/kentitypoint.h"
 #include "line/plccuttingthread.h"
 #include "line/plcpollingthread.h"
@@ -78,11 +79,11 @@ TEST_F(MainWindowQml, OpensWithItsGeometryColourAndEveryDialogLoadedHidden)
         {"id_MotorParaSettings", "MotorParaSettings", false},
         {"id_RadiouRectangle", "RadiouRectangle", true},
         {"id_regularArray", "EditRegularArray", true},
-        {"id_scaleDialog", "EditScaleDialog", true},
-        {"id_rotationDialog", "EditRotationDialog", true},
-        {"id_translateDialog", "EditTranslateDialog", true},
-        {"id_mirrorDialog", "EditMirrorDialog", true},
-        {"id_shearDialog", "EditShearDialog", true},
+        {"id_scaleDialog", "EditScaleDialog", false},
+        {"id_rotationDialog", "EditRotationDialog", false},
+        {"id_translateDialog", "EditTranslateDialog", false},
+        {"id_mirrorDialog", "EditMirrorDialog", false},
+        {"id_shearDialog", "EditShearDialog", false},
         {"id_dockedDialog", "CraftDockedDialog", false},
         {"id_statusIODialog", "StatusIODialog", true},
         {"id_statusIOCard1Dialog", "StatusIOCard1Dialog", true},
@@ -365,9 +366,17 @@ TEST_F(MainWindowQml, AxisSelectorsLayerStripAndMachineButtons)
                   KDrawingDocument::layerColor()[pen])
             << pen;
 
-    CallMark layer;
+    // A pen moves the selection to its layer.
+    const KEntityHandle picked(new KEntityLine(0, 0, 1, 1));
+    picked->setFlag(KEntity::Selected, true);
+    KDrawingDocument::ins()->addEntity(picked);
     click(QStringLiteral("layer20"));
-    EXPECT_EQ(layer.since(), QStringList{"KActionDispatch::setLayerIndex(20)"});
+    const QList<KEntityHandle> moved = KDrawingDocument::ins()->entities();
+    ASSERT_EQ(moved.size(), 1);
+    EXPECT_EQ(moved.first()->layer(), 20);
+    EXPECT_EQ(KActionDispatch::ins()->undoText(), QStringLiteral("setLayerIndex"));
+    KActionDispatch::ins()->clear();
+    KDrawingDocument::ins()->clear();
     KMarkAction::ins()->setCurLayerIndex(7);
     QCoreApplication::processEvents();
     EXPECT_EQ(KCurseManager::ins()->layerIndex(), 7);

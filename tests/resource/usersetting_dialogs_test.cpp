@@ -3,7 +3,10 @@
 #include "base/kcallrecorder.h"
 #include "common/testsupport.h"
 #include "document/kactiondispatch.h"
+#include "document/kdrawingdocument.h"
 #include "document/kdrawingview.h"
+#include "document/klaserhead.h"
+#include "entity/kentityline.h"
 #include "qmltestsupport.h"
 #include "settings/kmarkparameter.h"
 #include "settings/kusersetting.h"
@@ -268,10 +271,23 @@ TEST_F(UserSettingDialogsQml, DockingDialogOffersTheNineAnchors)
     click(button(QStringLiteral("左下")));
     EXPECT_TRUE(button(QStringLiteral("左下"))->property("checked").toBool());
     EXPECT_FALSE(button(QStringLiteral("右"))->property("checked").toBool());
-    EXPECT_TRUE(KCallRecorder::ins()->calls().isEmpty()); // nothing docks before "确定"
+    // The laser head stands at (20, 30): the drawing's bottom-left corner goes there.
+    ov::setLaserHeadProvider([](QPointF* p) {
+        *p = QPointF(20, 30);
+        return true;
+    });
+    KUserSetting::ins()->setCsType(0);
+    const KEntityHandle square(new KEntityLine(5, 5, 15, 10));
+    KDrawingDocument::ins()->addEntity(square);
+    EXPECT_EQ(KUserSetting::ins()->dockedType(), 6); // nothing docks before "确定"
     click(button(QStringLiteral("确定")));
-    EXPECT_EQ(KCallRecorder::ins()->calls(), QStringList{QStringLiteral("KActionDispatch::setRelativeDocked(7)")});
     EXPECT_EQ(KUserSetting::ins()->dockedType(), 7);
+    const QList<KEntityHandle> docked = KDrawingDocument::ins()->entities();
+    ASSERT_EQ(docked.size(), 1);
+    EXPECT_NEAR(docked.first()->minX(), 20, 1e-9);
+    EXPECT_NEAR(docked.first()->minY(), 30, 1e-9);
+    KDrawingDocument::ins()->clear();
+    ov::setLaserHeadProvider({});
     EXPECT_TRUE(ov::test::waitUntil([&] { return !m_dialog->isVisible(); }, 2000));
 }
 

@@ -516,6 +516,113 @@
     </message>
 </context>
 <context>
+    <name>EditMirrorDialog</name>
+    <message>
+        <source>镜像</source>
+        <translation>Mirror</translation>
+    </message>
+    <message>
+        <source>水平</source>
+        <translation>Horizontal</translation>
+    </message>
+    <message>
+        <source>垂直</source>
+        <translation>Vertical</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>EditRotationDialog</name>
+    <message>
+        <source>旋转</source>
+        <translation>Rotate</translation>
+    </message>
+    <message>
+        <source>角度</source>
+        <translation>Angle</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>EditScaleDialog</name>
+    <message>
+        <source>缩放</source>
+        <translation>Scale</translation>
+    </message>
+    <message>
+        <source>尺寸</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>倍数</source>
+        <translation>Factor</translation>
+    </message>
+    <message>
+        <source>等比</source>
+        <translation>Keep ratio</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>EditShearDialog</name>
+    <message>
+        <source>倾斜</source>
+        <translation>Shear</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>EditTranslateDialog</name>
+    <message>
+        <source>平移</source>
+        <translation>Move</translation>
+    </message>
+    <message>
+        <source>偏移</source>
+        <translation>Offset</translation>
+    </message>
+    <message>
+        <source>坐标</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>KActionDispatch</name>
     <message>
         <source>删除</source>
@@ -532,6 +639,46 @@
     <message>
         <source>完成</source>
         <translation>Done</translation>
+    </message>
+    <message>
+        <source>引线检查 </source>
+        <translation>Lead check </translation>
+    </message>
+    <message>
+        <source>引线检查通过！ </source>
+        <translation>Lead check passed! </translation>
+    </message>
+    <message>
+        <source>存在不合法的引线，是否自动修复？ </source>
+        <translation>Invalid leads found. Repair them automatically? </translation>
+    </message>
+    <message>
+        <source>存在修复失败引线，请手动更改！ </source>
+        <translation>Some leads could not be repaired. Please change them by hand! </translation>
+    </message>
+    <message>
+        <source>缩放</source>
+        <translation>Scale</translation>
+    </message>
+    <message>
+        <source>镜像</source>
+        <translation>Mirror</translation>
+    </message>
+    <message>
+        <source>平移</source>
+        <translation>Move</translation>
+    </message>
+    <message>
+        <source>旋转</source>
+        <translation>Rotate</translation>
+    </message>
+    <message>
+        <source>倾斜</source>
+        <translation>Shear</translation>
+    </message>
+    <message>
+        <source>矩形阵列</source>
+        <translation>Rectangular array</translation>
     </message>
 </context>
 <context>

@@ -516,6 +516,113 @@
     </message>
 </context>
 <context>
+    <name>EditMirrorDialog</name>
+    <message>
+        <source>镜像</source>
+        <translation>鏡像</translation>
+    </message>
+    <message>
+        <source>水平</source>
+        <translation>水平</translation>
+    </message>
+    <message>
+        <source>垂直</source>
+        <translation>垂直</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>確定</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>EditRotationDialog</name>
+    <message>
+        <source>旋转</source>
+        <translation>旋轉</translation>
+    </message>
+    <message>
+        <source>角度</source>
+        <translation>角度</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>確定</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>EditScaleDialog</name>
+    <message>
+        <source>缩放</source>
+        <translation>縮放</translation>
+    </message>
+    <message>
+        <source>尺寸</source>
+        <translation>尺寸</translation>
+    </message>
+    <message>
+        <source>倍数</source>
+        <translation>倍數</translation>
+    </message>
+    <message>
+        <source>等比</source>
+        <translation>等比</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>確定</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>EditShearDialog</name>
+    <message>
+        <source>倾斜</source>
+        <translation>傾斜</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>確定</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>EditTranslateDialog</name>
+    <message>
+        <source>平移</source>
+        <translation>平移</translation>
+    </message>
+    <message>
+        <source>偏移</source>
+        <translation>偏移</translation>
+    </message>
+    <message>
+        <source>坐标</source>
+        <translation>座標</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>確定</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
     <name>KActionDispatch</name>
     <message>
         <source>删除</source>
@@ -532,6 +639,46 @@
     <message>
         <source>完成</source>
         <translation>完成</translation>
+    </message>
+    <message>
+        <source>引线检查 </source>
+        <translation>引線檢查 </translation>
+    </message>
+    <message>
+        <source>引线检查通过！ </source>
+        <translation>引線檢查通過！ </translation>
+    </message>
+    <message>
+        <source>存在不合法的引线，是否自动修复？ </source>
+        <translation>存在不合法的引線，是否自動修復？ </translation>
+    </message>
+    <message>
+        <source>存在修复失败引线，请手动更改！ </source>
+        <translation>存在修復失敗引線，請手動更改！ </translation>
+    </message>
+    <message>
+        <source>缩放</source>
+        <translation>縮放</translation>
+    </message>
+    <message>
+        <source>镜像</source>
+        <translation>鏡像</translation>
+    </message>
+    <message>
+        <source>平移</source>
+        <translation>平移</translation>
+    </message>
+    <message>
+        <source>旋转</source>
+        <translation>旋轉</translation>
+    </message>
+    <message>
+        <source>倾斜</source>
+        <translation>傾斜</translation>
+    </message>
+    <message>
+        <source>矩形阵列</source>
+        <translation>矩形陣列</translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,23 @@
+#include "document/klaserhead.h"
+
+namespace ov {
+
+namespace {
+
+LaserHeadProvider& provider()
+{
+    static LaserHeadProvider p;
+    return p;
+}
+
+} // namespace
+
+void setLaserHeadProvider(LaserHeadProvider p) { provider() = std::move(p); }
+
+bool laserHeadPosition(QPointF* position)
+{
+    const LaserHeadProvider& p = provider();
+    return p && p(position);
+}
+
+} // namespace ov
