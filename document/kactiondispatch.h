@@ -13,6 +13,7 @@
 #include <QColor>
 #include <QList>
 #include <QPointF>
+#include <QProcess>
 #include <QRectF>
 #include <QString>
 #include <QUndoStack>
@@ -102,6 +103,32 @@ public slots:
     // Interactive drawing: the points the canvas collected for the current operation.
     void drawEntity(QList<QPointF> pts);
 
+    // Document files, one-layer curve files, the bitmap import, the companion program and
+    // the soft limits (kactionfile.cpp).
+    void newFile();
+    // A failed open leaves the drawing, its name and the history as they were.
+    void openFile(QString filename, bool autoFitCenter);
+    void openFile(QString filename);
+    void openFile(bool autoFitCenter);
+    void openFile();
+    void saveFile(QString filename);
+    void saveFile();
+    void loadOneLayerCurse(int layerIndex);
+    void saveOneLayerCurse(int layerIndex);
+    void importImage();
+    void openRZKProcess();
+    void setSoftLimit(bool isLimit);
+
+public:
+    // The companion display program: "RZK-4200M-Display/RZK-4200M-Display" in the application
+    // directory.
+    static QString rzkProgramPath();
+    // The dialog filters of the file commands.
+    static const QString kOpenDrawingFilter;
+    static const QString kSaveDrawingFilter;
+    static const QString kCurseFileFilter;
+    static const QString kImageFilter;
+
 private:
     KActionDispatch();
     bool onOwnThread() const;
@@ -112,4 +139,10 @@ private:
     template <class Test>
     void markWhere(quint16 mask, bool on, Test test);
     KEntityHandle buildDrawn(const QList<QPointF>& pts, bool* cancelled) const;
+
+    // File commands.
+    QString proposedSaveName() const;
+    void runOpenCleanups();
+    bool callCommand(const char* slot);
+    QProcess m_rzkProcess;
 };

@@ -69,8 +69,9 @@ public:
     KEntityIndex buildCompensatedPathIndex() const;
     const KEntityIndex& compensatedPathIndex() const { return m_compensatedPathIndex; }
 
-    void open(const QString& path);
-    void save(const QString& path);
+    // False when the file could not be read (the drawing stays as it was) or written.
+    bool open(const QString& path);
+    bool save(const QString& path);
 
     // The process-wide layer tables (64 entries each).
     static QList<QColor> layerColor();

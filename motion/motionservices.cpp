@@ -7,6 +7,7 @@
 #include "motion/klaserdevice.h"
 #include "motion/kmotionmanager.h"
 #include "motion/kmotionstate.h"
+#include "motion/machineport.h"
 #include "motion/motorcommand.h"
 #include "motion/usercardcontrolmanager.h"
 #include "motion/usermcccontrolmanager.h"
@@ -66,7 +67,11 @@ void registerMotionServices(ServiceTable& table)
     table.add(
         Service::of<KLaserDevice>("KLaserDevice").start(StartPhase::Prepare, 10, [] { installLaserDeviceSection(); }));
     // Used by the QML of the command line, the jog and range dialogs.
-    table.add(Service::of<KMotionManager>("KMotionManager").context("motionManager", 59).joins(40));
+    table.add(Service::of<KMotionManager>("KMotionManager")
+                  .context("motionManager", 59)
+                  // The edit hub's soft limits go to card 1 through it.
+                  .start(StartPhase::Services, 22, [] { installMachinePort(); })
+                  .joins(40));
 }
 
 } // namespace ov
