@@ -119,6 +119,32 @@ public slots:
     void openRZKProcess();
     void setSoftLimit(bool isLimit);
 
+    // Ordering, picks on cutting paths, manual numbering, processed marks and the one-step
+    // optimisation (kactionorder.cpp).
+    void sortLeftToRight();
+    void sortRightToLeft();
+    void sortTopToBottom();
+    void sortBottomToTop();
+    void sortInToOut();
+    void sortOutToIn();
+    void sortSmallToBig();
+    void sortBigToSmall();
+    void sortNearest();
+    QPointF getSnapPoint(QPointF p);
+    QPointF getSnapPointSelected(QPointF p);
+    QPointF getNearestPoint(QPointF p);
+    QPointF getNearestPointSelected(QPointF p);
+    bool setStartPoint(QList<QPointF> pts);
+    void startPointCloseTo(QPointF p);
+    void manualMicojoint(QPointF pt);
+    void setReleaseAngle(QPointF point);
+    void setReverseAngle(QPointF point);
+    void setAllEntityUnManualSort(bool isManualSorts);
+    void manualSetEntityOrder(QPointF pt);
+    void setCutedBefore(int order);
+    void autoOptim(bool autoFitCenter);
+    void autoOptim();
+
 public:
     // The companion display program: "RZK-4200M-Display/RZK-4200M-Display" in the application
     // directory.
@@ -143,6 +169,30 @@ private:
     // File commands.
     QString proposedSaveName() const;
     void runOpenCleanups();
+    void centreInCutRange();
     bool callCommand(const char* slot);
     QProcess m_rzkProcess;
+
+    // Ordering commands.
+    enum SortRule {
+        SortLeftToRight,
+        SortRightToLeft,
+        SortTopToBottom,
+        SortBottomToTop,
+        SortInToOut,
+        SortOutToIn,
+        SortSmallToBig,
+        SortBigToSmall,
+        SortNearest
+    };
+    void sortSelected(int rule);
+    // The exploded piece whose compensated cutting path passes nearest a world point, that
+    // path as a polyline and the nearest point on it.
+    struct PathPick {
+        KEntityHandle piece;
+        KEntityHandle path;
+        QPointF nearest;
+    };
+    PathPick pickCutPathNear(const QPointF& p) const;
+    void applyCornerFigure(const QPointF& point, bool release);
 };

@@ -89,20 +89,25 @@ void KActionDispatch::openFile(QString filename, bool autoFitCenter)
             setCurrentfileName(filename);
             runOpenCleanups();
             selectAll();
-            if (autoFitCenter) {
-                selectAll();
-                const QRectF box = getSelectedBox();
-                const KDeviceConfig* dc = KDeviceConfig::ins();
-                const QPointF offset((dc->cutRangeLeft() + dc->cutRangeRight()) / 2 - box.center().x(),
-                                     (dc->cutRangeTop() + dc->cutRangeBottom()) / 2 - box.center().y());
-                if (!QMetaObject::invokeMethod(this, "translateAll", Qt::DirectConnection, Q_ARG(QPointF, offset)))
-                    qWarning() << "openFile: no translateAll command to centre the drawing";
-            }
+            if (autoFitCenter)
+                centreInCutRange();
             selectInverted();
             KDrawingView::ins()->fitAll();
         }
     }
     setCurrentOperation(QStringLiteral("select"));
+}
+
+void KActionDispatch::centreInCutRange()
+{
+    selectAll();
+    const QRectF box = getSelectedBox();
+    const KDeviceConfig* dc = KDeviceConfig::ins();
+    const QPointF offset((dc->cutRangeLeft() + dc->cutRangeRight()) / 2 - box.center().x(),
+                         (dc->cutRangeTop() + dc->cutRangeBottom()) / 2 - box.center().y());
+    // The whole-drawing move belongs to the transform commands.
+    if (!QMetaObject::invokeMethod(this, "translateAll", Qt::DirectConnection, Q_ARG(QPointF, offset)))
+        qWarning() << "no translateAll command to centre the drawing";
 }
 
 void KActionDispatch::openFile(QString filename) { openFile(filename, true); }
@@ -120,7 +125,7 @@ bool KActionDispatch::callCommand(const char* slot)
 {
     if (QMetaObject::invokeMethod(this, slot, Qt::DirectConnection))
         return true;
-    qWarning() << "openFile: no command" << slot;
+    qWarning() << "no clean-up command" << slot;
     return false;
 }
 
