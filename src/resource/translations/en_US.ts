@@ -533,6 +533,50 @@
         <source>完成</source>
         <translation>Done</translation>
     </message>
+    <message>
+        <source>要保存当前文档吗 </source>
+        <translation>Save the current document? </translation>
+    </message>
+    <message>
+        <source>保存文件</source>
+        <translation>Save file</translation>
+    </message>
+    <message>
+        <source>文件不存在 </source>
+        <translation>The file does not exist </translation>
+    </message>
+    <message>
+        <source>打开文件</source>
+        <translation>Open file</translation>
+    </message>
+    <message>
+        <source>格式错误,解析失败 </source>
+        <translation>Format error, parsing failed </translation>
+    </message>
+    <message>
+        <source>保存文件失败</source>
+        <translation>Failed to save the file</translation>
+    </message>
+    <message>
+        <source>编辑</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>手动设置序号：第一个序号为1</source>
+        <translation>Manual numbering: the first number is 1</translation>
+    </message>
+    <message>
+        <source>序号设置异常</source>
+        <translation>Numbering error</translation>
+    </message>
+    <message>
+        <source>设置该图形序号为%d，下一个图形序号为%d</source>
+        <translation>This shape's number is set to %d, the next number is %d</translation>
+    </message>
+    <message>
+        <source>设置该图形序号为%d，序号全部设置完毕 </source>
+        <translation>This shape's number is set to %d, all numbers are set </translation>
+    </message>
 </context>
 <context>
     <name>KAdapterHS</name>

@@ -533,6 +533,50 @@
         <source>完成</source>
         <translation>完成</translation>
     </message>
+    <message>
+        <source>要保存当前文档吗 </source>
+        <translation>要儲存目前的文件嗎 </translation>
+    </message>
+    <message>
+        <source>保存文件</source>
+        <translation>儲存檔案</translation>
+    </message>
+    <message>
+        <source>文件不存在 </source>
+        <translation>檔案不存在 </translation>
+    </message>
+    <message>
+        <source>打开文件</source>
+        <translation>開啟檔案</translation>
+    </message>
+    <message>
+        <source>格式错误,解析失败 </source>
+        <translation>格式錯誤,解析失敗 </translation>
+    </message>
+    <message>
+        <source>保存文件失败</source>
+        <translation>儲存檔案失敗</translation>
+    </message>
+    <message>
+        <source>编辑</source>
+        <translation>編輯</translation>
+    </message>
+    <message>
+        <source>手动设置序号：第一个序号为1</source>
+        <translation>手動設定序號：第一個序號為1</translation>
+    </message>
+    <message>
+        <source>序号设置异常</source>
+        <translation>序號設定異常</translation>
+    </message>
+    <message>
+        <source>设置该图形序号为%d，下一个图形序号为%d</source>
+        <translation>設定該圖形序號為%d，下一個圖形序號為%d</translation>
+    </message>
+    <message>
+        <source>设置该图形序号为%d，序号全部设置完毕 </source>
+        <translation>設定該圖形序號為%d，序號全部設定完畢 </translation>
+    </message>
 </context>
 <context>
     <name>KAdapterHS</name>
