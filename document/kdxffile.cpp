@@ -478,6 +478,11 @@ bool writeDxfFile(const QString& path)
 
     if (!endsWithEof(tmpName))
         return false;
+    // The temporary file is private to its owner; the drawing keeps the permissions a file
+    // there has or would get.
+    const QFileDevice::Permissions defaults = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+        | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    QFile::setPermissions(tmpName, target.exists() ? QFile::permissions(target.absoluteFilePath()) : defaults);
     if (std::rename(QFile::encodeName(tmpName).constData(), QFile::encodeName(target.absoluteFilePath()).constData())
         != 0)
         return false;

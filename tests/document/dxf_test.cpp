@@ -296,6 +296,7 @@ TEST_F(DxfTest, ExportWritesAHeaderThenTheEntitiesInCuttingOrder)
               (QStringList{"LINE", "LINE", "POINT", "LWPOLYLINE", "ARC", "ARC", "CIRCLE", "ELLIPSE", "LWPOLYLINE"}));
     EXPECT_FALSE(QFileInfo::exists(path + ".tmp")) << "no temporary file left";
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"out.dxf"});
+    EXPECT_TRUE(QFileInfo(path).permissions() & QFileDevice::ReadOther); // not the temporary file's
 }
 
 TEST_F(DxfTest, ExportedDrawingReadsBackWithItsLayersInNameOrder)
