@@ -131,6 +131,23 @@ TEST_F(OrderTest, PrimaryOrderings)
          {point(50, 50), point(100, 100), point(10, 50), point(0, 0)},
          {3, 1, 2, 0}},
         {"nearest", &KActionDispatch::sortNearest, {point(3, 0), point(0, 0), point(1, 0)}, {1, 2, 0}},
+        // Where each sweep's chain starts decides the order within its first band.
+        {"left to right starts low",
+         &KActionDispatch::sortLeftToRight,
+         {point(0, 10), point(0, 0), point(10, 5)},
+         {1, 0, 2}},
+        {"right to left starts low",
+         &KActionDispatch::sortRightToLeft,
+         {point(10, 10), point(10, 0), point(0, 5)},
+         {1, 0, 2}},
+        {"top to bottom starts left",
+         &KActionDispatch::sortTopToBottom,
+         {point(10, 10), point(0, 10), point(5, 0)},
+         {1, 0, 2}},
+        {"bottom to top starts left",
+         &KActionDispatch::sortBottomToTop,
+         {point(10, 0), point(0, 0), point(5, 10)},
+         {1, 0, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
