@@ -124,18 +124,30 @@ void registerSorts()
     }
 }
 
-// One start-point pick on a drawing of 1e5 leaves: the compensated-path index is built for it.
-void BM_StartPointPick(benchmark::State& state)
+// One start-point pick on a drawing of 1e5 leaves: right after the drawing changed (the index
+// of compensated cutting paths is built for it), and again on the unchanged drawing.
+void startPointPick(benchmark::State& state, bool changed)
 {
     const QList<KEntityHandle> sheet = makeSheet(100000, 1.0);
     KDrawingDocument::ins()->replaceEntities(sheet);
     KDrawingView::ins()->setFactor(1);
     const KEntityHandle target = sheet[4];
     const QPointF at(target->minX() + 1, target->minY());
-    for (auto _ : state)
+    KActionDispatch::ins()->setStartPoint({at, at, at});
+    for (auto _ : state) {
+        if (changed) {
+            state.PauseTiming();
+            KDrawingDocument::ins()->removeEntity(sheet[0]);
+            KDrawingDocument::ins()->addEntity(sheet[0]);
+            state.ResumeTiming();
+        }
         benchmark::DoNotOptimize(KActionDispatch::ins()->setStartPoint({at, at, at}));
+    }
 }
-BENCHMARK(BM_StartPointPick)->Unit(benchmark::kMillisecond)->Iterations(3);
+void BM_StartPointPickAfterChange(benchmark::State& state) { startPointPick(state, true); }
+void BM_StartPointPickUnchanged(benchmark::State& state) { startPointPick(state, false); }
+BENCHMARK(BM_StartPointPickAfterChange)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StartPointPickUnchanged)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 

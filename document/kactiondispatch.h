@@ -18,6 +18,8 @@
 #include <QString>
 #include <QUndoStack>
 
+#include <memory>
+
 class KActionDispatch : public QUndoStack {
     Q_OBJECT
     OV_PROPERTY(QString, currentfileName, setCurrentfileName)
@@ -194,5 +196,8 @@ private:
         QPointF nearest;
     };
     PathPick pickCutPathNear(const QPointF& p) const;
+    // The picks' index of compensated cutting paths, kept until the store next changes.
+    struct PathIndexCache;
+    mutable std::shared_ptr<PathIndexCache> m_pathIndex;
     void applyCornerFigure(const QPointF& point, bool release);
 };

@@ -426,10 +426,19 @@ double pathPositionOf(const KEntityHandle& path, const QPointF& n, KCutSegment* 
     return kNone;
 }
 
+struct KActionDispatch::PathIndexCache {
+    quint64 revision = 0;
+    KEntityIndex index;
+};
+
 KActionDispatch::PathPick KActionDispatch::pickCutPathNear(const QPointF& p) const
 {
     PathPick best;
-    const KEntityIndex index = KDrawingDocument::ins()->buildCompensatedPathIndex();
+    const quint64 revision = KDrawingDocument::ins()->revision();
+    if (!m_pathIndex || m_pathIndex->revision != revision)
+        m_pathIndex = std::make_shared<PathIndexCache>(
+            PathIndexCache{revision, KDrawingDocument::ins()->buildCompensatedPathIndex()});
+    const KEntityIndex& index = m_pathIndex->index;
     double bestDistance = std::numeric_limits<double>::infinity();
     for (const KIndexEntry& entry : rtreeQueryIntersects(index, squareAround(p, 100))) {
         const KEntityHandle path = cutPathToPolyline(entry.handle->compensatedCutPath(), 0.05);

@@ -171,6 +171,7 @@ void KDrawingDocument::addEntity(const KEntityHandle& entity)
     resetBreakPointFlags();
     if (!entity)
         return;
+    ++m_revision;
     QWriteLocker l(&m_lock);
     m_entityIndex.insert(indexEntryOf(entity));
     showSelectionOnAddedParts(entity);
@@ -181,6 +182,7 @@ void KDrawingDocument::removeEntity(const KEntityHandle& entity)
     resetBreakPointFlags();
     if (!entity)
         return;
+    ++m_revision;
     QWriteLocker l(&m_lock);
     m_entityIndex.remove(indexEntryOf(entity));
 }
@@ -188,6 +190,7 @@ void KDrawingDocument::removeEntity(const KEntityHandle& entity)
 void KDrawingDocument::clear()
 {
     resetBreakPointFlags();
+    ++m_revision;
     QWriteLocker l(&m_lock);
     m_entityIndex.clear();
 }
@@ -195,6 +198,7 @@ void KDrawingDocument::clear()
 void KDrawingDocument::replaceEntities(const QList<KEntityHandle>& entities)
 {
     resetBreakPointFlags();
+    ++m_revision;
     std::vector<KIndexEntry> entries;
     entries.reserve(size_t(entities.size()));
     for (const KEntityHandle& e : entities) {

@@ -452,3 +452,16 @@ TEST_F(OrderTest, OneStepOptimisation)
     EXPECT_EQ(box.center(), QPointF(750, 1500)); // moved by (740, 1490)
     EXPECT_EQ(hub()->count(), 0);
 }
+
+TEST_F(OrderTest, PicksFollowTheDrawingAfterItChanges)
+{
+    const KEntityHandle first = square(0, 0, 100);
+    doc()->addEntity(first);
+    const QPointF onFirst(50, 0), onSecond(350, 300);
+    EXPECT_TRUE(hub()->setStartPoint({onFirst, onFirst, onFirst}));
+    hub()->push(new KModifyEntityCommand({first}, {square(300, 300, 100)}, "x"));
+    EXPECT_FALSE(hub()->setStartPoint({onFirst, onFirst, onFirst}));
+    EXPECT_TRUE(hub()->setStartPoint({onSecond, onSecond, onSecond}));
+    hub()->undo();
+    EXPECT_TRUE(hub()->setStartPoint({onFirst, onFirst, onFirst}));
+}
