@@ -112,6 +112,7 @@ void KActionDispatch::init()
 {
     KCallRecorder::ins()->record(QStringLiteral("KActionDispatch::init"));
     loadAllLayerCurse();
+    m_rzkProcess.setProgram(rzkProgramPath());
     if (!loadSetup())
         saveSetup();
     connect(this, &KActionDispatch::notifyAddEntity, this, &KActionDispatch::slotAddEntity,

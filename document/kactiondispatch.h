@@ -13,9 +13,12 @@
 #include <QColor>
 #include <QList>
 #include <QPointF>
+#include <QProcess>
 #include <QRectF>
 #include <QString>
 #include <QUndoStack>
+
+#include <memory>
 
 class KActionDispatch : public QUndoStack {
     Q_OBJECT
@@ -159,6 +162,57 @@ public slots:
     void getFindEdgeAxisXForDraw(QPointF x_pt1, QPointF x_pt2);
     void getFindEdgeAxisYForDraw(QPointF x_pt1, QPointF x_pt2, QPointF y_pt);
     void getSpaceAngleForDraw(QPointF x_pt1, QPointF o_pt);
+    // Document files, one-layer curve files, the bitmap import, the companion program and
+    // the soft limits (kactionfile.cpp).
+    void newFile();
+    // A failed open leaves the drawing, its name and the history as they were.
+    void openFile(QString filename, bool autoFitCenter);
+    void openFile(QString filename);
+    void openFile(bool autoFitCenter);
+    void openFile();
+    void saveFile(QString filename);
+    void saveFile();
+    void loadOneLayerCurse(int layerIndex);
+    void saveOneLayerCurse(int layerIndex);
+    void importImage();
+    void openRZKProcess();
+    void setSoftLimit(bool isLimit);
+
+    // Ordering, picks on cutting paths, manual numbering, processed marks and the one-step
+    // optimisation (kactionorder.cpp).
+    void sortLeftToRight();
+    void sortRightToLeft();
+    void sortTopToBottom();
+    void sortBottomToTop();
+    void sortInToOut();
+    void sortOutToIn();
+    void sortSmallToBig();
+    void sortBigToSmall();
+    void sortNearest();
+    QPointF getSnapPoint(QPointF p);
+    QPointF getSnapPointSelected(QPointF p);
+    QPointF getNearestPoint(QPointF p);
+    QPointF getNearestPointSelected(QPointF p);
+    bool setStartPoint(QList<QPointF> pts);
+    void startPointCloseTo(QPointF p);
+    void manualMicojoint(QPointF pt);
+    void setReleaseAngle(QPointF point);
+    void setReverseAngle(QPointF point);
+    void setAllEntityUnManualSort(bool isManualSorts);
+    void manualSetEntityOrder(QPointF pt);
+    void setCutedBefore(int order);
+    void autoOptim(bool autoFitCenter);
+    void autoOptim();
+
+public:
+    // The companion display program: "RZK-4200M-Display/RZK-4200M-Display" in the application
+    // directory.
+    static QString rzkProgramPath();
+    // The dialog filters of the file commands.
+    static const QString kOpenDrawingFilter;
+    static const QString kSaveDrawingFilter;
+    static const QString kCurseFileFilter;
+    static const QString kImageFilter;
 
 private:
     KActionDispatch();
@@ -178,4 +232,36 @@ private:
     template <class Make>
     void replaceSelected(const QString& text, Make make);
     void alignSelected(const QString& text, int kind);
+    // File commands.
+    QString proposedSaveName() const;
+    void runOpenCleanups();
+    void centreInCutRange();
+    bool callCommand(const char* slot);
+    QProcess m_rzkProcess;
+
+    // Ordering commands.
+    enum SortRule {
+        SortLeftToRight,
+        SortRightToLeft,
+        SortTopToBottom,
+        SortBottomToTop,
+        SortInToOut,
+        SortOutToIn,
+        SortSmallToBig,
+        SortBigToSmall,
+        SortNearest
+    };
+    void sortSelected(int rule);
+    // The exploded piece whose compensated cutting path passes nearest a world point, that
+    // path as a polyline and the nearest point on it.
+    struct PathPick {
+        KEntityHandle piece;
+        KEntityHandle path;
+        QPointF nearest;
+    };
+    PathPick pickCutPathNear(const QPointF& p) const;
+    // The picks' index of compensated cutting paths, kept until the store next changes.
+    struct PathIndexCache;
+    mutable std::shared_ptr<PathIndexCache> m_pathIndex;
+    void applyCornerFigure(const QPointF& point, bool release);
 };

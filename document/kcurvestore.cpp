@@ -30,3 +30,7 @@ void KCurveStore::setProvider(std::function<KCurveStore*()> provider_)
     QMutexLocker l(&mutex());
     provider() = std::move(provider_);
 }
+
+void KCurveStore::encodeOne(int, QJsonObject&) const {}
+
+void KCurveStore::decodeOne(int, const QJsonObject&) {}

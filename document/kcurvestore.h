@@ -3,6 +3,7 @@
 // above this folder and registers itself here.
 
 #include <QJsonArray>
+#include <QJsonObject>
 
 #include <functional>
 
@@ -13,6 +14,13 @@ public:
     virtual void encode(QJsonArray& root) const = 0;
     // Element i goes to layer i.
     virtual void decode(const QJsonArray& root) = 0;
+    // One layer's object, as a one-layer curve file holds it.
+    virtual void encodeOne(int layerIndex, QJsonObject& root) const;
+    virtual void decodeOne(int layerIndex, const QJsonObject& root);
+    // The curve editor: its points back into the curves, and the curve on show reloaded and
+    // repainted.
+    virtual void uploadEditor() {}
+    virtual void reloadEditor() {}
 
     // The registered store, or nullptr when none is.
     static KCurveStore* current();

@@ -171,6 +171,7 @@ void KDrawingDocument::addEntity(const KEntityHandle& entity)
     resetBreakPointFlags();
     if (!entity)
         return;
+    ++m_revision;
     QWriteLocker l(&m_lock);
     m_entityIndex.insert(indexEntryOf(entity));
     showSelectionOnAddedParts(entity);
@@ -181,6 +182,7 @@ void KDrawingDocument::removeEntity(const KEntityHandle& entity)
     resetBreakPointFlags();
     if (!entity)
         return;
+    ++m_revision;
     QWriteLocker l(&m_lock);
     m_entityIndex.remove(indexEntryOf(entity));
 }
@@ -188,6 +190,7 @@ void KDrawingDocument::removeEntity(const KEntityHandle& entity)
 void KDrawingDocument::clear()
 {
     resetBreakPointFlags();
+    ++m_revision;
     QWriteLocker l(&m_lock);
     m_entityIndex.clear();
 }
@@ -195,6 +198,7 @@ void KDrawingDocument::clear()
 void KDrawingDocument::replaceEntities(const QList<KEntityHandle>& entities)
 {
     resetBreakPointFlags();
+    ++m_revision;
     std::vector<KIndexEntry> entries;
     entries.reserve(size_t(entities.size()));
     for (const KEntityHandle& e : entities) {
@@ -530,14 +534,17 @@ KEntityIndex KDrawingDocument::buildCompensatedPathIndex() const
     return KEntityIndex(entries.begin(), entries.end());
 }
 
-void KDrawingDocument::open(const QString& path)
+bool KDrawingDocument::open(const QString& path)
 {
     qInfo().noquote() << QStringLiteral("打开文件") + path;
     m_layerNames.clear();
     bool ok = false;
-    if (path.endsWith(QLatin1String(".dxf"), Qt::CaseInsensitive))
-        ok = readDxfFile(path);
-    else if (path.endsWith(QLatin1String(".ovc"), Qt::CaseInsensitive)) {
+    if (path.endsWith(QLatin1String(".dxf"), Qt::CaseInsensitive)) {
+        QList<KEntityHandle> entities;
+        ok = readDxfFile(path, &entities);
+        if (ok)
+            replaceEntities(entities);
+    } else if (path.endsWith(QLatin1String(".ovc"), Qt::CaseInsensitive)) {
         KDrawingFileContent content;
         ok = readDrawingFile(path, content);
         // Everything is parsed: now the drawing and the file's settings change.
@@ -548,9 +555,10 @@ void KDrawingDocument::open(const QString& path)
     }
     if (!ok)
         qWarning().noquote() << QStringLiteral("打开文件失败");
+    return ok;
 }
 
-void KDrawingDocument::save(const QString& path)
+bool KDrawingDocument::save(const QString& path)
 {
     bool ok = false;
     if (path.endsWith(QLatin1String(".ovc"), Qt::CaseInsensitive))
@@ -561,6 +569,7 @@ void KDrawingDocument::save(const QString& path)
         qInfo().noquote() << QStringLiteral("保存成功");
     else
         qWarning().noquote() << QStringLiteral("保存文件失败");
+    return ok;
 }
 
 QList<QColor> KDrawingDocument::layerColor() { return KDocumentEnvironment::ins()->layerColor().toList(); }

@@ -17,6 +17,7 @@
 #include <QRectF>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -65,12 +66,17 @@ public:
 
     int layerIndex(const QString& name);
 
+    // Counts the additions, removals and replacements of entities, so that what is built from
+    // the drawing can be kept until it next changes.
+    quint64 revision() const { return m_revision.load(); }
+
     void buildCompensateCutPathTree();
     KEntityIndex buildCompensatedPathIndex() const;
     const KEntityIndex& compensatedPathIndex() const { return m_compensatedPathIndex; }
 
-    void open(const QString& path);
-    void save(const QString& path);
+    // False when the file could not be read (the drawing stays as it was) or written.
+    bool open(const QString& path);
+    bool save(const QString& path);
 
     // The process-wide layer tables (64 entries each).
     static QList<QColor> layerColor();
@@ -93,4 +99,5 @@ private:
     KEntityIndex m_entityIndex;
     KEntityIndex m_compensatedPathIndex;
     std::function<void()> m_selectionObserver;
+    std::atomic<quint64> m_revision{0};
 };

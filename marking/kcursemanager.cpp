@@ -178,3 +178,11 @@ void KCurseManager::flashCurseModel()
     m_shownFreqOrPower = freqOrPower();
     KCurseView::ins()->update();
 }
+
+void KCurseManager::uploadEditor() { KCurseDataModel::ins()->upload(); }
+
+void KCurseManager::reloadEditor()
+{
+    KCurseDataModel::ins()->download();
+    KCurseView::ins()->update();
+}

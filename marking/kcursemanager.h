@@ -56,9 +56,12 @@ public:
     // Appends the 17 layer objects, layers 0..16; the array is not cleared first.
     Q_INVOKABLE void encode(QJsonArray& root) const override;
     // One layer object into both tables' entries of that layer.
-    Q_INVOKABLE void decodeOne(int layerIndex, const QJsonObject& root);
+    Q_INVOKABLE void decodeOne(int layerIndex, const QJsonObject& root) override;
     // Sets root["freqVelocity"] and root["powerVelocity"]; other keys stay.
-    Q_INVOKABLE void encodeOne(int layerIndex, QJsonObject& root) const;
+    Q_INVOKABLE void encodeOne(int layerIndex, QJsonObject& root) const override;
+    // The curve editor's model: upload, and download with the large view repainted.
+    void uploadEditor() override;
+    void reloadEditor() override;
 
     // The stored curve in the unit square, sampled for the small curve view.
     QPolygonF curvePolygon(int count, int layerIndex, bool freqOrPower) const;

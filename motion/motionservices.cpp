@@ -8,6 +8,7 @@
 #include "motion/kmotionmanager.h"
 #include "motion/kmotionstate.h"
 #include "motion/laserheadport.h"
+#include "motion/machineport.h"
 #include "motion/motorcommand.h"
 #include "motion/usercardcontrolmanager.h"
 #include "motion/usermcccontrolmanager.h"
@@ -69,7 +70,11 @@ void registerMotionServices(ServiceTable& table)
     table.add(
         Service::of<KLaserDevice>("KLaserDevice").start(StartPhase::Prepare, 10, [] { installLaserDeviceSection(); }));
     // Used by the QML of the command line, the jog and range dialogs.
-    table.add(Service::of<KMotionManager>("KMotionManager").context("motionManager", 59).joins(40));
+    table.add(Service::of<KMotionManager>("KMotionManager")
+                  .context("motionManager", 59)
+                  // The edit hub's soft limits go to card 1 through it.
+                  .start(StartPhase::Services, 22, [] { installMachinePort(); })
+                  .joins(40));
 }
 
 } // namespace ov

@@ -83,7 +83,7 @@ TEST_F(FileTest, OpenDispatchesByExtensionAndLogs)
     EXPECT_TRUE(log.warnings().isEmpty());
     EXPECT_EQ(doc()->count(), 0);
 
-    // Other extensions and the DXF entry (not readable yet) fail and keep the drawing.
+    // Other extensions and a ".DXF" file that holds no DXF fail and keep the drawing.
     const KEntityHandle kept = line(0, 0, 1, 1);
     doc()->addEntity(kept);
     for (const QString& name : {QStringLiteral("a.txt"), QStringLiteral("a.DXF")}) {
@@ -317,9 +317,9 @@ TEST_F(FileTest, FailedWriteReportsAndKeepsTheOldFile)
     }
 }
 
-TEST_F(FileTest, OtherExtensionsAndDxfFailToSave)
+TEST_F(FileTest, OtherExtensionsFailToSave)
 {
-    for (const QString& name : {QStringLiteral("a.txt"), QStringLiteral("a.dxf")}) {
+    for (const QString& name : {QStringLiteral("a.txt")}) {
         log.clear();
         doc()->save(path(name));
         EXPECT_EQ(log.warnings(), QStringList({"保存文件失败"})) << qPrintable(name);

@@ -1,8 +1,10 @@
 // The single-card manager over the card table's card-1 channel to a card peer: what reaches
 // the card, the command logs, the words and the poll loop that nothing in the program starts.
 #include "base/ovclock.h"
+#include "document/kactiondispatch.h"
 #include "motion/kmotionmanager.h"
 #include "motion/kmotionstate.h"
+#include "motion/machineport.h"
 #include "motion/usercardcontrolmanager.h"
 #include "motionfixture.h"
 #include "settings/kdeviceconfig.h"
@@ -368,4 +370,42 @@ TEST_F(MotionManagerPeer, ThePollLoopPollsAndStopsWithoutTouchingTheChannel)
     m->startPolling();
     ASSERT_TRUE(m->wait(5000));
     EXPECT_TRUE(log.debugs().contains(QStringLiteral("open mcc failed!")));
+}
+
+// The edit hub's soft limits: four lines to card 1, from the cut range in counts, lower limits
+// first whatever the sign of the count factor.
+TEST_F(MotionManagerPeer, HubSoftLimitsReachCardOne)
+{
+    installMachinePort();
+    KDeviceConfig* dc = KDeviceConfig::ins();
+    const QList<double> counts = dc->countPerUnit();
+    const double left = dc->cutRangeLeft(), right = dc->cutRangeRight();
+    const double top = dc->cutRangeTop(), bottom = dc->cutRangeBottom();
+    QList<double> mine = counts;
+    mine[1] = -1000;
+    mine[2] = 2000;
+    dc->setCountPerUnit(mine);
+    dc->setCutRangeLeft(-100);
+    dc->setCutRangeRight(300);
+    dc->setCutRangeBottom(0);
+    dc->setCutRangeTop(3000);
+
+    KActionDispatch::ins()->setSoftLimit(true);
+    const Strings on{"I113=-300000.000000", "I114=100000.000000", "I213=0.000000", "I214=6000000.000000"};
+    EXPECT_EQ(sent(), on);
+    m_peer->clearRecord();
+    KActionDispatch::ins()->setSoftLimit(false);
+    const Strings off{"I113=0", "I114=0", "I213=0", "I214=0"};
+    EXPECT_EQ(sent(), off);
+    QStringList logged;
+    for (const Strings* s : {&on, &off})
+        for (const std::string& line : *s)
+            logged << QString::fromStdString(line);
+    EXPECT_EQ(log("cmd.txt"), logged);
+
+    dc->setCountPerUnit(counts);
+    dc->setCutRangeLeft(left);
+    dc->setCutRangeRight(right);
+    dc->setCutRangeBottom(bottom);
+    dc->setCutRangeTop(top);
 }

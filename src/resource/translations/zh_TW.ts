@@ -95,6 +95,127 @@
     </message>
 </context>
 <context>
+    <name>BuildModel</name>
+    <message>
+        <source>重置</source>
+        <translation type="unfinished">重置</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation type="unfinished">儲存</translation>
+    </message>
+    <message>
+        <source>构建</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>定位点</source>
+        <translation type="unfinished">定位點</translation>
+    </message>
+    <message>
+        <source>参照点</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>低</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>正常</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>高</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>全选</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>全不选</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation type="unfinished">刪除</translation>
+    </message>
+    <message>
+        <source>创建模型</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>没有轮廓!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>没有轮廓或没有选中!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>至少保留一条轮廓!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>是否启用辅助定位</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>定位失败!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No Contours!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>模型名称只能是文件名</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CDahengGalaxy</name>
+    <message>
+        <source>加载大恒相机库失败</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>大恒相机库初始化失败：%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>大恒相机库释放失败：%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>相机[%1]没有数据流，不能取图</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>相机[%1]不可用：%2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>相机[%1]释放出错：%2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CFlyScan2DMgr</name>
+    <message>
+        <source>Failed to initiate 2D Fly cutting</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Layer:%1 Data preparation successful</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Data planning failed, please check the parameters</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>CardConfigDialog</name>
     <message>
         <source>多卡配置</source>
@@ -623,6 +744,204 @@
     </message>
 </context>
 <context>
+    <name>Fly2DCutDialog</name>
+    <message>
+        <source>飞行参数Fly</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Fly2DCutPanel</name>
+    <message>
+        <source>飞行加工速度:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>平台最大速度:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>振镜范围:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>分区范围:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>重复次数:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>振镜跟随时间:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>填充间距:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>填充角度:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>填充长度:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>飞行模式:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>无限视野模式</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>智能分块模式</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>路径填充模式</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>无限视野模式2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>智能填充模式</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>环类填充模式</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>交叉填充模式</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>路径连续画圆</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>飞行路径</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>回字</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>弓字</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>获取数据</source>
+        <translation type="unfinished">讀取資料</translation>
+    </message>
+    <message>
+        <source>数据规划</source>
+        <translation type="unfinished">資料規劃</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation type="unfinished">儲存</translation>
+    </message>
+    <message>
+        <source>当前加工模式:</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Fly2DCutPara</name>
+    <message>
+        <source>保存成功</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>FlyCutDialog</name>
+    <message>
+        <source>飞行距离:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>最大加工速度X:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>最大加工速度Y:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>跳转速度X:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>跳转速度Y:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>振镜跟随时间:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>飞行段钻孔时间余量系数:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>点动飞行</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>分块移动X优先</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>使用转向计数</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>密码</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>输入密码:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>请输入密码</source>
+        <translation type="unfinished">請輸入密碼</translation>
+    </message>
+</context>
+<context>
+    <name>FlyCutPara</name>
+    <message>
+        <source>密码输入错误！请重新输入。</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>FlyCutParaDialog</name>
+    <message>
+        <source>飞行参数</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>二维飞行</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>启用平台飞行功能</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation type="unfinished">儲存</translation>
+    </message>
+</context>
+<context>
     <name>KActionDispatch</name>
     <message>
         <source>删除</source>
@@ -680,6 +999,50 @@
         <source>矩形阵列</source>
         <translation>矩形陣列</translation>
     </message>
+    <message>
+        <source>要保存当前文档吗 </source>
+        <translation>要儲存目前的文件嗎 </translation>
+    </message>
+    <message>
+        <source>保存文件</source>
+        <translation>儲存檔案</translation>
+    </message>
+    <message>
+        <source>文件不存在 </source>
+        <translation>檔案不存在 </translation>
+    </message>
+    <message>
+        <source>打开文件</source>
+        <translation>開啟檔案</translation>
+    </message>
+    <message>
+        <source>格式错误,解析失败 </source>
+        <translation>格式錯誤,解析失敗 </translation>
+    </message>
+    <message>
+        <source>保存文件失败</source>
+        <translation>儲存檔案失敗</translation>
+    </message>
+    <message>
+        <source>编辑</source>
+        <translation>編輯</translation>
+    </message>
+    <message>
+        <source>手动设置序号：第一个序号为1</source>
+        <translation>手動設定序號：第一個序號為1</translation>
+    </message>
+    <message>
+        <source>序号设置异常</source>
+        <translation>序號設定異常</translation>
+    </message>
+    <message>
+        <source>设置该图形序号为%d，下一个图形序号为%d</source>
+        <translation>設定該圖形序號為%d，下一個圖形序號為%d</translation>
+    </message>
+    <message>
+        <source>设置该图形序号为%d，序号全部设置完毕 </source>
+        <translation>設定該圖形序號為%d，序號全部設定完畢 </translation>
+    </message>
 </context>
 <context>
     <name>KAdapterHS</name>
@@ -721,6 +1084,45 @@
     <message>
         <source>轮廓模型删除失败: </source>
         <translation>輪廓模型刪除失敗: </translation>
+    </message>
+</context>
+<context>
+    <name>KCreateModel</name>
+    <message>
+        <source>创建模型</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>重置</source>
+        <translation type="unfinished">重置</translation>
+    </message>
+    <message>
+        <source>框选范围</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>擦除轮廓</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>还原轮廓</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置识别点</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation type="unfinished">儲存</translation>
+    </message>
+    <message>
+        <source>没有轮廓</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>确定放弃创建吗</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -957,6 +1359,18 @@
     <message>
         <source>图片保存失败: </source>
         <translation>圖片保存失敗: </translation>
+    </message>
+    <message>
+        <source>识别失败</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>平台未到达标记%1的位置</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>点阵识别：找到%1个点，需要%2个</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,271 @@
+// DXF files of 1e4, 1e5 and 1e6 entities (lines, arcs, circles, bulged light-weight polylines,
+// a few splines and an INSERT array): our import into the store against dxflib's bare parse
+// of the same file (an adapter that keeps nothing), and our export against dxflib's writer fed
+// the same entities directly. Peak memory is printed once per size.
+#include "document/kdrawingdocument.h"
+#include "document/kdxffile.h"
+#include "sidebyside.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <dxflib/dl_creationadapter.h>
+#include <dxflib/dl_dxf.h>
+#include <sys/resource.h>
+
+namespace {
+
+void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+QTemporaryDir& dir()
+{
+    static QTemporaryDir d;
+    return d;
+}
+
+long peakMb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024;
+}
+
+// The file and how many entities an import makes of it.
+struct Drawing {
+    QString path;
+    long entities = 0;
+};
+
+Drawing makeFile(long n)
+{
+    Drawing d;
+    d.path = dir().filePath(QStringLiteral("bench_%1.dxf").arg(n));
+    QByteArray out;
+    out.reserve(int(std::min<long>(n * 120, 1L << 30)));
+    auto pair = [&out](int code, const QByteArray& v) {
+        out += QByteArray::number(code);
+        out += '\n';
+        out += v;
+        out += '\n';
+    };
+    auto num = [](double v) { return QByteArray::number(v, 'g', 10); };
+    // The block: ten short lines, inserted as a 10 x 10 array.
+    pair(0, "SECTION");
+    pair(2, "BLOCKS");
+    pair(0, "BLOCK");
+    pair(8, "0");
+    pair(2, "CELL");
+    pair(70, "0");
+    pair(10, "0");
+    pair(20, "0");
+    for (int i = 0; i < 10; ++i) {
+        pair(0, "LINE");
+        pair(8, "0");
+        pair(10, num(i * 0.1));
+        pair(20, "0");
+        pair(11, num(i * 0.1));
+        pair(21, "0.5");
+    }
+    pair(0, "ENDBLK");
+    pair(0, "ENDSEC");
+    pair(0, "SECTION");
+    pair(2, "ENTITIES");
+    const long plain = n - 1000;
+    const int side = int(std::sqrt(double(plain))) + 1;
+    for (long i = 0; i < plain; ++i) {
+        const double x = (i % side) * 3.0, y = double(i / side) * 3.0;
+        const QByteArray layer = "L" + QByteArray::number(int(i % 7));
+        const int kind = int(i % 10);
+        if (i % 20000 == 0) {
+            pair(0, "SPLINE");
+            pair(8, layer);
+            pair(70, "8");
+            pair(71, "3");
+            pair(72, "11");
+            pair(73, "7");
+            for (double k : {0, 0, 0, 0, 1, 2, 3, 4, 4, 4, 4})
+                pair(40, num(k));
+            for (int c = 0; c < 7; ++c) {
+                pair(10, num(x + c * 0.3));
+                pair(20, num(y + (c % 2) * 0.5));
+            }
+        } else if (kind < 4) {
+            pair(0, "LINE");
+            pair(8, layer);
+            pair(10, num(x));
+            pair(20, num(y));
+            pair(11, num(x + 1));
+            pair(21, num(y + 0.5));
+        } else if (kind < 6) {
+            pair(0, "ARC");
+            pair(8, layer);
+            pair(10, num(x));
+            pair(20, num(y));
+            pair(40, "1");
+            pair(50, "30");
+            pair(51, "300");
+        } else if (kind < 8) {
+            pair(0, "CIRCLE");
+            pair(8, layer);
+            pair(10, num(x));
+            pair(20, num(y));
+            pair(40, "0.8");
+        } else {
+            pair(0, "LWPOLYLINE");
+            pair(8, layer);
+            pair(90, "4");
+            pair(70, "1");
+            for (int v = 0; v < 4; ++v) {
+                pair(10, num(x + (v == 1 || v == 2)));
+                pair(20, num(y + (v >= 2)));
+                pair(42, v == 1 ? "0.4" : "0");
+            }
+        }
+        ++d.entities;
+    }
+    pair(0, "INSERT");
+    pair(8, "0");
+    pair(2, "CELL");
+    pair(10, "-50");
+    pair(20, "-50");
+    pair(70, "10");
+    pair(71, "10");
+    pair(44, "2");
+    pair(45, "2");
+    d.entities += 1000;
+    pair(0, "ENDSEC");
+    pair(0, "EOF");
+    QFile f(d.path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size())
+        std::abort();
+    return d;
+}
+
+// Keeps nothing: what dxflib costs by itself.
+class Counter : public DL_CreationAdapter {
+public:
+    long n = 0;
+    void addPoint(const DL_PointData&) override { ++n; }
+    void addLine(const DL_LineData&) override { ++n; }
+    void addArc(const DL_ArcData&) override { ++n; }
+    void addCircle(const DL_CircleData&) override { ++n; }
+    void addPolyline(const DL_PolylineData&) override { ++n; }
+    void addSpline(const DL_SplineData&) override { ++n; }
+    void addInsert(const DL_InsertData&) override { ++n; }
+};
+
+long bareParse(const QString& path)
+{
+    Counter c;
+    DL_Dxf dxf;
+    dxf.in(QFile::encodeName(path).toStdString(), &c);
+    return c.n;
+}
+
+long ourRead(const QString& path)
+{
+    KDrawingDocument::ins()->open(path);
+    return KDrawingDocument::ins()->count();
+}
+
+// dxflib's writer fed the entities as they are, without our store or explosion.
+void bareWrite(const QString& path, const QList<KEntityHandle>& es)
+{
+    DL_Dxf dxf;
+    std::unique_ptr<DL_WriterA> dw(dxf.out(QFile::encodeName(path).constData(), DL_Codes::AC1015));
+    dxf.writeHeader(*dw);
+    dw->sectionEnd();
+    dw->sectionEntities();
+    const DL_Attributes a("1", 1, -1, 0, "BYLAYER");
+    for (const KEntityHandle& e : es) {
+        const QList<double> p = e->params();
+        switch (e->type()) {
+        case KEntity::LINE: dxf.writeLine(*dw, DL_LineData(p[0], p[1], 0, p[2], p[3], 0), a); break;
+        case KEntity::ARC: dxf.writeArc(*dw, DL_ArcData(p[0], p[1], 0, p[2], p[3], p[4]), a); break;
+        case KEntity::CIRCLE: dxf.writeCircle(*dw, DL_CircleData(p[0], p[1], 0, p[2]), a); break;
+        case KEntity::POLYLINE:
+            dxf.writePolyline(*dw, DL_PolylineData(int(p.size() / 3), 0, 0, 0), a);
+            for (int i = 0; i + 2 < p.size(); i += 3)
+                dxf.writeVertex(*dw, DL_VertexData(p[i], p[i + 1], 0, p[i + 2]));
+            dxf.writePolylineEnd(*dw);
+            break;
+        default: break;
+        }
+    }
+    dw->sectionEnd();
+    dw->dxfEOF();
+    dw->close();
+}
+
+void registerAll()
+{
+    const std::vector<long> sizes{10000, 100000, 1000000};
+    sidebyside::add({"dxf/read into the store", "dxflib bare parse", sizes,
+                     [](long n) {
+                         auto d = std::make_shared<Drawing>(makeFile(n));
+                         sidebyside::Sized s{[d] { benchmark::DoNotOptimize(ourRead(d->path)); },
+                                             [d] { benchmark::DoNotOptimize(bareParse(d->path)); },
+                                             [d](std::string& summary) -> std::string {
+                                                 const long before = peakMb();
+                                                 const long bare = bareParse(d->path);
+                                                 const long afterBare = peakMb();
+                                                 const long ours = ourRead(d->path);
+                                                 const long afterOurs = peakMb();
+                                                 summary = std::to_string(ours) + " entities, peak RSS "
+                                                     + std::to_string(before) + " -> bare " + std::to_string(afterBare)
+                                                     + " -> ours " + std::to_string(afterOurs) + " MB";
+                                                 // The bare parse sees the block's ten lines and the
+                                                 // INSERT once, we the INSERT's 1000 copies.
+                                                 if (ours != d->entities || bare != d->entities - 1000 + 11)
+                                                     return "ours " + std::to_string(ours) + ", bare "
+                                                         + std::to_string(bare) + ", file "
+                                                         + std::to_string(d->entities);
+                                                 return {};
+                                             },
+                                             double(d->entities), "entities"};
+                         return s;
+                     },
+                     0.1});
+    sidebyside::add({"dxf/write from the store", "dxflib writer, direct", sizes,
+                     [](long n) {
+                         auto d = std::make_shared<Drawing>(makeFile(n));
+                         const QString out = dir().filePath(QStringLiteral("out_%1.dxf").arg(n));
+                         const QString bare = dir().filePath(QStringLiteral("bare_%1.dxf").arg(n));
+                         auto load = [d] {
+                             if (KDrawingDocument::ins()->count() != d->entities)
+                                 ourRead(d->path);
+                         };
+                         sidebyside::Sized s{[load, out] {
+                                                 load();
+                                                 benchmark::DoNotOptimize(writeDxfFile(out));
+                                             },
+                                             [load, bare] {
+                                                 load();
+                                                 bareWrite(bare, KDrawingDocument::ins()->entities());
+                                             },
+                                             [load, out, bare, d](std::string& summary) -> std::string {
+                                                 load();
+                                                 if (!writeDxfFile(out))
+                                                     return "our export failed";
+                                                 bareWrite(bare, KDrawingDocument::ins()->entities());
+                                                 summary = std::to_string(QFile(out).size() >> 20) + " MB ours, "
+                                                     + std::to_string(QFile(bare).size() >> 20) + " MB bare";
+                                                 return {};
+                                             },
+                                             double(d->entities), "entities"};
+                         return s;
+                     },
+                     0.1});
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    qInstallMessageHandler(quiet);
+    registerAll();
+    return sidebyside::run(argc, argv);
+}

@@ -1,0 +1,636 @@
+// The hub's ordering commands: the nine sorts, snapping and picks on cutting paths (start
+// points, lead-ins, manual micro-joints, corner figures), manual numbering, processed marks
+// and the one-step optimisation.
+
+// GCC 12 takes the buffer of the R-tree's nearest query for uninitialised; the pragma must
+// come before the headers that hold that code.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+#include "document/kactionorder.h"
+
+#include "document/kactiondispatch.h"
+#include "document/kdrawingdocument.h"
+#include "document/kdrawingview.h"
+#include "document/kentityindex.h"
+#include "document/kmodifyentitycommand.h"
+#include "entity/cornerfigures.h"
+#include "entity/cutpathconversions.h"
+#include "entity/entityexplosion.h"
+#include "entity/kcuttingsettings.h"
+#include "entity/kentitygroup.h"
+#include "entity/kentitypolyline.h"
+#include "geometry/processkeys.h"
+#include "settings/kdeviceconfig.h"
+#include "settings/kusersetting.h"
+
+#include <QDebug>
+#include <QLineF>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace bgi = boost::geometry::index;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+const QPointF kFarCorner(-1e10, -1e10);
+
+KIndexBox boxOf(const KEntityHandle& e) { return indexBox(e->minX(), e->minY(), e->maxX(), e->maxY()); }
+
+KIndexBox squareAround(const QPointF& p, double half)
+{
+    return indexBox(p.x() - half, p.y() - half, p.x() + half, p.y() + half);
+}
+
+// The sweep a band sort runs: whether the window of step k holds the entity's box.
+enum class Sweep { LeftToRight, RightToLeft, BottomToTop, TopToBottom, InToOut, OutToIn };
+
+struct Bounds {
+    double minX, minY, maxX, maxY;
+    double cx() const { return (minX + maxX) / 2; }
+    double cy() const { return (minY + maxY) / 2; }
+};
+
+bool hitAt(Sweep s, const Bounds& u, const KEntity& e, double k)
+{
+    // Every box lies in U, so the window's sides on U's edges always meet it.
+    switch (s) {
+    case Sweep::LeftToRight: return e.minX() <= u.minX + k;
+    case Sweep::RightToLeft: return e.maxX() >= u.maxX - k;
+    case Sweep::BottomToTop: return e.minY() <= u.minY + k;
+    case Sweep::TopToBottom: return e.maxY() >= u.maxY - k;
+    case Sweep::InToOut:
+        return e.minX() <= u.cx() + k && e.maxX() >= u.cx() - k && e.minY() <= u.cy() + k && e.maxY() >= u.cy() - k;
+    case Sweep::OutToIn:
+        return e.maxX() < u.minX + k || e.minX() > u.maxX - k || e.maxY() < u.minY + k || e.minY() > u.maxY - k;
+    }
+    return true;
+}
+
+// How far the window must have moved before it can hold the entity; a guess the exact test
+// then corrects.
+double reachOf(Sweep s, const Bounds& u, const KEntity& e)
+{
+    switch (s) {
+    case Sweep::LeftToRight: return std::ceil(e.minX() - u.minX);
+    case Sweep::RightToLeft: return std::ceil(u.maxX - e.maxX());
+    case Sweep::BottomToTop: return std::ceil(e.minY() - u.minY);
+    case Sweep::TopToBottom: return std::ceil(u.maxY - e.maxY());
+    case Sweep::InToOut: {
+        const double dx = std::max({0.0, e.minX() - u.cx(), u.cx() - e.maxX()});
+        const double dy = std::max({0.0, e.minY() - u.cy(), u.cy() - e.maxY()});
+        return std::ceil(std::max(dx, dy));
+    }
+    case Sweep::OutToIn: {
+        const double d = std::min({e.maxX() - u.minX, u.maxX - e.minX(), e.maxY() - u.minY, u.maxY - e.minY()});
+        return std::floor(d) + 1;
+    }
+    }
+    return 1;
+}
+
+// The first step k = 1, 2, ... whose window holds the entity. The windows only grow (or, for
+// the outside-in sweep, only shrink), so the steps that cannot hold it are skipped.
+qint64 firstStep(Sweep s, const Bounds& u, const KEntity& e)
+{
+    double k = reachOf(s, u, e);
+    if (!(k >= 1))
+        k = 1;
+    if (k > 9e15)
+        k = 9e15;
+    while (k > 1 && hitAt(s, u, e, k - 1))
+        --k;
+    while (!hitAt(s, u, e, k))
+        ++k;
+    return qint64(k);
+}
+
+using ChainPoint = std::pair<KIndexPoint, int>;
+using ChainIndex = bgi::rtree<ChainPoint, bgi::rstar<16>>;
+
+} // namespace
+
+void orderByNearestChain(QList<KEntityHandle>& stretch, QPointF& chain, bool noReverse)
+{
+    const int n = stretch.size();
+    if (n == 0)
+        return;
+    const size_t count = static_cast<size_t>(n);
+    std::vector<QPointF> starts(count), ends(count);
+    std::vector<bool> reversible(count);
+    std::vector<ChainPoint> points;
+    points.reserve(size_t(2 * n));
+    for (int i = 0; i < n; ++i) {
+        starts[size_t(i)] = stretch[i]->startPoint();
+        ends[size_t(i)] = stretch[i]->endPoint();
+        reversible[size_t(i)] = !noReverse && !stretch[i]->isClosed();
+        points.emplace_back(KIndexPoint(starts[size_t(i)].x(), starts[size_t(i)].y()), i);
+        if (reversible[size_t(i)])
+            points.emplace_back(KIndexPoint(ends[size_t(i)].x(), ends[size_t(i)].y()), i);
+    }
+    ChainIndex index(points.begin(), points.end());
+    QList<KEntityHandle> out;
+    out.reserve(n);
+    while (!index.empty()) {
+        ChainPoint hit;
+        if (index.query(bgi::nearest(KIndexPoint(chain.x(), chain.y()), 1), &hit) == 0)
+            break;
+        const size_t i = size_t(hit.second);
+        index.remove(ChainPoint(KIndexPoint(starts[i].x(), starts[i].y()), hit.second));
+        if (reversible[i])
+            index.remove(ChainPoint(KIndexPoint(ends[i].x(), ends[i].y()), hit.second));
+        const QPointF found(hit.first.get<0>(), hit.first.get<1>());
+        if (found.x() == starts[i].x() && found.y() == starts[i].y()) {
+            out << stretch[int(i)];
+            chain = ends[i];
+        } else {
+            out << stretch[int(i)]->reversed();
+            chain = starts[i];
+        }
+    }
+    stretch = out;
+}
+
+QList<KEntityHandle> nestInnerFirst(const QList<KEntityHandle>& list)
+{
+    if (list.size() < 2)
+        return list;
+    // Depth-first without recursion: deeply nested drawings (rings in rings) would otherwise
+    // take one call per level.
+    struct Frame {
+        QList<KEntityHandle> items;
+        KEntityIndex index;
+        int next = 0;
+        KEntityHandle owner; // goes after everything this frame places
+    };
+    auto makeFrame = [](const QList<KEntityHandle>& items, const KEntityHandle& owner) {
+        Frame f;
+        f.items = items;
+        f.owner = owner;
+        std::vector<KIndexEntry> entries;
+        entries.reserve(size_t(items.size()));
+        for (int i = 0; i < items.size(); ++i) {
+            items[i]->setOrderIndex(i);
+            entries.push_back(indexEntryOf(items[i]));
+        }
+        f.index = KEntityIndex(entries.begin(), entries.end());
+        return f;
+    };
+    QList<KEntityHandle> out;
+    out.reserve(list.size());
+    std::vector<Frame> stack;
+    stack.push_back(makeFrame(list, KEntityHandle()));
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        if (f.next == f.items.size()) {
+            const KEntityHandle owner = f.owner;
+            stack.pop_back();
+            if (owner)
+                out << owner;
+            continue;
+        }
+        const KEntityHandle e = f.items[f.next++];
+        std::vector<KIndexEntry> hits;
+        f.index.query(bgi::covered_by(boxOf(e)), std::back_inserter(hits));
+        const bool present = std::any_of(hits.begin(), hits.end(), [&](const KIndexEntry& h) { return h.handle == e; });
+        if (!present)
+            continue; // placed with an earlier entity around it
+        for (const KIndexEntry& h : hits)
+            f.index.remove(h);
+        if (hits.size() == 1) {
+            out << e;
+            continue;
+        }
+        QList<KEntityHandle> inner;
+        for (const KIndexEntry& h : hits)
+            if (h.handle != e)
+                inner << h.handle;
+        std::stable_sort(inner.begin(), inner.end(), [](const KEntityHandle& a, const KEntityHandle& b) {
+            return a->orderIndex() < b->orderIndex();
+        });
+        if (inner.size() < 2) {
+            out << inner << e;
+            continue;
+        }
+        stack.push_back(makeFrame(inner, e)); // f is not used past this point
+    }
+    return out;
+}
+
+namespace {
+
+void sortBySize(QList<KEntityHandle>& list, bool ascending, bool noReverse)
+{
+    std::stable_sort(list.begin(), list.end(), [ascending](const KEntityHandle& a, const KEntityHandle& b) {
+        const double ka = a->boundingRect().width() + a->boundingRect().height();
+        const double kb = b->boundingRect().width() + b->boundingRect().height();
+        return ascending ? ka < kb : ka > kb;
+    });
+    QList<KEntityHandle> out;
+    QPointF chain = kFarCorner;
+    for (int i = 0; i < list.size();) {
+        const double key = list[i]->boundingRect().width() + list[i]->boundingRect().height();
+        int j = i + 1;
+        while (j < list.size() && list[j]->boundingRect().width() + list[j]->boundingRect().height() == key)
+            ++j;
+        QList<KEntityHandle> run = list.mid(i, j - i);
+        orderByNearestChain(run, chain, noReverse);
+        out << run;
+        i = j;
+    }
+    list = out;
+}
+
+void sweep(QList<KEntityHandle>& list, Sweep s, bool noReverse)
+{
+    if (list.isEmpty())
+        return;
+    Bounds u{list[0]->minX(), list[0]->minY(), list[0]->maxX(), list[0]->maxY()};
+    for (const KEntityHandle& e : list) {
+        u.minX = std::min(u.minX, e->minX());
+        u.minY = std::min(u.minY, e->minY());
+        u.maxX = std::max(u.maxX, e->maxX());
+        u.maxY = std::max(u.maxY, e->maxY());
+    }
+    QPointF chain;
+    switch (s) {
+    case Sweep::LeftToRight:
+    case Sweep::BottomToTop: chain = QPointF(u.minX, u.minY); break;
+    case Sweep::RightToLeft: chain = QPointF(u.maxX, u.minY); break;
+    case Sweep::TopToBottom: chain = QPointF(u.minX, u.maxY); break;
+    case Sweep::InToOut: chain = QPointF(u.cx(), u.cy()); break;
+    case Sweep::OutToIn: chain = kFarCorner; break;
+    }
+    // Each entity is taken at the first step whose window holds it; the entities of one step
+    // in list order, then as a nearest chain.
+    std::vector<std::pair<qint64, int>> steps;
+    steps.reserve(size_t(list.size()));
+    for (int i = 0; i < list.size(); ++i)
+        steps.emplace_back(firstStep(s, u, *list[i]), i);
+    std::stable_sort(steps.begin(), steps.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<KEntityHandle> out;
+    out.reserve(list.size());
+    for (size_t i = 0; i < steps.size();) {
+        size_t j = i;
+        QList<KEntityHandle> band;
+        while (j < steps.size() && steps[j].first == steps[i].first)
+            band << list[steps[j++].second];
+        orderByNearestChain(band, chain, noReverse);
+        out << band;
+        i = j;
+    }
+    list = out;
+}
+
+} // namespace
+
+void KActionDispatch::sortSelected(int rule)
+{
+    KDrawingDocument* doc = KDrawingDocument::ins();
+    const QList<KEntityHandle> selected = doc->selectedOrderedEntities();
+    if (selected.isEmpty())
+        return;
+    const KUserSetting* us = KUserSetting::ins();
+    const bool noReverse = us->sortNoReverse();
+    QList<KEntityHandle> working;
+    working.reserve(selected.size());
+    for (const KEntityHandle& e : selected) {
+        if (e->type() != KEntity::GROUP) {
+            working << e->clone();
+            continue;
+        }
+        QList<KEntityHandle> members;
+        for (const KEntityHandle& m : static_cast<const KEntityGroup&>(*e).children())
+            members << m->clone();
+        const KEntityHandle group(new KEntityGroup(nestInnerFirst(members)));
+        e->copyAttributesTo(group);
+        working << group;
+    }
+    switch (rule) {
+    case SortSmallToBig: sortBySize(working, true, noReverse); break;
+    case SortBigToSmall: sortBySize(working, false, noReverse); break;
+    case SortNearest: {
+        QPointF chain = kFarCorner;
+        orderByNearestChain(working, chain, noReverse);
+        break;
+    }
+    case SortLeftToRight: sweep(working, Sweep::LeftToRight, noReverse); break;
+    case SortRightToLeft: sweep(working, Sweep::RightToLeft, noReverse); break;
+    case SortBottomToTop: sweep(working, Sweep::BottomToTop, noReverse); break;
+    case SortTopToBottom: sweep(working, Sweep::TopToBottom, noReverse); break;
+    case SortInToOut: sweep(working, Sweep::InToOut, noReverse); break;
+    case SortOutToIn: sweep(working, Sweep::OutToIn, noReverse); break;
+    }
+    if (us->sortByLayer())
+        std::stable_sort(working.begin(), working.end(),
+                         [](const KEntityHandle& a, const KEntityHandle& b) { return a->layer() < b->layer(); });
+    working = nestInnerFirst(working);
+    const int n = doc->count();
+    for (int k = 0; k < working.size(); ++k)
+        working[k]->setOrderIndex(n + 1 + k);
+    push(new KModifyEntityCommand(selected, working, tr("编辑")));
+}
+
+void KActionDispatch::sortLeftToRight() { sortSelected(SortLeftToRight); }
+void KActionDispatch::sortRightToLeft() { sortSelected(SortRightToLeft); }
+void KActionDispatch::sortTopToBottom() { sortSelected(SortTopToBottom); }
+void KActionDispatch::sortBottomToTop() { sortSelected(SortBottomToTop); }
+void KActionDispatch::sortInToOut() { sortSelected(SortInToOut); }
+void KActionDispatch::sortOutToIn() { sortSelected(SortOutToIn); }
+void KActionDispatch::sortSmallToBig() { sortSelected(SortSmallToBig); }
+void KActionDispatch::sortBigToSmall() { sortSelected(SortBigToSmall); }
+void KActionDispatch::sortNearest() { sortSelected(SortNearest); }
+
+// Snapping: screen points in and out, the store's answers unchanged.
+QPointF KActionDispatch::getSnapPoint(QPointF p) { return KDrawingDocument::ins()->getSnapPoint(p); }
+QPointF KActionDispatch::getSnapPointSelected(QPointF p) { return KDrawingDocument::ins()->getSnapPointSelected(p); }
+QPointF KActionDispatch::getNearestPoint(QPointF p) { return KDrawingDocument::ins()->getNearestPoint(p); }
+QPointF KActionDispatch::getNearestPointSelected(QPointF p)
+{
+    return KDrawingDocument::ins()->getNearestPointSelected(p);
+}
+
+bool locateOnSegment(const KCutSegment& seg, const QPointF& p, double* d)
+{
+    constexpr double kEps = 1e-6;
+    if (QLineF(seg.startPoint(), p).length() < kEps) {
+        *d = 0;
+        return true;
+    }
+    if (seg.isArc()) {
+        const double r = seg.radius(), s = seg.startAngle(), sweep = seg.sweep();
+        if (std::fabs(QLineF(QPointF(seg.cx(), seg.cy()), p).length() - r) > kEps)
+            return false;
+        const double lo = std::min(s, s + sweep), hi = std::max(s, s + sweep);
+        double a = std::atan2(p.y() - seg.cy(), p.x() - seg.cx());
+        a = lo + std::fmod(std::fmod(a - lo, 2 * kPi) + 2 * kPi, 2 * kPi);
+        if (!(a > lo && a < hi))
+            return false;
+        double turned = sweep > 0 ? a - s : s - a;
+        turned = std::fmod(std::fmod(turned, 2 * kPi) + 2 * kPi, 2 * kPi);
+        *d = r * turned;
+    } else {
+        const QPointF a = seg.startPoint(), b = seg.endPoint();
+        if (p.x() < std::min(a.x(), b.x()) || p.x() > std::max(a.x(), b.x()) || p.y() < std::min(a.y(), b.y())
+            || p.y() > std::max(a.y(), b.y()))
+            return false;
+        *d = QLineF(a, p).length();
+        const double toP = QLineF(a, p).angle(), along = QLineF(a, b).angle();
+        double diff = std::fabs(toP - along);
+        diff = std::min(diff, 360 - diff);
+        if (diff > 0.1) {
+            if (*d >= 0.01)
+                return false;
+            *d = 0;
+        }
+    }
+    if (QLineF(seg.endPoint(), p).length() < kEps)
+        return false; // belongs to the next segment
+    return true;
+}
+
+double pathPositionOf(const KEntityHandle& path, const QPointF& n, KCutSegment* cut)
+{
+    constexpr double kNone = std::numeric_limits<double>::max();
+    if (!path)
+        return kNone;
+    const KCutPath raw = path->cutPath(0.0005);
+    double total = 0;
+    for (const KCutSegment& s : raw.segments)
+        total += s.length();
+    if (!(total > 0))
+        return kNone;
+    double walked = 0;
+    for (const KCutSegment& s : raw.segments) {
+        double d = 0;
+        if (locateOnSegment(s, n, &d)) {
+            if (cut) {
+                *cut = s;
+                if (s.isArc()) {
+                    const double turn = d / s.radius() * (s.sweep() > 0 ? 1 : -1);
+                    cut->v[3] += turn;
+                    cut->v[4] -= turn;
+                } else {
+                    const QPointF at = s.pointAt(d);
+                    *cut = KCutSegment::line(at.x(), at.y(), s.endPoint().x(), s.endPoint().y(), s.length() - d,
+                                             s.flagByte());
+                }
+            }
+            return (walked + d) / total;
+        }
+        walked += s.length();
+    }
+    return kNone;
+}
+
+struct KActionDispatch::PathIndexCache {
+    quint64 revision = 0;
+    KEntityIndex index;
+};
+
+KActionDispatch::PathPick KActionDispatch::pickCutPathNear(const QPointF& p) const
+{
+    PathPick best;
+    const quint64 revision = KDrawingDocument::ins()->revision();
+    if (!m_pathIndex || m_pathIndex->revision != revision)
+        m_pathIndex = std::make_shared<PathIndexCache>(
+            PathIndexCache{revision, KDrawingDocument::ins()->buildCompensatedPathIndex()});
+    const KEntityIndex& index = m_pathIndex->index;
+    double bestDistance = std::numeric_limits<double>::infinity();
+    for (const KIndexEntry& entry : rtreeQueryIntersects(index, squareAround(p, 100))) {
+        const KEntityHandle path = cutPathToPolyline(entry.handle->compensatedCutPath(), 0.05);
+        if (!path)
+            continue;
+        const QPointF nearest = path->nearestPoint(p);
+        const double d = QLineF(nearest, p).length();
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = PathPick{entry.handle, path, nearest};
+        }
+    }
+    return best;
+}
+
+bool KActionDispatch::setStartPoint(QList<QPointF> pts)
+{
+    if (pts.size() < 3)
+        return false;
+    const bool withLead = !(pts[0] == pts[2]);
+    const QPointF a = pts[0];
+    const QPointF p = withLead ? pts[2] : pts[0];
+    const PathPick pick = pickCutPathNear(p);
+    const double tol = 5 / KDrawingView::ins()->factor();
+    if (!pick.piece || !pick.piece->isClosed() || QLineF(pick.nearest, p).length() > tol)
+        return false;
+    emit KDrawingView::ins()->notifyDrawInfo(QString::asprintf("%lf", tol));
+    KCutSegment cut;
+    const double f = pathPositionOf(pick.path, pick.nearest, &cut);
+    if (f == std::numeric_limits<double>::max())
+        return false;
+    const KEntityHandle& e = pick.piece;
+    e->setStartPoint(f);
+    if (withLead) {
+        const double theta = std::atan2(a.y() - p.y(), a.x() - p.x());
+        double tau;
+        if (cut.isArc())
+            tau = cut.startAngle() + (cut.sweep() > 0 ? kPi / 2 : -kPi / 2);
+        else
+            tau = std::atan2(cut.endPoint().y() - cut.startPoint().y(), cut.endPoint().x() - cut.startPoint().x());
+        const bool mirrored = e->isClockwise() != e->isNegative();
+        const double alpha = mirrored ? tau - theta + kPi : theta - tau + kPi;
+        QVariantMap lead = e->processValue(ov::process::kLeadIn).toMap();
+        lead.insert(QStringLiteral("l"), QLineF(a, p).length());
+        lead.insert(QStringLiteral("a"), alpha);
+        lead.insert(QStringLiteral("t"), 1);
+        lead.insert(QStringLiteral("n"), false);
+        e->setProcessValue(ov::process::kLeadIn, lead);
+        e->setFlag(KEntity::PathDirty, true);
+    }
+    emit KDrawingView::ins()->notifyUpdate();
+    return true;
+}
+
+void KActionDispatch::startPointCloseTo(QPointF p)
+{
+    QList<KEntityHandle> removed, added;
+    for (const KEntityHandle& e : KDrawingDocument::ins()->selectedEntities()) {
+        if (e->type() != KEntity::POLYLINE || !e->isClosed())
+            continue;
+        removed << e;
+        added << static_cast<const KEntityPolyline&>(*e).startNearestTo(p);
+    }
+    push(new KModifyEntityCommand(removed, added, QStringLiteral("startPointCloseTo")));
+}
+
+void KActionDispatch::manualMicojoint(QPointF pt)
+{
+    const PathPick pick = pickCutPathNear(pt);
+    if (!pick.piece || QLineF(pick.nearest, pt).length() > 5 / KDrawingView::ins()->factor())
+        return;
+    const double f = pathPositionOf(pick.path, pick.nearest, nullptr);
+    if (f == std::numeric_limits<double>::max())
+        return;
+    const KUserSetting* us = KUserSetting::ins();
+    pick.piece->addManualMicroJoint(f, us->manaulMicroJointLength(), KCuttingSettings(*us));
+    emit KDrawingView::ins()->notifyUpdate();
+}
+
+void KActionDispatch::applyCornerFigure(const QPointF& point, bool release)
+{
+    // The polyline vertex nearest the point, within 10 units.
+    KEntityHandle picked;
+    int vertex = -1;
+    double best = std::numeric_limits<double>::infinity();
+    for (const KIndexEntry& entry : KDrawingDocument::ins()->queryIntersects(squareAround(point, 100))) {
+        if (entry.handle->type() != KEntity::POLYLINE)
+            continue;
+        const QList<KPolylineVertex> v = static_cast<const KEntityPolyline&>(*entry.handle).vertices();
+        for (int i = 0; i < v.size(); ++i) {
+            const double d = QLineF(QPointF(v[i].x, v[i].y), point).length();
+            if (d < best) {
+                best = d;
+                picked = entry.handle;
+                vertex = i;
+            }
+        }
+    }
+    if (!picked || best > 10)
+        return;
+    KEntityHandle clone = picked->clone();
+    const KCuttingSettings settings(*KUserSetting::ins());
+    const bool ok = release ? applyReleaseAngle(clone, vertex, settings) : applyReverseAngle(clone, vertex, settings);
+    if (ok)
+        push(new KModifyEntityCommand({picked}, {clone},
+                                      release ? QStringLiteral("setReleaseAngle") : QStringLiteral("setReverseAngle")));
+}
+
+void KActionDispatch::setReleaseAngle(QPointF point) { applyCornerFigure(point, true); }
+void KActionDispatch::setReverseAngle(QPointF point) { applyCornerFigure(point, false); }
+
+void KActionDispatch::setAllEntityUnManualSort(bool isManualSorts)
+{
+    KDrawingView* view = KDrawingView::ins();
+    if (isManualSorts) {
+        emit view->notifyDrawInfo(tr("手动设置序号：第一个序号为1"));
+        KUserSetting::ins()->setManualOrderIndex(1);
+        view->setJumplineVisible(true);
+        view->setOrderVisible(true);
+        setCurrentOperation(QStringLiteral("setEntityOrder"));
+        emit view->notifyUpdate();
+    }
+    KDrawingDocument* doc = KDrawingDocument::ins();
+    for (const KEntityHandle& e : doc->orderedEntities()) {
+        doc->setEntityFlag(e, KEntity::Selected | KEntity::OrderingMark, false);
+        if (isManualSorts)
+            doc->setEntityFlag(e, KEntity::OrderingMark, true);
+    }
+}
+
+void KActionDispatch::manualSetEntityOrder(QPointF pt)
+{
+    KDrawingDocument* doc = KDrawingDocument::ins();
+    KEntityHandle picked;
+    double best = std::numeric_limits<double>::infinity();
+    for (const KIndexEntry& entry : doc->queryIntersects(squareAround(pt, 100))) {
+        const double d = QLineF(entry.handle->nearestPoint(pt), pt).length();
+        if (d < best) {
+            best = d;
+            picked = entry.handle;
+        }
+    }
+    if (!picked || !(best < 0.1))
+        return;
+    KUserSetting* us = KUserSetting::ins();
+    KDrawingView* view = KDrawingView::ins();
+    const int a = us->manualOrderIndex();
+    const QList<KEntityHandle> ordered = doc->orderedEntities();
+    const int n = ordered.size();
+    if (a < 1 || a > n) {
+        emit view->notifyDrawInfo(tr("序号设置异常"));
+        us->setManualOrderIndex(1);
+        return;
+    }
+    // Move the picked one to number a; the ones between shift by one place.
+    const int c = picked->orderIndex();
+    for (const KEntityHandle& e : ordered) {
+        const int i = e->orderIndex();
+        if (a < c && i >= a && i < c)
+            e->setOrderIndex(i + 1);
+        else if (a > c && i > c && i <= a)
+            e->setOrderIndex(i - 1);
+    }
+    picked->setOrderIndex(a);
+    doc->setEntityFlag(picked, KEntity::OrderingMark, false);
+    const int b = a + 1;
+    if (b <= n) {
+        us->setManualOrderIndex(b);
+        emit view->notifyDrawInfo(QString::asprintf(qPrintable(tr("设置该图形序号为%d，下一个图形序号为%d")), a, b));
+    } else {
+        us->setManualOrderIndex(1);
+        reset();
+        emit view->notifyDrawInfo(QString::asprintf(qPrintable(tr("设置该图形序号为%d，序号全部设置完毕 ")), a));
+    }
+    emit view->notifyUpdate();
+}
+
+void KActionDispatch::setCutedBefore(int order)
+{
+    KDrawingDocument* doc = KDrawingDocument::ins();
+    const QList<KEntityHandle> pieces = explodeEntities(doc->orderedEntities());
+    for (int i = 0; i < pieces.size(); ++i)
+        doc->setEntityFlag(pieces[i], KEntity::Cut, i < order);
+    emit KDrawingView::ins()->notifyUpdate();
+}
+
+void KActionDispatch::autoOptim(bool autoFitCenter)
+{
+    runOpenCleanups();
+    selectAll();
+    if (autoFitCenter)
+        centreInCutRange();
+}
+
+void KActionDispatch::autoOptim() { autoOptim(false); }

@@ -1,0 +1,415 @@
+// DXF import from small hand-written files, export, and the round trip through our reader and
+// an independent one.
+#include "common/testsupport.h"
+#include "docfixture.h"
+#include "entity/entityexplosion.h"
+#include "entity/kentityellipse.h"
+#include "entity/kentityimage.h"
+#include "entity/kentitypolyline.h"
+#include "entity/kentityrectangle.h"
+#include "entity/kentityspline.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <cmath>
+
+using namespace doctest;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kDeg = kPi / 180;
+
+QString fixture(const QString& name) { return ov::test::sourceDir() + "/tests/data/dxf/" + name; }
+
+// DXF text of an ENTITIES section from group code / value pairs.
+QByteArray dxfText(const QStringList& pairs)
+{
+    QStringList all{"0", "SECTION", "2", "ENTITIES"};
+    all << pairs << "0"
+        << "ENDSEC"
+        << "0"
+        << "EOF";
+    return (all.join('\n') + '\n').toUtf8();
+}
+
+QStringList lineOn(const QString& layer, double y)
+{
+    return {"0", "LINE", "8", layer, "10", "0", "20", QString::number(y), "11", "1", "21", QString::number(y)};
+}
+
+class DxfTest : public StoreTest {
+protected:
+    void TearDown() override
+    {
+        KUserSetting::ins()->setSplineToPolylineTol(0.05);
+        StoreTest::TearDown();
+    }
+    QList<KEntityHandle> open(const QString& path)
+    {
+        EXPECT_TRUE(doc()->open(path)) << path.toStdString();
+        return doc()->orderedEntities();
+    }
+    template <class T>
+    static T* as(const KEntityHandle& e)
+    {
+        return dynamic_cast<T*>(e.data());
+    }
+    ov::test::TempAppDir dir;
+    Messages log;
+};
+
+} // namespace
+
+TEST_F(DxfTest, LayersInByteOrderOfTheirNamesAndFileOrderWithin)
+{
+    const QList<KEntityHandle> es = open(fixture("layers.dxf"));
+    ASSERT_EQ(es.size(), 5);
+    // "0" -> 1, "A" -> 2, "B" -> 3; the y of each line tells which it was in the file.
+    const QList<QPair<int, double>> want{{1, 2}, {1, 4}, {2, 1}, {3, 0}, {3, 3}};
+    for (int i = 0; i < es.size(); ++i) {
+        EXPECT_EQ(es[i]->layer(), want[i].first) << i;
+        EXPECT_EQ(es[i]->params()[1], want[i].second) << i;
+        EXPECT_EQ(es[i]->orderIndex(), i + 1);
+    }
+}
+
+TEST_F(DxfTest, SeventyLayerNamesFillTheLayersAndThenLayerZero)
+{
+    QStringList pairs;
+    for (int i = 0; i < 70; ++i)
+        pairs << lineOn(QString::asprintf("L%02d", i), i);
+    ASSERT_TRUE(dir.writeFile("many.dxf", dxfText(pairs)));
+    const QList<KEntityHandle> es = open(dir.file("many.dxf"));
+    ASSERT_EQ(es.size(), 70);
+    for (int i = 0; i < 70; ++i)
+        EXPECT_EQ(es[i]->layer(), i < 63 ? i + 1 : 0) << i;
+}
+
+TEST_F(DxfTest, ArcsFollowTheirExtrusion)
+{
+    const QList<KEntityHandle> es = open(fixture("arcs.dxf"));
+    ASSERT_EQ(es.size(), 2);
+    struct Want {
+        double cx, start, end;
+        bool clockwise;
+    } want[] = {{5, -10, 10, false}, {-5, 190, 170, true}};
+    for (int i = 0; i < 2; ++i) {
+        auto* a = as<KEntityArc>(es[i]);
+        ASSERT_TRUE(a);
+        EXPECT_DOUBLE_EQ(a->cx(), want[i].cx);
+        EXPECT_DOUBLE_EQ(a->cy(), 6);
+        EXPECT_NEAR(a->startAngle(), want[i].start * kDeg, 1e-12);
+        EXPECT_NEAR(a->endAngle(), want[i].end * kDeg, 1e-12);
+        EXPECT_EQ(a->isClockwise(), want[i].clockwise);
+    }
+}
+
+TEST_F(DxfTest, PolylinesCloseOnTheirFirstVertexAndDegenerateOnesAreDropped)
+{
+    const QList<KEntityHandle> es = open(fixture("polylines.dxf"));
+    // The zero-length line and the two coinciding vertices make nothing.
+    ASSERT_EQ(es.size(), 2);
+    auto* closed = as<KEntityPolyline>(es[0]);
+    ASSERT_TRUE(closed);
+    const QList<KPolylineVertex> v = closed->vertices();
+    ASSERT_EQ(v.size(), 4);
+    EXPECT_EQ(v[3].x, v[0].x);
+    EXPECT_EQ(v[3].y, v[0].y);
+    EXPECT_EQ(v[1].bulge, 0.5);
+    EXPECT_TRUE(closed->isClosed());
+    // The old-style polyline keeps both of its vertices.
+    auto* old = as<KEntityPolyline>(es[1]);
+    ASSERT_TRUE(old);
+    EXPECT_EQ(old->vertexCount(), 2);
+    EXPECT_EQ(old->params().mid(3, 2), (QList<double>{30, 5}));
+}
+
+TEST_F(DxfTest, SplinesBecomeBezierPathsAndTheRestIsSkippedWithAWarning)
+{
+    const QList<KEntityHandle> es = open(fixture("splines.dxf"));
+    ASSERT_EQ(es.size(), 2);
+    auto* s = as<KEntitySpline>(es[0]);
+    ASSERT_TRUE(s);
+    const QPainterPath& p = s->path();
+    ASSERT_EQ(p.elementCount(), 1 + 4 * 3); // four cubic segments
+    EXPECT_EQ(p.elementAt(1).type, QPainterPath::CurveToElement);
+    EXPECT_EQ(QPointF(p.elementAt(0)), QPointF(0, 0)); // clamped: ends on the end control points
+    EXPECT_NEAR(p.elementAt(12).x, 6, 1e-9);
+    // Degree 1: the polyline through the control points.
+    auto* poly = as<KEntityPolyline>(es[1]);
+    ASSERT_TRUE(poly);
+    EXPECT_EQ(poly->vertexCount(), 7);
+    EXPECT_EQ(poly->params().mid(3, 2), (QList<double>{1, 2}));
+    // A knot count that does not fit, and degree 4.
+    EXPECT_EQ(log.warnings().filter("spline").size(), 2) << log.warnings().join('|').toStdString();
+}
+
+TEST_F(DxfTest, SplineWithTooManyKnotsIsSkipped)
+{
+    QStringList pairs{"0", "SPLINE", "8", "0", "70", "8", "71", "3", "72", "10001", "73", "4"};
+    for (int i = 0; i < 10001; ++i)
+        pairs << "40" << QString::number(i);
+    for (int i = 0; i < 4; ++i)
+        pairs << "10" << QString::number(i) << "20"
+              << "0";
+    pairs << lineOn("0", 1);
+    ASSERT_TRUE(dir.writeFile("knots.dxf", dxfText(pairs)));
+    const QList<KEntityHandle> es = open(dir.file("knots.dxf"));
+    ASSERT_EQ(es.size(), 1);
+    EXPECT_EQ(es[0]->type(), KEntity::LINE);
+    EXPECT_TRUE(log.warnings().contains("knots over size 10001"));
+}
+
+TEST_F(DxfTest, InsertsPlaceArraysAndHonourTheBasePoint)
+{
+    const QList<KEntityHandle> es = open(fixture("inserts.dxf"));
+    ASSERT_EQ(es.size(), 7);
+    QList<QPointF> starts;
+    for (int i = 0; i < 6; ++i)
+        starts << QPointF(es[i]->params()[0], es[i]->params()[1]);
+    EXPECT_EQ(starts, (QList<QPointF>{{100, 0}, {110, 0}, {120, 0}, {100, 7}, {110, 7}, {120, 7}}));
+    EXPECT_EQ(es[6]->params(), (QList<double>{5, 5, 6, 5}));
+}
+
+TEST_F(DxfTest, MirroredPartStaysWhole)
+{
+    const QList<KEntityHandle> es = open(fixture("mirrored.dxf"));
+    ASSERT_EQ(es.size(), 4);
+    auto* plate = as<KEntityPolyline>(es[0]);
+    auto* cap = as<KEntityArc>(es[1]);
+    auto* hole = as<KEntityCircle>(es[2]);
+    auto* pin = as<KEntityCircle>(es[3]);
+    ASSERT_TRUE(plate && cap && hole && pin);
+    EXPECT_EQ(plate->params(), (QList<double>{20, 10, 0, 20, 0, 0, 10, 0, 0, 10, 10, 0}));
+    // The cap runs from the plate's open end (10, 10) over the top back to (20, 10).
+    EXPECT_NEAR(cap->cx(), 15, 1e-12);
+    EXPECT_NEAR(cap->startAngle(), kPi, 1e-12);
+    EXPECT_NEAR(cap->endAngle(), 0, 1e-12);
+    EXPECT_TRUE(cap->isClockwise());
+    EXPECT_EQ(QPointF(hole->cx(), hole->cy()), QPointF(15, 5));
+    EXPECT_TRUE(hole->isClockwise());
+    EXPECT_NEAR(pin->cx(), 13, 1e-12);
+    EXPECT_NEAR(pin->cy(), 3, 1e-12);
+}
+
+TEST_F(DxfTest, SelfInsertingBlockIsRefused)
+{
+    const QList<KEntityHandle> es = open(fixture("selfinsert.dxf"));
+    ASSERT_EQ(es.size(), 1);
+    EXPECT_EQ(es[0]->params(), (QList<double>{0, 0, 1, 0}));
+    EXPECT_EQ(log.warnings().filter("inserts itself").size(), 1);
+}
+
+TEST_F(DxfTest, FailedImportsLeaveTheDrawingAsItWas)
+{
+    const KEntityHandle kept = line(0, 0, 3, 3, 7);
+    doc()->addEntity(kept);
+    ASSERT_TRUE(dir.writeFile("binary.dxf", QByteArray("\x89PNG\r\n\x1a\n\0\0\0", 11)));
+    for (const QString& path : {fixture("toomany.dxf"), dir.file("missing.dxf"), dir.path(), dir.file("binary.dxf")}) {
+        log.clear();
+        EXPECT_FALSE(doc()->open(path)) << path.toStdString();
+        EXPECT_EQ(doc()->entities(), QList<KEntityHandle>{kept});
+        EXPECT_TRUE(log.warnings().contains("打开文件失败"));
+    }
+}
+
+TEST_F(DxfTest, ImportPastTheEntityCapStopsWithAWarning)
+{
+    EXPECT_FALSE(doc()->open(fixture("toomany.dxf")));
+    EXPECT_EQ(log.warnings().filter("more than 5000000").size(), 1);
+}
+
+TEST_F(DxfTest, ChinesePathOpensAndSaves)
+{
+    doc()->addEntity(line(0, 0, 1, 2));
+    const QString path = dir.file("图纸/切割.dxf");
+    ASSERT_TRUE(QDir().mkpath(dir.file("图纸")));
+    EXPECT_TRUE(doc()->save(path));
+    doc()->clear();
+    const QList<KEntityHandle> es = open(path);
+    ASSERT_EQ(es.size(), 1);
+    EXPECT_EQ(es[0]->params(), (QList<double>{0, 0, 1, 2}));
+}
+
+namespace {
+
+// One of each kind the writer knows, a group, and two it does not.
+void fillExportDrawing(KDrawingDocument* doc)
+{
+    auto add = [doc](KEntity* e, int layer) {
+        KEntityHandle h(e);
+        h->setLayer(layer);
+        doc->addEntity(h);
+        return h;
+    };
+    add(new KEntityGroup({KEntityHandle(new KEntityLine(0, 0, 1, 0)), KEntityHandle(new KEntityLine(1, 0, 1, 1))}), 1);
+    add(new KEntityRectangle(5, 5, 2, 2, 0, 1, false, 0), 1);
+    add(new KEntityPoint(3, 4), 2);
+    add(new KEntityPolyline({{0, 0, 0}, {10, 0, 0.25}, {10, 10, 0}}), 2);
+    add(new KEntityArc(1, 2, 3, 10 * kDeg, 80 * kDeg), 10);
+    add(new KEntityArc(1, 2, 3, 80 * kDeg, 10 * kDeg), 10); // clockwise
+    add(new KEntityCircle(4, 5, 6, kPi / 4, false), 3);
+    add(new KEntityEllipse(0, 0, 4, 0, 0.5, 1.0, 0.25), 3); // clockwise
+    QPainterPath p;
+    p.moveTo(0, 0);
+    p.cubicTo(1, 1, 2, 1, 3, 0);
+    add(new KEntitySpline(p), 4);
+    add(new KEntityImage(KImageParam{}), 4);
+    int order = 0;
+    for (const KEntityHandle& e : doc->entities())
+        e->setOrderIndex(++order);
+}
+
+} // namespace
+
+TEST_F(DxfTest, ExportWritesAHeaderThenTheEntitiesInCuttingOrder)
+{
+    fillExportDrawing(doc());
+    const QString path = dir.file("out.dxf");
+    ASSERT_TRUE(doc()->save(path));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QStringList lines;
+    for (const QByteArray& l : f.readAll().split('\n'))
+        lines << QString::fromUtf8(l).trimmed();
+    const int header = lines.indexOf("HEADER");
+    const int ents = lines.indexOf("ENTITIES");
+    ASSERT_GT(header, 0);
+    EXPECT_GT(ents, header);
+    EXPECT_EQ(lines.at(lines.indexOf("$ACADVER") + 2), "AC1015");
+    EXPECT_GE(lines.indexOf("$HANDSEED"), 0);
+    EXPECT_EQ(lines.indexOf("TABLES"), -1);
+    EXPECT_EQ(lines.indexOf("BLOCKS"), -1);
+    EXPECT_EQ(lines.at(lines.size() - 2), "EOF");
+    QStringList kinds;
+    for (int i = ents + 1; i + 1 < lines.size(); i += 2)
+        if (lines[i] == "0" && lines[i + 1] != "ENDSEC" && lines[i + 1] != "EOF")
+            kinds << lines[i + 1];
+    EXPECT_EQ(kinds,
+              (QStringList{"LINE", "LINE", "POINT", "LWPOLYLINE", "ARC", "ARC", "CIRCLE", "ELLIPSE", "LWPOLYLINE"}));
+    EXPECT_FALSE(QFileInfo::exists(path + ".tmp")) << "no temporary file left";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"out.dxf"});
+    EXPECT_TRUE(QFileInfo(path).permissions() & QFileDevice::ReadOther); // not the temporary file's
+}
+
+TEST_F(DxfTest, ExportedDrawingReadsBackWithItsLayersInNameOrder)
+{
+    fillExportDrawing(doc());
+    KUserSetting::ins()->setSplineToPolylineTol(0); // the floor 0.001 applies
+    const QString path = dir.file("round.dxf");
+    ASSERT_TRUE(doc()->save(path));
+    doc()->clear();
+    const QList<KEntityHandle> es = open(path);
+    ASSERT_EQ(es.size(), 9);
+    // Names "1", "10", "2", "3", "4" in byte order.
+    QList<int> layers;
+    for (const KEntityHandle& e : es)
+        layers << e->layer();
+    EXPECT_EQ(layers, (QList<int>{1, 1, 2, 2, 3, 3, 4, 4, 5}));
+    // The arcs (layer "10") come back counter-clockwise over the same points.
+    auto* ccw = as<KEntityArc>(es[2]);
+    auto* cw = as<KEntityArc>(es[3]);
+    ASSERT_TRUE(ccw && cw);
+    for (auto* a : {ccw, cw}) {
+        EXPECT_NEAR(a->startAngle(), 10 * kDeg, 1e-12);
+        EXPECT_NEAR(a->endAngle(), 80 * kDeg, 1e-12);
+    }
+    auto* spline = as<KEntityPolyline>(es[8]);
+    ASSERT_TRUE(spline);
+    EXPECT_GT(spline->vertexCount(), 10);
+    for (const KPolylineVertex& v : spline->vertices())
+        EXPECT_EQ(v.bulge, 0);
+}
+
+TEST_F(DxfTest, ExportThatCannotBeWrittenFailsAndKeepsTheOldFile)
+{
+    fillExportDrawing(doc());
+    EXPECT_FALSE(doc()->save(dir.file("no/such/dir/out.dxf")));
+    EXPECT_TRUE(log.warnings().contains("保存文件失败"));
+    // A name the finished file cannot take: nothing is replaced and no temporary file stays.
+    ASSERT_TRUE(QDir().mkpath(dir.file("taken.dxf/inside")));
+    EXPECT_FALSE(doc()->save(dir.file("taken.dxf")));
+    EXPECT_TRUE(QFileInfo(dir.file("taken.dxf/inside")).isDir());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList());
+}
+
+// Every exported entity read back by ezdxf: type, layer, colour, geometry, and a clean audit.
+TEST_F(DxfTest, IndependentReaderTakesTheExportWhole)
+{
+    // Debian's package installs for Debian's interpreter, whatever else is on the path.
+    const QString python =
+        QFileInfo::exists("/usr/bin/python3") ? QString("/usr/bin/python3") : QStandardPaths::findExecutable("python3");
+    if (python.isEmpty() || QProcess::execute(python, {"-c", "import ezdxf"}) != 0)
+        GTEST_SKIP() << "python3-ezdxf is not installed";
+    fillExportDrawing(doc());
+    KUserSetting::ins()->setSplineToPolylineTol(0.01);
+    const QString path = dir.file("ezdxf.dxf");
+    ASSERT_TRUE(doc()->save(path));
+
+    QProcess p;
+    p.start(python, {ov::test::sourceDir() + "/tests/data/dxf/readback.py", path});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QJsonObject got = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    EXPECT_EQ(got.value("dxfversion").toString(), "AC1015");
+    EXPECT_EQ(got.value("errors").toInt(-1), 0) << got.value("messages").toString().toStdString();
+    EXPECT_EQ(got.value("fixes").toInt(-1), 0) << got.value("messages").toString().toStdString();
+
+    // What was written, in the same order and form.
+    QList<KEntityHandle> want = explodeEntities(doc()->orderedEntities());
+    QJsonArray ents = got.value("entities").toArray();
+    int n = 0;
+    for (const KEntityHandle& e : want) {
+        if (e->type() == KEntity::RECTANGLE || e->type() == KEntity::IMAGE)
+            continue;
+        ASSERT_LT(n, ents.size());
+        const QJsonObject o = ents.at(n++).toObject();
+        const std::string what = o.value("type").toString().toStdString();
+        EXPECT_EQ(o.value("layer").toString(), QString::number(e->layer())) << what;
+        EXPECT_EQ(o.value("color").toInt(), e->layer()) << what;
+        QList<double> d = e->params();
+        QString type;
+        switch (e->type()) {
+        case KEntity::POINT: type = "POINT"; break;
+        case KEntity::LINE: type = "LINE"; break;
+        case KEntity::CIRCLE:
+            type = "CIRCLE";
+            d = d.mid(0, 3);
+            break;
+        case KEntity::ARC:
+            type = "ARC";
+            if (d[3] > d[4])
+                std::swap(d[3], d[4]);
+            d[3] *= 57.29577951308232;
+            d[4] *= 57.29577951308232;
+            break;
+        case KEntity::ELLIPSE:
+            type = "ELLIPSE";
+            if (d[5] > d[6])
+                std::swap(d[5], d[6]);
+            d = d.mid(0, 7);
+            break;
+        case KEntity::POLYLINE: type = "LWPOLYLINE"; break;
+        case KEntity::SPLINE:
+            type = "LWPOLYLINE";
+            d.clear();
+            for (const QPointF& q : e->toPoints(0.01))
+                d << q.x() << q.y() << 0;
+            break;
+        }
+        EXPECT_EQ(o.value("type").toString(), type);
+        const QJsonArray g = o.value("geometry").toArray();
+        ASSERT_EQ(g.size(), d.size()) << what;
+        for (int i = 0; i < d.size(); ++i)
+            EXPECT_NEAR(g.at(i).toDouble(), d[i], 1e-9) << what << " value " << i;
+        EXPECT_TRUE(o.value("flat").toBool()) << what; // every Z is 0
+    }
+    EXPECT_EQ(n, ents.size());
+}
