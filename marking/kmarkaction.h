@@ -79,6 +79,10 @@ signals:
     void independentHatchChanged();
     void updateList();
 
+    // ---- marking-job messages (raised on the marking thread, shown on the GUI thread) ----
+    void showMessageSignal(const QString& text);
+    void closeQML();
+
 private:
     KMarkAction();
 };
