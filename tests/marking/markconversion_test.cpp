@@ -300,7 +300,14 @@ TEST_F(Conversion, ImagesBecomeASerpentineRasterWithItsLaserLines)
     // Grey everywhere: 14 × 14 points, every one marked, rows alternating.
     const KEntityHandle grey = png(
         "grey.png", [](int, int) { return QColor(100, 100, 100); }, 14, 14);
-    const QStringList t = commands(bitmapToCnc(grey, KMarkRun()));
+    const QStringList chunks = bitmapToCnc(grey, KMarkRun());
+    // Raster chunks close once they pass 1360 characters.
+    ASSERT_GT(chunks.size(), 2);
+    for (int i = 0; i + 1 < chunks.size(); ++i) {
+        EXPECT_GT(chunks[i].size(), 1360);
+        EXPECT_LE(chunks[i].size(), 1360 + 30);
+    }
+    const QStringList t = commands(chunks);
     const QStringList moves = t.filter(QStringLiteral("G01"));
     ASSERT_EQ(moves.size(), 14 * 14);
     EXPECT_EQ(moves[0], QStringLiteral("G01X0.000000Y5.000000"));

@@ -6,6 +6,7 @@
 #include "document/kdrawingdocument.h"
 #include "entity/kentityhatch.h"
 #include "entity/kentitypolyline.h"
+#include "entity/kentitytext.h"
 #include "marking/kmarkaction.h"
 #include "qmltestsupport.h"
 #include "settings/kworkparamsettings.h"
@@ -198,11 +199,30 @@ TEST_F(HatchDialogQml, TextsLoadOnShowingAndEraseCloses)
     EXPECT_EQ(KWorkParamSettings::ins()->nCyLineCount(), 0);
     EXPECT_TRUE(ov::test::waitUntil([d] { return !d->isVisible(); }, 2000));
 
+    // With a text's panel "确定" writes the sets into the selected text.
+    KEntityHandle t(new KEntityText("O", "DejaVu Sans", 0, 20, 0, 10, 1, 0, 0, false, false));
+    t->setFlag(KEntity::Selected, true);
+    KDrawingDocument::ins()->addEntity(t);
+    a->setSelectModel(10);
+    d->setVisible(true);
+    ASSERT_TRUE(ov::test::waitUntil([d] { return d->scale() == 1.0; }, 2000));
+    EXPECT_EQ(a->hatchType()[7], 0); // loaded from the text, the last filled entity selected
+    a->setHatchType({2});
+    click("hatchOk");
+    EXPECT_TRUE(ov::test::waitUntil([d] { return !d->isVisible(); }, 2000));
+    const QList<KEntityHandle> now = KDrawingDocument::ins()->entities();
+    ASSERT_EQ(now.size(), 2);
+    EXPECT_FALSE(now.contains(t));
+    EXPECT_EQ(static_cast<KEntityText*>(now.last().data())->hatchParams()[0].type, 2);
+    KDrawingDocument::ins()->setEntityFlag(now.last(), KEntity::Selected, false);
+
     a->setSelectModel(9);
     d->setVisible(true);
     ASSERT_TRUE(ov::test::waitUntil([d] { return d->scale() == 1.0; }, 2000));
     click("hatchErase");
     EXPECT_TRUE(ov::test::waitUntil([d] { return !d->isVisible(); }, 2000));
-    ASSERT_EQ(KDrawingDocument::ins()->count(), 1);
-    EXPECT_EQ(KDrawingDocument::ins()->entities()[0]->type(), KEntity::POLYLINE);
+    const QList<KEntityHandle> erased = KDrawingDocument::ins()->entities();
+    ASSERT_EQ(erased.size(), 2); // the text, then the hatch's boundary
+    EXPECT_EQ(erased[0]->type(), KEntity::TEXT);
+    EXPECT_EQ(erased[1]->type(), KEntity::POLYLINE);
 }
