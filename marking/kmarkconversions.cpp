@@ -133,8 +133,6 @@ LayerValues layerValues(int layer)
             p->freq().value(layer)};
 }
 
-QString tr(const char* text) { return QCoreApplication::translate("KMarkAction", text); }
-
 } // namespace
 
 // ---- preparation ----
@@ -165,7 +163,8 @@ bool prepareMarkEntities(QList<KEntityHandle>& entities, const KMarkRun& run)
         && box.bottom() <= top + eps;
     if (!inside) {
         qInfo().noquote() << QStringLiteral("超出切割范围");
-        emit KMarkAction::ins()->showMessageSignal(tr("超出切割范围,不允许加工!"));
+        emit KMarkAction::ins()->showMessageSignal(
+            QCoreApplication::translate("KMarkAction", "超出切割范围,不允许加工!"));
         emit KMarkAction::ins()->closeQML();
         return false;
     }
