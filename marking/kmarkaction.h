@@ -24,6 +24,9 @@ class KMarkAction : public QUndoStack {
     Q_PROPERTY(bool hatchEach READ hatchEach WRITE setHatchEach NOTIFY hatchEachChanged)
     Q_PROPERTY(bool hatchAllow READ hatchAllow WRITE setHatchAllow NOTIFY hatchAllowChanged)
     Q_PROPERTY(bool independentHatch READ independentHatch WRITE setIndependentHatch NOTIFY independentHatchChanged)
+    // ---- hatch dialog ----
+    // Panel number of the single selected entity (10 text, 12 barcode, ...).
+    OV_PROPERTY(int, selectModel, setSelectModel, 0)
 public:
     static constexpr int HatchSets = 8;
 
@@ -66,6 +69,19 @@ public slots:
     bool jogGoHome();
     void loadSetup();
 
+    // ---- hatch dialog: fill sets between the working copy above and the drawing, and the
+    // ring and spiral line work of outlines and circles. Each change of the drawing is one
+    // undoable edit of the edit hub; entities the history holds are never changed.
+    void drawHatch();
+    void settingHatch();
+    void settingTextHatch();
+    void settingCodeHatch();
+    void loadHatch();
+    void eraseHatch();
+    void concentric_Circles_Hatch();
+    void genSpiralHatchOfCircle();
+    // ---- end of the hatch dialog ----
+
 signals:
     void hatchEnableContourChanged();
     void hatchContourFirstChanged();
@@ -78,6 +94,10 @@ signals:
     void hatchAllowChanged();
     void independentHatchChanged();
     void updateList();
+
+    // ---- marking-job messages (raised on the marking thread, shown on the GUI thread) ----
+    void showMessageSignal(const QString& text);
+    void closeQML();
 
 private:
     KMarkAction();

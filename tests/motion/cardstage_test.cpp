@@ -234,3 +234,55 @@ TEST(CardStageRecord, ProgramLinesAndQueriesAreToldApart)
     EXPECT_EQ(stage.programLines(), std::vector<std::string>{"G01X0Y0"});
     EXPECT_EQ(stage.queries(), (std::vector<std::string>{"ver", "*GPRIN1"}));
 }
+
+TEST_F(CardStageLanguage, GalvoPacketsInEveryFormFillTheirBuffers)
+{
+    using B = CardStage::Buffer;
+    // Prefix with a length field, prefix without one, field without prefix, neither.
+    EXPECT_EQ(ask(stage, "@G1<$0036|G04D100|G01X1.000000Y2.000000|"), "[CNC]");
+    EXPECT_EQ(ask(stage, "@G2<$G01X1.000000Y0.000000|M1D5|"), "[CNC]");
+    EXPECT_EQ(ask(stage, "$0010|G04D1|"), "[CNC]"); // unprefixed: motion buffer 1 at first
+    EXPECT_EQ(ask(stage, "BSG2"), "[CNC]");
+    EXPECT_EQ(ask(stage, "$G04D2|G04D3|"), "[CNC]");
+    EXPECT_EQ(ask(stage, "@M2<$0011|G04D9|"), "[CNC]");
+    const auto packets = stage.packets();
+    ASSERT_EQ(packets.size(), 5u);
+    EXPECT_EQ(packets[0].prefix, "@G1<");
+    EXPECT_EQ(packets[0].field, 36);
+    EXPECT_EQ(packets[0].length, 36);
+    EXPECT_EQ(packets[1].field, -1);
+    EXPECT_EQ(packets[2].field, 10); // a length that does not match is kept, not refused
+    EXPECT_EQ(packets[2].length, 12);
+    EXPECT_EQ(packets[3].buffer, B::G2);
+    EXPECT_EQ(stage.bufferLines(B::G1), (std::vector<std::string>{"G04D100", "G01X1.000000Y2.000000"}));
+    EXPECT_EQ(stage.bufferLines(B::G2), (std::vector<std::string>{"G01X1.000000Y0.000000", "M1D5", "G04D2", "G04D3"}));
+    EXPECT_EQ(stage.bufferLines(B::M1), std::vector<std::string>{"G04D1"});
+    EXPECT_EQ(stage.bufferLines(B::M2), std::vector<std::string>{"G04D9"});
+    EXPECT_EQ(ask(stage, "@G1<PR").substr(0, 2), "2,");
+    EXPECT_EQ(ask(stage, "@G2<PR").substr(0, 2), "4,");
+    EXPECT_EQ(ask(stage, "PR"), "1");
+    EXPECT_TRUE(CardStage::isProgramLine("$0010|G04D1|"));
+
+    // A line without its end is refused and queues nothing.
+    EXPECT_EQ(ask(stage, "@G1<$0012|G04D1|G04"), "[ERR]");
+    EXPECT_EQ(ask(stage, "$G04D1"), "[ERR]");
+    EXPECT_EQ(stage.queued(B::G1), 2);
+
+    // Past the capacity a packet is answered "[FUL]" and not taken.
+    stage.setBufferCapacity(4);
+    EXPECT_EQ(ask(stage, "@G1<$G04D1|G04D1|G04D1|"), "[FUL]");
+    EXPECT_EQ(ask(stage, "@G1<$G04D1|G04D1|"), "[CNC]");
+    EXPECT_FALSE(stage.packets().back().prefix.empty());
+
+    // After "R" the selected buffer executes at the set rate.
+    stage.setExecutionRate(1000);
+    EXPECT_EQ(ask(stage, "BSG1"), "[CNC]");
+    stage.advance(100);
+    EXPECT_EQ(stage.queued(B::G1), 4); // not running yet
+    EXPECT_EQ(ask(stage, "R"), "[CNC]");
+    stage.advance(2);
+    EXPECT_EQ(stage.queued(B::G1), 2);
+    stage.advance(10);
+    EXPECT_EQ(ask(stage, "@G1<PR").substr(0, 2), "0,");
+    EXPECT_EQ(stage.queued(B::G2), 4); // the other buffer was not started
+}

@@ -72,6 +72,8 @@ long long CardStage::realMs()
 
 bool CardStage::isProgramLine(const std::string& t)
 {
+    if (!t.empty() && t[0] == '$')
+        return true;
     if (t.size() > 3 && t[0] == '@' && (t[1] == 'G' || t[1] == 'M') && t.find('<') != std::string::npos)
         return true;
     if (t.size() >= 2 && t[0] == 'G' && std::isdigit(static_cast<unsigned char>(t[1])))
@@ -121,12 +123,15 @@ std::optional<std::string> CardStage::answer(const std::string& text)
         std::snprintf(b, sizeof b, "OVSIM MCC:%08d-SIM FPGA:%f[%x]", m_fwDate, m_fpga, m_features);
         return std::string(b);
     }
+    if (auto r = bufferCommand(t))
+        return r;
     if (t == "PR")
-        return std::to_string(m_motionCount);
+        return std::to_string(m_motionCount + m_queued[int(Buffer::M1)]);
     if (t.size() == 6 && t[0] == '@' && (t[1] == 'G' || t[1] == 'M') && (t[2] == '1' || t[2] == '2')
         && t.compare(3, 3, "<PR") == 0) {
         const int b = t[2] - '0';
-        return t[1] == 'G' ? bufferState(m_galvo[b], m_galvoBusy[b]) : bufferState(m_motion[b], m_motionBusy[b]);
+        return t[1] == 'G' ? bufferState(level(b == 1 ? Buffer::G1 : Buffer::G2), m_galvoBusy[b])
+                           : bufferState(level(b == 1 ? Buffer::M1 : Buffer::M2), m_motionBusy[b]);
     }
     if (!t.empty() && t[0] == '#') {
         if (auto r = motorCommand(t))
@@ -136,6 +141,111 @@ std::optional<std::string> CardStage::answer(const std::string& text)
     if (auto r = variableCommand(t))
         return r;
     return unknownCommand(t);
+}
+
+int CardStage::level(Buffer b) const
+{
+    switch (b) {
+    case Buffer::G1: return m_galvo[1] + m_queued[0];
+    case Buffer::G2: return m_galvo[2] + m_queued[1];
+    case Buffer::M1: return m_motion[1] + m_queued[2];
+    default: return m_motion[2] + m_queued[3];
+    }
+}
+
+bool CardStage::parsePacket(const std::string& t, Packet& p, Buffer selected)
+{
+    size_t at = 0;
+    p = Packet{};
+    p.buffer = selected;
+    if (t.size() >= 4 && t[0] == '@' && (t[1] == 'G' || t[1] == 'M') && (t[2] == '1' || t[2] == '2') && t[3] == '<') {
+        p.prefix = t.substr(0, 4);
+        p.buffer = t[1] == 'G' ? (t[2] == '1' ? Buffer::G1 : Buffer::G2) : (t[2] == '1' ? Buffer::M1 : Buffer::M2);
+        at = 4;
+    }
+    if (at >= t.size() || t[at] != '$')
+        return false;
+    p.length = int(t.size() - at);
+    ++at;
+    if (t.size() >= at + 5 && std::isdigit((unsigned char)t[at]) && std::isdigit((unsigned char)t[at + 1])
+        && std::isdigit((unsigned char)t[at + 2]) && std::isdigit((unsigned char)t[at + 3]) && t[at + 4] == '|') {
+        p.field = std::atoi(t.substr(at, 4).c_str());
+        at += 5;
+    }
+    while (at < t.size()) {
+        const size_t bar = t.find('|', at);
+        if (bar == std::string::npos)
+            return false; // a line without its end
+        p.lines.push_back(t.substr(at, bar - at));
+        at = bar + 1;
+    }
+    return true;
+}
+
+// Buffer selection, run and the packets; nullopt for other requests.
+std::optional<std::string> CardStage::bufferCommand(const std::string& t)
+{
+    if (t == "BSG1" || t == "BSG2" || t == "BSM") {
+        m_selected = t == "BSG1" ? Buffer::G1 : t == "BSG2" ? Buffer::G2 : Buffer::M1;
+        return std::string(kCnc);
+    }
+    if (t == "RL" || t == "open gmbuf" || t == "open gmbuf2" || t == "close gmbuf" || t == "close gmbuf2")
+        return std::string(kCnc);
+    if (t == "R") {
+        m_running[int(m_selected)] = true;
+        return std::string(kCnc);
+    }
+    const size_t dollar = t.find('$');
+    if (dollar != 0 && dollar != 4)
+        return std::nullopt;
+    Packet p;
+    if (!parsePacket(t, p, m_selected)) {
+        if (dollar == 0 || t[0] == '@') {
+            m_packets.push_back(p);
+            return std::string("[ERR]");
+        }
+        return std::nullopt;
+    }
+    const int b = int(p.buffer);
+    if (m_capacity > 0 && level(p.buffer) + int(p.lines.size()) > m_capacity) {
+        m_packets.push_back(p);
+        return std::string("[FUL]");
+    }
+    p.taken = true;
+    m_queued[b] += int(p.lines.size());
+    m_bufferLines[b].insert(m_bufferLines[b].end(), p.lines.begin(), p.lines.end());
+    m_packets.push_back(std::move(p));
+    return std::string(kCnc);
+}
+
+void CardStage::setBufferCapacity(int lines)
+{
+    std::lock_guard<std::mutex> g(m_mx);
+    m_capacity = lines;
+}
+
+void CardStage::setExecutionRate(double linesPerSecond)
+{
+    std::lock_guard<std::mutex> g(m_mx);
+    m_rate = linesPerSecond;
+}
+
+std::vector<CardStage::Packet> CardStage::packets() const
+{
+    std::lock_guard<std::mutex> g(m_mx);
+    return m_packets;
+}
+
+std::vector<std::string> CardStage::bufferLines(Buffer buffer) const
+{
+    std::lock_guard<std::mutex> g(m_mx);
+    return m_bufferLines[int(buffer)];
+}
+
+int CardStage::queued(Buffer buffer) const
+{
+    std::lock_guard<std::mutex> g(m_mx);
+    return m_queued[int(buffer)];
 }
 
 std::string CardStage::unknownCommand(const std::string& t)
@@ -344,6 +454,16 @@ void CardStage::stepTo(long long nowMs)
 
 void CardStage::step(double ms)
 {
+    for (int b = 0; b < 4; ++b) {
+        if (!m_running[b] || m_rate <= 0)
+            continue;
+        m_pendingRun[b] += m_rate * ms / 1000;
+        const int done = std::min(m_queued[b], int(m_pendingRun[b]));
+        m_queued[b] -= done;
+        m_pendingRun[b] -= done;
+        if (m_queued[b] == 0)
+            m_pendingRun[b] = 0;
+    }
     for (int m = 1; m <= kMotors; ++m) {
         Motor& mo = m_motors[m];
         if (mo.run == Run::Idle)

@@ -64,6 +64,27 @@ public:
     };
     void failOnce(const std::string& request, Fault fault);
 
+    // Galvo and motion buffers fed by packets: "@G1<", "@G2<", "@M1<" or "@M2<" (or none:
+    // the buffer "BSG1", "BSG2" or "BSM" selected last, motion buffer 1 at first), "$", an
+    // optional length field "%04d|", then lines each ended by "|". A buffer's level is its
+    // set level plus the lines queued in it; after "R" the selected buffer executes its
+    // lines at the set rate.
+    enum class Buffer { G1, G2, M1, M2 };
+    struct Packet {
+        std::string prefix; // "" or "@G1<" …
+        Buffer buffer = Buffer::M1;
+        int field = -1; // the length field, -1 when absent
+        int length = 0; // the packet's real length (field and payload, no prefix)
+        std::vector<std::string> lines;
+        bool taken = false; // false: answered "[FUL]" or "[ERR]"
+    };
+    void setBufferCapacity(int lines); // 0: no limit; past it a packet gets "[FUL]"
+    void setExecutionRate(double linesPerSecond);
+    std::vector<Packet> packets() const;
+    std::vector<std::string> bufferLines(Buffer buffer) const; // every line a buffer took
+    int queued(Buffer buffer) const;
+    static bool parsePacket(const std::string& text, Packet& packet, Buffer selected);
+
     // What the card saw
     // Every request text by kind: program lines (G and M lines, buffer-addressed lines) and
     // queries (everything else), each in arrival order.
@@ -104,6 +125,8 @@ private:
     };
 
     std::optional<std::string> motorCommand(const std::string& t);
+    std::optional<std::string> bufferCommand(const std::string& t);
+    int level(Buffer b) const;
     std::optional<std::string> variableCommand(const std::string& t);
     std::string bufferState(int count, bool busy) const;
     double velocity(int m) const; // pulses per ms
@@ -133,6 +156,14 @@ private:
     int m_motion[3] = {0, 0, 0};
     bool m_motionBusy[3] = {false, false, false};
     int m_cs = 1;
+    Buffer m_selected = Buffer::M1;
+    int m_capacity = 0;
+    double m_rate = 0;
+    double m_pendingRun[4] = {0, 0, 0, 0};
+    bool m_running[4] = {false, false, false, false};
+    int m_queued[4] = {0, 0, 0, 0};
+    std::vector<std::string> m_bufferLines[4];
+    std::vector<Packet> m_packets;
 };
 
 } // namespace ov::peer

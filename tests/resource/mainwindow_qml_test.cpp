@@ -94,7 +94,7 @@ TEST_F(MainWindowQml, OpensWithItsGeometryColourAndEveryDialogLoadedHidden)
         {"id_galvoCali2Dialog", "GalvoCali2Dialog", true},
         {"id_drawTextDialog", "DrawTextDialog", true},
         {"id_drawCodeDialog", "DrawCodeDialog", true},
-        {"id_drawHatchDialog", "DrawHatchDialog", true},
+        {"id_drawHatchDialog", "DrawHatchDialog", false},
         {"id_imageSettingDialog", "ImageSettingDialog", true},
         {"id_imageSettingDialog2", "ImageSettingDialog2", true},
         {"id_markSettingDialog", "MarkSettingDialog", false},

@@ -554,6 +554,109 @@
     </message>
 </context>
 <context>
+    <name>DrawHatchDialog</name>
+    <message>
+        <source>填充</source>
+        <translation>Hatch</translation>
+    </message>
+    <message>
+        <source>单向填充</source>
+        <translation>One-way lines</translation>
+    </message>
+    <message>
+        <source>双向填充</source>
+        <translation>Two-way lines</translation>
+    </message>
+    <message>
+        <source>弓形填充</source>
+        <translation>Bow lines</translation>
+    </message>
+    <message>
+        <source>回形填充</source>
+        <translation>Concentric rings</translation>
+    </message>
+    <message>
+        <source>螺旋线填充</source>
+        <translation>Spiral</translation>
+    </message>
+    <message>
+        <source>使能轮廓</source>
+        <translation>Contour</translation>
+    </message>
+    <message>
+        <source>轮廓优先</source>
+        <translation>Contour first</translation>
+    </message>
+    <message>
+        <source>螺旋填充方向</source>
+        <translation>Spiral direction</translation>
+    </message>
+    <message>
+        <source>由外向内</source>
+        <translation>Outside in</translation>
+    </message>
+    <message>
+        <source>由内向外</source>
+        <translation>Inside out</translation>
+    </message>
+    <message>
+        <source>向内再向外</source>
+        <translation>In, then out</translation>
+    </message>
+    <message>
+        <source>向外再向内</source>
+        <translation>Out, then in</translation>
+    </message>
+    <message>
+        <source>独立图形填充</source>
+        <translation>Hatch each shape</translation>
+    </message>
+    <message>
+        <source>使能</source>
+        <translation>Enable</translation>
+    </message>
+    <message>
+        <source>角度:</source>
+        <translation>Angle:</translation>
+    </message>
+    <message>
+        <source>度</source>
+        <translation>°</translation>
+    </message>
+    <message>
+        <source>线间距:</source>
+        <translation>Spacing:</translation>
+    </message>
+    <message>
+        <source>毫米</source>
+        <translation>mm</translation>
+    </message>
+    <message>
+        <source>圈数:</source>
+        <translation>Rings:</translation>
+    </message>
+    <message>
+        <source>圈</source>
+        <translation>rings</translation>
+    </message>
+    <message>
+        <source>删除填充</source>
+        <translation>Remove hatch</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>完成填充</source>
+        <translation>Hatch done</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>EditCurseChart</name>
     <message>
         <source>工艺</source>
@@ -1214,6 +1317,21 @@
     <message>
         <source>日志数据库打开失败.</source>
         <translation>The log database could not be opened.</translation>
+    </message>
+</context>
+<context>
+    <name>KMarkAction</name>
+    <message>
+        <source>圈数禁止为0或负数!</source>
+        <translation>The ring count must be above 0!</translation>
+    </message>
+    <message>
+        <source>完成</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>超出切割范围,不允许加工!</source>
+        <translation>Outside the cutting range, processing is not allowed!</translation>
     </message>
 </context>
 <context>

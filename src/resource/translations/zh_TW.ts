@@ -554,6 +554,109 @@
     </message>
 </context>
 <context>
+    <name>DrawHatchDialog</name>
+    <message>
+        <source>填充</source>
+        <translation>填充</translation>
+    </message>
+    <message>
+        <source>单向填充</source>
+        <translation>單向填充</translation>
+    </message>
+    <message>
+        <source>双向填充</source>
+        <translation>雙向填充</translation>
+    </message>
+    <message>
+        <source>弓形填充</source>
+        <translation>弓形填充</translation>
+    </message>
+    <message>
+        <source>回形填充</source>
+        <translation>回形填充</translation>
+    </message>
+    <message>
+        <source>螺旋线填充</source>
+        <translation>螺旋線填充</translation>
+    </message>
+    <message>
+        <source>使能轮廓</source>
+        <translation>啟用輪廓</translation>
+    </message>
+    <message>
+        <source>轮廓优先</source>
+        <translation>輪廓優先</translation>
+    </message>
+    <message>
+        <source>螺旋填充方向</source>
+        <translation>螺旋填充方向</translation>
+    </message>
+    <message>
+        <source>由外向内</source>
+        <translation>由外向內</translation>
+    </message>
+    <message>
+        <source>由内向外</source>
+        <translation>由內向外</translation>
+    </message>
+    <message>
+        <source>向内再向外</source>
+        <translation>向內再向外</translation>
+    </message>
+    <message>
+        <source>向外再向内</source>
+        <translation>向外再向內</translation>
+    </message>
+    <message>
+        <source>独立图形填充</source>
+        <translation>獨立圖形填充</translation>
+    </message>
+    <message>
+        <source>使能</source>
+        <translation>啟用</translation>
+    </message>
+    <message>
+        <source>角度:</source>
+        <translation>角度:</translation>
+    </message>
+    <message>
+        <source>度</source>
+        <translation>度</translation>
+    </message>
+    <message>
+        <source>线间距:</source>
+        <translation>線間距:</translation>
+    </message>
+    <message>
+        <source>毫米</source>
+        <translation>毫米</translation>
+    </message>
+    <message>
+        <source>圈数:</source>
+        <translation>圈數:</translation>
+    </message>
+    <message>
+        <source>圈</source>
+        <translation>圈</translation>
+    </message>
+    <message>
+        <source>删除填充</source>
+        <translation>刪除填充</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>確定</translation>
+    </message>
+    <message>
+        <source>完成填充</source>
+        <translation>完成填充</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
     <name>EditCurseChart</name>
     <message>
         <source>工艺</source>
@@ -1214,6 +1317,21 @@
     <message>
         <source>日志数据库打开失败.</source>
         <translation>日誌資料庫開啟失敗.</translation>
+    </message>
+</context>
+<context>
+    <name>KMarkAction</name>
+    <message>
+        <source>圈数禁止为0或负数!</source>
+        <translation>圈數禁止為0或負數!</translation>
+    </message>
+    <message>
+        <source>完成</source>
+        <translation>完成</translation>
+    </message>
+    <message>
+        <source>超出切割范围,不允许加工!</source>
+        <translation>超出切割範圍,不允許加工!</translation>
     </message>
 </context>
 <context>

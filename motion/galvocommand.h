@@ -1,0 +1,33 @@
+#pragma once
+// Galvo lines of the marking batcher and the galvo packet frame in which they travel, and
+// the commands that open, select, run and close the galvo buffers. Numbers with "%f" are
+// written with six decimals in the C locale.
+
+#include <QString>
+
+struct GalvoCommand {
+    static QString move(double x, double y);                                    // "G01X%fY%f"
+    static QString arc(bool clockwise, double x, double y, double i, double j); // "G02X%fY%fI%fJ%f" / "G03..."
+    static QString dwell(int us);                                               // "G04D%d"
+    static QString dwellFine(double us);                                        // "G04D%.3f"
+    static QString speed(double mmPerSecond);                                   // "G06D%f"
+    static QString laserOn(int delayUs);                                        // "M1D%d"
+    static QString laserOff(int delayUs);                                       // "M2D%d"
+    static QString pulse(bool on);                                              // "M9D1" / "M9D0"
+    static QString powerLevel(int level);                                       // "M6D%d"
+    static QString rasterTiming(double value);                                  // "M13D%f"
+
+    // The frame: "$%04d|" (the packet length: this field and the payload) and the payload,
+    // whose lines each end with "|". The head prefix addresses head 1 or 2 of a card.
+    static constexpr int kFieldLength = 6;
+    static QString packet(const QString& payload);
+    static QString headPrefix(int head); // "@G1<" / "@G2<"
+
+    // Buffers of head 1 or 2.
+    static QString openBuffer(int head);   // "open gmbuf" / "open gmbuf2"
+    static QString closeBuffer(int head);  // "close gmbuf" / "close gmbuf2"
+    static QString selectBuffer(int head); // "BSG1" / "BSG2"
+    static QString rewind();               // "RL"
+    static QString run();                  // "R"
+    static QString sourceOff(int head);    // "FLC MO,0" / "FLC2 MO,0"
+};
