@@ -78,6 +78,9 @@ signals:
     void hatchAllowChanged();
     void independentHatchChanged();
     void updateList();
+    // The homing dialog shows itself on the first and closes on the second.
+    void openQML();
+    void closeQML();
 
 private:
     KMarkAction();

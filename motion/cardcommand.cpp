@@ -154,6 +154,10 @@ QString LaserCommand::pwmMode() { return f("SPWM MODE"); }
 QString LaserCommand::pwm(double hz, double duty) { return QString::asprintf("SPWM %f,%f", hz, duty); }
 QString LaserCommand::pwmCompact(double freq, double duty) { return QString::asprintf("SPWM%.2lf,%.2lf", freq, duty); }
 QString LaserCommand::fibrePower(double percent) { return QString::asprintf("FLC PW,%d", powerWord(percent)); }
+QString LaserCommand::fibreStatus(int laser)
+{
+    return laser == 2 ? QStringLiteral("FLC2 ?A") : QStringLiteral("FLC ?A");
+}
 int LaserCommand::powerWord(double percent) { return int(percent * 255 / 100); }
 
 // ---- program lines ----

@@ -19,6 +19,10 @@ void registerMotionServices(ServiceTable& table)
     table.add(
         Service::of<KJOGMotion>("KJOGMotion")
             .context("jogMotion", 16)
+            // Its construction sends the dual-drive set-up to the first card: after the cards.
+            .start(StartPhase::Services, 23, [] { KJOGMotion::ins(); })
+            // A homing run ends within one poll.
+            .stop(StopPhase::Halt, 20, [] { KJOGMotion::ins()->stopAllAxis(true); })
             // The work range and the machine set-up that needs the cards and the loaded settings.
             .start(StartPhase::WindowLoaded, 10, [] { KJOGMotion::ins()->setWorkRange(); })
             .start(StartPhase::WindowLoaded, 30, [] { KJOGMotion::ins()->applyCoordinateSubdivideParaToBoardCard(); })
