@@ -7,6 +7,7 @@
 #include "drilling/kfly2dcutter.h"
 #include "drilling/kgalvodrillmode.h"
 #include "drilling/kgalvodrillparameterexchange.h"
+#include "motion/iolisten.h"
 #include "settings/configsections.h"
 
 namespace ov {
@@ -29,6 +30,8 @@ void registerDrillingServices(ServiceTable& table)
     table.add(Service::of<KGalvoDrillMode>("KGalvoDrillMode").context("galvoDrillMode", 57));
     table.add(Service::of<Fly2DPreview>("Fly2DPreview").context("fly2DPreview", 58));
 
+    // The signal tower lights green while a drilling job runs.
+    IOListen::setDrillingProbe([] { return CuttingThreadContorls::ins()->isRunning(); });
     ConfigSections::ins().addInt(
         QStringLiteral("galvoDrillMode"), [](int m) { KGalvoDrillMode::ins()->setMode(m); },
         [] { return KGalvoDrillMode::ins()->mode(); });

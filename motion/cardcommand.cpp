@@ -22,6 +22,7 @@ QString CardCommand::reset() { return f("reset"); }
 QString CardCommand::motionBufferCount() { return f("PR"); }
 QString CardCommand::openBuffer(int buffer) { return buffer == 2 ? f("open buffer2") : f("open buffer"); }
 QString CardCommand::closeBuffer(int buffer) { return buffer == 2 ? f("close buffer2") : f("close buffer"); }
+QString CardCommand::closeGalvoBuffer(int buffer) { return buffer == 2 ? f("close gmbuf2") : f("close gmbuf"); }
 QString CardCommand::galvoBufferState(int buffer) { return QString::asprintf("@G%d<PR", buffer); }
 QString CardCommand::motionBufferState(int buffer) { return QString::asprintf("@M%d<PR", buffer); }
 QString CardCommand::coordinateSystem(int n) { return QString::asprintf("&%d", n); }
@@ -114,6 +115,8 @@ QString VariableCommand::setMotorParamLowerInt(int motor, int param, int value)
 QString VariableCommand::speed(int motor, double unitsPerSecond) { return setMotorParam3(motor, 24, unitsPerSecond); }
 QString VariableCommand::speedInt(int motor, int value) { return setMotorParam(motor, 24, value); }
 QString VariableCommand::jogSpeed(int motor, double value) { return setMotorParamLower(motor, 24, value); }
+QString VariableCommand::jogSpeed3(int motor, double value) { return QString::asprintf("i%d24=%.3f", motor, value); }
+QString VariableCommand::variable(char letter, int n) { return QString::asprintf("%c%d", letter, n); }
 QString VariableCommand::speedChangeTime(int motor, int param, double ms) { return setMotorParam3(motor, param, ms); }
 QString VariableCommand::homingSpeed(int motor, double value) { return setMotorParam3(motor, 25, value); }
 QString VariableCommand::softLimitPositive(int motor, double pulses) { return setMotorParamLf(motor, 13, pulses); }

@@ -11,6 +11,7 @@
 #include "motion/usercardcontrolmanager.h"
 #include "motion/usermcccontrolmanager.h"
 #include "motion/workmotionport.h"
+#include "settings/configsections.h"
 
 namespace ov {
 
@@ -38,8 +39,12 @@ void registerMotionServices(ServiceTable& table)
                         [] {
                             IOListen::ins()->requestStop();
                             IOListen::ins()->quit();
+                            IOListen::ins()->stopOutput(2000);
                         })
                   .joins(10));
+    ConfigSections::ins().addObject(
+        QStringLiteral("ioListen"), [](const QJsonObject& o) { IOListen::ins()->fromJson(o); },
+        [] { return IOListen::ins()->toJson(); });
     table.add(Service::of<IOSignal>("IOSignal").context("ioSignal", 36));
     table.add(Service::of<UserMccControlManager>("UserMccControlManager")
                   .context("userMccManager", 40)

@@ -27,8 +27,8 @@ void MotionState::run()
     if (!one || !two)
         return;
     for (const MccHandle& c : {one, two}) {
-        c->sendCardCommand(CardCommand::closeBuffer(1));
-        c->sendCardCommand(CardCommand::closeBuffer(2));
+        c->sendCardCommand(CardCommand::closeGalvoBuffer(1));
+        c->sendCardCommand(CardCommand::closeGalvoBuffer(2));
     }
     one->setOutputState(0);
     qDebug("MotionState::run() ...");
