@@ -300,6 +300,73 @@ bool KJOGMotion::homeXYAxes()
     return homeGroup(table->axisMap(AxisX) + table->axisMap(AxisY), false);
 }
 
+bool KJOGMotion::homeCardAxes(int card, int tag)
+{
+    const MccHandle c = UserMccControlManager::ins()->getCard(card == 1 ? 1 : 2);
+    const bool first = card == 1;
+    std::vector<GroupAxis> axes;
+    for (int a = 1; a <= UserCardControlManager::kAxes; ++a)
+        axes.push_back({c, a, 0});
+    if (first)
+        qInfo().noquote() << QStringLiteral("轴:") << tag << QStringLiteral("开始回零");
+    // As for a homing run: a request made before the start belongs to no homing.
+    g_homeStop = false;
+    const auto stopped = [&] {
+        if (!g_homeStop)
+            return false;
+        g_homeStop = false;
+        stopGroup(axes);
+        if (!first)
+            qInfo("停止回零");
+        return true;
+    };
+    int n = 0;
+    for (;;) {
+        poll(axes, VariableCommand::NegativeLimit);
+        if (stopped())
+            return false;
+        if (allSet(axes))
+            break;
+        if (n >= kLimitPolls) {
+            if (first)
+                qInfo("平台轴到负极限超时...");
+            break;
+        }
+        ++n;
+        ov::sleepMs(100);
+    }
+    qInfo("负极限检测结束");
+    if (!allSet(axes))
+        return false;
+    ov::sleepMs(1000);
+    qInfo("开始回零");
+    for (const GroupAxis& a : axes)
+        send(a.channel, MotorCommand::home(a.axis));
+    ov::sleepMs(200);
+    const int limit = tag == 3 ? 35000 : kHomePolls;
+    for (;;) {
+        for (GroupAxis& a : axes) {
+            const QString reply = send(a.channel, VariableCommand::motorFlag(a.axis, VariableCommand::Homed)).trimmed();
+            a.status = reply.isEmpty() || reply == QLatin1String("0") || reply == QLatin1String("false") ? 0 : 1;
+        }
+        if (stopped())
+            return false;
+        if (allSet(axes))
+            return true;
+        if (n > limit) {
+            if (first)
+                qInfo("轴%d回零超时...", tag);
+            else
+                qInfo("回零超时...");
+            // The home command left them moving.
+            stopGroup(axes);
+            return false;
+        }
+        ++n;
+        ov::sleepMs(100);
+    }
+}
+
 bool KJOGMotion::returnHome()
 {
     if (!m_home.startRun()) {

@@ -76,6 +76,10 @@ public:
     // The axis groups of a homing run; true when every axis of the group reports home.
     bool homeZAxes();
     bool homeXYAxes();
+    // Axes 1-4 of card 1 or 2 (the two-card view's channels), already on their way to the
+    // limits: the limit wait, the card's home command and the home wait; tag names the axis in
+    // the logs (3 gives the home wait a longer limit). True when all four are home.
+    bool homeCardAxes(int card, int tag);
 
 public slots:
     void activeAllMotion();

@@ -416,3 +416,44 @@ TEST_F(Homing, SpeedDownloadsReachTheCardsTakingPart)
     j->applyWorkParaToBoardCard(1);
     EXPECT_EQ(journalLines(), only(speeds("24", 31, 35), 2));
 }
+
+TEST_F(Homing, FourAxisHomingOfOneCardWaitsForTheLimitsThenHomes)
+{
+    for (int a = 1; a <= 4; ++a) {
+        ov::peer::CardScript limit;
+        limit.match = QString::asprintf("M%d02", a).toStdString();
+        limit.times = -1;
+        limit.reply = std::string("1");
+        m_peer2->addScript(limit);
+        m_stage2->setHomeAfter(a, 2);
+    }
+    m_log.clear();
+    EXPECT_TRUE(KJOGMotion::ins()->homeCardAxes(2, 1));
+    const Strings lines = linesTo(2); // the limit polls are scripted: not in the journal
+    EXPECT_EQ(Strings(lines.begin(), lines.begin() + 4), (Strings{"#1HM", "#2HM", "#3HM", "#4HM"}));
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "M403"), 2);
+    EXPECT_TRUE(m_log.has(QtInfoMsg, str("负极限检测结束")));
+
+    // A stop request during the home wait: the axes stop, the request is used up.
+    m_stage2->setHomeAfter(1, -1);
+    setHook([](const CardLine& l) {
+        if (l.second == "M103")
+            KJOGMotion::ins()->stopAllAxis(true);
+    });
+    clearJournal();
+    EXPECT_FALSE(KJOGMotion::ins()->homeCardAxes(2, 1));
+    setHook({});
+    const Strings stopped = linesTo(2);
+    EXPECT_EQ(Strings(stopped.end() - 4, stopped.end()), (Strings{"#1J/", "#2J/", "#3J/", "#4J/"}));
+    EXPECT_TRUE(m_log.has(QtInfoMsg, str("停止回零")));
+    EXPECT_FALSE(CReturnHomeThread::stopRequested());
+
+    // Card 1 whose axes never report their limits: no home command.
+    m_log.clear();
+    clearJournal();
+    EXPECT_FALSE(KJOGMotion::ins()->homeCardAxes(1, 2));
+    EXPECT_TRUE(m_log.has(QtInfoMsg, str("平台轴到负极限超时...")));
+    const Strings card1 = linesTo(1);
+    EXPECT_EQ(std::count(card1.begin(), card1.end(), "#1HM"), 0);
+    EXPECT_EQ(std::count(card1.begin(), card1.end(), "M102"), 1001);
+}
