@@ -42,7 +42,8 @@ Item {
         objectName: "stopHoming"
         anchors.horizontalCenter: parent.horizontalCenter
         y: 170
-        width: 200
+        // Wider only where a language needs it.
+        width: Math.max(200, implicitContentWidth + leftPadding + rightPadding)
         height: 70
         text: qsTr("停止回零")
         font.pointSize: 20
