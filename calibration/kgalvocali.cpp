@@ -279,3 +279,5 @@ void KGalvoCali::cutRangeSetting()
     config->setCutRangeBottom(-half);
     emit KDrawingView::ins()->notifyUpdate();
 }
+
+void KGalvoCali::onClickedRedLight() { KCallRecorder::ins()->record(QStringLiteral("KGalvoCali::onClickedRedLight")); }

@@ -161,8 +161,8 @@ public slots:
     void testSelect(int row, int col);
     void testAll();
 
-    // No card is connected in this build: the red light stays off.
-    void onClickedRedLight() {}
+    // The red light itself comes with the marking process; the call is recorded.
+    void onClickedRedLight();
 
 private:
     KGalvoCali();

@@ -184,7 +184,7 @@ int CFly2DMcc::ReadVar(char type, int n)
     if (!bInitialized)
         return -1;
     char reply[256] = {};
-    if (exchange(text(VariableCommand::named(type, n)), reply, 255) != 0)
+    if (exchange(text(VariableCommand::variable(type, n)), reply, 255) != 0)
         return -1;
     return std::atoi(reply);
 }

@@ -8,6 +8,7 @@
 #include "drilling/kfly2dcutter.h"
 #include "drilling/kgalvodrillmode.h"
 #include "drilling/kgalvodrillparameterexchange.h"
+#include "motion/iolisten.h"
 #include "settings/configsections.h"
 
 namespace ov {
@@ -37,6 +38,8 @@ void registerDrillingServices(ServiceTable& table)
     ConfigSections::ins().addObject(
         QStringLiteral("fly2DCutPara"), [](const QJsonObject& o) { Fly2DCutPara::ins()->fromJson(o); },
         [] { return Fly2DCutPara::ins()->toJson(); });
+    // The signal tower lights green while a drilling job runs.
+    IOListen::setDrillingProbe([] { return CuttingThreadContorls::ins()->isRunning(); });
     ConfigSections::ins().addInt(
         QStringLiteral("galvoDrillMode"), [](int m) { KGalvoDrillMode::ins()->setMode(m); },
         [] { return KGalvoDrillMode::ins()->mode(); });

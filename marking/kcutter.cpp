@@ -27,6 +27,10 @@ void KCutter::deInit()
     requestStop();
 }
 
+void KCutter::laserTest(int mode) { KCallRecorder::ins()->record(QStringLiteral("KCutter::laserTest(%1)").arg(mode)); }
+
+void KCutter::stopLaserTest() { KCallRecorder::ins()->record(QStringLiteral("KCutter::stopLaserTest")); }
+
 void KCutter::stop()
 {
     KCallRecorder::ins()->record(QStringLiteral("KCutter::stop"));

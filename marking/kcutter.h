@@ -23,6 +23,10 @@ public:
     Q_INVOKABLE void setNullCut(bool flag) { m_nullCut = flag; }
     // Ends the running marking process.
     Q_INVOKABLE void stop();
+    // The laser test with the mark settings' test values: mode 0 for the set time, 1 held
+    // until stopped. The test process itself comes with the marking process.
+    Q_INVOKABLE void laserTest(int mode);
+    Q_INVOKABLE void stopLaserTest();
     bool nullCut() const { return m_nullCut; }
 
     // No card is connected in this build, so there are no buffers to close.

@@ -94,6 +94,9 @@ signals:
     void hatchAllowChanged();
     void independentHatchChanged();
     void updateList();
+    // The homing dialog shows itself on the first and closes on the second.
+    void openQML();
+    void closeQML();
 
     // ---- marking-job messages (raised on the marking thread, shown on the GUI thread) ----
     void showMessageSignal(const QString& text);

@@ -9,6 +9,7 @@
 #include "marking/kmarkaction.h"
 #include "marking/kmarkscan.h"
 #include "marking/kmarksplitblock.h"
+#include "motion/kjogmotion.h"
 #include "motion/usercardcontrolmanager.h"
 #include "settings/kworkparamsettings.h"
 
@@ -19,6 +20,14 @@ namespace {
 class MarkDock final : public ZeroDockPort {
 public:
     void setAbsoluteDocked(const QPointF& p) override { KMarkAction::ins()->setAbsoluteDocked(p); }
+};
+// Homing and the jog controller's drawing moves reach the interface through the controller.
+class MarkJog final : public JogMarkPort {
+public:
+    void openQML() override { emit KMarkAction::ins()->openQML(); }
+    void closeQML() override { emit KMarkAction::ins()->closeQML(); }
+    void updateList() override { emit KMarkAction::ins()->updateList(); }
+    void saveSetup() override { KMarkAction::ins()->saveSetup(); }
 };
 } // namespace
 
@@ -37,6 +46,8 @@ void registerMarkingServices(ServiceTable& table)
                          [] {
                              static MarkDock dock;
                              UserCardControlManager::ins()->setDockPort(&dock);
+                             static MarkJog jog;
+                             KJOGMotion::setMarkPort(&jog);
                          })
                   .start(StartPhase::WindowLoaded, 20, [] { KMarkAction::ins()->CoorDefinition(); }));
     table.add(Service::of<KCurseManager>("KCurseManager")

@@ -22,6 +22,7 @@ QString CardCommand::reset() { return f("reset"); }
 QString CardCommand::motionBufferCount() { return f("PR"); }
 QString CardCommand::openBuffer(int buffer) { return buffer == 2 ? f("open buffer2") : f("open buffer"); }
 QString CardCommand::closeBuffer(int buffer) { return buffer == 2 ? f("close buffer2") : f("close buffer"); }
+QString CardCommand::closeGalvoBuffer(int buffer) { return buffer == 2 ? f("close gmbuf2") : f("close gmbuf"); }
 QString CardCommand::galvoBufferState(int buffer) { return QString::asprintf("@G%d<PR", buffer); }
 QString CardCommand::motionBufferState(int buffer) { return QString::asprintf("@M%d<PR", buffer); }
 QString CardCommand::coordinateSystem(int n) { return QString::asprintf("&%d", n); }
@@ -114,6 +115,8 @@ QString VariableCommand::setMotorParamLowerInt(int motor, int param, int value)
 QString VariableCommand::speed(int motor, double unitsPerSecond) { return setMotorParam3(motor, 24, unitsPerSecond); }
 QString VariableCommand::speedInt(int motor, int value) { return setMotorParam(motor, 24, value); }
 QString VariableCommand::jogSpeed(int motor, double value) { return setMotorParamLower(motor, 24, value); }
+QString VariableCommand::jogSpeed3(int motor, double value) { return QString::asprintf("i%d24=%.3f", motor, value); }
+QString VariableCommand::variable(char letter, int n) { return QString::asprintf("%c%d", letter, n); }
 QString VariableCommand::speedChangeTime(int motor, int param, double ms) { return setMotorParam3(motor, param, ms); }
 QString VariableCommand::homingSpeed(int motor, double value) { return setMotorParam3(motor, 25, value); }
 QString VariableCommand::softLimitPositive(int motor, double pulses) { return setMotorParamLf(motor, 13, pulses); }
@@ -125,7 +128,6 @@ QString VariableCommand::setPVar(int n, double value) { return QString::asprintf
 QString VariableCommand::setPVarLower(int n, double value) { return QString::asprintf("p%d=%.3f", n, value); }
 QString VariableCommand::motorFlag(int motor, int flag) { return QString::asprintf("M%d%02d", motor, flag); }
 QString VariableCommand::mVar(int n) { return QString::asprintf("M%d", n); }
-QString VariableCommand::named(char type, int n) { return QString::asprintf("%c%d", type, n); }
 QString VariableCommand::setMVar(int n, int value) { return QString::asprintf("M%d=%d", n, value); }
 
 // ---- IO words ----
@@ -155,6 +157,10 @@ QString LaserCommand::pwmMode() { return f("SPWM MODE"); }
 QString LaserCommand::pwm(double hz, double duty) { return QString::asprintf("SPWM %f,%f", hz, duty); }
 QString LaserCommand::pwmCompact(double freq, double duty) { return QString::asprintf("SPWM%.2lf,%.2lf", freq, duty); }
 QString LaserCommand::fibrePower(double percent) { return QString::asprintf("FLC PW,%d", powerWord(percent)); }
+QString LaserCommand::fibreStatus(int laser)
+{
+    return laser == 2 ? QStringLiteral("FLC2 ?A") : QStringLiteral("FLC ?A");
+}
 int LaserCommand::powerWord(double percent) { return int(percent * 255 / 100); }
 
 // ---- program lines ----

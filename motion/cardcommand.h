@@ -17,6 +17,8 @@ struct CardCommand {
     // Motion buffers 1 and 2: "open buffer" / "open buffer2" and the close twins.
     static QString openBuffer(int buffer);
     static QString closeBuffer(int buffer);
+    // Galvo buffers 1 and 2: "close gmbuf" / "close gmbuf2".
+    static QString closeGalvoBuffer(int buffer);
     static QString galvoBufferState(int buffer);  // "@G%d<PR"
     static QString motionBufferState(int buffer); // "@M%d<PR"
     static QString coordinateSystem(int n);       // "&%d"

@@ -13,6 +13,8 @@ struct LaserCommand {
     static QString pwmCompact(double freq, double duty); // "SPWM%.2lf,%.2lf"
     // The fibre laser's power word.
     static QString fibrePower(double percent); // "FLC PW,%d"
+    // Status of the fibre laser on output 1 or 2.
+    static QString fibreStatus(int laser); // "FLC ?A" / "FLC2 ?A"
     // A power percent as the card's power word 0-255: percent × 255 / 100 cut toward zero.
     static int powerWord(double percent);
 };

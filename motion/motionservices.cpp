@@ -13,6 +13,7 @@
 #include "motion/usercardcontrolmanager.h"
 #include "motion/usermcccontrolmanager.h"
 #include "motion/workmotionport.h"
+#include "settings/configsections.h"
 
 namespace ov {
 
@@ -21,6 +22,10 @@ void registerMotionServices(ServiceTable& table)
     table.add(
         Service::of<KJOGMotion>("KJOGMotion")
             .context("jogMotion", 16)
+            // Its construction sends the dual-drive set-up to the first card: after the cards.
+            .start(StartPhase::Services, 23, [] { KJOGMotion::ins(); })
+            // A homing run ends within one poll.
+            .stop(StopPhase::Halt, 20, [] { KJOGMotion::ins()->stopAllAxis(true); })
             // The work range and the machine set-up that needs the cards and the loaded settings.
             .start(StartPhase::WindowLoaded, 10, [] { KJOGMotion::ins()->setWorkRange(); })
             .start(StartPhase::WindowLoaded, 30, [] { KJOGMotion::ins()->applyCoordinateSubdivideParaToBoardCard(); })
@@ -36,8 +41,12 @@ void registerMotionServices(ServiceTable& table)
                         [] {
                             IOListen::ins()->requestStop();
                             IOListen::ins()->quit();
+                            IOListen::ins()->stopOutput(2000);
                         })
                   .joins(10));
+    ConfigSections::ins().addObject(
+        QStringLiteral("ioListen"), [](const QJsonObject& o) { IOListen::ins()->fromJson(o); },
+        [] { return IOListen::ins()->toJson(); });
     table.add(Service::of<IOSignal>("IOSignal").context("ioSignal", 36));
     table.add(Service::of<UserMccControlManager>("UserMccControlManager")
                   .context("userMccManager", 40)

@@ -689,6 +689,8 @@ void UserCardControlManager::test()
 
 void UserCardControlManager::setcardOutputState(int selectGalvoNumber, int state)
 {
+    KCallRecorder::ins()->record(
+        QStringLiteral("UserCardControlManager::setcardOutputState(%1,%2)").arg(selectGalvoNumber).arg(state));
     if (selectGalvoNumber < 0 || selectGalvoNumber > 3) {
         qInfo("轴号选择错误!");
         return;

@@ -17,6 +17,7 @@ struct VariableCommand {
     static QString speed(int motor, double unitsPerSecond);          // "I%d24=%.3f"
     static QString speedInt(int motor, int value);                   // "I%d24=%d"
     static QString jogSpeed(int motor, double value);                // "i%d24=%f"
+    static QString jogSpeed3(int motor, double value);               // "i%d24=%.3f"
     static QString speedChangeTime(int motor, int param, double ms); // "I%d21=%.3f" / "I%d22=%.3f"
     static QString homingSpeed(int motor, double value);             // "I%d25=%.3f"
     static QString softLimitPositive(int motor, double pulses);      // "I%d13=%lf"
@@ -36,9 +37,9 @@ struct VariableCommand {
     // 07 move done) and plain ones ("M40=%d").
     static QString motorFlag(int motor, int flag);
     static QString mVar(int n); // "M%d"
-    // Any variable by its letter ("P110", "I113", "M40").
-    static QString named(char type, int n);   // "%c%d"
-    static QString setMVar(int n, int value); // "M%d=%d"
+    // Any variable by its letter and number ("M105", "P110").
+    static QString variable(char letter, int n); // "%c%d"
+    static QString setMVar(int n, int value);    // "M%d=%d"
 
     enum Flag { NegativeLimit = 2, Homed = 3, InPosition = 5, MoveDone = 7 };
 };

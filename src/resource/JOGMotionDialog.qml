@@ -1,8 +1,9 @@
 import QtQuick 2.15
 
-// Stands in until its subsystem builds this dialog.
+// The single-axis jog window: empty, loaded and never shown.
 KWindow {
-    title: "JOGMotionDialog.qml"
-    width: 300
-    height: 200
+    objectName: "jogMotionDialog"
+    title: qsTr("JOG运动控制")
+    width: 400
+    height: 300
 }

@@ -1,8 +1,8 @@
 import QtQuick 2.15
 
-// Stands in until its subsystem builds this dialog.
+// The card debugging window: empty, no menu opens it.
 KWindow {
-    title: "MoreCardWindow.qml"
-    width: 300
-    height: 200
+    objectName: "moreCardWindow"
+    width: 400
+    height: 300
 }

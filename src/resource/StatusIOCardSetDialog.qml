@@ -1,8 +1,22 @@
 import QtQuick 2.15
+import QtQuick.Controls 2.15
 
-// Stands in until its subsystem builds this dialog.
+// Output IO settings: gas blowing on or off.
 KWindow {
-    title: "StatusIOCardSetDialog.qml"
-    width: 300
-    height: 200
+    id: root
+
+    objectName: "statusIOCardSetDialog"
+    title: qsTr("输出IO设置")
+    width: Math.max(300, id_gas.implicitWidth + 60)
+    height: 150
+
+    CheckBox {
+        id: id_gas
+        objectName: "bUseGass"
+        x: 30
+        y: 60
+        text: qsTr("启用吹气")
+        checked: extendedParameter.bUseGass
+        onClicked: extendedParameter.bUseGass = checked
+    }
 }

@@ -351,6 +351,27 @@ TEST_F(ShellCardsQml, StartUpAndShutdownRunInTheirFixedOrder)
     }
 }
 
+// The first jog controller is made at start-up after the cards: its dual-drive set-up reaches
+// card 1 after the card table's activation. (ctest runs each test in a process of its own, so
+// the controller is made by this start-up.)
+TEST_F(ShellCardsQml, DualDriveSetUpFollowsCardOnesActivation)
+{
+    ov::peer::CardPeer peer;
+    ASSERT_TRUE(peer.start());
+    ASSERT_TRUE(m_dir.writeFile(QStringLiteral("data/CardConfig.json"),
+                                QStringLiteral(R"({"cardCommPara": "127.0.0.1|127.0.0.1", "cardCommPort": [%1, 1]})")
+                                    .arg(peer.port())
+                                    .toUtf8()));
+    OvShell shell;
+    shell.startUp();
+    const std::vector<std::string> lines = linesTo(peer);
+    const std::vector<std::string> setUp = {"a",      "I216=0", "I416=0", "I217 = 0", "I417 = 0",
+                                            "I419=0", "I420=0", "save",   "a"};
+    EXPECT_TRUE(holdsRun(lines, setUp));
+    shell.shutDown(0);
+    peer.stop();
+}
+
 TEST_F(ShellQml, CrashBeforeTheSetupFileIsLoadedDoesNotWriteIt)
 {
     // Without first users, opening the user table asks for them: a moment between the

@@ -191,6 +191,42 @@ TEST_F(CardStageLanguage, JogLimitsHomingAndInjectedFaults)
     EXPECT_EQ(ask(stage, "#1->"), "1000");
 }
 
+TEST_F(CardStageLanguage, ScriptedHomingCountsQueriesAndAStopEndsTheSearch)
+{
+    stage.setLimitAfter(1, 3);
+    stage.setHomeAfter(1, 2);
+    stage.setLimitAfter(2, -1);
+    EXPECT_EQ(ask(stage, "M102"), "0"); // no search yet
+    ask(stage, "#1j-");
+    ask(stage, "#2j-");
+    EXPECT_EQ(ask(stage, "M102"), "0");
+    EXPECT_EQ(ask(stage, "M102"), "0");
+    EXPECT_EQ(ask(stage, "M102"), "1");
+    EXPECT_EQ(ask(stage, "M102"), "1");
+    for (int i = 0; i < 50; ++i)
+        ASSERT_EQ(ask(stage, "M202"), "0"); // never
+    ask(stage, "#1HM");
+    EXPECT_EQ(ask(stage, "M103"), "0");
+    EXPECT_EQ(ask(stage, "M103"), "1");
+    EXPECT_TRUE(stage.homed(1));
+    // A stop ends a search: its count starts again with the next jog.
+    ask(stage, "#1j-");
+    EXPECT_EQ(ask(stage, "M102"), "0");
+    ask(stage, "#1J/");
+    EXPECT_EQ(ask(stage, "M102"), "0");
+    EXPECT_EQ(ask(stage, "M102"), "0");
+    EXPECT_EQ(ask(stage, "M102"), "0");
+
+    // Instant moves: done and in position at once.
+    stage.setInstantMoves(true);
+    ask(stage, "a");
+    ask(stage, "I324=1");
+    ask(stage, "#3j=5000");
+    EXPECT_EQ(ask(stage, "M307"), "1");
+    EXPECT_EQ(ask(stage, "M305"), "1");
+    EXPECT_EQ(stage.position(3), 5000);
+}
+
 TEST_F(CardStageLanguage, SetMotorInformationAnswersInTheFiveFieldForm)
 {
     stage.setMotorInfo(2, {33, 7, 99.9, 0, 1.5});

@@ -71,6 +71,12 @@ bool LogCapture::has(QtMsgType type, const QString& text) const
     return false;
 }
 
+void LogCapture::clear()
+{
+    QMutexLocker l(&g_logMx);
+    g_log.clear();
+}
+
 void LinkDirTest::SetUp()
 {
     unloadCardLinkLibrary();

@@ -29,6 +29,7 @@ public:
     QStringList infos() const;
     QStringList warnings() const;
     bool has(QtMsgType type, const QString& text) const; // a line that contains text
+    void clear();
 };
 
 class LinkDirTest : public ::testing::Test {

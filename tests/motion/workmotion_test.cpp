@@ -56,6 +56,8 @@ protected:
         t->setCardAxisOperatSpeed({{50, 50, 50, 50}, {50, 50, 50, 50}});
         t->setCardAxisCoordinateSubdivide({{1000, 1000, 1000, 1000}, {1000, 1000, 1000, 1000}});
         t->updateAxisConfig();
+        // The first controller sends its dual-drive set-up when it is made: not looked at here.
+        KJOGMotion::ins();
         t->setChannel(0, connect(1));
         t->setChannel(1, MccHandle());
         t->setCardConnect({true, false});
@@ -151,6 +153,7 @@ TEST_F(WorkMotionPeer, OnlyCardsTakingPartGetSpeeds)
     ASSERT_TRUE(second.start());
     UserCardControlManager* t = UserCardControlManager::ins();
     t->setChannel(1, MccHandle::create(2, 1, "127.0.0.1", second.port()));
+    t->setCardConnect({true, true});
     t->setCardAxisOperatSpeed({{50, 50, 50, 50}, {1, 2, 3, 4}});
     ASSERT_TRUE(t->channel(0)->isOpen() && t->channel(1)->isOpen());
     const auto secondSent = [&] {

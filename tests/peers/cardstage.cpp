@@ -275,6 +275,14 @@ std::optional<std::string> CardStage::variableCommand(const std::string& t)
     const std::string key = std::string(1, letter) + t.substr(1, i - 1);
     const std::string rest = trim(t.substr(i));
     if (rest.empty()) {
+        if (letter == 'M' && key.size() >= 4) {
+            const int flag = std::atoi(key.c_str() + key.size() - 2);
+            const int m = std::atoi(key.substr(1, key.size() - 3).c_str());
+            if (m >= 1 && m <= kMotors && (flag == 2 || flag == 3)) {
+                if (auto r = scriptedFlag(m, flag))
+                    return r;
+            }
+        }
         return num(readVar(key));
     }
     if (rest[0] != '=')
@@ -303,6 +311,29 @@ double CardStage::readVar(const std::string& key) const
     }
     const auto it = m_vars.find(key);
     return it == m_vars.end() ? 0.0 : it->second;
+}
+
+std::optional<std::string> CardStage::scriptedFlag(int m, int flag)
+{
+    Motor& mo = m_motors[m];
+    const std::optional<int>& after = flag == 2 ? mo.limitAfter : mo.homeAfter;
+    if (!after)
+        return std::nullopt;
+    int& count = flag == 2 ? mo.limitQueries : mo.homeQueries;
+    if (count < 0)
+        return std::string("0");
+    ++count;
+    if (*after < 0 || count < *after)
+        return std::string("0");
+    if (flag == 2) {
+        mo.pos = mo.neg > -1e8 ? mo.neg : mo.pos;
+    } else {
+        mo.homed = true;
+        mo.pos = mo.home;
+    }
+    mo.target = mo.pos;
+    mo.run = Run::Idle;
+    return std::string("1");
 }
 
 // ---- motors ----
@@ -347,11 +378,15 @@ std::optional<std::string> CardStage::motorCommand(const std::string& t)
     if (u == "J+" || u == "J-") {
         if (mo.enabled)
             mo.run = u == "J+" ? Run::JogPlus : Run::JogMinus;
+        if (u == "J-" && mo.limitAfter)
+            mo.limitQueries = 0;
         return std::string(kCnc);
     }
     if (u == "J/" || u == "JS") {
         mo.run = Run::Idle;
         mo.target = mo.pos;
+        mo.limitQueries = -1;
+        mo.homeQueries = -1;
         return std::string(kCnc);
     }
     if (u == "K") {
@@ -365,6 +400,10 @@ std::optional<std::string> CardStage::motorCommand(const std::string& t)
             mo.homed = false;
             mo.run = Run::Home;
             mo.target = mo.home;
+        }
+        if (mo.homeAfter) {
+            mo.homed = false;
+            mo.homeQueries = 0;
         }
         return std::string(kCnc);
     }
@@ -420,6 +459,10 @@ std::optional<std::string> CardStage::motorCommand(const std::string& t)
         if (mo.enabled) {
             mo.target = std::clamp(u[1] == '=' ? p : mo.target + p, mo.neg, mo.posLimit);
             mo.run = Run::Move;
+            if (m_instantMoves) {
+                mo.pos = mo.target;
+                mo.run = Run::Idle;
+            }
         }
         return std::string(kCnc);
     }
@@ -555,6 +598,26 @@ void CardStage::setPosition(int motor, double pulses)
     std::lock_guard<std::mutex> g(m_mx);
     m_motors[motor].pos = pulses;
     m_motors[motor].target = pulses;
+}
+
+void CardStage::setLimitAfter(int motor, int queries)
+{
+    std::lock_guard<std::mutex> g(m_mx);
+    if (motor >= 1 && motor <= kMotors)
+        m_motors[motor].limitAfter = queries;
+}
+
+void CardStage::setHomeAfter(int motor, int queries)
+{
+    std::lock_guard<std::mutex> g(m_mx);
+    if (motor >= 1 && motor <= kMotors)
+        m_motors[motor].homeAfter = queries;
+}
+
+void CardStage::setInstantMoves(bool on)
+{
+    std::lock_guard<std::mutex> g(m_mx);
+    m_instantMoves = on;
 }
 
 void CardStage::setMotorInfo(int motor, const MotorInfo& info)

@@ -43,6 +43,13 @@ public:
     void setFollowingError(int motor, bool on);
     void setDriveAlarm(int motor, bool on);
     void setPosition(int motor, double pulses);
+    // Homing by query count: after "#%dj-" the motor's "M%d02" reads 1 from the k-th query
+    // on (the motor then stands at its negative limit), after "#%dHM" its "M%d03" likewise
+    // (the motor is homed); k < 0 never. Motors without a count follow the simulation.
+    void setLimitAfter(int motor, int queries);
+    void setHomeAfter(int motor, int queries);
+    // Moves ("j=", "j:") end at once, so move done and in position read 1 right after them.
+    void setInstantMoves(bool on);
     // What "#%dMI" answers for a motor in place of the simulation, until cleared: status
     // word, commanded and actual position (pulses; a fraction is sent as such) and the two
     // velocities.
@@ -122,7 +129,13 @@ private:
         double analog = 0;
         std::string letter;
         std::optional<MotorInfo> info;
+        std::optional<int> limitAfter;
+        std::optional<int> homeAfter;
+        int limitQueries = -1; // counting since "j-"; -1 when not seeking
+        int homeQueries = -1;  // counting since "HM"
     };
+    // The scripted answer of "M<m>02" / "M<m>03", nullopt when the motor has no count.
+    std::optional<std::string> scriptedFlag(int motor, int flag);
 
     std::optional<std::string> motorCommand(const std::string& t);
     std::optional<std::string> bufferCommand(const std::string& t);
@@ -164,6 +177,7 @@ private:
     int m_queued[4] = {0, 0, 0, 0};
     std::vector<std::string> m_bufferLines[4];
     std::vector<Packet> m_packets;
+    bool m_instantMoves = false;
 };
 
 } // namespace ov::peer

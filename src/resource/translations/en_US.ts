@@ -1045,6 +1045,79 @@
     </message>
 </context>
 <context>
+    <name>IOListen</name>
+    <message>
+        <source>该端口接收到信号，启动急停.</source>
+        <translation>This port received a signal: emergency stop.</translation>
+    </message>
+    <message>
+        <source>Port Receives Signal, enable stop.</source>
+        <translation>Port Receives Signal, enable stop.</translation>
+    </message>
+</context>
+<context>
+    <name>JOGMotionDialog</name>
+    <message>
+        <source>JOG运动控制</source>
+        <translation>JOG Motion</translation>
+    </message>
+</context>
+<context>
+    <name>JOGMotionMultiDialog</name>
+    <message>
+        <source>JOG运动控制</source>
+        <translation>JOG Motion</translation>
+    </message>
+    <message>
+        <source>正限位</source>
+        <translation>Limit+</translation>
+    </message>
+    <message>
+        <source>原点</source>
+        <translation>Home</translation>
+    </message>
+    <message>
+        <source>负限位</source>
+        <translation>Limit-</translation>
+    </message>
+    <message>
+        <source>报警</source>
+        <translation>Alarm</translation>
+    </message>
+    <message>
+        <source>电机</source>
+        <translation>Motor</translation>
+    </message>
+    <message>
+        <source>负向</source>
+        <translation>Jog -</translation>
+    </message>
+    <message>
+        <source>正向</source>
+        <translation>Jog +</translation>
+    </message>
+    <message>
+        <source>电机使能</source>
+        <translation>Enable motors</translation>
+    </message>
+    <message>
+        <source>停止回零</source>
+        <translation>Stop homing</translation>
+    </message>
+    <message>
+        <source>坐标清零</source>
+        <translation>Clear coordinates</translation>
+    </message>
+    <message>
+        <source>回零</source>
+        <translation>Home</translation>
+    </message>
+    <message>
+        <source>设置零点</source>
+        <translation>Set zero</translation>
+    </message>
+</context>
+<context>
     <name>KActionDispatch</name>
     <message>
         <source>删除</source>
@@ -1310,6 +1383,13 @@
     <message>
         <source>设置的当前Z轴补偿最大值不在Z轴补偿值范围内！</source>
         <translation>The Z compensation value set for the field corner is outside the Z compensation range!</translation>
+    </message>
+</context>
+<context>
+    <name>KJOGMotion</name>
+    <message>
+        <source>当前有轴未回零，是否回零</source>
+        <translation>An axis is not homed. Home now?</translation>
     </message>
 </context>
 <context>
@@ -1773,6 +1853,201 @@
     <message>
         <source>加工次数</source>
         <translation>Passes</translation>
+    </message>
+</context>
+<context>
+    <name>MarkConfigDialog</name>
+    <message>
+        <source>配置参数</source>
+        <translation>Configuration</translation>
+    </message>
+    <message>
+        <source>激光控制</source>
+        <translation>Laser control</translation>
+    </message>
+    <message>
+        <source>输入端口</source>
+        <translation>Input ports</translation>
+    </message>
+    <message>
+        <source>输出端口</source>
+        <translation>Output ports</translation>
+    </message>
+    <message>
+        <source>激光器类型</source>
+        <translation>Laser type</translation>
+    </message>
+    <message>
+        <source>Q开关</source>
+        <translation>Q switch</translation>
+    </message>
+    <message>
+        <source>使用数字Q开关驱动器</source>
+        <translation>Digital Q-switch driver</translation>
+    </message>
+    <message>
+        <source>当首脉冲抑制结束开Q开关</source>
+        <translation>Open Q switch after first-pulse suppression</translation>
+    </message>
+    <message>
+        <source>首脉冲抑制:</source>
+        <translation>First-pulse suppression:</translation>
+    </message>
+    <message>
+        <source>脉冲反转</source>
+        <translation>Invert pulse</translation>
+    </message>
+    <message>
+        <source>漏光处理</source>
+        <translation>Light-leak handling</translation>
+    </message>
+    <message>
+        <source>MOPA光纤</source>
+        <translation>MOPA fibre</translation>
+    </message>
+    <message>
+        <source>开启MO延时:</source>
+        <translation>MO on delay:</translation>
+    </message>
+    <message>
+        <source>使能脉冲宽度设置</source>
+        <translation>Enable pulse width</translation>
+    </message>
+    <message>
+        <source>类型:</source>
+        <translation>Type:</translation>
+    </message>
+    <message>
+        <source>连续模式</source>
+        <translation>Continuous mode</translation>
+    </message>
+    <message>
+        <source>波形:</source>
+        <translation>Waveform:</translation>
+    </message>
+    <message>
+        <source>待机功率:</source>
+        <translation>Standby power:</translation>
+    </message>
+    <message>
+        <source>使能PWM信号输出</source>
+        <translation>Enable PWM output</translation>
+    </message>
+    <message>
+        <source>最大PWM信号:</source>
+        <translation>Max PWM:</translation>
+    </message>
+    <message>
+        <source>最小PWM信号:</source>
+        <translation>Min PWM:</translation>
+    </message>
+    <message>
+        <source>功率映射</source>
+        <translation>Power Mapping</translation>
+    </message>
+    <message>
+        <source>使能预电离</source>
+        <translation>Enable pre-ionisation</translation>
+    </message>
+    <message>
+        <source>Q脉宽:</source>
+        <translation>Q pulse width:</translation>
+    </message>
+    <message>
+        <source>脉冲频率:</source>
+        <translation>Pulse frequency:</translation>
+    </message>
+    <message>
+        <source>使能CO2首脉冲抑制</source>
+        <translation>CO2 first-pulse suppression</translation>
+    </message>
+    <message>
+        <source>首脉冲抑制起始功率:</source>
+        <translation>Suppression start power:</translation>
+    </message>
+    <message>
+        <source>首脉冲抑制功率增量:</source>
+        <translation>Suppression power step:</translation>
+    </message>
+    <message>
+        <source>测试激光</source>
+        <translation>Laser test</translation>
+    </message>
+    <message>
+        <source>功率:</source>
+        <translation>Power:</translation>
+    </message>
+    <message>
+        <source>频率:</source>
+        <translation>Frequency:</translation>
+    </message>
+    <message>
+        <source>调Q脉宽:</source>
+        <translation>Q pulse width:</translation>
+    </message>
+    <message>
+        <source>保持时间:</source>
+        <translation>Hold time:</translation>
+    </message>
+    <message>
+        <source>开启激光</source>
+        <translation>Laser on</translation>
+    </message>
+    <message>
+        <source>关闭激光</source>
+        <translation>Laser off</translation>
+    </message>
+    <message>
+        <source>保持激光</source>
+        <translation>Hold laser</translation>
+    </message>
+    <message>
+        <source>关闭红光</source>
+        <translation>Red light off</translation>
+    </message>
+    <message>
+        <source>开启红光</source>
+        <translation>Red light on</translation>
+    </message>
+    <message>
+        <source>是否启用停止加工端口 </source>
+        <translation>Use stop-processing ports </translation>
+    </message>
+    <message>
+        <source>停止加工输入端口</source>
+        <translation>Stop-processing inputs</translation>
+    </message>
+    <message>
+        <source>是否启用周期输出端口 </source>
+        <translation>Use periodic output ports </translation>
+    </message>
+    <message>
+        <source>周期输出端口</source>
+        <translation>Periodic outputs</translation>
+    </message>
+    <message>
+        <source>端口</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>周期(s)</source>
+        <translation>Cycle (s)</translation>
+    </message>
+    <message>
+        <source>持续时间(s)</source>
+        <translation>Duration (s)</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>应用</source>
+        <translation>Apply</translation>
     </message>
 </context>
 <context>
@@ -2435,6 +2710,83 @@
     </message>
 </context>
 <context>
+    <name>StatusIOCard1Dialog</name>
+    <message>
+        <source>IO状态</source>
+        <translation>IO state</translation>
+    </message>
+</context>
+<context>
+    <name>StatusIOCardSetDialog</name>
+    <message>
+        <source>输出IO设置</source>
+        <translation>Output IO Settings</translation>
+    </message>
+    <message>
+        <source>启用吹气</source>
+        <translation>Enable gas blowing</translation>
+    </message>
+</context>
+<context>
+    <name>StatusIODialog</name>
+    <message>
+        <source>IO状态</source>
+        <translation>IO state</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>急停</source>
+        <translation>E-stop</translation>
+    </message>
+    <message>
+        <source>PLC就位</source>
+        <translation>PLC ready</translation>
+    </message>
+    <message>
+        <source>红灯</source>
+        <translation>Red lamp</translation>
+    </message>
+    <message>
+        <source>黄灯</source>
+        <translation>Yellow lamp</translation>
+    </message>
+    <message>
+        <source>绿灯</source>
+        <translation>Green lamp</translation>
+    </message>
+    <message>
+        <source>蜂鸣</source>
+        <translation>Buzzer</translation>
+    </message>
+    <message>
+        <source>吸附</source>
+        <translation>Suction</translation>
+    </message>
+    <message>
+        <source>吹气</source>
+        <translation>Gas</translation>
+    </message>
+    <message>
+        <source>PLC到位</source>
+        <translation>PLC in place</translation>
+    </message>
+    <message>
+        <source>输入</source>
+        <translation>Inputs</translation>
+    </message>
+    <message>
+        <source>输出</source>
+        <translation>Outputs</translation>
+    </message>
+</context>
+<context>
     <name>SystemParameterDialog</name>
     <message>
         <source>系统设置</source>
@@ -2521,6 +2873,41 @@
     </message>
 </context>
 <context>
+    <name>UserMccControlManager</name>
+    <message>
+        <source>温度报警或未打开电源</source>
+        <translation>Temperature alarm or power off</translation>
+    </message>
+    <message>
+        <source>正常运行</source>
+        <translation>Running normally</translation>
+    </message>
+    <message>
+        <source>反激光报警</source>
+        <translation>Back-reflection alarm</translation>
+    </message>
+    <message>
+        <source>系统故障</source>
+        <translation>System fault</translation>
+    </message>
+    <message>
+        <source>电源供电异常</source>
+        <translation>Power supply fault</translation>
+    </message>
+    <message>
+        <source>激光器自检中，未准备好</source>
+        <translation>Self-test, not ready</translation>
+    </message>
+    <message>
+        <source>保留1</source>
+        <translation>Reserved 1</translation>
+    </message>
+    <message>
+        <source>保留2</source>
+        <translation>Reserved 2</translation>
+    </message>
+</context>
+<context>
     <name>WorkParamSetting</name>
     <message>
         <source>振镜加工参数设置</source>
@@ -2569,6 +2956,17 @@
     <message>
         <source>取消</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>ZeroingDialog</name>
+    <message>
+        <source>回零中...</source>
+        <translation>Homing...</translation>
+    </message>
+    <message>
+        <source>停止回零</source>
+        <translation>Stop homing</translation>
     </message>
 </context>
 </TS>

@@ -1045,6 +1045,79 @@
     </message>
 </context>
 <context>
+    <name>IOListen</name>
+    <message>
+        <source>该端口接收到信号，启动急停.</source>
+        <translation>該埠接收到訊號，啟動急停.</translation>
+    </message>
+    <message>
+        <source>Port Receives Signal, enable stop.</source>
+        <translation>該埠接收到訊號，啟動急停.</translation>
+    </message>
+</context>
+<context>
+    <name>JOGMotionDialog</name>
+    <message>
+        <source>JOG运动控制</source>
+        <translation>JOG運動控制</translation>
+    </message>
+</context>
+<context>
+    <name>JOGMotionMultiDialog</name>
+    <message>
+        <source>JOG运动控制</source>
+        <translation>JOG運動控制</translation>
+    </message>
+    <message>
+        <source>正限位</source>
+        <translation>正極限</translation>
+    </message>
+    <message>
+        <source>原点</source>
+        <translation>原點</translation>
+    </message>
+    <message>
+        <source>负限位</source>
+        <translation>負極限</translation>
+    </message>
+    <message>
+        <source>报警</source>
+        <translation>警報</translation>
+    </message>
+    <message>
+        <source>电机</source>
+        <translation>馬達</translation>
+    </message>
+    <message>
+        <source>负向</source>
+        <translation>負向</translation>
+    </message>
+    <message>
+        <source>正向</source>
+        <translation>正向</translation>
+    </message>
+    <message>
+        <source>电机使能</source>
+        <translation>馬達致能</translation>
+    </message>
+    <message>
+        <source>停止回零</source>
+        <translation>停止回原點</translation>
+    </message>
+    <message>
+        <source>坐标清零</source>
+        <translation>座標歸零</translation>
+    </message>
+    <message>
+        <source>回零</source>
+        <translation>回原點</translation>
+    </message>
+    <message>
+        <source>设置零点</source>
+        <translation>設定零點</translation>
+    </message>
+</context>
+<context>
     <name>KActionDispatch</name>
     <message>
         <source>删除</source>
@@ -1310,6 +1383,13 @@
     <message>
         <source>设置的当前Z轴补偿最大值不在Z轴补偿值范围内！</source>
         <translation>設定的目前Z軸補償最大值不在Z軸補償值範圍內！</translation>
+    </message>
+</context>
+<context>
+    <name>KJOGMotion</name>
+    <message>
+        <source>当前有轴未回零，是否回零</source>
+        <translation>目前有軸未回原點，是否回原點</translation>
     </message>
 </context>
 <context>
@@ -1773,6 +1853,201 @@
     <message>
         <source>加工次数</source>
         <translation>加工次數</translation>
+    </message>
+</context>
+<context>
+    <name>MarkConfigDialog</name>
+    <message>
+        <source>配置参数</source>
+        <translation>配置參數</translation>
+    </message>
+    <message>
+        <source>激光控制</source>
+        <translation>雷射控制</translation>
+    </message>
+    <message>
+        <source>输入端口</source>
+        <translation>輸入埠</translation>
+    </message>
+    <message>
+        <source>输出端口</source>
+        <translation>輸出埠</translation>
+    </message>
+    <message>
+        <source>激光器类型</source>
+        <translation>雷射器類型</translation>
+    </message>
+    <message>
+        <source>Q开关</source>
+        <translation>Q開關</translation>
+    </message>
+    <message>
+        <source>使用数字Q开关驱动器</source>
+        <translation>使用數位Q開關驅動器</translation>
+    </message>
+    <message>
+        <source>当首脉冲抑制结束开Q开关</source>
+        <translation>首脈衝抑制結束時開Q開關</translation>
+    </message>
+    <message>
+        <source>首脉冲抑制:</source>
+        <translation>首脈衝抑制:</translation>
+    </message>
+    <message>
+        <source>脉冲反转</source>
+        <translation>脈衝反轉</translation>
+    </message>
+    <message>
+        <source>漏光处理</source>
+        <translation>漏光處理</translation>
+    </message>
+    <message>
+        <source>MOPA光纤</source>
+        <translation>MOPA光纖</translation>
+    </message>
+    <message>
+        <source>开启MO延时:</source>
+        <translation>開啟MO延時:</translation>
+    </message>
+    <message>
+        <source>使能脉冲宽度设置</source>
+        <translation>致能脈衝寬度設定</translation>
+    </message>
+    <message>
+        <source>类型:</source>
+        <translation>類型:</translation>
+    </message>
+    <message>
+        <source>连续模式</source>
+        <translation>連續模式</translation>
+    </message>
+    <message>
+        <source>波形:</source>
+        <translation>波形:</translation>
+    </message>
+    <message>
+        <source>待机功率:</source>
+        <translation>待機功率:</translation>
+    </message>
+    <message>
+        <source>使能PWM信号输出</source>
+        <translation>致能PWM訊號輸出</translation>
+    </message>
+    <message>
+        <source>最大PWM信号:</source>
+        <translation>最大PWM訊號:</translation>
+    </message>
+    <message>
+        <source>最小PWM信号:</source>
+        <translation>最小PWM訊號:</translation>
+    </message>
+    <message>
+        <source>功率映射</source>
+        <translation>功率映射</translation>
+    </message>
+    <message>
+        <source>使能预电离</source>
+        <translation>致能預電離</translation>
+    </message>
+    <message>
+        <source>Q脉宽:</source>
+        <translation>Q脈寬:</translation>
+    </message>
+    <message>
+        <source>脉冲频率:</source>
+        <translation>脈衝頻率:</translation>
+    </message>
+    <message>
+        <source>使能CO2首脉冲抑制</source>
+        <translation>致能CO2首脈衝抑制</translation>
+    </message>
+    <message>
+        <source>首脉冲抑制起始功率:</source>
+        <translation>首脈衝抑制起始功率:</translation>
+    </message>
+    <message>
+        <source>首脉冲抑制功率增量:</source>
+        <translation>首脈衝抑制功率增量:</translation>
+    </message>
+    <message>
+        <source>测试激光</source>
+        <translation>測試雷射</translation>
+    </message>
+    <message>
+        <source>功率:</source>
+        <translation>功率:</translation>
+    </message>
+    <message>
+        <source>频率:</source>
+        <translation>頻率:</translation>
+    </message>
+    <message>
+        <source>调Q脉宽:</source>
+        <translation>調Q脈寬:</translation>
+    </message>
+    <message>
+        <source>保持时间:</source>
+        <translation>保持時間:</translation>
+    </message>
+    <message>
+        <source>开启激光</source>
+        <translation>開啟雷射</translation>
+    </message>
+    <message>
+        <source>关闭激光</source>
+        <translation>關閉雷射</translation>
+    </message>
+    <message>
+        <source>保持激光</source>
+        <translation>保持雷射</translation>
+    </message>
+    <message>
+        <source>关闭红光</source>
+        <translation>關閉紅光</translation>
+    </message>
+    <message>
+        <source>开启红光</source>
+        <translation>開啟紅光</translation>
+    </message>
+    <message>
+        <source>是否启用停止加工端口 </source>
+        <translation>是否啟用停止加工埠 </translation>
+    </message>
+    <message>
+        <source>停止加工输入端口</source>
+        <translation>停止加工輸入埠</translation>
+    </message>
+    <message>
+        <source>是否启用周期输出端口 </source>
+        <translation>是否啟用週期輸出埠 </translation>
+    </message>
+    <message>
+        <source>周期输出端口</source>
+        <translation>週期輸出埠</translation>
+    </message>
+    <message>
+        <source>端口</source>
+        <translation>埠</translation>
+    </message>
+    <message>
+        <source>周期(s)</source>
+        <translation>週期(s)</translation>
+    </message>
+    <message>
+        <source>持续时间(s)</source>
+        <translation>持續時間(s)</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>確定</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>应用</source>
+        <translation>套用</translation>
     </message>
 </context>
 <context>
@@ -2435,6 +2710,83 @@
     </message>
 </context>
 <context>
+    <name>StatusIOCard1Dialog</name>
+    <message>
+        <source>IO状态</source>
+        <translation>IO狀態</translation>
+    </message>
+</context>
+<context>
+    <name>StatusIOCardSetDialog</name>
+    <message>
+        <source>输出IO设置</source>
+        <translation>輸出IO設定</translation>
+    </message>
+    <message>
+        <source>启用吹气</source>
+        <translation>啟用吹氣</translation>
+    </message>
+</context>
+<context>
+    <name>StatusIODialog</name>
+    <message>
+        <source>IO状态</source>
+        <translation>IO狀態</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>開始</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>急停</source>
+        <translation>急停</translation>
+    </message>
+    <message>
+        <source>PLC就位</source>
+        <translation>PLC就位</translation>
+    </message>
+    <message>
+        <source>红灯</source>
+        <translation>紅燈</translation>
+    </message>
+    <message>
+        <source>黄灯</source>
+        <translation>黃燈</translation>
+    </message>
+    <message>
+        <source>绿灯</source>
+        <translation>綠燈</translation>
+    </message>
+    <message>
+        <source>蜂鸣</source>
+        <translation>蜂鳴</translation>
+    </message>
+    <message>
+        <source>吸附</source>
+        <translation>吸附</translation>
+    </message>
+    <message>
+        <source>吹气</source>
+        <translation>吹氣</translation>
+    </message>
+    <message>
+        <source>PLC到位</source>
+        <translation>PLC到位</translation>
+    </message>
+    <message>
+        <source>输入</source>
+        <translation>輸入</translation>
+    </message>
+    <message>
+        <source>输出</source>
+        <translation>輸出</translation>
+    </message>
+</context>
+<context>
     <name>SystemParameterDialog</name>
     <message>
         <source>系统设置</source>
@@ -2521,6 +2873,41 @@
     </message>
 </context>
 <context>
+    <name>UserMccControlManager</name>
+    <message>
+        <source>温度报警或未打开电源</source>
+        <translation>溫度警報或未開啟電源</translation>
+    </message>
+    <message>
+        <source>正常运行</source>
+        <translation>正常運行</translation>
+    </message>
+    <message>
+        <source>反激光报警</source>
+        <translation>反雷射警報</translation>
+    </message>
+    <message>
+        <source>系统故障</source>
+        <translation>系統故障</translation>
+    </message>
+    <message>
+        <source>电源供电异常</source>
+        <translation>電源供電異常</translation>
+    </message>
+    <message>
+        <source>激光器自检中，未准备好</source>
+        <translation>雷射器自檢中，未準備好</translation>
+    </message>
+    <message>
+        <source>保留1</source>
+        <translation>保留1</translation>
+    </message>
+    <message>
+        <source>保留2</source>
+        <translation>保留2</translation>
+    </message>
+</context>
+<context>
     <name>WorkParamSetting</name>
     <message>
         <source>振镜加工参数设置</source>
@@ -2569,6 +2956,17 @@
     <message>
         <source>取消</source>
         <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>ZeroingDialog</name>
+    <message>
+        <source>回零中...</source>
+        <translation>回原點中...</translation>
+    </message>
+    <message>
+        <source>停止回零</source>
+        <translation>停止回原點</translation>
     </message>
 </context>
 </TS>
