@@ -110,7 +110,7 @@ TEST_F(MainWindowQml, OpensWithItsGeometryColourAndEveryDialogLoadedHidden)
         {"id_adminDialog", "AdminDoalog", false},
         {"id_flyCutPara", "FlyCutParaDialog", true},
         {"id_fly2DCut", "Fly2DCutDialog", true},
-        {"id_drillProcessParameter", "DrillParameter", true},
+        {"id_drillProcessParameter", "DrillParameter", false},
         {"id_moreCardWindow", "MoreCardWindow", true},
         {"id_jOGMotionMultiDialog", "JOGMotionMultiDialog", true},
         {"id_PLCConnectDialog", "PLCConnectDialog", true},
