@@ -29,15 +29,18 @@ int pulses(int cardIndex, int axis, double units)
     return int(units * k);
 }
 
-// A flag of an axis read until it is set, polled every 20 ms within the time.
-bool waitFlag(const MccHandle& c, int axis, int flag, int ms)
+// A flag of an axis read until it is set, polled every 20 ms within the time: 0 when it came,
+// 1 on the time-out, 3 on the stop flag.
+int waitFlag(const MccHandle& c, int axis, int flag, int ms, const std::atomic<bool>* stop)
 {
     const ov::Deadline d(ms);
     for (;;) {
         if (c && c->isOpen() && CardReply::flag(c->sendCardCommand(VariableCommand::motorFlag(axis, flag))) == 1)
-            return true;
+            return 0;
+        if (stop && stop->load())
+            return 3;
         if (d.expired())
-            return false;
+            return 1;
         ov::sleepMs(20);
     }
 }
@@ -138,13 +141,13 @@ void DrillMachine::stopZ(int head)
     }
 }
 
-int DrillMachine::waitAxisDone(int card, int axis)
+int DrillMachine::waitAxisDone(int card, int axis, const std::atomic<bool>* stop)
 {
     const MccHandle c = cardChannel(card - 1);
-    if (!waitFlag(c, axis, VariableCommand::MoveDone, 60000))
-        return 1;
-    if (!waitFlag(c, axis, VariableCommand::InPosition, 5000))
-        return 2;
+    if (const int r = waitFlag(c, axis, VariableCommand::MoveDone, 60000, stop))
+        return r;
+    if (const int r = waitFlag(c, axis, VariableCommand::InPosition, 5000, stop))
+        return r == 1 ? 2 : r;
     return 0;
 }
 

@@ -40,8 +40,9 @@ public:
     virtual void stopXY();
     virtual void stopZ(int head);
     // Move done ("M%d07", up to 60000 ms), then in position ("M%d05", up to 5000 ms), polled
-    // every 20 ms: 0 when both came, 1 or 2 on the first or second time-out.
-    virtual int waitAxisDone(int card, int axis);
+    // every 20 ms: 0 when both came, 1 or 2 on the first or second time-out, 3 when the stop
+    // flag ended the wait.
+    virtual int waitAxisDone(int card, int axis, const std::atomic<bool>* stop = nullptr);
 
     // The current platform's zero point.
     virtual void setCutZero(double x, double y);

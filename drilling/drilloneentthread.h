@@ -96,6 +96,40 @@ public:
     static MccHandle channelOf(int head);
     static int onCardHead(int head) { return head == 2 || head == 4 ? 2 : 1; }
 
+    // ---- hole emitters: each line goes into the head's packet and raises the counter ----
+    // The polyline's vertices as lines and arcs; -1 when the stop flag (or a failed packet)
+    // cut it short.
+    int emitPolyline(const KEntityHandle& polyline, int layer, int head);
+    void emitSpiral(int head, double startRadius, double pitch, double endRadius, double cx, double cy,
+                    double startAngle, int direction);
+    // The spiral fill of a circular hatch by the direction of its parameter set 0.
+    void emitHatchSpiral(const KEntityHandle& hatch, int head, int pass);
+    // The counterbore spiral of one pass; adds the cut contour length to countersinkLength.
+    void emitChamferSpiral(const KEntityHandle& hatch, double& countersinkLength, bool chamferOn, int head, int pass);
+    // Shrinks a ring for the pass; false when the pass must be skipped.
+    bool chamferContour(KEntityHandle& ring, double holeWidth, double& countersinkLength, int head, int pass);
+
+    struct StationOffset {
+        double x = 0;
+        double y = 0;
+        double angle = 0;
+    };
+    StationOffset stationOffset(int platform, int head) const;
+    // Rotates about (0, 0) by the station and measured angle, then moves by both offsets.
+    void applyStationPlacement(double angle, double x, double y, KEntityHandle& entity, int platform, int head) const;
+    // The head's card channel and on-card head h (1 or 2); an empty handle for another head.
+    static MccHandle channelForHead(int head, int* h);
+    double zStartPosition(int platform, int head) const;
+    static double zWorkSpeed(int platform, int head);
+    void moveZToStart(int platform, int head);
+    void drillCountersink(const KEntityHandle& entity, int head, const std::atomic<bool>* stop);
+    // Angle between the segments a-b and b-c (radians).
+    static double turnAngle(const QPointF& a, const QPointF& b, const QPointF& c);
+    // Both platform axes done and in position.
+    static bool platformInPlace();
+    // The length of an entity's path, arcs measured as arcs.
+    static double pathLength(const KEntityHandle& entity);
+
 protected:
     void run() override;
 

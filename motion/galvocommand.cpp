@@ -20,6 +20,7 @@ QString GalvoCommand::halt(int h) { return QString::asprintf("@G%d<RE", h); }
 QString GalvoCommand::home() { return QStringLiteral("G01X0Y0"); }
 QString GalvoCommand::speedWhole(int speed) { return QString::asprintf("G06D%d", speed); }
 QString GalvoCommand::dwell(double us) { return QString::asprintf("G04D%.3f", us); }
+QString GalvoCommand::dwellWhole(int us) { return QString::asprintf("G04D%d", us); }
 QString GalvoCommand::spiral(double r0, double pitch, double r1, double cx, double cy, double a, int direction)
 {
     return QString::asprintf("G16X%.3fY%.3fZ%.3fI%.3fJ%.3fS%.3fD%d", r0, pitch, r1, cx, cy, a, direction);

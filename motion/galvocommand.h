@@ -18,6 +18,7 @@ struct GalvoCommand {
     static QString home();                                // "G01X0Y0"
     static QString speedWhole(int speed);                 // "G06D%d"
     static QString dwell(double us);                      // "G04D%.3f"
+    static QString dwellWhole(int us);                    // "G04D%d"
     // Spiral from radius r0 to r1 with the pitch, around (cx, cy), from angle a (radians).
     static QString spiral(double r0, double pitch, double r1, double cx, double cy, double a,
                           int direction);   // "G16X%.3fY%.3fZ%.3fI%.3fJ%.3fS%.3fD%d"

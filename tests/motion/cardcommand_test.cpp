@@ -131,6 +131,7 @@ std::vector<Text> languageTable()
         {GalvoCommand::run(2), "@G2<R"},
         {GalvoCommand::halt(1), "@G1<RE"},
         {GalvoCommand::dwell(12.5), "G04D12.500"},
+        {GalvoCommand::dwellWhole(100), "G04D100"},
         {GalvoCommand::spiral(2, 0.1, 1, -3.25, 4, 0.5, 1), "G16X2.000Y0.100Z1.000I-3.250J4.000S0.500D1"},
         {GalvoCommand::laserOn(1, 12), "M1D12"},
         {GalvoCommand::laserOn(2, 30), "M3D30"},
