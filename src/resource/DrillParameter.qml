@@ -81,7 +81,7 @@ KWindow2 {
         property bool whole: false
 
         objectName: getter
-        width: 90
+        width: 80
         displayText: String(root.value(getter))
         Connections {
             target: contentItem
@@ -202,7 +202,7 @@ KWindow2 {
                         DrillField { getter: "zFeedStep"; setter: "setZFeedStep"; caption.text: qsTr("进给高度(mm):") }
                         KTextInput {
                             objectName: "thickness"
-                            width: 90
+                            width: 80
                             editable: false
                             caption.text: qsTr("玻璃厚度(mm):")
                             displayText: root.thickness.toFixed(2)

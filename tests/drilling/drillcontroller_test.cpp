@@ -418,6 +418,23 @@ TEST_F(DrillJobPeer, TheDryRunIsLatchedAtTheStart)
     EXPECT_FALSE(KCutter::ins()->nullCut());
 }
 
+TEST_F(DrillJobPeer, GasZAndParkingInTheWindDownAndABoundedHoming)
+{
+    add(10, 20);
+    ExtendedParameter::ins()->setBUseGass(true);
+    ExtendedParameter::ins()->setX1StartPoint(5);
+    ExtendedParameter::ins()->setY1StartPoint(7);
+    UserCardControlManager::ins()->setCardOverMoveMode(1);
+    // Galvo buffer 1 stays busy: the homing poll gives up after its time-out.
+    script(1, "@G1<PR", "0,0,B", -1, true);
+    run();
+    const Strings one = sent(1);
+    EXPECT_TRUE(inOrder(one, {"*GPOUT1=4096", "*GPOUT1=0", "#3j/", "#3j/", "#1j=5000", "#2j=7000", "FLC MO,0"}));
+    EXPECT_TRUE(m_log->has(QtWarningMsg, QStringLiteral("振镜回零超时")));
+    EXPECT_TRUE(inOrder(one, homing(1)));
+    UserCardControlManager::ins()->setCardOverMoveMode(0);
+}
+
 TEST_F(DrillJobPeer, OneHeadStartsAndStartsDuringAJobAreRefused)
 {
     add(10, 20);
