@@ -435,6 +435,22 @@ TEST_F(DrillJobPeer, GasZAndParkingInTheWindDownAndABoundedHoming)
     UserCardControlManager::ins()->setCardOverMoveMode(0);
 }
 
+TEST_F(DrillJobPeer, ThePlatformGoesToTheEntityPlusTheWorkOrigin)
+{
+    add(10, 20);
+    KWorkParamSettings::ins()->setFRelZeroX(5);
+    KWorkParamSettings::ins()->setFRelZeroY(-6);
+    run();
+    KWorkParamSettings::ins()->setFRelZeroX(0);
+    KWorkParamSettings::ins()->setFRelZeroY(0);
+    ASSERT_EQ(drilled(1).size(), 1u);
+    // Card cutting mode 0: the box centre, moved by the work origin, on the first X and Y axes.
+    // The speeds, the moves (pulses, acceleration time), then the waits for X and Y.
+    EXPECT_TRUE(inOrder(sent(1),
+                        {"i124=20000.000000", "i224=20000.000000", "#1j=15000A2000.000", "#2j=14000A2000.000", "M107",
+                         "M105", "M207", "M205"}));
+}
+
 TEST_F(DrillJobPeer, OneHeadStartsAndStartsDuringAJobAreRefused)
 {
     add(10, 20);
