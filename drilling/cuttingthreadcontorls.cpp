@@ -1,6 +1,117 @@
 #include "drilling/cuttingthreadcontorls.h"
 
 #include "base/kcallrecorder.h"
+#include "base/ovclock.h"
+#include "document/kdrawingdocument.h"
+#include "drilling/drillmachine.h"
+#include "drilling/drilloneentthread.h"
+#include "drilling/kfly2dcutter.h"
+#include "marking/kcutter.h"
+#include "motion/galvocommand.h"
+#include "motion/kjogmotion.h"
+#include "motion/motorcommand.h"
+#include "motion/programcommand.h"
+#include "motion/usercardcontrolmanager.h"
+#include "settings/extendedparameter.h"
+#include "settings/kdeviceconfig.h"
+#include "settings/kmarkparameter.h"
+#include "settings/kmarksetting.h"
+#include "settings/kusersetting.h"
+#include "settings/kworkparamsettings.h"
+#include "settings/systemparameter.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kPollMs = 10;
+constexpr int kPauseStepMs = 100;
+constexpr qint64 kHomeBusyMs = 10000;
+constexpr qint64 kWorkerJoinMs = 5000;
+constexpr int kGasBit = 0x1000;
+constexpr int kEndBit = 0x8000;
+
+using Workers = QList<std::shared_ptr<DrillOneEntThread>>;
+
+QRectF normalisedRange(double left, double top, double right, double bottom)
+{
+    return QRectF(QPointF(std::min(left, right), std::min(top, bottom)),
+                  QPointF(std::max(left, right), std::max(top, bottom)));
+}
+
+} // namespace
+
+// The settings a job reads, taken when it is started.
+struct DrillJobSettings {
+    int plat = 1;
+    QList<bool> heads;
+    DrillJobHandle job;
+    int cardCuttingMode = 0;
+    int cardOverMoveMode = 0;
+    QList<QList<double>> workSpeed;
+    bool usePLCSignal = false;
+    bool useGas = false;
+    bool useSeek = false;
+    QPointF start1, start2;
+    QPointF relZero;
+    QPointF arrayPitch;
+    int arrayX = 1;
+    int arrayY = 1;
+    int loopCnt = 1;
+    double loopSpaceTime = 0;
+    bool infiniteLoop = false;
+    QRectF range; // normalised
+    bool onlyCutSelected = false;
+    QList<bool> useLayerIndex;
+};
+
+namespace {
+
+std::shared_ptr<const DrillJobSettings> takeSettings(int plat, const QList<bool>& heads)
+{
+    auto p = std::make_shared<DrillJobSettings>();
+    DrillJobSettings& s = *p;
+    s.plat = plat;
+    s.heads = heads;
+    s.job = DrillJob::capture(KCutter::ins()->nullCut());
+    UserCardControlManager* t = UserCardControlManager::ins();
+    s.cardCuttingMode = t->cardCuttingMode();
+    s.cardOverMoveMode = t->cardOverMoveMode();
+    s.workSpeed = t->cardAxisWorkSpeed();
+    const ExtendedParameter* e = ExtendedParameter::ins();
+    s.usePLCSignal = e->usePLCSignal();
+    s.useGas = e->bUseGass();
+    s.useSeek = e->bUseSeek();
+    s.start1 = QPointF(e->x1StartPoint(), e->y1StartPoint());
+    s.start2 = QPointF(e->x2StartPoint(), e->y2StartPoint());
+    const KWorkParamSettings* w = KWorkParamSettings::ins();
+    s.relZero = QPointF(w->fRelZeroX(), w->fRelZeroY());
+    s.arrayPitch = QPointF(w->arrayOffsetX(), w->arrayOffsetY());
+    s.arrayX = w->arrayXNum();
+    s.arrayY = w->arrayYNum();
+    const KMarkSetting* m = KMarkSetting::ins();
+    s.loopCnt = m->loopCnt();
+    s.loopSpaceTime = m->loopSpaceTime();
+    s.infiniteLoop = m->infiniteLoop();
+    const KDeviceConfig* d = KDeviceConfig::ins();
+    s.range = plat == 2
+        ? normalisedRange(d->cutRangeLeft2(), d->cutRangeTop2(), d->cutRangeRight2(), d->cutRangeBottom2())
+        : normalisedRange(d->cutRangeLeft(), d->cutRangeTop(), d->cutRangeRight(), d->cutRangeBottom());
+    s.onlyCutSelected = KUserSetting::ins()->onlyCutSelected();
+    s.useLayerIndex = KMarkParameter::ins()->useLayerIndex();
+    return p;
+}
+
+int firstCardOutput() { return UserCardControlManager::ins()->cardOutputState().value(0); }
+// The first card's output word (the table addresses it through head index 1).
+void writeFirstCardOutput(int word) { UserCardControlManager::ins()->setcardOutputState(1, word); }
+
+} // namespace
 
 CuttingThreadContorls* CuttingThreadContorls::ins()
 {
@@ -10,21 +121,458 @@ CuttingThreadContorls* CuttingThreadContorls::ins()
 
 CuttingThreadContorls::CuttingThreadContorls() = default;
 
-void CuttingThreadContorls::setStopFlag(bool stop)
+CuttingThreadContorls::~CuttingThreadContorls()
 {
-    KCallRecorder::ins()->record(QStringLiteral("CuttingThreadContorls::setStopFlag(%1)").arg(stop ? 1 : 0));
-    m_stop = stop;
-}
-
-void CuttingThreadContorls::startFourLaserHeadDrill(bool laserHeadNo1, bool laserHeadNo2)
-{
-    KCallRecorder::ins()->record(QStringLiteral("CuttingThreadContorls::startFourLaserHeadDrill(%1,%2)")
-                                     .arg(laserHeadNo1 ? 1 : 0)
-                                     .arg(laserHeadNo2 ? 1 : 0));
+    m_stop = true;
+    wait(kWorkerJoinMs);
 }
 
 void CuttingThreadContorls::setRunning(bool running)
 {
     if (m_running.exchange(running) != running)
         emit isRunningChanged();
+}
+
+void CuttingThreadContorls::setCurPlat(int plat)
+{
+    if (m_curPlat.exchange(plat) != plat)
+        emit curPlatChanged();
+}
+
+QList<bool> CuttingThreadContorls::laserHeadEnabled() const
+{
+    QMutexLocker l(&m_mx);
+    return m_laserHeadEnabled;
+}
+
+void CuttingThreadContorls::setAllHeads(bool on)
+{
+    QMutexLocker l(&m_mx);
+    m_laserHeadEnabled = {on, on, on, on};
+}
+
+QList<QPoint> CuttingThreadContorls::skippedCells() const
+{
+    QMutexLocker l(&m_mx);
+    return m_skipped;
+}
+
+bool CuttingThreadContorls::busyOrRunning() const { return QThread::isRunning() || m_running || m_request; }
+
+void CuttingThreadContorls::startJob(const QList<bool>& heads)
+{
+    {
+        QMutexLocker l(&m_mx);
+        m_laserHeadEnabled = heads;
+    }
+    // Cleared here, not in the run: a stop pressed right after the start is not lost. The
+    // dry-run flag and the settings are latched now.
+    m_stop = false;
+    m_settings = takeSettings(m_curPlat, heads);
+    m_request = true;
+    start(QThread::InheritPriority);
+}
+
+void CuttingThreadContorls::startFourLaserHeadDrill(bool laserHeadNo1, bool laserHeadNo2, bool laserHeadNo3,
+                                                    bool laserHeadNo4)
+{
+    KCallRecorder::ins()->record(QStringLiteral("CuttingThreadContorls::startFourLaserHeadDrill(%1,%2)")
+                                     .arg(laserHeadNo1 ? 1 : 0)
+                                     .arg(laserHeadNo2 ? 1 : 0));
+    if (busyOrRunning())
+        return;
+    startJob({laserHeadNo1, laserHeadNo2, laserHeadNo3, laserHeadNo4});
+}
+
+void CuttingThreadContorls::startOneLaserHeadDrill(int platNo, int laserHeadNo)
+{
+    if (busyOrRunning()) {
+        qInfo("正在加工!请勿输入开始加工信号");
+        return;
+    }
+    if (ExtendedParameter::ins()->usePLCSignal())
+        writeFirstCardOutput(firstCardOutput() & ~kEndBit);
+    setCurPlat(platNo);
+    QList<bool> heads{false, false, false, false};
+    if (laserHeadNo >= 1 && laserHeadNo <= 4)
+        heads[laserHeadNo - 1] = true;
+    startJob(heads);
+}
+
+void CuttingThreadContorls::setStopFlag(bool stop)
+{
+    KCallRecorder::ins()->record(QStringLiteral("CuttingThreadContorls::setStopFlag(%1)").arg(stop ? 1 : 0));
+    DrillMachine::ins()->setRecogStop(stop);
+    if (const MccHandle c = UserCardControlManager::ins()->channel(0); c && c->isOpen()) {
+        for (int axis = 1; axis <= 3; ++axis)
+            c->sendCardCommand(MotorCommand::stopJS(axis));
+    }
+    m_stop = stop;
+}
+
+int CuttingThreadContorls::countWorkList(int platform)
+{
+    DrillMachine* m = DrillMachine::ins();
+    m->refreshWorkingInfo();
+    const QList<bool> one = m->noWorkFlags(1);
+    const QList<bool> two = m->noWorkFlags(2);
+    qInfo() << "workList info:" << one;
+    qInfo() << "workList2 info:" << two;
+    QStringList ids;
+    for (int id : m_curCutEnt)
+        ids << QString::number(id);
+    qInfo().noquote() << "m_curCutEnt info:"
+                      << QStringLiteral("(") + ids.join(QStringLiteral(", ")) + QStringLiteral(")");
+    QSet<int> set;
+    if (platform == 1 || platform == 2) {
+        const QList<bool>& flags = platform == 1 ? one : two;
+        for (int i = 0; i < 4 && i < flags.size(); ++i)
+            if (!flags[i])
+                set.insert(m_curCutEnt[i]);
+    }
+    qInfo() << "QSet info:" << set;
+    return set.size();
+}
+
+void CuttingThreadContorls::stopCardPrograms()
+{
+    const MccHandle c = UserCardControlManager::ins()->channel(0);
+    if (!c || !c->isOpen())
+        return;
+    c->sendCardCommand(ProgramCommand::blockStop(SystemParameter::cardProgramNumber(SystemParameter::ins()->mcc())));
+    c->sendCardCommand(GalvoCommand::closeAllGalvo());
+    c->sendCardCommand(GalvoCommand::closeAllMotion());
+}
+
+void CuttingThreadContorls::homeGalvos(const QList<int>& heads)
+{
+    qInfo("执行振镜回零");
+    for (int head : heads) {
+        const MccHandle c = DrillOneEntThread::channelOf(head);
+        if (!c || !c->isOpen())
+            continue;
+        const int b = DrillOneEntThread::onCardHead(head);
+        c->sendCardCommand(GalvoCommand::closeBuffer(b));
+        c->sendCardCommand(GalvoCommand::openBuffer(b));
+        c->sendCardCommand(GalvoCommand::addressed(b, GalvoCommand::speedWhole(3000)));
+        c->sendCardCommand(GalvoCommand::addressed(b, GalvoCommand::home()));
+        c->sendCardCommand(GalvoCommand::run(b));
+        ov::sleepMs(kPollMs);
+        const ov::Deadline d(kHomeBusyMs);
+        while (c->isGalvoBufferBusy(b) && !m_stop) {
+            if (d.expired()) {
+                qWarning() << "振镜回零超时, 振镜头" << head;
+                break;
+            }
+            ov::sleepMs(kPollMs);
+        }
+        c->sendCardCommand(GalvoCommand::closeBuffer(b));
+    }
+}
+
+void CuttingThreadContorls::run()
+{
+    // The controller runs only what a start slot asked for.
+    if (!m_request.exchange(false))
+        return;
+    setRunning(true);
+    runJob();
+    setRunning(false);
+}
+
+bool CuttingThreadContorls::waitPlatform(const Workers& workers, bool flyingStop)
+{
+    UserCardControlManager* t = UserCardControlManager::ins();
+    DrillMachine* m = DrillMachine::ins();
+    for (AxisMotor kind : {AxisX, AxisY}) {
+        int card = 0;
+        int axis = 1;
+        t->getCardAxis(card, axis, kind, 0);
+        int r = m->waitAxisDone(card + 1, axis, &m_stop);
+        if (r == 3 || m_stop) {
+            if (flyingStop) {
+                for (const auto& w : workers) {
+                    qInfo("主动停止加工线程111");
+                    w->requestStop();
+                }
+                while (std::any_of(workers.begin(), workers.end(), [](const auto& w) { return w->isBusy(); }))
+                    ov::sleepMs(kPollMs);
+                qInfo("主动停止加工线程...判断结束");
+            } else {
+                m->stopXY();
+            }
+            qInfo("测试移到到位时停止加工线程");
+            // The axes were stopped: one bounded wait for them, then the job ends.
+            m->waitAxisDone(card + 1, axis, nullptr);
+            return false;
+        }
+        if (r != 0) {
+            qWarning() << "平台移动未到位" << (kind == AxisX ? "X" : "Y") << r;
+            m->showMessage(tr("平台移动未到位,停止加工!"));
+            return false;
+        }
+    }
+    return true;
+}
+
+void CuttingThreadContorls::runJob()
+{
+    DrillMachine* m = DrillMachine::ins();
+    m_completed = false;
+    {
+        QMutexLocker l(&m_mx);
+        m_skipped.clear();
+    }
+    // 1. Programs stopped, coordinates defined.
+    stopCardPrograms();
+    m->coorDefinition();
+    ov::sleepMs(500);
+
+    const std::shared_ptr<const DrillJobSettings> taken = m_settings;
+    const DrillJobSettings& s = *taken;
+    const DrillJob& job = *s.job;
+
+    // 2. Platform zero.
+    if (s.plat == 1)
+        m->setCutZero(s.start1.x(), s.start1.y());
+    else if (s.plat == 2)
+        m->setCutZero(s.start2.x(), s.start2.y());
+
+    // 3. Work list, cloned: the templates.
+    QList<KEntityHandle> templates;
+    for (const KEntityHandle& e : KDrawingDocument::ins()->orderedEntities()) {
+        const int layer = e->layer();
+        if (layer == 0)
+            continue;
+        if (job.drillMode == 0 ? !s.useLayerIndex.value(layer) : !job.tables.stored[size_t(layer)].penOn)
+            continue;
+        if (s.onlyCutSelected && !e->isSelected())
+            continue;
+        templates << e->clone();
+    }
+    // 4. Nothing to drill.
+    if (templates.isEmpty()) {
+        qInfo("没有加工数据");
+        m->showMessage(tr("没有加工数据,不允许加工!!"));
+        setAllHeads(false);
+        return;
+    }
+    // 5.
+    qInfo() << "开始钻孔,加工孔数：" << templates.size();
+    if (s.useGas)
+        writeFirstCardOutput(firstCardOutput() | kGasBit);
+    // 6. Workers, not started yet.
+    Workers workers;
+    for (int head = 1; head <= 4; ++head) {
+        if (!s.heads.value(head - 1))
+            continue;
+        workers << std::make_shared<DrillOneEntThread>(s.plat, head, s.cardCuttingMode, s.job);
+        if (s.cardCuttingMode == 2)
+            m->jobStarted();
+    }
+
+    bool endRun = false;
+    bool failed = false;
+    QList<QPoint> skipped;
+    // 8. Array cells, row by row.
+    for (int j = 0; j < s.arrayY && !endRun && !m_stop; ++j) {
+        for (int i = 0; i < s.arrayX && !endRun && !m_stop; ++i) {
+            const double dx = i * s.arrayPitch.x();
+            const double dy = j * s.arrayPitch.y();
+            QList<KEntityHandle> working;
+            for (const KEntityHandle& e : templates)
+                working << e->translated(dx, dy);
+            // 8.2 Range.
+            const QRectF box = entitiesBoundingRect(working);
+            if (!s.range.contains(box)) {
+                qInfo("超出切割范围");
+                m->showMessage(tr("超出切割范围,不允许加工!"));
+                setAllHeads(false);
+                skipped << QPoint(i, j);
+                continue;
+            }
+            // 8.3 Mark capture.
+            if (s.useSeek) {
+                qInfo("抓靶");
+                const QPointF view = m->visionViewOffset();
+                const QPointF mark = m->lastMarkOffset();
+                if (!m->seekTarget(s.plat, 0, dx + view.x() + mark.x(), dy + view.y() + mark.y())) {
+                    qInfo("抓靶失败,本次不加工");
+                    skipped << QPoint(i, j);
+                    continue;
+                }
+                qInfo("抓靶成功");
+            }
+            // 8.4 Passes.
+            KMarkSetting::ins()->setCompleteCnt(0);
+            for (int n = 1;; ++n) {
+                if (n > 1 && s.loopSpaceTime > 0)
+                    ov::sleepMs(qRound64(s.loopSpaceTime));
+                bool passStopped = false;
+                for (int k = 0; k < working.size(); ++k) {
+                    const KEntityHandle& e = working[k];
+                    qInfo() << "开始加工第" << k + 1 << "个图形..." << e->type();
+                    if (m_stop) {
+                        endRun = true;
+                        break;
+                    }
+                    qInfo() << "移动平台到第" << k + 1 << "个图形...";
+                    m->setAxisSpeed(1, s.workSpeed.value(0).value(0), s.plat);
+                    if (s.plat == 1 || s.plat == 2)
+                        m->setAxisSpeed(2, s.workSpeed.value(0).value(1), s.plat);
+                    const int kind = job.drillMode == 0 ? s.cardCuttingMode : job.workMode(e->layer());
+                    if (kind == 1 || kind == 0) {
+                        const QPointF p = kind == 1 ? e->startPoint() : e->boundingRect().center();
+                        m->moveToXY(p.x() + s.relZero.x(), p.y() + s.relZero.y(), false, kind == 1, &m_stop);
+                    }
+                    if (m_stop) {
+                        // Stopped while the platform moved.
+                        m->stopXY();
+                        endRun = true;
+                        break;
+                    }
+                    qInfo("开始启动加工线程...");
+                    for (const auto& w : workers) {
+                        w->handOver(e);
+                        if (!w->isRunning())
+                            w->start(QThread::HighPriority);
+                    }
+                    ov::sleepMs(kPollMs);
+                    if (!waitPlatform(workers, kind == 2 && job.drillMode == 1)) {
+                        // Stopped or an axis fault: the workers get no go.
+                        for (const auto& w : workers)
+                            w->requestStop();
+                        if (!m_stop)
+                            failed = true;
+                        endRun = true;
+                        break;
+                    }
+                    ov::sleepMs(50);
+                    for (const auto& w : workers) {
+                        qInfo("平台到位，允许加工");
+                        w->setGoAllowed(true);
+                    }
+                    qInfo("等待加工结束...");
+                    while (std::any_of(workers.begin(), workers.end(), [](const auto& w) { return w->isBusy(); })) {
+                        if (m_stop)
+                            for (const auto& w : workers)
+                                w->requestStop();
+                        ov::sleepMs(kPollMs);
+                    }
+                    if (std::any_of(workers.begin(), workers.end(), [](const auto& w) { return w->failed(); })) {
+                        qWarning("钻孔失败,停止加工");
+                        m->showMessage(tr("钻孔失败,停止加工!"));
+                        failed = true;
+                        endRun = true;
+                        break;
+                    }
+                    if (m_stop) {
+                        qInfo("钻孔中止");
+                        passStopped = true;
+                        break;
+                    }
+                    qInfo("钻孔结束");
+                    for (const auto& w : workers)
+                        w->setGoAllowed(false);
+                }
+                // 8.5 After a pass.
+                if (KMarkSetting::ins()->completeCnt() != n)
+                    KMarkSetting::ins()->setCompleteCnt(n);
+                if (endRun || passStopped) {
+                    endRun = true;
+                    break;
+                }
+                if (!s.infiniteLoop && n >= s.loopCnt)
+                    break;
+                while (KWorkParamSettings::ins()->bPause()) {
+                    if (m_stop) {
+                        KWorkParamSettings::ins()->setBPause(false);
+                        break;
+                    }
+                    ov::sleepMs(kPauseStepMs);
+                }
+                ov::sleepMs(kPollMs);
+                if (m_stop) {
+                    endRun = true;
+                    break;
+                }
+            }
+        }
+    }
+    {
+        QMutexLocker l(&m_mx);
+        m_skipped = skipped;
+    }
+
+    // 9. End of job: the pulse only when every cell was drilled.
+    const bool stopped = m_stop;
+    if (!stopped && !failed && skipped.isEmpty()) {
+        m_completed = true;
+        if (s.usePLCSignal) {
+            const int word = firstCardOutput();
+            qInfo() << "加工结束后发信号" << word;
+            writeFirstCardOutput(word | kEndBit);
+            ov::sleepMs(1000);
+            qInfo() << "加工结束后发信号2" << (word & ~kEndBit);
+            writeFirstCardOutput(word & ~kEndBit);
+        }
+    } else if (!stopped && !failed) {
+        QStringList cells;
+        for (const QPoint& c : skipped)
+            cells << QStringLiteral("(%1,%2)").arg(c.x()).arg(c.y());
+        qWarning().noquote() << QStringLiteral("加工未完成, 未加工的阵列单元:") << cells.join(QLatin1Char(' '));
+        m->showMessage(tr("加工未完成, 未加工的阵列单元: %1").arg(cells.join(QLatin1Char(' '))));
+    }
+    // 10. Wind-down.
+    qInfo() << "管理加工线程执行结束" << (s.usePLCSignal ? 1 : 0);
+    windDown(workers, s);
+}
+
+void CuttingThreadContorls::windDown(const Workers& workers, const DrillJobSettings& s)
+{
+    DrillMachine* m = DrillMachine::ins();
+    UserCardControlManager* t = UserCardControlManager::ins();
+    stopCardPrograms();
+    if (s.job->dryRun) {
+        for (int card = 0; card < 2; ++card) {
+            if (const MccHandle c = t->channel(card); c && c->isOpen()) {
+                c->sendCardCommand(GalvoCommand::redLight(1, 0));
+                c->sendCardCommand(GalvoCommand::redLight(2, 0));
+            }
+        }
+        KCutter::ins()->setNullCut(false);
+    }
+    // The heads that worked in this job, whatever the range check did to the enabled flags.
+    QList<int> heads;
+    for (const auto& w : workers)
+        heads << w->head();
+    homeGalvos(heads);
+    if (s.useGas)
+        writeFirstCardOutput(firstCardOutput() & ~kGasBit);
+    if (s.cardCuttingMode == 1)
+        t->removeZ(true, 0);
+    m->stopZ(1);
+    for (const auto& w : workers)
+        w->requestStop();
+    for (const auto& w : workers)
+        w->wait(kWorkerJoinMs);
+    m->jobEnded();
+    switch (s.cardOverMoveMode) {
+    case 1:
+        KJOGMotion::ins()->applyOperaterSpeedToBoardCard();
+        t->moveXY(s.start1, 0);
+        break;
+    case 2: KWorkParamSettings::ins()->moveToUpMaterialPos(); break;
+    case 3: KWorkParamSettings::ins()->moveToDownMaterialPos(); break;
+    default: break;
+    }
+    for (const auto& w : workers) {
+        qInfo("清理加工线程");
+        if (const MccHandle c = DrillOneEntThread::channelOf(w->head()); c && c->isOpen())
+            c->sendCardCommand(GalvoCommand::modulation(DrillOneEntThread::onCardHead(w->head()), 0));
+    }
+    KFly2DCutter::ins()->clearFlownLayers();
+    qInfo("停止轴动作");
+    setAllHeads(false);
+    m->closeQML();
 }

@@ -1,34 +1,89 @@
 #pragma once
-// The drilling controller.
+// The drilling job ("cutThreadCtrl" in QML): the work list from the document, repeated over
+// the array cells, the range check, the mark capture, the platform moves and one drilling
+// worker per enabled head for every entity; at the end the PLC pulse and a wind-down that
+// always closes the programs, homes the galvos, parks and switches modulation off.
+//
+// The job works on what it took at its start: the drilling tables, the settings it reads, the
+// dry-run flag and clones of the entities. A stop reaches every wait within one poll.
 
+#include "drilling/drilljob.h"
+#include "entity/kentity.h"
+
+#include <QList>
+#include <QMutex>
+#include <QPoint>
 #include <QThread>
 
 #include <atomic>
+#include <memory>
+
+class DrillOneEntThread;
+struct DrillJobSettings;
 
 class CuttingThreadContorls : public QThread {
     Q_OBJECT
     Q_PROPERTY(bool isRunning READ isRunning NOTIFY isRunningChanged)
+    Q_PROPERTY(int curPlat READ curPlat WRITE setCurPlat NOTIFY curPlatChanged)
 public:
     static CuttingThreadContorls* ins();
+    ~CuttingThreadContorls() override;
 
-    // Stores the stop flag that running drilling work reads; no card is connected here.
-    Q_INVOKABLE void setStopFlag(bool stop);
     bool stopFlag() const { return m_stop; }
-
-    // Starts the drilling of the chosen heads; nothing drills without a card.
-    Q_INVOKABLE void startFourLaserHeadDrill(bool laserHeadNo1, bool laserHeadNo2);
     // True while a drilling job runs; the start buttons are locked meanwhile.
     bool isRunning() const { return m_running; }
+    void setRunning(bool running);
+
+    int curPlat() const { return m_curPlat; }
+    void setCurPlat(int plat);
+    QList<bool> laserHeadEnabled() const;
+
+    // The program buffers of the first card: "PLB STOP %d,1" (3 for firmware after
+    // 20230919, else 2), "CLOSE GMBUF", "CLOSE BUFFER".
+    void stopCardPrograms();
+    // Homes the galvos of the heads (1-4) on their cards; the busy poll is bounded.
+    void homeGalvos(const QList<int>& heads);
+
+    // Cells of the last job that were not drilled (out of range or failed capture), as
+    // (column, row); and whether its end pulse went out.
+    QList<QPoint> skippedCells() const;
+    bool lastJobCompleted() const { return m_completed; }
+
+public slots:
+    void startFourLaserHeadDrill(bool laserHeadNo1, bool laserHeadNo2 = false, bool laserHeadNo3 = false,
+                                 bool laserHeadNo4 = false);
+    void startOneLaserHeadDrill(int platNo, int laserHeadNo);
+    void setStopFlag(bool stop);
+    // Stations of the platform (1 or 2) that have work.
+    int countWorkList(int platform);
 
 signals:
     void isRunningChanged();
+    void curPlatChanged();
 
-public:
-    // Set by the controller's own run.
-    void setRunning(bool running);
+protected:
+    void run() override;
 
 private:
     CuttingThreadContorls();
+    bool busyOrRunning() const;
+    void startJob(const QList<bool>& heads);
+    // The job; false when it was refused before anything moved (no wind-down then).
+    void runJob();
+    void windDown(const QList<std::shared_ptr<DrillOneEntThread>>& workers, const DrillJobSettings& s);
+    // Waits for both platform axes; false when the job must end (a stop or an axis fault).
+    bool waitPlatform(const QList<std::shared_ptr<DrillOneEntThread>>& workers, bool flyingStop);
+    void setAllHeads(bool on);
+
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_running{false};
+    std::atomic<bool> m_request{false};
+    std::atomic<int> m_curPlat{1};
+    std::atomic<bool> m_completed{false};
+    mutable QMutex m_mx;
+    QList<bool> m_laserHeadEnabled{true, true, true, true};
+    QList<int> m_curCutEnt{-1, -2, -3, -4};
+    QList<QPoint> m_skipped;
+    // Taken by the start slot, used by the run.
+    std::shared_ptr<const DrillJobSettings> m_settings;
 };

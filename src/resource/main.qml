@@ -22,6 +22,13 @@ ApplicationWindow {
         return Math.round(d * 1000) / 1000
     }
 
+    // The menu entry "钻孔参数设置": the drilling table in drilling mode two, the process steps in mode one.
+    function openDrillSettings() {
+        var loader = galvoDrillMode.mode() === 1 ? id_drillProcessParameter : id_MultipleProcessing
+        if (loader.item)
+            loader.item.visible = true
+    }
+
     onVisibilityChanged: isMax = (visibility === Window.Maximized)
 
     Component.onCompleted: {

@@ -1,6 +1,7 @@
 // Texts of the card command language and the readers of card replies.
 #include "motion/cardcommand.h"
 #include "motion/cardreply.h"
+#include "motion/galvocommand.h"
 #include "motion/iocommand.h"
 #include "motion/lasercommand.h"
 #include "motion/motorcommand.h"
@@ -118,6 +119,25 @@ std::vector<Text> languageTable()
         // laser PWM
         {LaserCommand::pwmClose(), "SPWM CLOSE"},
         {LaserCommand::pwmClose(2), "SPWM2 CLOSE"},
+        // galvo buffers of the drilling worker
+        {GalvoCommand::packetHeader('G', 1), "@G1<$0010|"},
+        {GalvoCommand::packetHeader('M', 2), "@M2<$0010|"},
+        {GalvoCommand::openBuffer(2), "open gmbuf2"},
+        {GalvoCommand::closeBuffer(1), "close gmbuf"},
+        {GalvoCommand::closeAllGalvo(), "CLOSE GMBUF"},
+        {GalvoCommand::closeAllMotion(), "CLOSE BUFFER"},
+        {GalvoCommand::addressed(2, GalvoCommand::speedWhole(3000)), "@G2<G06D3000"},
+        {GalvoCommand::addressed(1, GalvoCommand::home()), "@G1<G01X0Y0"},
+        {GalvoCommand::run(2), "@G2<R"},
+        {GalvoCommand::halt(1), "@G1<RE"},
+        {GalvoCommand::dwellFine(12.5), "G04D12.500"},
+        {GalvoCommand::dwell(100), "G04D100"},
+        {GalvoCommand::spiral(2, 0.1, 1, -3.25, 4, 0.5, 1), "G16X2.000Y0.100Z1.000I-3.250J4.000S0.500D1"},
+        {GalvoCommand::laserOn(1, 12), "M1D12"},
+        {GalvoCommand::laserOn(2, 30), "M3D30"},
+        {GalvoCommand::laserOff(2, 100), "M4D100"},
+        {GalvoCommand::redLight(2, 0), "FLC2 RL,0"},
+        {GalvoCommand::modulation(1, 0), "FLC MO,0"},
     };
 }
 

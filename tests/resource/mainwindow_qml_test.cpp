@@ -111,7 +111,7 @@ TEST_F(MainWindowQml, OpensWithItsGeometryColourAndEveryDialogLoadedHidden)
         {"id_adminDialog", "AdminDoalog", false},
         {"id_flyCutPara", "FlyCutParaDialog", false},
         {"id_fly2DCut", "Fly2DCutDialog", false},
-        {"id_drillProcessParameter", "DrillParameter", true},
+        {"id_drillProcessParameter", "DrillParameter", false},
         {"id_moreCardWindow", "MoreCardWindow", false},
         {"id_jOGMotionMultiDialog", "JOGMotionMultiDialog", false},
         {"id_PLCConnectDialog", "PLCConnectDialog", true},
@@ -250,20 +250,29 @@ TEST_F(MainWindowQml, StartAndSimulateRunTheirSequencesAndLockDuringAJob)
 
     PlcCuttingThread::ins()->setPlcCutStop(true);
     cards->setProperty("cardDoubleGalvo", QVariantList{true, false});
+    // Each start runs a job; with an empty drawing it is refused after the coordinate definition.
+    const QString refused = QStringLiteral("KMarkAction::CoorDefinition");
+    const auto jobEnded = [] {
+        EXPECT_TRUE(CuttingThreadContorls::ins()->wait(10000));
+        QCoreApplication::processEvents();
+    };
     CallMark both;
     click(QStringLiteral("start"));
-    EXPECT_EQ(both.since(), QStringList{"CuttingThreadContorls::startFourLaserHeadDrill(1,1)"});
+    jobEnded();
+    EXPECT_EQ(both.since(), (QStringList{"CuttingThreadContorls::startFourLaserHeadDrill(1,1)", refused}));
     EXPECT_FALSE(KCutter::ins()->nullCut());
     EXPECT_FALSE(PlcCuttingThread::ins()->plcCutStop());
 
     cards->setProperty("cardDoubleGalvo", QVariantList{false, false});
     CallMark one;
     click(QStringLiteral("start"));
-    EXPECT_EQ(one.since(), QStringList{"CuttingThreadContorls::startFourLaserHeadDrill(1,0)"});
+    jobEnded();
+    EXPECT_EQ(one.since(), (QStringList{"CuttingThreadContorls::startFourLaserHeadDrill(1,0)", refused}));
 
     CallMark dry;
     click(QStringLiteral("simulate"));
-    EXPECT_EQ(dry.since(), QStringList{"CuttingThreadContorls::startFourLaserHeadDrill(1,0)"});
+    jobEnded();
+    EXPECT_EQ(dry.since(), (QStringList{"CuttingThreadContorls::startFourLaserHeadDrill(1,0)", refused}));
     EXPECT_TRUE(KCutter::ins()->nullCut());
 
     // The PLC locks the start button only.

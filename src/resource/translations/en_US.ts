@@ -500,6 +500,29 @@
     </message>
 </context>
 <context>
+    <name>CuttingThreadContorls</name>
+    <message>
+        <source>平台移动未到位,停止加工!</source>
+        <translation>The platform did not reach its position; processing stopped!</translation>
+    </message>
+    <message>
+        <source>没有加工数据,不允许加工!!</source>
+        <translation>No data to process; processing is not allowed!!</translation>
+    </message>
+    <message>
+        <source>超出切割范围,不允许加工!</source>
+        <translation>Outside the cutting range; processing is not allowed!</translation>
+    </message>
+    <message>
+        <source>钻孔失败,停止加工!</source>
+        <translation>Drilling failed; processing stopped!</translation>
+    </message>
+    <message>
+        <source>加工未完成, 未加工的阵列单元: %1</source>
+        <translation>Processing not complete; array cells not processed: %1</translation>
+    </message>
+</context>
+<context>
     <name>DatumSettingDialog</name>
     <message>
         <source>位置坐标基准</source>
@@ -650,6 +673,173 @@
     <message>
         <source>完成填充</source>
         <translation>Hatch done</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>DrillParameter</name>
+    <message>
+        <source>钻孔参数</source>
+        <translation>Drilling parameters</translation>
+    </message>
+    <message>
+        <source>笔号</source>
+        <translation>Pen </translation>
+    </message>
+    <message>
+        <source>振镜头1</source>
+        <translation>Galvo head 1</translation>
+    </message>
+    <message>
+        <source>振镜头2</source>
+        <translation>Galvo head 2</translation>
+    </message>
+    <message>
+        <source>振镜头3</source>
+        <translation>Galvo head 3</translation>
+    </message>
+    <message>
+        <source>振镜头4</source>
+        <translation>Galvo head 4</translation>
+    </message>
+    <message>
+        <source>该层是否加工</source>
+        <translation>Process this layer</translation>
+    </message>
+    <message>
+        <source>加工模式:</source>
+        <translation>Mode:</translation>
+    </message>
+    <message>
+        <source>振镜</source>
+        <translation>Galvo</translation>
+    </message>
+    <message>
+        <source>大幅面</source>
+        <translation>Large format</translation>
+    </message>
+    <message>
+        <source>二维飞行</source>
+        <translation>2-D flying</translation>
+    </message>
+    <message>
+        <source>启用沉孔</source>
+        <translation>Counterbore</translation>
+    </message>
+    <message>
+        <source>加工参数</source>
+        <translation>Process values</translation>
+    </message>
+    <message>
+        <source>速度(mm/s):</source>
+        <translation>Speed (mm/s):</translation>
+    </message>
+    <message>
+        <source>功率(%):</source>
+        <translation>Power (%):</translation>
+    </message>
+    <message>
+        <source>频率(KHz):</source>
+        <translation>Freq. (kHz):</translation>
+    </message>
+    <message>
+        <source>脉冲宽度(ns):</source>
+        <translation>Pulse width (ns):</translation>
+    </message>
+    <message>
+        <source>跳转速度(mm/s):</source>
+        <translation>Jump (mm/s):</translation>
+    </message>
+    <message>
+        <source>跳转延时(us):</source>
+        <translation>Jump delay (us):</translation>
+    </message>
+    <message>
+        <source>开光延时(us):</source>
+        <translation>On delay (us):</translation>
+    </message>
+    <message>
+        <source>关光延时(us):</source>
+        <translation>Off delay (us):</translation>
+    </message>
+    <message>
+        <source>拐角延时(us):</source>
+        <translation>Corner delay (us):</translation>
+    </message>
+    <message>
+        <source>结束延时(us):</source>
+        <translation>End delay (us):</translation>
+    </message>
+    <message>
+        <source>飞行参数</source>
+        <translation>Flying values</translation>
+    </message>
+    <message>
+        <source>Z轴参数</source>
+        <translation>Z axis</translation>
+    </message>
+    <message>
+        <source>起始位置(mm):</source>
+        <translation>Start (mm):</translation>
+    </message>
+    <message>
+        <source>层数:</source>
+        <translation>Layers:</translation>
+    </message>
+    <message>
+        <source>进给高度(mm):</source>
+        <translation>Feed (mm):</translation>
+    </message>
+    <message>
+        <source>玻璃厚度(mm):</source>
+        <translation>Glass (mm):</translation>
+    </message>
+    <message>
+        <source>大幅面参数</source>
+        <translation>Large format</translation>
+    </message>
+    <message>
+        <source>加工速度(mm/s):</source>
+        <translation>Speed (mm/s):</translation>
+    </message>
+    <message>
+        <source>线宽(mm):</source>
+        <translation>Width (mm):</translation>
+    </message>
+    <message>
+        <source>加速度(mm/s^2):</source>
+        <translation>Accel. (mm/s^2):</translation>
+    </message>
+    <message>
+        <source>沉孔参数</source>
+        <translation>Counterbore</translation>
+    </message>
+    <message>
+        <source>层一直径:</source>
+        <translation>1st dia.:</translation>
+    </message>
+    <message>
+        <source>层一层高:</source>
+        <translation>1st height:</translation>
+    </message>
+    <message>
+        <source>层二层高:</source>
+        <translation>2nd height:</translation>
+    </message>
+    <message>
+        <source>层二直径:</source>
+        <translation>2nd dia.:</translation>
+    </message>
+    <message>
+        <source>参数验证</source>
+        <translation>Check values</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
     </message>
     <message>
         <source>取消</source>
@@ -1029,11 +1219,11 @@
     <name>FlyCutParaDialog</name>
     <message>
         <source>飞行参数</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Flying values</translation>
     </message>
     <message>
         <source>二维飞行</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">2-D flying</translation>
     </message>
     <message>
         <source>启用平台飞行功能</source>
@@ -1383,6 +1573,21 @@
     <message>
         <source>设置的当前Z轴补偿最大值不在Z轴补偿值范围内！</source>
         <translation>The Z compensation value set for the field corner is outside the Z compensation range!</translation>
+    </message>
+</context>
+<context>
+    <name>KGalvoDrillParameterSettings</name>
+    <message>
+        <source>钻孔参数文件已损坏，原文件已保存为 </source>
+        <translation>The drilling parameter file is damaged; the original was kept as </translation>
+    </message>
+    <message>
+        <source>钻孔参数文件已损坏，无法保存副本 </source>
+        <translation>The drilling parameter file is damaged; no copy could be kept: </translation>
+    </message>
+    <message>
+        <source>钻孔参数保存失败: </source>
+        <translation>Saving the drilling parameters failed: </translation>
     </message>
 </context>
 <context>

@@ -500,6 +500,29 @@
     </message>
 </context>
 <context>
+    <name>CuttingThreadContorls</name>
+    <message>
+        <source>平台移动未到位,停止加工!</source>
+        <translation>平台移動未到位,停止加工!</translation>
+    </message>
+    <message>
+        <source>没有加工数据,不允许加工!!</source>
+        <translation>沒有加工資料,不允許加工!!</translation>
+    </message>
+    <message>
+        <source>超出切割范围,不允许加工!</source>
+        <translation>超出切割範圍,不允許加工!</translation>
+    </message>
+    <message>
+        <source>钻孔失败,停止加工!</source>
+        <translation>鑽孔失敗,停止加工!</translation>
+    </message>
+    <message>
+        <source>加工未完成, 未加工的阵列单元: %1</source>
+        <translation>加工未完成, 未加工的陣列單元: %1</translation>
+    </message>
+</context>
+<context>
     <name>DatumSettingDialog</name>
     <message>
         <source>位置坐标基准</source>
@@ -650,6 +673,173 @@
     <message>
         <source>完成填充</source>
         <translation>完成填充</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>DrillParameter</name>
+    <message>
+        <source>钻孔参数</source>
+        <translation>鑽孔參數</translation>
+    </message>
+    <message>
+        <source>笔号</source>
+        <translation>筆號</translation>
+    </message>
+    <message>
+        <source>振镜头1</source>
+        <translation>振鏡頭1</translation>
+    </message>
+    <message>
+        <source>振镜头2</source>
+        <translation>振鏡頭2</translation>
+    </message>
+    <message>
+        <source>振镜头3</source>
+        <translation>振鏡頭3</translation>
+    </message>
+    <message>
+        <source>振镜头4</source>
+        <translation>振鏡頭4</translation>
+    </message>
+    <message>
+        <source>该层是否加工</source>
+        <translation>該層是否加工</translation>
+    </message>
+    <message>
+        <source>加工模式:</source>
+        <translation>加工模式:</translation>
+    </message>
+    <message>
+        <source>振镜</source>
+        <translation>振鏡</translation>
+    </message>
+    <message>
+        <source>大幅面</source>
+        <translation>大幅面</translation>
+    </message>
+    <message>
+        <source>二维飞行</source>
+        <translation>二維飛行</translation>
+    </message>
+    <message>
+        <source>启用沉孔</source>
+        <translation>啟用沉孔</translation>
+    </message>
+    <message>
+        <source>加工参数</source>
+        <translation>加工參數</translation>
+    </message>
+    <message>
+        <source>速度(mm/s):</source>
+        <translation>速度(mm/s):</translation>
+    </message>
+    <message>
+        <source>功率(%):</source>
+        <translation>功率(%):</translation>
+    </message>
+    <message>
+        <source>频率(KHz):</source>
+        <translation>頻率(KHz):</translation>
+    </message>
+    <message>
+        <source>脉冲宽度(ns):</source>
+        <translation>脈衝寬度(ns):</translation>
+    </message>
+    <message>
+        <source>跳转速度(mm/s):</source>
+        <translation>跳轉速度(mm/s):</translation>
+    </message>
+    <message>
+        <source>跳转延时(us):</source>
+        <translation>跳轉延時(us):</translation>
+    </message>
+    <message>
+        <source>开光延时(us):</source>
+        <translation>開光延時(us):</translation>
+    </message>
+    <message>
+        <source>关光延时(us):</source>
+        <translation>關光延時(us):</translation>
+    </message>
+    <message>
+        <source>拐角延时(us):</source>
+        <translation>拐角延時(us):</translation>
+    </message>
+    <message>
+        <source>结束延时(us):</source>
+        <translation>結束延時(us):</translation>
+    </message>
+    <message>
+        <source>飞行参数</source>
+        <translation>飛行參數</translation>
+    </message>
+    <message>
+        <source>Z轴参数</source>
+        <translation>Z軸參數</translation>
+    </message>
+    <message>
+        <source>起始位置(mm):</source>
+        <translation>起始位置(mm):</translation>
+    </message>
+    <message>
+        <source>层数:</source>
+        <translation>層數:</translation>
+    </message>
+    <message>
+        <source>进给高度(mm):</source>
+        <translation>進給高度(mm):</translation>
+    </message>
+    <message>
+        <source>玻璃厚度(mm):</source>
+        <translation>玻璃厚度(mm):</translation>
+    </message>
+    <message>
+        <source>大幅面参数</source>
+        <translation>大幅面參數</translation>
+    </message>
+    <message>
+        <source>加工速度(mm/s):</source>
+        <translation>加工速度(mm/s):</translation>
+    </message>
+    <message>
+        <source>线宽(mm):</source>
+        <translation>線寬(mm):</translation>
+    </message>
+    <message>
+        <source>加速度(mm/s^2):</source>
+        <translation>加速度(mm/s^2):</translation>
+    </message>
+    <message>
+        <source>沉孔参数</source>
+        <translation>沉孔參數</translation>
+    </message>
+    <message>
+        <source>层一直径:</source>
+        <translation>層一直徑:</translation>
+    </message>
+    <message>
+        <source>层一层高:</source>
+        <translation>層一層高:</translation>
+    </message>
+    <message>
+        <source>层二层高:</source>
+        <translation>層二層高:</translation>
+    </message>
+    <message>
+        <source>层二直径:</source>
+        <translation>層二直徑:</translation>
+    </message>
+    <message>
+        <source>参数验证</source>
+        <translation>參數驗證</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>儲存</translation>
     </message>
     <message>
         <source>取消</source>
@@ -1029,11 +1219,11 @@
     <name>FlyCutParaDialog</name>
     <message>
         <source>飞行参数</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">飛行參數</translation>
     </message>
     <message>
         <source>二维飞行</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">二維飛行</translation>
     </message>
     <message>
         <source>启用平台飞行功能</source>
@@ -1383,6 +1573,21 @@
     <message>
         <source>设置的当前Z轴补偿最大值不在Z轴补偿值范围内！</source>
         <translation>設定的目前Z軸補償最大值不在Z軸補償值範圍內！</translation>
+    </message>
+</context>
+<context>
+    <name>KGalvoDrillParameterSettings</name>
+    <message>
+        <source>钻孔参数文件已损坏，原文件已保存为 </source>
+        <translation>鑽孔參數檔案已損壞，原檔案已儲存為 </translation>
+    </message>
+    <message>
+        <source>钻孔参数文件已损坏，无法保存副本 </source>
+        <translation>鑽孔參數檔案已損壞，無法儲存副本 </translation>
+    </message>
+    <message>
+        <source>钻孔参数保存失败: </source>
+        <translation>鑽孔參數儲存失敗: </translation>
     </message>
 </context>
 <context>
