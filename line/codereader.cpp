@@ -11,3 +11,11 @@ codeReader::codeReader() = default;
 void codeReader::fromJson(const QJsonObject& o) { ov::readSection(this, o, &QThread::staticMetaObject); }
 
 QJsonObject codeReader::toJson() const { return ov::writeSection(this, &QThread::staticMetaObject); }
+
+void codeReader::onClickConnect()
+{
+    if (!isRunning())
+        start();
+}
+
+void codeReader::run() {}

@@ -21,6 +21,13 @@ public:
     void fromJson(const QJsonObject& o);
     QJsonObject toJson() const;
 
+public slots:
+    // One read on the reader's thread; ignored while a read runs.
+    void onClickConnect();
+
+protected:
+    void run() override;
+
 private:
     codeReader();
 };

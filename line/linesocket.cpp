@@ -38,6 +38,14 @@ int pollSlice(int fd, short events, const Deadline& d)
 
 } // namespace
 
+bool isHostAddress(const QString& text)
+{
+    QHostAddress a;
+    if (!a.setAddress(text))
+        return false;
+    return a.protocol() == QAbstractSocket::IPv6Protocol || text.count(QLatin1Char('.')) == 3;
+}
+
 LineSocket::~LineSocket() { close(); }
 
 void LineSocket::close()

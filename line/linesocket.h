@@ -7,6 +7,9 @@
 
 namespace ov {
 
+// True for a full IPv4 address ("10.0.0.2") or an IPv6 address; short forms are refused.
+bool isHostAddress(const QString& text);
+
 class LineSocket {
 public:
     enum class Wait { Data, Timeout, Lost };

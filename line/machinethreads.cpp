@@ -1,12 +1,14 @@
 #include "line/machinethreads.h"
 
+#include "line/plcpollingthread.h"
+
 Plat_1_MoveAxis* Plat_1_MoveAxis::ins()
 {
     static Plat_1_MoveAxis instance;
     return &instance;
 }
 
-void Plat_1_MoveAxis::run() {}
+void Plat_1_MoveAxis::run() { PlcPollingThread::ins()->serveMoveRequest(1, DTValues()); }
 
 Plat_2_MoveAxis* Plat_2_MoveAxis::ins()
 {
@@ -14,7 +16,7 @@ Plat_2_MoveAxis* Plat_2_MoveAxis::ins()
     return &instance;
 }
 
-void Plat_2_MoveAxis::run() {}
+void Plat_2_MoveAxis::run() { PlcPollingThread::ins()->serveMoveRequest(2, DTValues()); }
 
 axisZ1Thread* axisZ1Thread::ins()
 {

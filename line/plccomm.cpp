@@ -30,7 +30,7 @@ PlcComm* PlcComm::ins()
 
 bool PlcComm::setEndpoint(const QString& host, quint16 port)
 {
-    if (QHostAddress(host).isNull() || port == 0)
+    if (!ov::isHostAddress(host) || port == 0)
         return false;
     QMutexLocker l(&endpoint().lock);
     endpoint().host = host;

@@ -34,6 +34,8 @@ PlcPollingThread::PlcPollingThread()
 {
     for (int dt = 400; dt <= 490; ++dt)
         m_writeMap.insert(QString::number(dt), QStringLiteral("0000"));
+    connect(this, &PlcPollingThread::generalInfoValueChanged, this, &PlcPollingThread::generalInfoChanged,
+            Qt::DirectConnection);
 }
 
 PlcPollingThread::~PlcPollingThread()

@@ -11,6 +11,18 @@
 #include <QStringList>
 #include <QThread>
 
+#include <functional>
+
+class QTcpSocket;
+
+// The drilling controller as the request loop starts it: the platform, its workable stations
+// and a call when the job has ended.
+class LineDrillPort {
+public:
+    virtual ~LineDrillPort() = default;
+    virtual bool startJob(int plat, const QList<bool>& stations, std::function<void()> finished) = 0;
+};
+
 class PlcPollingThread : public QThread {
     Q_OBJECT
     OV_PROPERTY(QStringList, DTValues, setDTValues, defaultValues())
@@ -40,6 +52,9 @@ public:
     static constexpr int kMoveDoneMs = 60000;
     static constexpr int kInPositionMs = 5000;
     static constexpr int kAxisPollMs = 20;
+    static constexpr int kRoundMs = 100;  // at most one polling round per this time
+    static constexpr int kRetryMs = 5000; // between connection attempts of the loop
+    static constexpr double kAtPointMm = 0.01;
 
     static PlcPollingThread* ins();
     // Short-lived instances for one slot call.
@@ -63,6 +78,12 @@ public:
     // kMoveDoneMs, 2 when it finished but did not report in position within kInPositionMs.
     static int waitAxisDone(int card, int axis);
 
+    // The drilling controller used by startCutProduce (the real one unless replaced).
+    static void setDrillPort(LineDrillPort* port);
+
+    // The request of one watched word (index in DTlist), as the loop dispatches it.
+    void dispatch(int index, const QString& word);
+
 public slots:
     // Single write of one word text; true when the PLC took it.
     bool writePLCDT(const QString& DTNum, const QString& value);
@@ -75,13 +96,69 @@ public slots:
     int writePLCLongDT(const QString& startDTNum, const QString& endDTNum, const char* pszData);
     QString statusTransToPLCSignal(int status);
 
+    // Station states of both platforms (DT303, DT323).
+    void anayIsWorkingInfo();
+    void anayIsWorking2();
+    void showInfo();
+    void anayIsWorking(int plat, const QString& data);
+    void anayIsMessgInfo(const QString& data);
+    void generalInfoChanged();
+    // Position word of a platform (DT406, DT426); the word written.
+    QString axisStateInfo(int plat);
+    void axisDriveInfo();
+    void cardChanged();
+    void drivceChanged();
+    void laserChanged();
+    // PC status word to DT440.
+    void sendSoftWarn(int bit);
+    void sendSoftWarn();
+    void clearPLCFormPC();
+    void startCutProduce(int plat);
+    bool startClearProcedure(int plat);
+
+    // Station handlers: true when the move succeeded and the PLC was told.
+    bool moveToNG(int plat, int i);
+    bool moveToNGPlace(int plat);
+    bool moveToScrapPlace(int plat, int i);
+    bool moveDownProcedure(int plat);
+    bool moveToFeedPlace(int plat);
+    bool moveToClearPlace(int plat);
+    bool moveToClearPlaceEnd(int plat);
+    bool moveToBreakPoint(int plat, int num);
+    int moveToErrPlace(int platNo);
+    // Serves one request code of a move worker.
+    bool serveMoveRequest(int plat, const QString& code);
+
+    // Platform moves of the first card's axes 1-4 (X1, X2, Y1, Y2): 0 when sent and, with
+    // wait, done and in position; the wait result (1, 2) or -1 when nothing could be sent.
+    int platform1_MoveTo(double pos, bool wait = true);
+    int platform2_MoveTo(double pos, bool wait = true);
+    int x1MoveTo(double pos, bool wait = true);
+    int x2MoveTo(double pos, bool wait = true);
+    int moveToX1Y1(double x1, double y1, bool waite);
+    int moveToX1Y2(double x1, double y2, bool waite);
+    // Pulses the drive-reset outputs 0-3 of both cards.
+    void clearDrivceWarn();
+
+    // Single-register polling on the object's own socket.
+    void onReadyRead();
+    void readPLCDT(const QString& DTNum);
+    QTcpSocket* pollSocket();
+
 signals:
     void recogStopChanged();
     void plcStatusUpdated(const QByteArray& status);
     void errorOccurred(const QString& errorMsg);
     void openMesgForSeekErr();
 
+protected:
+    void run() override;
+
 private:
+    // Pauses in slices so a stop is seen; false when stopped.
+    bool pause(int ms);
+    bool stationMove(int plat, const QString& code, int bit, const std::function<int()>& move, bool bitFirst,
+                     bool moveFirst = false);
     // Sends a write frame and judges its reply; logs a refusal with its code.
     bool sendWrite(const QString& frame);
 
@@ -89,4 +166,6 @@ private:
     bool m_recogStop = false;
     QMap<QString, QString> m_readMap;
     QMap<QString, QString> m_writeMap;
+    QTcpSocket* m_socket = nullptr;
+    int m_pollIndex = 0;
 };

@@ -20,6 +20,10 @@ class SeekTarget : public QThread {
 public:
     static SeekTarget* ins();
 
+protected:
+    // The capture job of currentPlat.
+    void run() override;
+
 private:
     SeekTarget();
 };

@@ -17,6 +17,7 @@ void MachineTest::SetUp()
         ASSERT_TRUE(cards->channel(i)->isOpen());
     }
     cards->setCardNum(1);
+    cards->setCardConnect({true, true});
     cards->setCardAxisConfig({{1, 2, 2, 3}, {3, 3, 3, 0}});
     cards->setCardAxisCoordinateSubdivide({{1000, 1000, 1000, 1000}, {1000, 1000, 1000, 1000}});
     cards->setCardAxisVaSpeefTime({{0.1, 0.1, 0.1, 0.1}, {0.1, 0.1, 0.1, 0.1}});
@@ -32,6 +33,7 @@ void MachineTest::TearDown()
     ov::Clock::ins().setReal();
     for (int i = 0; i < 2; ++i)
         UserCardControlManager::ins()->setChannel(i, MccHandle());
+    UserCardControlManager::ins()->setCardConnect({false, false});
     for (int i = 0; i < 2; ++i) {
         m_stages[i].reset();
         if (m_peers[i])

@@ -113,7 +113,7 @@ TEST_F(MainWindowQml, OpensWithItsGeometryColourAndEveryDialogLoadedHidden)
         {"id_drillProcessParameter", "DrillParameter", true},
         {"id_moreCardWindow", "MoreCardWindow", true},
         {"id_jOGMotionMultiDialog", "JOGMotionMultiDialog", true},
-        {"id_PLCConnectDialog", "PLCConnectDialog", true},
+        {"id_PLCConnectDialog", "PLCConnectDialog", false},
         {"id_feedingDialog", "feedingDialog", true},
         {"id_seekErrorDialog", "SeekErrorDialog", true},
         {"id_MEROMESSystem", "MEROMESSystemDialog", true},
