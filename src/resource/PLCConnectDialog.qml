@@ -33,6 +33,111 @@ KWindow {
         spacing: 10
 
         KGroupBox {
+            objectName: "readerGroup"
+            title: qsTr("读码器连接测试")
+            Layout.fillWidth: true
+
+            GridLayout {
+                columns: 4
+                columnSpacing: 8
+                rowSpacing: 6
+                Label { text: qsTr("地址") }
+                TextField {
+                    objectName: "readerAddress"
+                    text: codeRead.address
+                    Layout.preferredWidth: 120
+                    onEditingFinished: {
+                        if (plcTcpSocket.isAddress(text))
+                            codeRead.address = text
+                    }
+                }
+                Label { text: qsTr("端口") }
+                TextField {
+                    objectName: "readerPort"
+                    text: String(codeRead.port)
+                    Layout.preferredWidth: 70
+                    onEditingFinished: {
+                        var n = Number(text)
+                        if (text.length > 0 && Number.isInteger(n) && n > 0 && n < 65536)
+                            codeRead.port = n
+                    }
+                }
+                Slider {
+                    id: id_light
+                    objectName: "readerLight"
+                    from: 0
+                    to: 100
+                    stepSize: 1
+                    value: codeRead.codeLight
+                    Layout.columnSpan: 2
+                    Layout.fillWidth: true
+                    onMoved: {
+                        codeRead.codeLight = value
+                        cameraOperat.setPowerLight(2, value)
+                    }
+                }
+                Label {
+                    text: Math.round(id_light.value) + qsTr("% 读码光源")
+                    Layout.columnSpan: 2
+                }
+                KButton {
+                    objectName: "readerConnect"
+                    text: qsTr("连接")
+                    onClicked: {
+                        markAction.saveSetup()
+                        codeRead.onClickConnect()
+                    }
+                }
+                KCheckBox {
+                    objectName: "readerCheck"
+                    text: qsTr("读码校验")
+                    checked: codeRead.traceCheck
+                    Layout.columnSpan: 3
+                    onToggled: codeRead.traceCheck = checked
+                }
+            }
+        }
+
+        RowLayout {
+            objectName: "cameraSkip"
+            Layout.fillWidth: true
+            spacing: 8
+            ComboBox {
+                id: id_cameras
+                objectName: "cameraList"
+                model: visionView.cameraName
+                Layout.preferredWidth: 150
+            }
+            KButton {
+                objectName: "cameraSkipAdd"
+                text: qsTr("屏蔽")
+                onClicked: codeRead.onClickAddCam(id_cameras.currentText)
+            }
+            Label { text: qsTr("exCam.txt:") }
+            TextField {
+                objectName: "exCamText"
+                text: codeRead.exCam
+                Layout.fillWidth: true
+                onEditingFinished: codeRead.exCam = text
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            KButton {
+                objectName: "exCamApply"
+                text: qsTr("应用")
+                onClicked: codeRead.onClickexCam()
+            }
+            KButton {
+                objectName: "exCamReset"
+                text: qsTr("重置")
+                onClicked: codeRead.exCam = ""
+            }
+        }
+
+        KGroupBox {
             id: id_plcTest
             objectName: "plcTestGroup"
             title: qsTr("PLC连接测试")

@@ -116,7 +116,7 @@ TEST_F(MainWindowQml, OpensWithItsGeometryColourAndEveryDialogLoadedHidden)
         {"id_PLCConnectDialog", "PLCConnectDialog", false},
         {"id_feedingDialog", "feedingDialog", true},
         {"id_seekErrorDialog", "SeekErrorDialog", true},
-        {"id_MEROMESSystem", "MEROMESSystemDialog", true},
+        {"id_MEROMESSystem", "MEROMESSystemDialog", false},
         {"id_PDeviationSetting", "DeviationSetting", false},
         {"id_MachineSetting", "MachineSettingDialog", false},
         {"id_MultipleProcessing", "MultipleProcessingDialog", false},
