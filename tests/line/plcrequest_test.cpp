@@ -399,3 +399,14 @@ TEST_F(PlcWordsTest, SingleRegisterPollingAsksForTheNextRegister)
     ASSERT_TRUE(m_peer->waitForRequests(9, 3000));
     EXPECT_EQ(requests()[8], "%01#RDD0030000300**\r"); // wrapped
 }
+
+TEST_F(StationTest, ClearingTheDriveAlarmsPulsesOutputsZeroToThreeOnBothCards)
+{
+    m_peers[0]->setIoWord("GPOUT", 1, 0x30);
+    m_peers[1]->setIoWord("GPOUT", 1, 0x01);
+    const qint64 start = ov::steadyMs();
+    PlcPollingThread::ins()->clearDrivceWarn();
+    EXPECT_GE(ov::steadyMs() - start, 200);
+    EXPECT_EQ(sent(1), (Lines{"*GPOUT1", "*GPOUT1=63", "*GPOUT1", "*GPOUT1=48"}));
+    EXPECT_EQ(sent(2), (Lines{"*GPOUT1", "*GPOUT1=15", "*GPOUT1", "*GPOUT1=0"}));
+}
