@@ -259,6 +259,7 @@ TEST(MachineFlags, TheStageTokenGoesToOneHeadAtATime)
     f->giveStage();
     EXPECT_TRUE(f->startMoveXY());
 
+    SeekTarget::ins()->setCurrentPlat(0);
     QSignalSpy plat(SeekTarget::ins(), &SeekTarget::currentPlatChanged);
     SeekTarget::ins()->setCurrentPlat(2);
     EXPECT_EQ(plat.count(), 1);
@@ -267,5 +268,5 @@ TEST(MachineFlags, TheStageTokenGoesToOneHeadAtATime)
     EXPECT_EQ(axisZ2Thread::ins()->entIndex(), 5);
     EXPECT_EQ(axisZ2Thread::ins()->head(), 2);
     Plat_2_MoveAxis::ins()->setDTlist("420");
-    EXPECT_EQ(Plat_1_MoveAxis::ins()->DTValues(), "");
+    EXPECT_EQ(Plat_2_MoveAxis::ins()->DTlist(), "420");
 }

@@ -90,11 +90,17 @@ TEST_F(PlcSocketTest, TimeoutsWalkTheWatchedRegisters)
     for (int i = 0; i < 9; ++i)
         s()->onTimeout();
     ASSERT_TRUE(sentAtLeast(9));
+    // Each call asks for the next watched register, wrapping after DT390 (wherever an earlier
+    // use of the object left off).
     const Lines got = requests();
-    EXPECT_EQ(got.front(), "%01#RDD0030000300**\r");
-    EXPECT_EQ(got[7], "%01#RDD0039000390**\r");
-    EXPECT_EQ(got[8], "%01#RDD0030000300**\r");
-
+    const Lines order{"300", "303", "320", "323", "340", "342", "350", "390"};
+    const auto frame = [](const std::string& dt) { return "%01#RDD00" + dt + "00" + dt + "**\r"; };
+    size_t first = 0;
+    while (first < order.size() && frame(order[first]) != got[0])
+        ++first;
+    ASSERT_LT(first, order.size());
+    for (size_t i = 0; i < 9; ++i)
+        EXPECT_EQ(got[i], frame(order[(first + i) % order.size()])) << i;
     s()->setDTValues(QStringList{"0201", "0", "0201", "0", "0", "0", "0", "0"});
     EXPECT_EQ(s()->waitStartCut(), 1);
     s()->setDTValues(QStringList{"0", "0", "0201", "0", "0", "0", "0", "0"});
