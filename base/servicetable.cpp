@@ -218,6 +218,7 @@ void ServiceTable::joinThreads(int ms) const
         QThread* t = e->service.m_object ? qobject_cast<QThread*>(e->service.m_object()) : nullptr;
         if (!t || !t->isRunning())
             continue;
+        t->requestInterruption(); // loops without an event loop look at this
         t->quit();
         if (!t->wait(QDeadlineTimer(ms)))
             qWarning().noquote() << QStringLiteral("线程未能按时结束：") << t->metaObject()->className();

@@ -2,6 +2,7 @@
 
 #include "base/servicetable.h"
 #include "line/codereader.h"
+#include "line/machinethreads.h"
 #include "line/messystemmodel.h"
 #include "line/plccuttingthread.h"
 #include "line/plccuttingthread1.h"
@@ -27,6 +28,12 @@ void registerLineServices(ServiceTable& table)
     table.add(Service::of<PlcPollingThread>("PlcPollingThread").context("PlcPoll", 49).joins(150));
     table.add(Service::of<codeReader>("codeReader").context("codeRead", 50).joins(160));
     table.add(Service::of<SeekTarget>("SeekTarget").context("seekTarget", 52).joins(170));
+    table.add(Service::of<Plat_1_MoveAxis>("Plat_1_MoveAxis").joins(172));
+    table.add(Service::of<Plat_2_MoveAxis>("Plat_2_MoveAxis").joins(174));
+    table.add(Service::of<axisZ1Thread>("axisZ1Thread").joins(176));
+    table.add(Service::of<axisZ2Thread>("axisZ2Thread").joins(177));
+    table.add(Service::of<axisZ3Thread>("axisZ3Thread").joins(178));
+    table.add(Service::of<axisZ4Thread>("axisZ4Thread").joins(179));
     table.add(Service::of<MESSystemModel>("MESSystemModel").context("MESSystem", 55));
 
     ConfigSections::ins().addObject(

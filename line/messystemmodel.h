@@ -1,16 +1,65 @@
 #pragma once
-// MES trace records and upload.
+// The fields of one short trace record: the station fields shown and edited in a table, the
+// record's JSON files, the choice of the records to upload, and the uploads and station
+// checks through the exported trace functions.
+
+#include "base/ovproperty.h"
 
 #include <QAbstractListModel>
+#include <QStringList>
+#include <QVector>
 
 class MESSystemModel : public QAbstractListModel {
     Q_OBJECT
+    OV_PROPERTY(int, nCurrentRow, setNCurrentRow, 0)
+    OV_PROPERTY(QString, curInfoStr, setCurInfoStr, QStringLiteral("还未选择需要修改的项"))
+    OV_PROPERTY(QString, mr_ss, setMr_ss, QStringLiteral("FVH0000000000000SAMPLE"))
+    OV_PROPERTY(QString, test_result, setTest_result, QStringLiteral("pass"))
+    OV_PROPERTY(QString, unit_serial_number, setUnit_serial_number, QStringLiteral("FVH0000000000000SAMPLE"))
+    OV_PROPERTY(QString, uut_start, setUut_start, QStringLiteral("2018-09-18 20:41:33"))
+    OV_PROPERTY(QString, uut_stop, setUut_stop, QStringLiteral("2018-09-18 20:41:33"))
+    OV_PROPERTY(QString, fixture_id, setFixture_id, QStringLiteral("FIXTURE-01"))
+    OV_PROPERTY(QString, head_id, setHead_id, QStringLiteral("1"))
+    OV_PROPERTY(QString, line_id, setLine_id, QStringLiteral("LINE-01"))
+    OV_PROPERTY(QString, software_name, setSoftware_name, QStringLiteral("VTRMarking"))
+    OV_PROPERTY(QString, software_version, setSoftware_version, QStringLiteral("V1.111"))
+    OV_PROPERTY(QString, station_id, setStation_id, QStringLiteral("Site_LineID_MachineID_StationName"))
+    OV_PROPERTY(QString, STATION_STRING, setSTATION_STRING, QStringLiteral("Free-from string"))
+    OV_PROPERTY(QString, machine_sn, setMachine_sn, QStringLiteral("1"))
+    OV_PROPERTY(QString, machine_vendor, setMachine_vendor, QStringLiteral("1"))
 public:
+    enum Role { IndexRole = 257, InfoTitleRole = 258, InfoStrRole = 259 };
+    static constexpr int kStationRows = 6;
+
     static MESSystemModel* ins();
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    Q_INVOKABLE void clear();
+    Q_INVOKABLE void setSystemModelData(int idx, const QVariant& value, int role);
+
+    // The record as the short upload takes it, in its order.
+    QStringList record() const;
+
+public slots:
+    void onInit();
+    void onSetData(int index, const QString& str, int role);
+    QString getTraceDataInfoStr(int index);
+    void setData2();
+    void saveToJson();
+    void reloadJson();
+    void test();
+    void test2();
+    void sendTrace(int LaserNo);
+    bool anayIsSend(const QString& unit_serial_number);
 
 private:
     MESSystemModel();
+    // The station field of a row, in table order.
+    QString stationField(int row) const;
+    void setStationField(int row, const QString& value);
+
+    QVector<QStringList> m_rows; // Index, InfoTitle, InfoStr
 };

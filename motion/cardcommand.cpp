@@ -26,6 +26,11 @@ QString CardCommand::closeGalvoBuffer(int buffer) { return buffer == 2 ? f("clos
 QString CardCommand::galvoBufferState(int buffer) { return QString::asprintf("@G%d<PR", buffer); }
 QString CardCommand::motionBufferState(int buffer) { return QString::asprintf("@M%d<PR", buffer); }
 QString CardCommand::coordinateSystem(int n) { return QString::asprintf("&%d", n); }
+QString CardCommand::galvoPacket(int buffer) { return QString::asprintf("@G%d<", buffer); }
+QString CardCommand::motionPacket(int buffer) { return QString::asprintf("@M%d<", buffer); }
+QString CardCommand::galvoStop(int buffer) { return QString::asprintf("BSG%d", buffer); }
+QString CardCommand::galvoReset(int buffer) { return QString::asprintf("@G%d<RE", buffer); }
+QString CardCommand::galvoClear(int buffer) { return QString::asprintf("@G%d<CL", buffer); }
 
 // ---- motors ----
 QString MotorCommand::moveTo(int motor, int pulses) { return QString::asprintf("#%dj=%d", motor, pulses); }
@@ -179,6 +184,15 @@ QString ProgramCommand::bulgeArc(const QPointF& from, const QPointF& to, double 
     const double k = bulge == 0 ? 0 : (1 - bulge * bulge) / (4 * bulge);
     const QPointF centre = (from + to) / 2 + left * k;
     return arc(bulge < 0, to.x(), to.y(), centre.x() - from.x(), centre.y() - from.y());
+}
+QString ProgramCommand::dwell(double us) { return QString::asprintf("G04D%.3f", us); }
+QString ProgramCommand::laserOnDelay(bool firstGalvo, int us)
+{
+    return QString::asprintf(firstGalvo ? "M1D%d" : "M3D%d", us);
+}
+QString ProgramCommand::spiral(double x, double y, double z, double i, double j, double s, int d)
+{
+    return QString::asprintf("G16X%.3fY%.3fZ%.3fI%.3fJ%.3fS%.3fD%d", x, y, z, i, j, s, d);
 }
 QString ProgramCommand::powerWord(int laser, double percent)
 {

@@ -22,4 +22,11 @@ struct CardCommand {
     static QString galvoBufferState(int buffer);  // "@G%d<PR"
     static QString motionBufferState(int buffer); // "@M%d<PR"
     static QString coordinateSystem(int n);       // "&%d"
+    // Packets of lines into galvo or motion buffer 1 or 2: the prefix before "$" + lines.
+    static QString galvoPacket(int buffer);  // "@G%d<"
+    static QString motionPacket(int buffer); // "@M%d<"
+    // Aborting a galvo buffer's output: stop it, reset it, clear it.
+    static QString galvoStop(int buffer);  // "BSG%d"
+    static QString galvoReset(int buffer); // "@G%d<RE"
+    static QString galvoClear(int buffer); // "@G%d<CL"
 };

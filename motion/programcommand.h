@@ -15,6 +15,13 @@ struct ProgramCommand {
     // A polyline segment with its bulge (tan of a quarter of the sweep; negative clockwise)
     // as the arc line: G02 for a negative bulge, G03 for a positive one.
     static QString bulgeArc(const QPointF& from, const QPointF& to, double bulge);
+    // A pause of the galvo in microseconds.
+    static QString dwell(double us); // "G04D%.3f"
+    // The laser-on delay of the card's first (heads 1 and 3) or second galvo.
+    static QString laserOnDelay(bool firstGalvo, int us); // "M1D%d" / "M3D%d"
+    // One spiral of the card's spiral fill: outer and inner radius, spacing, centre.
+    static QString spiral(double x, double y, double z, double i, double j, double s,
+                          int d); // "G16X%.3fY%.3fZ%.3fI%.3fJ%.3fS%.3fD%d"
 
     // Laser 1 or 2: the power word, percent × 255 / 100 cut toward zero.
     static QString powerWord(int laser, double percent); // "M6D%d" / "M8D%d"

@@ -1868,6 +1868,61 @@
     </message>
 </context>
 <context>
+    <name>MEROMESSystemDialog</name>
+    <message>
+        <source>信息系统</source>
+        <translation>Information System</translation>
+    </message>
+    <message>
+        <source>Trace上传</source>
+        <translation>Trace Upload</translation>
+    </message>
+    <message>
+        <source>OEE</source>
+        <translation>OEE</translation>
+    </message>
+    <message>
+        <source>MES</source>
+        <translation>MES</translation>
+    </message>
+    <message>
+        <source>序号</source>
+        <translation>No.</translation>
+    </message>
+    <message>
+        <source>上传类型</source>
+        <translation>Upload Type</translation>
+    </message>
+    <message>
+        <source>格式内容</source>
+        <translation>Content</translation>
+    </message>
+    <message>
+        <source>修改后的内容:</source>
+        <translation>New content:</translation>
+    </message>
+    <message>
+        <source>确认</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>重新读取</source>
+        <translation>Reload</translation>
+    </message>
+    <message>
+        <source>卡站测试</source>
+        <translation>Station Check Test</translation>
+    </message>
+    <message>
+        <source>上传测试</source>
+        <translation>Upload Test</translation>
+    </message>
+</context>
+<context>
     <name>MachineSettingDialog</name>
     <message>
         <source>原点设定</source>
@@ -2801,6 +2856,65 @@
     <message>
         <source>数据转换精度：</source>
         <translation>Conversion tolerance:</translation>
+    </message>
+</context>
+<context>
+    <name>PLCConnectDialog</name>
+    <message>
+        <source>配置参数</source>
+        <translation>Configuration</translation>
+    </message>
+    <message>
+        <source>读码器连接测试</source>
+        <translation>Barcode Reader Test</translation>
+    </message>
+    <message>
+        <source>地址</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>端口</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>% 读码光源</source>
+        <translation>% Reader Light</translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <source>读码校验</source>
+        <translation>Check Code</translation>
+    </message>
+    <message>
+        <source>屏蔽</source>
+        <translation>Exclude</translation>
+    </message>
+    <message>
+        <source>exCam.txt:</source>
+        <translation>exCam.txt:</translation>
+    </message>
+    <message>
+        <source>应用</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>重置</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>PLC连接测试</source>
+        <translation>PLC Connection Test</translation>
+    </message>
+    <message>
+        <source>发送</source>
+        <translation>Send</translation>
+    </message>
+    <message>
+        <source>tcp通讯信息: </source>
+        <translation>TCP messages: </translation>
     </message>
 </context>
 <context>

@@ -1868,6 +1868,61 @@
     </message>
 </context>
 <context>
+    <name>MEROMESSystemDialog</name>
+    <message>
+        <source>信息系统</source>
+        <translation>資訊系統</translation>
+    </message>
+    <message>
+        <source>Trace上传</source>
+        <translation>Trace上傳</translation>
+    </message>
+    <message>
+        <source>OEE</source>
+        <translation>OEE</translation>
+    </message>
+    <message>
+        <source>MES</source>
+        <translation>MES</translation>
+    </message>
+    <message>
+        <source>序号</source>
+        <translation>序號</translation>
+    </message>
+    <message>
+        <source>上传类型</source>
+        <translation>上傳類型</translation>
+    </message>
+    <message>
+        <source>格式内容</source>
+        <translation>格式內容</translation>
+    </message>
+    <message>
+        <source>修改后的内容:</source>
+        <translation>修改後的內容:</translation>
+    </message>
+    <message>
+        <source>确认</source>
+        <translation>確認</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>儲存</translation>
+    </message>
+    <message>
+        <source>重新读取</source>
+        <translation>重新讀取</translation>
+    </message>
+    <message>
+        <source>卡站测试</source>
+        <translation>卡站測試</translation>
+    </message>
+    <message>
+        <source>上传测试</source>
+        <translation>上傳測試</translation>
+    </message>
+</context>
+<context>
     <name>MachineSettingDialog</name>
     <message>
         <source>原点设定</source>
@@ -2801,6 +2856,65 @@
     <message>
         <source>数据转换精度：</source>
         <translation>資料轉換精度：</translation>
+    </message>
+</context>
+<context>
+    <name>PLCConnectDialog</name>
+    <message>
+        <source>配置参数</source>
+        <translation>配置參數</translation>
+    </message>
+    <message>
+        <source>读码器连接测试</source>
+        <translation>讀碼器連線測試</translation>
+    </message>
+    <message>
+        <source>地址</source>
+        <translation>位址</translation>
+    </message>
+    <message>
+        <source>端口</source>
+        <translation>埠</translation>
+    </message>
+    <message>
+        <source>% 读码光源</source>
+        <translation>% 讀碼光源</translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>連線</translation>
+    </message>
+    <message>
+        <source>读码校验</source>
+        <translation>讀碼校驗</translation>
+    </message>
+    <message>
+        <source>屏蔽</source>
+        <translation>遮蔽</translation>
+    </message>
+    <message>
+        <source>exCam.txt:</source>
+        <translation>exCam.txt:</translation>
+    </message>
+    <message>
+        <source>应用</source>
+        <translation>套用</translation>
+    </message>
+    <message>
+        <source>重置</source>
+        <translation>重設</translation>
+    </message>
+    <message>
+        <source>PLC连接测试</source>
+        <translation>PLC連線測試</translation>
+    </message>
+    <message>
+        <source>发送</source>
+        <translation>傳送</translation>
+    </message>
+    <message>
+        <source>tcp通讯信息: </source>
+        <translation>tcp通訊資訊: </translation>
     </message>
 </context>
 <context>

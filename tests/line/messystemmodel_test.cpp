@@ -1,0 +1,130 @@
+// The trace model: its station rows, its JSON files, the upload choice by model code, and the
+// upload of a read code against the MES agent peer.
+#include "common/testsupport.h"
+#include "line/codereader.h"
+#include "line/merodril.h"
+#include "line/messystemmodel.h"
+#include "motion/motionfixture.h"
+#include "tests/peers/mespeer.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TraceModelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_cwd = QDir::currentPath();
+        QDir().mkpath(m_app.dataDir());
+        QDir::setCurrent(m_app.dataDir());
+        m->onInit();
+        m_log = std::make_unique<motiontest::LogCapture>();
+    }
+    void TearDown() override
+    {
+        m_log.reset();
+        QDir::setCurrent(m_cwd);
+        m->setHead_id("1");
+        m->setStation_id("Site_LineID_MachineID_StationName");
+        m->onInit();
+        codeReader::ins()->clearSet();
+    }
+    QString info(int row) const { return m->data(m->index(row), MESSystemModel::InfoStrRole).toString(); }
+
+    MESSystemModel* m = MESSystemModel::ins();
+    ov::test::TempAppDir m_app;
+    QString m_cwd;
+    std::unique_ptr<motiontest::LogCapture> m_log;
+};
+
+} // namespace
+
+TEST_F(TraceModelTest, SixStationRowsAndTheirEdits)
+{
+    ASSERT_EQ(m->rowCount(), 6);
+    const char* titles[] = {"head_id", "fixture_id", "line_id", "software_name", "station_id", "software_version"};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(m->data(m->index(i), MESSystemModel::IndexRole).toString(), QString::number(i + 1));
+        EXPECT_EQ(m->data(m->index(i), MESSystemModel::InfoTitleRole).toString(), titles[i]);
+    }
+    EXPECT_EQ(info(0), "1");
+    EXPECT_EQ(info(3), "VTRMarking");
+    EXPECT_FALSE(m->data(m->index(0), Qt::DisplayRole).isValid());
+
+    m->setNCurrentRow(4);
+    m->setCurInfoStr("ST-9");
+    m->setData2();
+    EXPECT_EQ(m->station_id(), "ST-9");
+    EXPECT_EQ(info(4), "ST-9");
+    QSignalSpy changed(m, &QAbstractItemModel::dataChanged);
+    m->setNCurrentRow(6);
+    m->setData2();
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(m->getTraceDataInfoStr(4), "ST-9");
+    EXPECT_EQ(m->getTraceDataInfoStr(9), "");
+    EXPECT_TRUE(m_log->has(QtInfoMsg, QStringLiteral("data测试:")));
+}
+
+TEST_F(TraceModelTest, TheRecordFiles)
+{
+    m->setMr_ss("SERIAL-1");
+    m->saveToJson();
+    const QJsonObject saved = QJsonDocument::fromJson(m_app.readFile("data/Trace2.json")).object();
+    EXPECT_EQ(saved["serials"].toObject()["mr_ss"].toString(), "20 digit");
+    EXPECT_EQ(
+        saved["data"].toObject()["insight"].toObject()["test_station_attributes"].toObject()["head_id"].toString(),
+        "1");
+    EXPECT_TRUE(m_log->has(QtInfoMsg, QStringLiteral("Trace数据保存成功")));
+
+    m->reloadJson();
+    EXPECT_TRUE(m_log->has(QtInfoMsg, QStringLiteral("未读取成功")));
+    m_app.writeFile("data/Trace.json",
+                    R"({"data":{"insight":{"test_station_attributes":{"head_id":"7"}}},"serials":{"mr_ss":"M1"}})");
+    m->reloadJson();
+    EXPECT_EQ(m->head_id(), "7");
+    EXPECT_EQ(info(0), "7");
+    EXPECT_EQ(m->mr_ss(), "M1");
+    EXPECT_EQ(m->station_id(), "Site_LineID_MachineID_StationName");
+    m->setMr_ss("FVH0000000000000SAMPLE");
+}
+
+TEST_F(TraceModelTest, UploadsByModelCode)
+{
+    EXPECT_FALSE(m->anayIsSend("xxAB12yy"));
+    EXPECT_TRUE(m_log->has(QtInfoMsg, QStringLiteral("不存在")));
+    m_app.writeFile("data/trace/traceConfig.ini", "[General]\nAB12=1\nCD34=0\n");
+    EXPECT_TRUE(m->anayIsSend("xxAB12yy"));
+    EXPECT_FALSE(m->anayIsSend("xxZZyy"));
+    EXPECT_TRUE(m_log->has(QtInfoMsg, QStringLiteral("配置文件未找到该型号:xxZZyy")));
+    EXPECT_FALSE(m->anayIsSend("CD34"));
+    EXPECT_TRUE(m_log->has(QtInfoMsg, QStringLiteral("查询到的value:0")));
+
+    ov::peer::MesPeer agent;
+    ASSERT_TRUE(agent.start());
+    ASSERT_TRUE(MERODril::ins()->setEndpoint(QStringLiteral("127.0.0.1"), quint16(agent.port())));
+    m->sendTrace(1); // no read yet
+    EXPECT_TRUE(m_log->has(QtInfoMsg, QStringLiteral("不上传")));
+    codeReader::ins()->setRCodes({"AB12+X+Y"});
+    codeReader::ins()->setCurReadTime({"2026-01-05 08:00:00"});
+    m->sendTrace(1);
+    ASSERT_EQ(agent.requests().size(), 1u);
+    EXPECT_EQ(m->unit_serial_number(), "AB12");
+    const QJsonObject doc = QJsonDocument::fromJson(QByteArray::fromStdString(agent.requests()[0].body)).object();
+    const QJsonObject ta = doc["data"].toObject()["insight"].toObject()["test_attributes"].toObject();
+    EXPECT_EQ(doc["serials"].toObject()["mr_ss"].toString(), "AB12+X+Y");
+    EXPECT_EQ(ta["unit_serial_number"].toString(), "AB12");
+    EXPECT_EQ(ta["uut_start"].toString(), "2026-01-05 08:00:00");
+    EXPECT_TRUE(m_log->has(QtInfoMsg, QStringLiteral("trace 上传结果ret:")));
+
+    m->test2();
+    m->test();
+    ASSERT_EQ(agent.requests().size(), 3u);
+    EXPECT_EQ(agent.requests()[2].method, "GET");
+    m->setUnit_serial_number("FVH0000000000000SAMPLE");
+}
