@@ -14,7 +14,18 @@ KJOGMotion* KJOGMotion::ins()
     return &instance;
 }
 
-KJOGMotion::KJOGMotion() = default;
+KJOGMotion::KJOGMotion(QObject* parent) : QThread(parent) {}
+
+bool KJOGMotion::returnHome()
+{
+    KCallRecorder::ins()->record(QStringLiteral("KJOGMotion::returnHome"));
+    return true;
+}
+
+void KJOGMotion::stopAllAxis(bool stop)
+{
+    KCallRecorder::ins()->record(QStringLiteral("KJOGMotion::stopAllAxis(%1)").arg(stop ? 1 : 0));
+}
 
 void KJOGMotion::setWorkRange()
 {

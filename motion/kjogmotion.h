@@ -12,6 +12,13 @@ class KJOGMotion : public QThread {
     OV_PROPERTY(bool, isGoHoming, setIsGoHoming, false)
 public:
     static KJOGMotion* ins();
+    // A further instance (the marking controller's homing).
+    explicit KJOGMotion(QObject* parent = nullptr);
+
+    // Starts this instance's homing run; true when it was started.
+    bool returnHome();
+    // Asks every homing run to stop.
+    Q_INVOKABLE void stopAllAxis(bool stop);
 
     Q_INVOKABLE void setWorkRange();
     Q_INVOKABLE void applyCoordinateSubdivideParaToBoardCard();
@@ -33,7 +40,4 @@ public slots:
 
 signals:
     void refreshSignal(const QString& text);
-
-private:
-    KJOGMotion();
 };

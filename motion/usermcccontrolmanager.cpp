@@ -26,3 +26,8 @@ void UserMccControlManager::deinit()
     for (UserAxisControlManager* c : m_channels)
         c->close();
 }
+
+void UserMccControlManager::resetAxisFlags()
+{
+    KCallRecorder::ins()->record(QStringLiteral("UserMccControlManager::resetAxisFlags"));
+}

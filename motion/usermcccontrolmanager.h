@@ -13,6 +13,8 @@ public:
 
     void init();
     void deinit();
+    // Clears the 32 one-byte axis flags.
+    void resetAxisFlags();
     QList<UserAxisControlManager*> channels() const { return m_channels; }
 
 private:
