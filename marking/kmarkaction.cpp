@@ -20,6 +20,7 @@
 #include "settings/kworkparamsettings.h"
 #include "settings/systemparameter.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QDebug>
 #include <QDir>
@@ -114,6 +115,11 @@ KMarkAction* KMarkAction::ins()
 
 KMarkAction::KMarkAction()
 {
+    // A worker may be the first to ask for the controller; it belongs to the GUI thread.
+    if (QCoreApplication::instance()) {
+        moveToThread(QCoreApplication::instance()->thread());
+        m_homeMotion.moveToThread(QCoreApplication::instance()->thread());
+    }
     m_homeMotion.setObjectName(QStringLiteral("homeMotion"));
     // Automatic connections: messages issued on worker threads arrive queued.
     KDrawingView* view = KDrawingView::ins();

@@ -1,5 +1,7 @@
 #include "marking/kmarkscan.h"
 
+#include "motion/usercardcontrolmanager.h"
+
 KMarkScan* KMarkScan::ins()
 {
     static KMarkScan instance;
@@ -7,3 +9,9 @@ KMarkScan* KMarkScan::ins()
 }
 
 KMarkScan::KMarkScan() = default;
+
+bool KMarkScan::isGalvoBufferEmpty()
+{
+    const MccHandle card = UserCardControlManager::ins()->channel(0);
+    return !card || card->getGalvoBufferCount1() == 0;
+}

@@ -142,25 +142,37 @@ QString format(Kind kind, const QVariant& v)
     return QString();
 }
 
-// Element i of a list property of the marking parameters.
-QVariant layerValue(const LayerKey& k, int i)
+// The value texts of a list property of the marking parameters, one per layer.
+QStringList layerTexts(const LayerKey& k)
 {
     const QVariant list = KMarkParameter::ins()->property(k.property);
+    QStringList out;
     switch (k.kind) {
-    case Kind::Flag: return list.value<QList<bool>>().value(i);
-    case Kind::Int: return list.value<QList<int>>().value(i);
-    case Kind::Real: return list.value<QList<double>>().value(i);
-    case Kind::Text: return list.toStringList().value(i);
+    case Kind::Flag:
+        for (bool v : list.value<QList<bool>>())
+            out << integer(v ? 1 : 0);
+        break;
+    case Kind::Int:
+        for (int v : list.value<QList<int>>())
+            out << integer(v);
+        break;
+    case Kind::Real:
+        for (double v : list.value<QList<double>>())
+            out << real(v);
+        break;
+    case Kind::Text: out = list.toStringList(); break;
     }
-    return QVariant();
+    return out;
 }
 
-// The side file's keys without regard to case: one table built once per open.
+// The side file's keys without regard to case: every key and its text read once, in one pass.
 class IniFile {
 public:
     explicit IniFile(const QString& path) : m_ini(path, QSettings::IniFormat)
     {
-        for (const QString& k : m_ini.allKeys()) {
+        const QStringList keys = m_ini.allKeys();
+        m_keys.reserve(keys.size() * 2);
+        for (const QString& k : keys) {
             const QString lower = k.toLower();
             m_keys.insert(lower, k);
             // "[general]" in any case is the general section.
@@ -169,23 +181,27 @@ public:
         }
     }
     static QString bare(const QString& keyPath) { return keyPath.startsWith('/') ? keyPath.mid(1) : keyPath; }
-    QString text(const QString& keyPath) const
+    // Reading: the texts of every key, looked up without regard to case.
+    void loadTexts()
     {
-        const auto it = m_keys.constFind(bare(keyPath).toLower());
-        if (it == m_keys.constEnd())
-            return QString();
-        const QVariant v = m_ini.value(*it);
-        // An unquoted value with commas reads as a list.
-        return v.type() == QVariant::StringList ? v.toStringList().join(QLatin1Char(',')) : v.toString();
+        m_texts.reserve(m_keys.size());
+        for (auto it = m_keys.cbegin(); it != m_keys.cend(); ++it) {
+            const QVariant v = m_ini.value(it.value());
+            // An unquoted value with commas reads as a list.
+            m_texts.insert(it.key(),
+                           v.type() == QVariant::StringList ? v.toStringList().join(QLatin1Char(',')) : v.toString());
+        }
     }
+    QString text(const QString& keyPath) const { return m_texts.value(bare(keyPath).toLower()); }
     void set(const QString& keyPath, const QString& value)
     {
         const QString key = bare(keyPath);
         const auto it = m_keys.find(key.toLower());
-        if (it != m_keys.end() && *it != key)
+        if (it != m_keys.end() && *it != key) {
             m_ini.remove(*it);
+            *it = key;
+        }
         m_ini.setValue(key, value);
-        m_keys.insert(key.toLower(), key);
     }
     void remove(const QString& keyPath)
     {
@@ -204,6 +220,7 @@ public:
 private:
     QSettings m_ini;
     QHash<QString, QString> m_keys;
+    QHash<QString, QString> m_texts;
 };
 
 // Text to value; false for an empty, unparsable or non-finite text.
@@ -270,14 +287,17 @@ void KMarkAction::createIniData(QVector<QString>& key, QVector<QString>& value)
     };
     const KMarkParameter* mp = KMarkParameter::ins();
     const int layers = mp->useDefaultParameter().size();
+    QStringList texts[std::size(kLayerKeys)];
+    for (size_t j = 0; j < std::size(kLayerKeys); ++j)
+        texts[j] = layerTexts(kLayerKeys[j]);
     for (int l = 0; l < kLayers; ++l) {
         if (l >= layers) {
             qDebug() << "error: loop index beyond list size[1]";
             break;
         }
         const int n = l + 1;
-        for (const LayerKey& k : kLayerKeys)
-            add(path2(k.stem) + QString::number(n), format(k.kind, layerValue(k, l)));
+        for (size_t j = 0; j < std::size(kLayerKeys); ++j)
+            add(path2(kLayerKeys[j].stem) + QString::number(n), texts[j].value(l));
         for (int g = 0; g < kHeads; ++g)
             for (const HeadKey& k : kHeadKeys) {
                 const QVariant v = m_drill ? m_drill->field(l, g, QLatin1String(k.stem)) : QVariant(0);
@@ -365,7 +385,8 @@ void KMarkAction::loadCurrentFileName_ReadContent()
         qInfo().noquote() << QStringLiteral("文件\"%1\"不存在").arg(path);
         return;
     }
-    const IniFile ini(path);
+    IniFile ini(path);
+    ini.loadTexts();
     int skipped = 0;
     if (!ini.text(QStringLiteral("/fHeight/fHeight1")).isEmpty()
         && !ini.text(QStringLiteral("/MoreWorkprocessIndex/MoreWorkprocessIndex1")).isEmpty()) {

@@ -4,6 +4,8 @@
 // LaserCommand),
 // with C-locale number formatting whatever the user's locale.
 
+#include <QList>
+#include <QPointF>
 #include <QString>
 
 struct CardCommand {
@@ -20,4 +22,14 @@ struct CardCommand {
     static QString galvoBufferState(int buffer);  // "@G%d<PR"
     static QString motionBufferState(int buffer); // "@M%d<PR"
     static QString coordinateSystem(int n);       // "&%d"
+
+    // Run control of the marking side.
+    static QString closeGalvoBuffer(int head); // "close gmbuf" / "close gmbuf2"
+    static QString closeMotionProgram();       // "close MTBUF"
+    static QString pauseMotion();              // "RE"
+    static QString resumeMotion();             // "R"
+    // Speed tables of a layer: entries (speed mm/s, frequency Hz or power %).
+    static QString frequencyTable(int layer, const QList<QPointF>& entries); // "G20T%dFVARN%d" "D%dV%.2lfF%.2lf"…
+    static QString powerTable(int layer, double frequencyHz,
+                              const QList<QPointF>& entries); // "G20T%dF%.2lfN%d" "D%dV%.2lfP%.2lf"…
 };

@@ -22,6 +22,11 @@ bool KJOGMotion::returnHome()
     return true;
 }
 
+void KJOGMotion::getCurrentStartTime()
+{
+    KCallRecorder::ins()->record(QStringLiteral("KJOGMotion::getCurrentStartTime"));
+}
+
 void KJOGMotion::stopAllAxis(bool stop)
 {
     KCallRecorder::ins()->record(QStringLiteral("KJOGMotion::stopAllAxis(%1)").arg(stop ? 1 : 0));

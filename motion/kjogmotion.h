@@ -19,6 +19,8 @@ public:
     bool returnHome();
     // Asks every homing run to stop.
     Q_INVOKABLE void stopAllAxis(bool stop);
+    // Starts the job clock unless it runs.
+    void getCurrentStartTime();
 
     Q_INVOKABLE void setWorkRange();
     Q_INVOKABLE void applyCoordinateSubdivideParaToBoardCard();

@@ -71,4 +71,40 @@ void MarkCardTest::TearDown()
     ChannelTest::TearDown();
 }
 
+void TwoCardTest::SetUp()
+{
+    MarkCardTest::SetUp();
+    m_peer2 = std::make_unique<ov::peer::CardPeer>();
+    ASSERT_TRUE(m_peer2->start());
+    m_stage2 = std::make_unique<ov::peer::CardStage>(*m_peer2, ov::peer::CardStage::Options{false, true});
+    m_card2 = MccHandle::create(2, 1, "127.0.0.1", m_peer2->port());
+    ASSERT_TRUE(m_card2->isOpen());
+    UserCardControlManager::ins()->setChannel(1, m_card2);
+    UserCardControlManager::ins()->setCardConnect({true, true});
+    clearSent();
+    m_peer2->clearRecord();
+}
+
+void TwoCardTest::TearDown()
+{
+    UserCardControlManager::ins()->setChannel(1, MccHandle());
+    if (m_card2)
+        m_card2->close();
+    m_card2.reset();
+    m_stage2.reset();
+    if (m_peer2)
+        m_peer2->stop();
+    m_peer2.reset();
+    MarkCardTest::TearDown();
+}
+
+std::vector<std::string> TwoCardTest::sent2() const
+{
+    std::vector<std::string> out;
+    for (const auto& r : m_peer2->requests())
+        if (r.text != "%GNPV" && r.text != "%GLCR")
+            out.push_back(r.text);
+    return out;
+}
+
 } // namespace marktest

@@ -161,4 +161,15 @@ protected:
     MccHandle m_card1;
 };
 
+// Card 1 and card 2 of the card table on two card peers with their stages.
+class TwoCardTest : public MarkCardTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::vector<std::string> sent2() const;
+    std::unique_ptr<ov::peer::CardPeer> m_peer2;
+    std::unique_ptr<ov::peer::CardStage> m_stage2;
+    MccHandle m_card2;
+};
+
 } // namespace marktest

@@ -252,7 +252,7 @@ TEST_F(MainWindowQml, StartAndSimulateRunTheirSequencesAndLockDuringAJob)
     CallMark both;
     click(QStringLiteral("start"));
     EXPECT_EQ(both.since(), QStringList{"CuttingThreadContorls::startFourLaserHeadDrill(1,1)"});
-    EXPECT_FALSE(KCutter::ins()->nullCut());
+    EXPECT_FALSE(KCutter::ins()->bNullCut());
     EXPECT_FALSE(PlcCuttingThread::ins()->plcCutStop());
 
     cards->setProperty("cardDoubleGalvo", QVariantList{false, false});
@@ -263,7 +263,7 @@ TEST_F(MainWindowQml, StartAndSimulateRunTheirSequencesAndLockDuringAJob)
     CallMark dry;
     click(QStringLiteral("simulate"));
     EXPECT_EQ(dry.since(), QStringList{"CuttingThreadContorls::startFourLaserHeadDrill(1,0)"});
-    EXPECT_TRUE(KCutter::ins()->nullCut());
+    EXPECT_TRUE(KCutter::ins()->bNullCut());
 
     // The PLC locks the start button only.
     PlcPollingThread::ins()->setUsePLCSignal(true);
@@ -280,7 +280,7 @@ TEST_F(MainWindowQml, StartAndSimulateRunTheirSequencesAndLockDuringAJob)
     CallMark locked;
     click(QStringLiteral("start"));
     EXPECT_TRUE(locked.since().isEmpty());
-    EXPECT_TRUE(KCutter::ins()->nullCut());
+    EXPECT_TRUE(KCutter::ins()->bNullCut());
     CuttingThreadContorls::ins()->setRunning(false);
     QCoreApplication::processEvents();
     EXPECT_TRUE(start->property("enabled").toBool());
