@@ -44,7 +44,8 @@ Rectangle {
         anchors.fill: parent
         implicitWidth: 0
         implicitHeight: 0
-        contentWidth: Math.max(availableWidth, 180)
+        contentWidth: Math.max(availableWidth, id_drawTab.implicitWidth + id_systemTab.implicitWidth
+                                                + id_alarmTab.implicitWidth)
         contentHeight: Math.max(availableHeight, 80)
         clip: true
 
@@ -59,15 +60,21 @@ Rectangle {
                 objectName: "bottomTabs"
                 Layout.fillWidth: true
                 TabButton {
+                    id: id_drawTab
                     objectName: "drawTab"
+                    width: Math.max(implicitWidth, id_frame.contentWidth / 3)
                     text: qsTr("绘图")
                 }
                 TabButton {
+                    id: id_systemTab
                     objectName: "systemTab"
+                    width: Math.max(implicitWidth, id_frame.contentWidth / 3)
                     text: qsTr("系统")
                 }
                 TabButton {
+                    id: id_alarmTab
                     objectName: "alarmTab"
+                    width: Math.max(implicitWidth, id_frame.contentWidth / 3)
                     text: qsTr("报警")
                 }
             }
