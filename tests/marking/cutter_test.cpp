@@ -548,3 +548,17 @@ TEST_F(CutterPeer, DeInitStopsAndJoinsARunningThread)
     EXPECT_TRUE(inOrder(withoutOutputs(sent()), {"SPWM OPEN", "FLC PA,0", "FLC MO,0", "SPWM CLOSE"}));
     QCoreApplication::processEvents();
 }
+
+TEST_F(ProcessPeer, GalvoBufferWaitsPollTheFourBuffersInOrder)
+{
+    m_stage->setGalvoLevel(1, 0);
+    clearSent();
+    m_peer2->clearRecord();
+    EXPECT_EQ(m_process.waitGalvoBuffersEmpty(), KMarkProcess::Outcome::Arrived);
+    EXPECT_EQ(sent(), (Strings{"@G1<PR", "@G2<PR"}));
+    EXPECT_EQ(sent2(), (Strings{"@G1<PR", "@G2<PR"}));
+    m_process.setStoped(true);
+    clearSent();
+    EXPECT_EQ(m_process.waitGalvoBuffersEmpty(), KMarkProcess::Outcome::Stopped);
+    EXPECT_TRUE(sent().empty());
+}

@@ -7,6 +7,7 @@
 #include "entity/kentitypoint.h"
 #include "entity/kentitypolyline.h"
 #include "entity/kentityrectangle.h"
+#include "entity/kentitytext.h"
 #include "marking/kmarkaction.h"
 
 #include <QImage>
@@ -213,4 +214,28 @@ TEST(Outlines, StartAlignmentReentersClosedContoursOnly)
     QVector<QPolygonF> polys{QPolygonF({{1, 1.2}}), QPolygonF({{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}})};
     action()->MySort(polys);
     EXPECT_EQ(polys[1], QPolygonF({{1, 1}, {0, 1}, {0, 0}, {1, 0}, {1, 1}}));
+}
+
+TEST(Outlines, TextGivesOneListPerMarkingEntity)
+{
+    auto* text =
+        new KEntityText(QStringLiteral("OB"), QStringLiteral("DejaVu Sans"), 0, 0, 0, 10, 1, 1, 0, false, false);
+    const KEntityHandle e(text);
+    const int parts = text->toEntities().size();
+    ASSERT_GT(parts, 0);
+    QList<QVector<KEntityHandle>> lists;
+    double len = 0;
+    action()->getChangeData(e, lists, len);
+    EXPECT_EQ(lists.size(), parts);
+    double sum = 0;
+    for (const auto& l : lists)
+        for (const auto& p : l)
+            sum += action()->getPathLength(p);
+    EXPECT_NEAR(len, sum, 1e-9);
+    EXPECT_GT(len, 0);
+    QList<QVector<QPolygonF>> polys;
+    double polyLen = 0;
+    action()->getChangeData(e, polys, polyLen);
+    EXPECT_EQ(polys.size(), parts);
+    EXPECT_NEAR(polyLen, len, len * 0.01);
 }
