@@ -502,8 +502,7 @@ int CFly2DMcc::L32exinRead(int* word, int port)
 int CFly2DMcc::L32exoutWrite(int word, int port)
 {
     const CardLinkApi& api = CardLinkApi::ins();
-    return bInitialized && api.mcc_l32exout_write && api.mcc_l32exout_write(kSlot, port, word & 0xffff) == 0 ? 1
-                                                                                                             : 0;
+    return bInitialized && api.mcc_l32exout_write && api.mcc_l32exout_write(kSlot, port, word & 0xffff) == 0 ? 1 : 0;
 }
 
 int CFly2DMcc::L32exoutRead(int* word, int port)
@@ -521,8 +520,7 @@ int CFly2DMcc::H24exinRead(int* word, int port)
 int CFly2DMcc::H24exoutWrite(int word, int port)
 {
     const CardLinkApi& api = CardLinkApi::ins();
-    return bInitialized && api.mcc_h24exout_write && api.mcc_h24exout_write(kSlot, port, word & 0xffff) == 0 ? 1
-                                                                                                             : 0;
+    return bInitialized && api.mcc_h24exout_write && api.mcc_h24exout_write(kSlot, port, word & 0xffff) == 0 ? 1 : 0;
 }
 
 int CFly2DMcc::GetGalvoPos(double* x, double* y)

@@ -253,7 +253,8 @@ int CFlyScan2DMgr::prepare(int index)
     } else {
         m_prepared = false;
         Fly2DCutPara::ins()->setPrepareSuccess(false);
-        KPromptService::ins()->box(KPrompt::Warning, QString(), tr("Data planning failed, please check the parameters"));
+        KPromptService::ins()->box(KPrompt::Warning, QString(),
+                                   tr("Data planning failed, please check the parameters"));
         qInfo().noquote() << QStringLiteral("数据规划失败,请检查参数");
     }
     return r;
@@ -281,9 +282,9 @@ class PromptHook : public NS_VEL_VDS2::IMessageHook {
 public:
     void ShowMessage(const char* caption, const char* text, int icon) override
     {
-        const KPrompt::Icon i = icon == NS_VEL_VDS2::eMsgError     ? KPrompt::Critical
-                                : icon == NS_VEL_VDS2::eMsgWarning ? KPrompt::Warning
-                                                                   : KPrompt::Information;
+        const KPrompt::Icon i = icon == NS_VEL_VDS2::eMsgError ? KPrompt::Critical
+            : icon == NS_VEL_VDS2::eMsgWarning                 ? KPrompt::Warning
+                                                               : KPrompt::Information;
         KPromptService::ins()->box(i, QString::fromUtf8(caption ? caption : ""), QString::fromUtf8(text ? text : ""));
     }
 };

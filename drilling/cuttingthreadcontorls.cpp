@@ -78,7 +78,7 @@ std::shared_ptr<const DrillJobSettings> takeSettings(int plat, const QList<bool>
     DrillJobSettings& s = *p;
     s.plat = plat;
     s.heads = heads;
-    s.job = DrillJob::capture(KCutter::ins()->nullCut());
+    s.job = DrillJob::capture(KCutter::ins()->bNullCut());
     UserCardControlManager* t = UserCardControlManager::ins();
     s.cardCuttingMode = t->cardCuttingMode();
     s.cardOverMoveMode = t->cardOverMoveMode();

@@ -1,47 +1,89 @@
 #pragma once
-// Run control of the marking process.
+// Run control of the marking side ("cutter"): the process kind of the next run, the own
+// marking process thread, pause and resume of the motion buffer, a stop that reaches every
+// card, the dry-run switch, the laser tests and the speed tables of the motion-buffer marking.
 
 #include "base/ovproperty.h"
+#include "marking/kmarkprocess.h"
 
 #include <QObject>
+#include <QPointF>
 #include <QString>
 
 #include <atomic>
 
 class KCutter : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool isRunning READ isRunning NOTIFY isRunningChanged)
+    OV_PROPERTY(QString, cuttingMode, setCuttingMode)
     // The process kind the next start of a marking process runs.
     OV_PROPERTY(QString, markMode, setMarkMode, QStringLiteral("idle"))
+    Q_PROPERTY(bool isRunning READ isRunning NOTIFY isRunningChanged)
+    Q_PROPERTY(bool isPaused READ isPaused NOTIFY isPausedChanged)
+public:
+    Q_SIGNAL void isRunningChanged();
+    Q_SIGNAL void isPausedChanged();
+
+private:
+    OV_PROPERTY(QPointF, markList, setMarkList)
+    OV_PROPERTY(bool, Starttiming, setStarttiming, false)
 public:
     static KCutter* ins();
 
-    bool isRunning() const { return m_isRunning; }
-    // Set by the marking run itself; a start clears the stop request.
-    void setRunning(bool running);
-    // True makes the next run a simulation without laser.
-    Q_INVOKABLE void setNullCut(bool flag) { m_nullCut = flag; }
-    // Ends the running marking process.
-    Q_INVOKABLE void stop();
-    // The laser test with the mark settings' test values: mode 0 for the set time, 1 held
-    // until stopped. The test process itself comes with the marking process.
-    Q_INVOKABLE void laserTest(int mode);
-    Q_INVOKABLE void stopLaserTest();
-    bool nullCut() const { return m_nullCut; }
+    // Pause before the jog stops of a stop: the buffers close first.
+    static constexpr int kStopPauseMs = 300;
 
-    // No card is connected in this build, so there are no buffers to close.
-    void init();
-    // Sets the stop flag of the marking process.
-    void deInit();
-    void requestStop() { m_stop = true; }
+    bool isRunning() const { return m_isRunning; }
+    bool isPaused() const { return m_isPaused; }
+    // The running flag as the run itself reports it (tests and the production run).
+    void setRunning(bool running);
+    // The dry-run flag, latched by every run at its start.
+    bool bNullCut() const { return m_nullCut; }
     bool stopRequested() const { return m_stop; }
+    // Shutdown's first step: the stop request and the thread's stop flag, nothing sent.
+    void requestStop();
+    void setCurCutTimes(int times) { m_curCutTimes = times; }
+
+    // Start-up: the own thread's end is reported here; buffers of both cards closed; an
+    // emergency stop kills the motors.
+    void init();
+    // Shutdown: the thread is told to stop and joined (bounded).
+    void deInit();
+
+    KMarkProcess& markProcess() { return m_markProcess; }
+
+public slots:
+    void stop();
+    void pause();
+    void resume();
+    void cut();
+    void runRedLight();
+    void simulate();
+    void nullCut();
+    void setNullCut(bool flag);
+    void laserTest(int index);
+    void stopLaserTest();
+    QString getLayoutV_FData(int layerIndex);
+    QString getLayoutV_PData(int layerIndex);
+    void listenFlyState(int num);
+    void flyStop();
+    void startFlyCutTest();
+    int getCurCutTimes() const { return m_curCutTimes; }
 
 signals:
-    void isRunningChanged();
+    void updateQML();
 
 private:
     KCutter();
+    // Starts the own thread with the current kind; refused while a run goes on.
+    bool startProcess();
+    void onProcessFinished();
+    void setPaused(bool paused);
+
+    KMarkProcess m_markProcess;
     std::atomic<bool> m_isRunning{false};
+    std::atomic<bool> m_isPaused{false};
     std::atomic<bool> m_nullCut{false};
     std::atomic<bool> m_stop{false};
+    std::atomic<int> m_curCutTimes{0};
+    bool m_inited = false;
 };

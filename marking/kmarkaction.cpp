@@ -2,9 +2,36 @@
 
 #include "base/kcallrecorder.h"
 #include "base/klogthread.h"
+#include "base/kpromptservice.h"
+#include "base/ovclock.h"
+#include "document/kactiondispatch.h"
+#include "document/kdrawingdocument.h"
+#include "document/kdrawingfile.h"
 #include "document/kdrawingview.h"
+#include "document/kdxffile.h"
+#include "motion/cardcommand.h"
+#include "motion/kmotionmanager.h"
+#include "motion/motorcommand.h"
+#include "motion/usercardcontrolmanager.h"
+#include "motion/usermcccontrolmanager.h"
+#include "motion/variablecommand.h"
+#include "settings/kdeviceconfig.h"
 #include "settings/kmarkdocument.h"
 #include "settings/kworkparamsettings.h"
+#include "settings/systemparameter.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDebug>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPointer>
+#include <QQuickItem>
+#include <QTimer>
 
 namespace {
 
@@ -18,6 +45,41 @@ QList<T> hatchShaped(QList<T> value, T fill)
 
 KWorkParamSettings* work() { return KWorkParamSettings::ins(); }
 
+constexpr int kAutoDismissMs = 1000;
+// The card wants the activation to settle before the virtual axis is defined.
+constexpr int kVirtualAxisPauseMs = 1000;
+
+const QString kFileFilter = QStringLiteral("All files (*.ovc *.dxf);; files (*.ovc);;DXF files (*.dxf)");
+
+// The document is read whole before the drawing changes; false leaves drawing and name as
+// they were.
+bool openDocument(const QString& name, bool autoFitCenter)
+{
+    if (!KDrawingDocument::ins()->open(name))
+        return false;
+    KActionDispatch::ins()->setCurrentfileName(name);
+    if (autoFitCenter)
+        KDrawingView::ins()->fitAll();
+    emit KDrawingView::ins()->notifyUpdate();
+    return true;
+}
+
+bool saveDocument(const QString& name)
+{
+    if (!KDrawingDocument::ins()->save(name))
+        return false;
+    KActionDispatch::ins()->setCurrentfileName(name);
+    return true;
+}
+
+bool hasCjk(const QString& str)
+{
+    for (const QChar c : str)
+        if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FA5)
+            return true;
+    return false;
+}
+
 } // namespace
 
 KMarkAction* KMarkAction::ins()
@@ -28,9 +90,20 @@ KMarkAction* KMarkAction::ins()
 
 KMarkAction::KMarkAction()
 {
+    // A worker may be the first to ask for the controller; it belongs to the GUI thread.
+    if (QCoreApplication::instance()) {
+        moveToThread(QCoreApplication::instance()->thread());
+        m_homeMotion.moveToThread(QCoreApplication::instance()->thread());
+    }
+    m_homeMotion.setObjectName(QStringLiteral("homeMotion"));
     // Automatic connections: messages issued on worker threads arrive queued.
-    connect(KDrawingView::ins(), &KDrawingView::notifyMessage, this, &KMarkAction::onNotifyMessage);
-    connect(KDrawingView::ins(), &KDrawingView::notifyWarning, this, &KMarkAction::onNotifyWarning);
+    KDrawingView* view = KDrawingView::ins();
+    connect(view, &KDrawingView::selectedCountChanged, this, &KMarkAction::updateList);
+    connect(view, &KDrawingView::entitiesCountChanged, this, &KMarkAction::updateList);
+    connect(this, &KMarkAction::showMessageSignal, this, &KMarkAction::showMessageSlot, Qt::QueuedConnection);
+    connect(view, &KDrawingView::notifyDrawInfo, this, &KMarkAction::onNotifyDrawInfo);
+    connect(view, &KDrawingView::notifyMessage, this, &KMarkAction::onNotifyMessage);
+    connect(view, &KDrawingView::notifyWarning, this, [this](const QString& text, int) { onNotifyWarning(text); });
     // A change of a hatch value, whoever made it, is a change of this object's property.
     KWorkParamSettings* w = work();
     connect(w, &KWorkParamSettings::hatchEnableContourChanged, this, &KMarkAction::hatchEnableContourChanged);
@@ -70,25 +143,246 @@ void KMarkAction::setHatchAllow(bool value) { work()->setHatchAllow(value); }
 bool KMarkAction::independentHatch() const { return work()->independentHatch(); }
 void KMarkAction::setIndependentHatch(bool value) { work()->setIndependentHatch(value); }
 
-void KMarkAction::CoorDefinition() { KCallRecorder::ins()->record(QStringLiteral("KMarkAction::CoorDefinition")); }
-
-// The message handler already queues every message for the daily log with its own stamp.
-void KMarkAction::onNotifyMessage(const QString&) {}
-
-void KMarkAction::onNotifyWarning(const QString&) {}
+// ---- Setup and file menu ----
 
 void KMarkAction::saveSetup() { KMarkDocument::ins()->savePara(); }
 
 void KMarkAction::loadSetup() { KMarkDocument::ins()->loadPara(); }
 
-void KMarkAction::setAbsoluteDocked(const QPointF& p)
+void KMarkAction::newFile()
 {
-    KCallRecorder::ins()->record(QStringLiteral("KMarkAction::setAbsoluteDocked(%1,%2)")
-                                     .arg(QString::number(p.x(), 'g', 10), QString::number(p.y(), 'g', 10)));
+    const int answer =
+        KPromptService::ins()->question(QString(), tr("要保存当前文档吗 "),
+                                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel);
+    if (answer == QMessageBox::Yes) {
+        // The drawing is cleared only once it is saved.
+        if (!saveDocument(KActionDispatch::ins()->currentfileName()))
+            return;
+    } else if (answer != QMessageBox::No) {
+        return;
+    }
+    KDrawingDocument::ins()->clear();
+    KDrawingView::ins()->fitCutRange();
+    emit KDrawingView::ins()->notifyUpdate();
+    // Both histories go: an undo would otherwise act on the old drawing's entities.
+    clear();
+    KActionDispatch::ins()->clear();
+    KActionDispatch::ins()->setCurrentfileName(QDir::currentPath() + QStringLiteral("/default.ovc"));
+    if (m_locator)
+        m_locator->openFileReset();
+}
+
+void KMarkAction::openFile()
+{
+    const QString name = KPromptService::ins()->getOpenFileName(
+        tr("打开文件"), QString(),
+        QStringLiteral("All files (*.ovc *.dxf *.ai *.plt);;files (*.ovc);;DXF files (*.dxf)"));
+    if (name.isEmpty())
+        return;
+    QElapsedTimer timer;
+    timer.start();
+    openDocument(name, false);
+    qDebug() << "open file ms:" << timer.elapsed();
+}
+
+void KMarkAction::newOpenFile(bool autoFitCenter)
+{
+    const QString name = KPromptService::ins()->getOpenFileName(QStringLiteral("打开文件"),
+                                                                KActionDispatch::ins()->currentfileName(), kFileFilter);
+    newOpenFile(autoFitCenter, name);
+}
+
+void KMarkAction::newOpenFile(bool autoFitCenter, const QString& str)
+{
+    if (str.isEmpty())
+        return;
+    if (!openDocument(str, autoFitCenter))
+        return;
+    if (m_locator)
+        m_locator->openFileReset();
+    work()->setStrCurrentFileName(str);
+    loadCurrentFileName_ReadContent();
+    emit updateList();
+    if (m_drill)
+        m_drill->loadParams();
+}
+
+bool KMarkAction::newSaveFile()
+{
+    const QString name = KPromptService::ins()->getSaveFileName(QStringLiteral("保存文件"),
+                                                                KActionDispatch::ins()->currentfileName(), kFileFilter);
+    const bool saved = !name.isEmpty() && saveDocument(name);
+    if (saved)
+        work()->setStrCurrentFileName(name);
+    m_skipSideFileWrite = !saved;
+    return saved;
+}
+
+void KMarkAction::DealFileUrl(QString& str)
+{
+    const int dot = str.lastIndexOf(QLatin1Char('.'));
+    str = dot < 0 ? QString() : str.left(dot);
+}
+
+// ---- Axes and homing ----
+
+void KMarkAction::CoorDefinition()
+{
+    KCallRecorder::ins()->record(QStringLiteral("KMarkAction::CoorDefinition"));
+    const MccHandle card = UserCardControlManager::ins()->channel(0);
+    if (!card || !card->isOpen()) {
+        qWarning().noquote() << QStringLiteral("板卡1未连接, 坐标系未定义");
+        return;
+    }
+    const QList<int> s = UserCardControlManager::ins()->cardAxisCoordinateSubdivide().value(0);
+    auto scale = [&s](int i) { return s.value(i); };
+    QList<UserAxisControlManager::SequenceStep> steps = {
+        {CardCommand::coordinateSystem(1)},       {VariableCommand::setMotorParamLowerInt(1, 0, 1)},
+        {MotorCommand::axisDefineJ(1, scale(0))}, {VariableCommand::setMotorParamLowerInt(2, 0, 1)},
+        {MotorCommand::axisDefineJ(2, scale(1))}, {VariableCommand::setMotorParamLowerInt(3, 0, 1)},
+        {MotorCommand::axisDefineJ(3, scale(2))}, {VariableCommand::setMotorParamLowerInt(4, 0, 1)},
+        {MotorCommand::axisDefineJ(4, scale(3))}, {CardCommand::activate()},
+    };
+    qDebug() << "ork.fCoordinateSubdivideX :" << s;
+    if (work()->isDoubleDrive()) {
+        qInfo().noquote() << QStringLiteral("激活虚拟轴");
+        steps.append({MotorCommand::axisDefine(0, scale(2), "Z"), kVirtualAxisPauseMs});
+    } else {
+        qInfo().noquote() << tr("普通模式轴");
+        steps.append({VariableCommand::setMotorParamLowerInt(4, 0, 1)});
+        steps.append({VariableCommand::setMotorParamLowerInt(4, 2, 1)});
+        steps.append({MotorCommand::axisDefine(4, scale(2), "Z")});
+        steps.append({CardCommand::activate()});
+    }
+    // One sequence under the channel's lock: no other sender may switch the coordinate
+    // system in the middle of it.
+    card->sendCardSequence(steps);
+    qDebug() << "init KMarkAction::CoorDefinition()";
+}
+
+void KMarkAction::CoorDefinitionTest()
+{
+    // The two-card view hands out the card table's channel of card 1.
+    const MccHandle card = UserCardControlManager::ins()->channel(0);
+    if (!card || !card->isOpen()) {
+        qWarning().noquote() << QStringLiteral("板卡1未连接");
+        return;
+    }
+    card->sendCardSequence({{CardCommand::coordinateSystem(3)},
+                            {MotorCommand::axisDefine(11, 500, "X")},
+                            {MotorCommand::axisDefine(12, 500, "Y")},
+                            {CardCommand::save()}});
 }
 
 bool KMarkAction::jogGoHome()
 {
-    KCallRecorder::ins()->record(QStringLiteral("KMarkAction::jogGoHome"));
-    return false;
+    const int answer =
+        KPromptService::ins()->box(KPrompt::Warning, QString(), tr("是否执行回零"), QMessageBox::Yes | QMessageBox::No);
+    if (answer != QMessageBox::Yes) {
+        qInfo().noquote() << QStringLiteral("不回零....");
+        return false;
+    }
+    UserMccControlManager::ins()->resetAxisFlags();
+    if (!m_homeMotion.returnHome())
+        return false;
+    qInfo().noquote() << QStringLiteral("启动回零");
+    return true;
+}
+
+void KMarkAction::exitJogGoHome()
+{
+    // Every homing run reads the stop request; the jog stops reach card 1.
+    KJOGMotion::ins()->stopAllAxis(true);
+    KMotionManager::ins()->getResponse(MotorCommand::stopJS(2));
+    KMotionManager::ins()->getResponse(MotorCommand::stopJS(1));
+}
+
+// ---- Messages ----
+
+bool KMarkAction::isFiterMessageInfo(const QString& str)
+{
+    if (SystemParameter::ins()->languageIndex() == 1 && hasCjk(str))
+        return false;
+    static const char* const refused[] = {
+        "Retrying to obtain clipboard.",
+        "'strColor' of null",
+        "QSocketNotifier: Socket notifiers cannot be enabled or disabled from another thread",
+        "QIODevice::seek (QTcpSocket): Cannot call seek on a sequential device",
+    };
+    for (const char* r : refused)
+        if (str.contains(QLatin1String(r)))
+            return false;
+    if (str.contains(
+            QLatin1String("QSocketNotifier: QSocket notifiers cannot be enabled or disabled from another thread")))
+        return true;
+    if (str.contains(QLatin1String("QObject: Cannot create children for a parent that is in a different thread")))
+        return false;
+    return true;
+}
+
+void KMarkAction::showMessageSlot(const QString& message)
+{
+    KPromptService::ins()->box(KPrompt::Information, QString(), message, QMessageBox::Ok);
+    emit closeQML();
+}
+
+void KMarkAction::autoDismissMessageSlot(const QString& message)
+{
+    KPrompt prompt;
+    prompt.kind = KPrompt::Box;
+    prompt.icon = KPrompt::NoIcon;
+    prompt.text = message;
+    QPointer<QMessageBox> box = KPromptService::makeMessageBox(prompt);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    connect(box, &QObject::destroyed, &loop, &QEventLoop::quit);
+    // The time-out runs on the process clock; the box also closes when the operator closes it.
+    const ov::Deadline deadline(kAutoDismissMs);
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (deadline.expired())
+            loop.quit();
+    });
+    poll.start(10);
+    box->show();
+    loop.exec();
+    delete box.data();
+}
+
+void KMarkAction::onNotifyDrawInfo(const QString&) {}
+
+// The message handler queues every message for the daily log once, stamped when it was
+// issued; queuing it again here would write it twice.
+void KMarkAction::onNotifyMessage(const QString&) {}
+
+void KMarkAction::onNotifyWarning(const QString&) {}
+
+// ---- Miscellaneous ----
+
+void KMarkAction::setMyCursor(QObject* obj)
+{
+    auto* item = qobject_cast<QQuickItem*>(obj);
+    if (!item)
+        return;
+    item->setCursor(QCursor(QPixmap(QStringLiteral(":/src/resource/pic/rotate.png")), -1, -1));
+}
+
+void KMarkAction::setPlatRange()
+{
+    const KWorkParamSettings* w = work();
+    KDeviceConfig* d = KDeviceConfig::ins();
+    d->setCutRangeLeft(w->fPlatLeftRange());
+    d->setCutRangeTop(w->fPlatTopRange());
+    d->setCutRangeRight(w->fPlatRightRange());
+    d->setCutRangeBottom(w->fPlatBottomRange());
+    qInfo().noquote() << QStringLiteral("Plat Range is OK for Setting!");
+}
+
+void KMarkAction::test() {}
+
+void KMarkAction::setAbsoluteDocked(const QPointF& p)
+{
+    KCallRecorder::ins()->record(QStringLiteral("KMarkAction::setAbsoluteDocked(%1,%2)")
+                                     .arg(QString::number(p.x(), 'g', 10), QString::number(p.y(), 'g', 10)));
 }

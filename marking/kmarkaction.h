@@ -2,14 +2,40 @@
 // Marking-side controller of the document.
 
 #include "base/ovproperty.h"
+#include "entity/kentity.h"
+#include "marking/kmarkports.h"
+#include "motion/kjogmotion.h"
 
+#include <QColor>
 #include <QList>
 #include <QPointF>
+#include <QPolygonF>
+#include <QString>
 #include <QUndoStack>
+#include <QVector>
 
 class KMarkAction : public QUndoStack {
     Q_OBJECT
-    OV_PROPERTY(int, curLayerIndex, setCurLayerIndex, 0)
+    // State behind the object list and the property panel (order list, text and code fields).
+    OV_PROPERTY(QList<int>, orderLayerIndex, setOrderLayerIndex)
+    OV_PROPERTY(QList<QString>, orderType, setOrderType)
+    OV_PROPERTY(QList<QColor>, orderColor, setOrderColor)
+    OV_PROPERTY(QList<bool>, orderSelect, setOrderSelect)
+    OV_PROPERTY(int, sortedEntities, setSortedEntities, 0)
+    OV_PROPERTY(int, sortedSelected, setSortedSelected, 0)
+    OV_PROPERTY(int, modelEntities, setModelEntities, 0)
+    OV_PROPERTY(QString, fontStr, setFontStr)
+    OV_PROPERTY(QString, fontFamily, setFontFamily)
+    OV_PROPERTY(double, fontSpacing, setFontSpacing, 0)
+    OV_PROPERTY(double, fontHeight, setFontHeight, 0)
+    OV_PROPERTY(double, fontX, setFontX, 0)
+    OV_PROPERTY(double, fontY, setFontY, 0)
+    OV_PROPERTY(int, fontAlign, setFontAlign, 0)
+    OV_PROPERTY(QString, codeFormat, setCodeFormat)
+    OV_PROPERTY(QString, codeStr, setCodeStr)
+    OV_PROPERTY(double, codeWidth, setCodeWidth, 0)
+    OV_PROPERTY(double, codeHeight, setCodeHeight, 0)
+    OV_PROPERTY(int, selectModel, setSelectModel, 0)
     // The hatch settings the hatch dialog edits. Their values live in the work settings
     // (same names); these forward to them and repeat their change signals.
     Q_PROPERTY(
@@ -26,7 +52,6 @@ class KMarkAction : public QUndoStack {
     Q_PROPERTY(bool independentHatch READ independentHatch WRITE setIndependentHatch NOTIFY independentHatchChanged)
     // ---- hatch dialog ----
     // Panel number of the single selected entity (10 text, 12 barcode, ...).
-    OV_PROPERTY(int, selectModel, setSelectModel, 0)
 public:
     static constexpr int HatchSets = 8;
 
@@ -54,20 +79,70 @@ public:
     bool independentHatch() const;
     void setIndependentHatch(bool value);
 
-    // Card 1 is never connected in this build, so nothing is sent.
-    void CoorDefinition();
-
     // Moves the drawing by the difference between the stored zero point and p; no edit of
     // the drawing is made in this build.
     Q_INVOKABLE void setAbsoluteDocked(const QPointF& p);
 
+    // The mark locator and the drilling parameters install their side (null: none).
+    void setLocatorPort(MarkLocatorPort* port) { m_locator = port; }
+    void setDrillParamsPort(DrillParamsPort* port) { m_drill = port; }
+    MarkLocatorPort* locatorPort() const { return m_locator; }
+    DrillParamsPort* drillParamsPort() const { return m_drill; }
+    // The controller's own homing run.
+    KJOGMotion& homeMotion() { return m_homeMotion; }
+
 public slots:
-    void onNotifyMessage(const QString& text);
-    void onNotifyWarning(const QString& text);
+    // Setup: the configuration files.
+    void loadSetup();
     void saveSetup();
+
+    // File menu.
+    void newFile();
+    void openFile();
+    void newOpenFile(bool autoFitCenter);
+    void newOpenFile(bool autoFitCenter, const QString& str);
+    // True when the document was saved under the chosen name. A cancelled or failed save
+    // keeps the name, and the side-file write that follows it writes nothing.
+    bool newSaveFile();
+    void DealFileUrl(QString& str);
+
+    // Side file of the document.
+    void saveCurrentFileName_WriteContent();
+    void loadCurrentFileName_ReadContent();
+    void createIniData(QVector<QString>& key, QVector<QString>& value);
+
+    // Outlines for the processes: polylines whose arcs stay bulges, point polygons, lengths.
+    // Any thread; they keep no state and change no entity of the drawing.
+    void convertEnt2Polyline(KEntityHandle ent, QVector<KEntityHandle>& plineEnts, double tol);
+    void getChangeData(KEntityHandle ent, QList<QVector<KEntityHandle>>& plineEnts, double& pathLen);
+    void getChangeData(KEntityHandle ent, QList<QVector<QPolygonF>>& data, double& pathLen);
+    void getSimpleEntPolygon(KEntityHandle ent, QPolygonF& polyline, double tol);
+    void getSimpleEntPolygon(KEntityHandle ent, KEntityHandle& polyline, double tol);
+    double getPathLength(KEntityHandle hEnt);
+    double getPathLength(QPolygonF polyline);
+    // Closed contours re-entered at the vertex nearest to the previous element's start.
+    void MySort(QVector<KEntityHandle>& vec);
+    void MySort(QVector<QPolygonF>& vec);
+
+    // Axes and homing.
+    void CoorDefinition();
+    void CoorDefinitionTest();
     // Asks whether to home the axes; true when homing was started.
     bool jogGoHome();
-    void loadSetup();
+    void exitJogGoHome();
+
+    // Messages.
+    bool isFiterMessageInfo(const QString& str);
+    void showMessageSlot(const QString& message);
+    void autoDismissMessageSlot(const QString& message);
+    void onNotifyDrawInfo(const QString& str);
+    void onNotifyMessage(const QString& str);
+    void onNotifyWarning(const QString& str);
+
+    // Miscellaneous.
+    void setMyCursor(QObject* obj);
+    void setPlatRange();
+    void test();
 
     // ---- hatch dialog: fill sets between the working copy above and the drawing, and the
     // ring and spiral line work of outlines and circles. Each change of the drawing is one
@@ -93,15 +168,40 @@ signals:
     void hatchEachChanged();
     void hatchAllowChanged();
     void independentHatchChanged();
-    void updateList();
-    // The homing dialog shows itself on the first and closes on the second.
-    void openQML();
-    void closeQML();
 
-    // ---- marking-job messages (raised on the marking thread, shown on the GUI thread) ----
-    // closeQML (above) also closes the job's dialog.
-    void showMessageSignal(const QString& text);
+private:
+    // Image, layer and ellipse fields of the property panel; the interface's stop flag.
+    OV_PROPERTY(bool, imageInvert, setImageInvert, false)
+    OV_PROPERTY(bool, imageGreyScale, setImageGreyScale, false)
+    OV_PROPERTY(bool, imageFlipHori, setImageFlipHori, false)
+    OV_PROPERTY(bool, imageFlipVert, setImageFlipVert, false)
+    OV_PROPERTY(bool, imageFixed, setImageFixed, false)
+    OV_PROPERTY(double, imageHoriRes, setImageHoriRes, 0)
+    OV_PROPERTY(double, imageVertRes, setImageVertRes, 0)
+    OV_PROPERTY(int, curLayerIndex, setCurLayerIndex, 0)
+    OV_PROPERTY(QList<double>, ellipseParameter, setEllipseParameter)
+    OV_PROPERTY(double, ellipseParameterStartAngle, setEllipseParameterStartAngle, 0)
+    OV_PROPERTY(double, ellipseParameterEndAngle, setEllipseParameterEndAngle, 360)
+    OV_PROPERTY(bool, stopFlag, setStopFlag, false)
+
+signals:
+    // Notices from other threads: queued to showMessageSlot.
+    void showMessageSignal(const QString& message);
+    void closeQML();
+    void openQML();
+    void updateList();
+    void clearCurrentFocus();
+    void updateParameter();
 
 private:
     KMarkAction();
+    // The document's side file: the current name without its extension, then ".ini"; empty
+    // for an empty name.
+    static QString sideFilePath(const QString& documentName);
+
+    KJOGMotion m_homeMotion;
+    MarkLocatorPort* m_locator = nullptr;
+    DrillParamsPort* m_drill = nullptr;
+    // Set by a cancelled or failed save as: the side-file write after it writes nothing.
+    bool m_skipSideFileWrite = false;
 };

@@ -1,18 +1,136 @@
 #pragma once
-// The marking process worker of an owner (calibration tests, automatic calibration, mark
-// locator). It runs the process kind of KCutter::markMode. Not built yet: a start is recorded
-// with that kind and nothing is marked, so it never reports a finished run.
+// The marking worker of an owner (run control, calibration, automatic calibration, mark
+// locator). Each start runs the one process kind its owner hands it, with its queues of
+// galvo and motion lines, and the step helpers its kinds use (moves that wait until the axes
+// are in position, buffer waits, station steps). Every wait polls on the process clock, ends
+// within one poll of a stop and has a time-out.
 
-#include <QObject>
+#include "entity/kentity.h"
+
+#include <QList>
+#include <QMutex>
+#include <QPolygonF>
+#include <QString>
 #include <QThread>
 
-class KMarkProcess : public QObject {
+#include <atomic>
+#include <functional>
+
+class KMarkProcess : public QThread {
     Q_OBJECT
 public:
+    static constexpr int kQueueLimit = 1400;
+    static constexpr int kBufferLimit = 180000;
+    static constexpr int kPollMs = 20;
+    // No setting gives one: a wait on a card ends after this.
+    static constexpr qint64 kWaitTimeoutMs = 60000;
+    // The laser test switches the source off after this at the latest.
+    static constexpr qint64 kLaserOnLimitMs = 10 * 60 * 1000;
+    static constexpr int kLaserSettleMs = 500;
+    static constexpr int kMarkSettleMs = 500;
+    static constexpr int kJoinMs = 5000;
+
+    // The galvo heads: card 1 head 1 and 2, card 2 head 1 and 2.
+    enum Head { Card1Head1 = 1, Card1Head2 = 2, Card2Head1 = 4, Card2Head2 = 8, AllHeads = 15 };
+    enum class Outcome { Arrived, Stopped, TimedOut };
+
     explicit KMarkProcess(QObject* parent = nullptr);
+    ~KMarkProcess() override;
 
-    void start(QThread::Priority priority = QThread::InheritPriority);
+    // Starts a run of `kind`. The stop flag and the queues are cleared and the dry-run flag of
+    // the run control is latched before the thread starts. False while a run goes on.
+    bool start(const QString& kind, QThread::Priority priority = QThread::InheritPriority);
+    // The kind is the run control's process kind at this moment.
+    bool start(QThread::Priority priority = QThread::InheritPriority);
+    QString kind() const;
+    bool dryRun() const { return m_dryRun; }
+    // Stops and joins the thread (bounded); false when it did not end in time.
+    bool stopAndWait(int ms = kJoinMs);
 
-signals:
-    void finished();
+    // The mark capture of the production line; installed by the line's side.
+    static void setSeekTarget(std::function<void(int)> seek);
+
+    // ---- queues: "$", then lines each followed by "|" ----
+    // False when the line was dropped (a stop, or the buffer never had room).
+    bool sendMotionCnc(const QString& line);
+    bool sendGmCnc(const QString& line);
+    // The heads the running kind opened: only their queues take lines.
+    void openHeads(int heads) { m_heads = heads; }
+    QString motionCnc() const { return m_motionCnc; }
+    QString gmCnc(Head head) const;
+
+    // ---- card helpers ----
+    void resetBuffers();
+    void resetCards();
+    void setAxisSpeed(int axis, double value);
+    void setCard2AxisSpeeds(double value);
+    // Z feed of the entity's layer for the motion path; false (nothing sent) when the motion
+    // buffer's count reads no positive number.
+    bool followGalvoZ(const KEntityHandle& ent);
+    void mapExtraAxes();
+    void resetHeadFlags();
+    QList<bool> headFlags() const { return m_headFlags; }
+
+    // ---- steps ----
+    Outcome moveXY(double x, double y, bool relative, bool wait);
+    Outcome moveXYZ(double x, double y, double z, bool relative, bool wait);
+    Outcome moveZ(double z, bool relative, bool wait);
+    Outcome moveCard2Axes(double v, bool relative, bool wait);
+    Outcome moveAxis1(double v) { return moveCard1Axis(1, v); }
+    Outcome moveAxis2(double v) { return moveCard1Axis(2, v); }
+    Outcome moveAxis3(double v) { return moveCard1Axis(3, v); }
+    Outcome moveAxis4(double v) { return moveCard1Axis(4, v); }
+    // Station 1 moves axis 3, station 2 axis 4.
+    Outcome moveStationAxis(int station, double v) { return moveCard1Axis(station == 1 ? 3 : 4, v); }
+    Outcome waitGalvoBuffersEmpty();
+    Outcome waitGalvoBuffersBelowLimit();
+    void stopXYAxes();
+    // The station steps of the simulated line flow; their PLC writes are composed, not sent.
+    void waitUnloadRequest(int station);
+    void waitCleanRequest(int station);
+    void waitLoadRequest(int station);
+    void waitWasteRequest(int station);
+    void waitCleanStart(int station);
+    // The single-word write frame of the PLC link for register reg.
+    QString writePlcWord(const QString& reg, const QString& value);
+    // The writes composed so far (tests).
+    QStringList plcWrites() const;
+    void setGasBlow(bool on, int ms);
+    static QPolygonF rotatePolygonStart(QPolygonF polygon, int start);
+
+public slots:
+    bool isStop() const { return m_stop; }
+    void setStoped(bool value) { m_stop = value; }
+
+protected:
+    void run() override;
+
+private:
+    bool stopped() const { return m_stop; }
+    // Polls until `done` holds, the stop flag is set or the time-out passes.
+    Outcome pollUntil(const std::function<bool()>& done, const char* what);
+    Outcome moveCard1Axis(int axis, double v);
+    bool sendGalvoQueue(QString& queue, int card, int head);
+    void markDrawing();
+    void laserTest();
+    void keepLaserTest();
+    // Switches card 1's sources off after a laser test.
+    void laserOff();
+    // Kinds built by the marking runs, calibration and test patterns.
+    void runBuiltElsewhere(const QString& kind);
+
+    mutable QMutex m_kindLock;
+    QString m_kind;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_dryRun{false};
+    int m_heads = 0;
+    QString m_motionCnc;
+    QString m_gmCncCard1Head1;
+    QString m_gmCncCard1Head2;
+    QString m_gmCncCard2Head2;
+    QString m_gmCncCard2Head1;
+    double m_waitLimit = 2.0;
+    QList<bool> m_headFlags;
+    mutable QMutex m_plcLock;
+    QStringList m_plcWrites;
 };

@@ -168,6 +168,41 @@ QString LaserCommand::fibreStatus(int laser)
 }
 int LaserCommand::powerWord(double percent) { return int(percent * 255 / 100); }
 
+QString LaserCommand::fibreMode(int laser, bool on)
+{
+    return QString::asprintf(laser == 2 ? "FLC2 MO,%d" : "FLC MO,%d", on ? 1 : 0);
+}
+QString LaserCommand::fibreRedLight(int laser, bool on)
+{
+    return QString::asprintf(laser == 2 ? "FLC2 RL,%d" : "FLC RL,%d", on ? 1 : 0);
+}
+QString LaserCommand::fibrePowerWord(int word) { return QString::asprintf("FLC PW,%d", word); }
+QString LaserCommand::fibrePulseWidth(int ns) { return QString::asprintf("FLC QW,%d", ns); }
+QString LaserCommand::fibreEmission(bool on) { return QString::asprintf("FLC PA,%d", on ? 1 : 0); }
+QString LaserCommand::pwmWhole(int hz, int duty) { return QString::asprintf("SPWM %d,%d", hz, duty); }
+QString LaserCommand::pwmWholeHz(int hz, double duty) { return QString::asprintf("SPWM %d,%.3f", hz, duty); }
+
+// ---- marking run control ----
+QString CardCommand::closeMotionProgram() { return f("close MTBUF"); }
+QString CardCommand::pauseMotion() { return f("RE"); }
+QString CardCommand::resumeMotion() { return f("R"); }
+
+QString CardCommand::frequencyTable(int layer, const QList<QPointF>& entries)
+{
+    QString out = QString::asprintf("G20T%dFVARN%d", layer, int(entries.size()));
+    for (int i = 0; i < entries.size(); ++i)
+        out += QString::asprintf("D%dV%.2lfF%.2lf", i, entries.at(i).x(), entries.at(i).y());
+    return out;
+}
+
+QString CardCommand::powerTable(int layer, double frequencyHz, const QList<QPointF>& entries)
+{
+    QString out = QString::asprintf("G20T%dF%.2lfN%d", layer, frequencyHz, int(entries.size()));
+    for (int i = 0; i < entries.size(); ++i)
+        out += QString::asprintf("D%dV%.2lfP%.2lf", i, entries.at(i).x(), entries.at(i).y());
+    return out;
+}
+
 // ---- program lines ----
 QString ProgramCommand::move(double x, double y) { return QString::asprintf("G01X%.3fY%.3f", x, y); }
 QString ProgramCommand::speed(double mmPerSecond) { return QString::asprintf("G06D%.3f", mmPerSecond); }

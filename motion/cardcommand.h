@@ -4,6 +4,8 @@
 // LaserCommand),
 // with C-locale number formatting whatever the user's locale.
 
+#include <QList>
+#include <QPointF>
 #include <QString>
 
 struct CardCommand {
@@ -29,4 +31,13 @@ struct CardCommand {
     static QString galvoStop(int buffer);  // "BSG%d"
     static QString galvoReset(int buffer); // "@G%d<RE"
     static QString galvoClear(int buffer); // "@G%d<CL"
+
+    // Run control of the marking side.
+    static QString closeMotionProgram(); // "close MTBUF"
+    static QString pauseMotion();        // "RE"
+    static QString resumeMotion();       // "R"
+    // Speed tables of a layer: entries (speed mm/s, frequency Hz or power %).
+    static QString frequencyTable(int layer, const QList<QPointF>& entries); // "G20T%dFVARN%d" "D%dV%.2lfF%.2lf"…
+    static QString powerTable(int layer, double frequencyHz,
+                              const QList<QPointF>& entries); // "G20T%dF%.2lfN%d" "D%dV%.2lfP%.2lf"…
 };

@@ -369,6 +369,7 @@ bool KJOGMotion::homeCardAxes(int card, int tag)
 
 bool KJOGMotion::returnHome()
 {
+    KCallRecorder::ins()->record(QStringLiteral("KJOGMotion::returnHome"));
     if (!m_home.startRun()) {
         qInfo("正在回零, 不再启动");
         return false;

@@ -17,4 +17,13 @@ struct LaserCommand {
     static QString fibreStatus(int laser); // "FLC ?A" / "FLC2 ?A"
     // A power percent as the card's power word 0-255: percent × 255 / 100 cut toward zero.
     static int powerWord(double percent);
+
+    // The fibre source of a head (1 "FLC", 2 "FLC2").
+    static QString fibreMode(int laser, bool on);     // "FLC MO,%d"
+    static QString fibreRedLight(int laser, bool on); // "FLC RL,%d"
+    static QString fibrePowerWord(int word);          // "FLC PW,%d"
+    static QString fibrePulseWidth(int ns);           // "FLC QW,%d"
+    static QString fibreEmission(bool on);            // "FLC PA,%d"
+    static QString pwmWhole(int hz, int duty);        // "SPWM %d,%d"
+    static QString pwmWholeHz(int hz, double duty);   // "SPWM %d,%.3f"
 };

@@ -1,5 +1,6 @@
 #include "motion/useraxiscontrolmanager.h"
 
+#include "base/ovclock.h"
 #include "motion/cardreply.h"
 #include "motion/iocommand.h"
 #include "motion/motorcommand.h"
@@ -185,6 +186,29 @@ QString UserAxisControlManager::sendCardCommand(const QString& command)
     if (GetResponse(command, reply, error))
         return reply;
     return QString();
+}
+
+QStringList UserAxisControlManager::sendCardSequence(const QList<SequenceStep>& steps)
+{
+    QStringList replies;
+    if (!isOpen()) {
+        for (int i = 0; i < steps.size(); ++i)
+            replies << QStringLiteral(" ");
+        return replies;
+    }
+    QMutexLocker lock(&m_lock);
+    for (const SequenceStep& step : steps) {
+        if (step.pauseBeforeMs > 0)
+            ov::sleepMs(step.pauseBeforeMs);
+        char buf[512];
+        std::memset(buf, 0, sizeof buf);
+        const QByteArray command = step.command.toUtf8();
+        if (command.isEmpty() || exchangeLocked(command.constData(), buf, int(sizeof buf)) != 0)
+            replies << QString();
+        else
+            replies << QString::fromUtf8(buf, int(strnlen(buf, sizeof buf)));
+    }
+    return replies;
 }
 
 QString UserAxisControlManager::getResponseLogged(const QString& command)

@@ -8,6 +8,7 @@
 #include <QMutex>
 #include <QSharedPointer>
 #include <QString>
+#include <QStringList>
 
 class UserAxisControlManager : public MotionControlManager {
 public:
@@ -31,6 +32,15 @@ public:
     QString sendCardCommand(const QString& command);
     // The reply, or the error text; both logged.
     QString getResponseLogged(const QString& command);
+    // One step of a sequence: a pause (logical ms) before the command.
+    struct SequenceStep {
+        QString command;
+        int pauseBeforeMs = 0;
+    };
+    // Sends the commands in order while holding the channel's lock for the whole sequence, so
+    // that no other sender's command comes in between. The replies as sendCardCommand gives
+    // them; nothing is sent (and every reply is " ") when the channel is not open.
+    QStringList sendCardSequence(const QList<SequenceStep>& steps);
     // Pulses per machine unit of the axis on this card; 0 for a card other than 1 or 2.
     double getAxisSubdivide(int axis);
     bool isInPosition(int axis);

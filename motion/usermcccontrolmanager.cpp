@@ -163,6 +163,7 @@ bool UserMccControlManager::anyOpen() const
 
 void UserMccControlManager::resetAxisFlags()
 {
+    KCallRecorder::ins()->record(QStringLiteral("UserMccControlManager::resetAxisFlags"));
     QMutexLocker l(&m_tableLock);
     for (auto& card : m_axisFlags)
         for (int& f : card)

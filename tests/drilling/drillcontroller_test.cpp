@@ -415,7 +415,7 @@ TEST_F(DrillJobPeer, TheDryRunIsLatchedAtTheStart)
         EXPECT_EQ(count(sent(card), "FLC RL,0"), 1) << card;
         EXPECT_EQ(count(sent(card), "FLC2 RL,0"), 1) << card;
     }
-    EXPECT_FALSE(KCutter::ins()->nullCut());
+    EXPECT_FALSE(KCutter::ins()->bNullCut());
 }
 
 TEST_F(DrillJobPeer, GasZAndParkingInTheWindDownAndABoundedHoming)

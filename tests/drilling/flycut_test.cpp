@@ -18,10 +18,9 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 #include <thread>
 #include <vector>

@@ -1,6 +1,7 @@
 // The register map's words, the request loop and its dispatcher, and the station handlers
 // with the echo handshake, against the PLC peer (and two card peers for the moves).
 #include "base/kcallrecorder.h"
+#include "base/kpromptservice.h"
 #include "base/ovclock.h"
 #include "line/codereader.h"
 #include "line/machinethreads.h"
@@ -113,6 +114,14 @@ TEST_F(PlcWordsTest, StationStatesFlagTheStationsOfEachPlatform)
 TEST_F(PlcWordsTest, TheGeneralWordSetsItsFlagsClearsAlarmsAndHomes)
 {
     PlcPollingThread p;
+    // The marking controller asks before it homes: "No" here.
+    QStringList asked;
+    KPromptService::ins()->setResponder([&asked](const KPrompt& prompt) {
+        asked << prompt.text;
+        KPromptAnswer a;
+        a.button = QMessageBox::No;
+        return a;
+    });
     p.setGeneralInfoValue("1600"); // stop all axes; clear alarms and home
     EXPECT_FALSE(p.plcNormal());
     EXPECT_TRUE(p.softWarnnigClear());
@@ -120,13 +129,15 @@ TEST_F(PlcWordsTest, TheGeneralWordSetsItsFlagsClearsAlarmsAndHomes)
     EXPECT_FALSE(p.allowOper());
     EXPECT_TRUE(p.allAxisStop());
     EXPECT_TRUE(m_log->has(QtInfoMsg, QStringLiteral("清除驱动器报警")));
-    EXPECT_TRUE(KCallRecorder::ins()->calls().contains("KMarkAction::jogGoHome"));
+    // The homing request reaches the marking controller, which asks first.
+    EXPECT_EQ(asked, QStringList{QStringLiteral("是否执行回零")});
     p.setGeneralInfoValue("0900");
     EXPECT_TRUE(p.plcNormal());
     EXPECT_TRUE(p.allowOper());
     EXPECT_FALSE(p.allAxisStop());
     p.anayIsMessgInfo("0000");
     EXPECT_FALSE(p.plcNormal());
+    KPromptService::ins()->clearResponder();
 }
 
 TEST_F(PlcWordsTest, StatusAlarmAndClearingWords)

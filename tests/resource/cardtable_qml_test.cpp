@@ -62,7 +62,7 @@ TEST_F(CardWatcherQml, RisingInputBitsStartStopAndKillOnce)
     CallMark start;
     input(0x2);
     EXPECT_EQ(start.since(), QStringList{"CuttingThreadContorls::startFourLaserHeadDrill(1,1)"});
-    EXPECT_FALSE(KCutter::ins()->nullCut());
+    EXPECT_FALSE(KCutter::ins()->bNullCut());
     EXPECT_FALSE(PlcCuttingThread::ins()->plcCutStop());
     EXPECT_TRUE(dialog("id_markingDialog")->isVisible());
 
@@ -96,7 +96,7 @@ TEST_F(CardWatcherQml, RisingInputBitsStartStopAndKillOnce)
     input(0x8000);
     EXPECT_EQ(plcOn.since(), QStringList{"CuttingThreadContorls::startFourLaserHeadDrill(1,0)"});
     EXPECT_FALSE(PlcCuttingThread::ins()->plcCutStop());
-    EXPECT_TRUE(KCutter::ins()->nullCut());
+    EXPECT_TRUE(KCutter::ins()->bNullCut());
     ExtendedParameter::ins()->setUsePLCSignal(false);
     KCutter::ins()->setNullCut(false);
 }

@@ -61,9 +61,19 @@ TEST_F(HomingQml, JogWindowsShowLampsAndCallTheController)
     emitSignal(plus, "pressed");
     EXPECT_EQ(jog.since(), QStringList{"KJOGMotion::applyOperaterSpeedToBoardCard"});
 
+    // The controller asks before it homes; "No" leaves the machine as it is.
+    QStringList asked;
+    KPromptService::ins()->setResponder([&](const KPrompt& p) {
+        asked << p.text;
+        KPromptAnswer a;
+        a.button = QMessageBox::No;
+        return a;
+    });
     CallMark home;
     clickIn(d, "goHome");
-    EXPECT_EQ(home.since(), (QStringList{"KJOGMotion::applyGoHomeParaToBoardCard", "KMarkAction::jogGoHome"}));
+    EXPECT_EQ(home.since().value(0), QStringLiteral("KJOGMotion::applyGoHomeParaToBoardCard"));
+    EXPECT_EQ(asked, QStringList{QStringLiteral("是否执行回零")});
+    KPromptService::ins()->clearResponder();
 
     infoMessages().clear();
     clickIn(d, "setZero");

@@ -260,7 +260,7 @@ TEST_F(MainWindowQml, StartAndSimulateRunTheirSequencesAndLockDuringAJob)
     click(QStringLiteral("start"));
     jobEnded();
     EXPECT_EQ(both.since(), (QStringList{"CuttingThreadContorls::startFourLaserHeadDrill(1,1)", refused}));
-    EXPECT_FALSE(KCutter::ins()->nullCut());
+    EXPECT_FALSE(KCutter::ins()->bNullCut());
     EXPECT_FALSE(PlcCuttingThread::ins()->plcCutStop());
 
     cards->setProperty("cardDoubleGalvo", QVariantList{false, false});
@@ -273,7 +273,7 @@ TEST_F(MainWindowQml, StartAndSimulateRunTheirSequencesAndLockDuringAJob)
     click(QStringLiteral("simulate"));
     jobEnded();
     EXPECT_EQ(dry.since(), (QStringList{"CuttingThreadContorls::startFourLaserHeadDrill(1,0)", refused}));
-    EXPECT_TRUE(KCutter::ins()->nullCut());
+    EXPECT_TRUE(KCutter::ins()->bNullCut());
 
     // The PLC locks the start button only.
     PlcPollingThread::ins()->setUsePLCSignal(true);
@@ -290,7 +290,7 @@ TEST_F(MainWindowQml, StartAndSimulateRunTheirSequencesAndLockDuringAJob)
     CallMark locked;
     click(QStringLiteral("start"));
     EXPECT_TRUE(locked.since().isEmpty());
-    EXPECT_TRUE(KCutter::ins()->nullCut());
+    EXPECT_TRUE(KCutter::ins()->bNullCut());
     CuttingThreadContorls::ins()->setRunning(false);
     QCoreApplication::processEvents();
     EXPECT_TRUE(start->property("enabled").toBool());

@@ -108,8 +108,20 @@ TEST_F(MarkConfigQml, LaserTestRedLightAndHidingStopsTheTest)
     clickIn(m_d, "laserOn");
     clickIn(m_d, "laserHold");
     clickIn(m_d, "redLight");
-    EXPECT_EQ(calls.since(),
+    // The buttons' own calls; the test runs they start record their steps too.
+    const auto own = [](const QStringList& all) {
+        QStringList out;
+        for (const QString& c : all)
+            if (c.startsWith(QLatin1String("KCutter::")) || c.startsWith(QLatin1String("KGalvoCali::")))
+                out << c;
+        return out;
+    };
+    EXPECT_EQ(own(calls.since()),
               (QStringList{"KCutter::laserTest(0)", "KCutter::laserTest(1)", "KGalvoCali::onClickedRedLight"}));
+    // The held test runs until stopped.
+    KCutter::ins()->stop();
+    ASSERT_TRUE(ov::test::waitUntil([] { return !KCutter::ins()->isRunning(); }));
+    QCoreApplication::processEvents();
     EXPECT_FALSE(in(m_d, "laserOff")->property("enabled").toBool());
 
     KCutter::ins()->setRunning(true);
@@ -118,7 +130,7 @@ TEST_F(MarkConfigQml, LaserTestRedLightAndHidingStopsTheTest)
     EXPECT_FALSE(in(m_d, "redLight")->property("enabled").toBool());
     CallMark off;
     clickIn(m_d, "laserOff");
-    EXPECT_EQ(off.since(), QStringList{"KCutter::stopLaserTest"});
+    EXPECT_EQ(own(off.since()), QStringList{"KCutter::stopLaserTest"});
 
     QObject* red = in(m_d, "redLight");
     KGalvoCali::ins()->setBRedLight(true);
@@ -133,7 +145,8 @@ TEST_F(MarkConfigQml, LaserTestRedLightAndHidingStopsTheTest)
     CallMark hidden;
     m_d->setVisible(false);
     QCoreApplication::processEvents();
-    EXPECT_EQ(hidden.since(), QStringList{"KCutter::stopLaserTest"});
+    EXPECT_EQ(own(hidden.since()), QStringList{"KCutter::stopLaserTest"});
+    KCutter::ins()->setRunning(false);
 }
 
 TEST_F(MarkConfigQml, InputAndOutputPortsDriveTheIoThreads)

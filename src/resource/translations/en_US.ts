@@ -1618,6 +1618,22 @@
         <source>超出切割范围,不允许加工!</source>
         <translation>Outside the cutting range, processing is not allowed!</translation>
     </message>
+    <message>
+        <source>要保存当前文档吗 </source>
+        <translation>Save the current document? </translation>
+    </message>
+    <message>
+        <source>打开文件</source>
+        <translation>Open file</translation>
+    </message>
+    <message>
+        <source>普通模式轴</source>
+        <translation>Normal axis mode</translation>
+    </message>
+    <message>
+        <source>是否执行回零</source>
+        <translation>Home the axes?</translation>
+    </message>
 </context>
 <context>
     <name>KMarkParameter</name>
@@ -1963,6 +1979,21 @@
     <message>
         <source>取消</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>MainBottom</name>
+    <message>
+        <source>绘图</source>
+        <translation>Drawing</translation>
+    </message>
+    <message>
+        <source>系统</source>
+        <translation>System</translation>
+    </message>
+    <message>
+        <source>报警</source>
+        <translation>Alarm</translation>
     </message>
 </context>
 <context>

@@ -1618,6 +1618,22 @@
         <source>超出切割范围,不允许加工!</source>
         <translation>超出切割範圍,不允許加工!</translation>
     </message>
+    <message>
+        <source>要保存当前文档吗 </source>
+        <translation>要儲存目前文件嗎 </translation>
+    </message>
+    <message>
+        <source>打开文件</source>
+        <translation>開啟檔案</translation>
+    </message>
+    <message>
+        <source>普通模式轴</source>
+        <translation>一般模式軸</translation>
+    </message>
+    <message>
+        <source>是否执行回零</source>
+        <translation>是否執行回零</translation>
+    </message>
 </context>
 <context>
     <name>KMarkParameter</name>
@@ -1963,6 +1979,21 @@
     <message>
         <source>取消</source>
         <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>MainBottom</name>
+    <message>
+        <source>绘图</source>
+        <translation>繪圖</translation>
+    </message>
+    <message>
+        <source>系统</source>
+        <translation>系統</translation>
+    </message>
+    <message>
+        <source>报警</source>
+        <translation>報警</translation>
     </message>
 </context>
 <context>
