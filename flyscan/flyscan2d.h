@@ -2,6 +2,7 @@
 // FlyScan2D: the planning-and-flying engine behind the facade.
 
 #include "flyscan/drillset.h"
+#include "flyscan/fovplanner.h"
 #include "flyscan/scansdg.h"
 #include "flyscan/velflyscan2d.h"
 
@@ -27,6 +28,13 @@ struct TFlyPoint {
     double fGalvoY = 0;
     double fReserved = 0;
     std::vector<double> vArc; // empty, or centre x, centre y, radius, orientation
+};
+
+// Work mode 8: where the laser goes on at a drill, with the drill's mark code.
+struct TDrillMark {
+    double fX = 0;
+    double fY = 0;
+    std::int32_t nValue = 0;
 };
 
 class FlyScan2D {
@@ -63,6 +71,19 @@ public:
     // Drill execution. A null time selects the sending form; otherwise the estimated
     // duration (s) is added to *t and nothing is sent.
     TPoint UserMap(const TPoint& p) const;
+    // Galvo offsets of the planned points (spot minus stage); false when one leaves the
+    // scanner's half field by more than 1 mm, after showing the warning.
+    bool CheckGalvoRange(double* limit = nullptr);
+    // The drills as polylines for the field-of-view planner, arcs sampled.
+    static std::vector<FovPath> DrillPolylines(const std::vector<shared_ptr<CDrill>>& drills);
+    // Ticks of one plan turned into points by work mode; false when mode 8's path order does
+    // not name a drill for every marking segment.
+    bool PlanToPoints(const FovPlan& plan, const std::vector<int>& pathOrder,
+                      const std::vector<shared_ptr<CDrill>>& drills);
+    // Card program 3721 of the first n points; lines counts the lines between open and close.
+    std::string BuildCardProgram(std::size_t n, int* lines) const;
+    // Builds, downloads and registers the program of all points.
+    int DownloadCardProgram(CErrInfoStack& err);
     int JumpTo(const TPoint& p, const TLayerPara& layer, double* t, bool moveTarget = true);
     int MarkToVertex(const TPoint& p, const TDrillSeg& seg, const TLayerPara& layer, double* t, bool moveTarget = true);
     int LaserOnCmds(const TLayerPara& layer, double* t);
@@ -77,6 +98,9 @@ public:
     TFlyPara para;
     CDrillSet drills;
     std::vector<TFlyPoint> points;
+    std::vector<TDrillMark> marks;
+    double fProgramSeconds = 0; // planned running time of the card program
+    std::string overflowText;   // the last galvo range warning
     std::unique_ptr<MCC_VEL_SCANSDG> scanner;
     HIMCC* mcc = nullptr; // the caller's transport, not owned
     double fGalvoX = 0;   // the last galvo target sent (absolute mm)
@@ -91,6 +115,11 @@ private:
     void WriteDebugDumps();
     int NotBuilt(CErrInfoStack& err, const char* place);
     int PrepareIFOVFly(CErrInfoStack& err);
+    int PrepareMovingAverage(CErrInfoStack& err);
+    void MakeStagePreview();
+    int RunCardProgram(CErrInfoStack& err);
+    int FlyIFOVBody(CErrInfoStack& err, bool program);
+    int StreamStopped(CErrInfoStack& err);
     int PrepareSplitFly(CErrInfoStack& err);
     int PreparePathFillFly(CErrInfoStack& err);
     int PrepareIFOV3Fly(CErrInfoStack& err);
