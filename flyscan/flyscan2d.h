@@ -3,6 +3,8 @@
 
 #include "flyscan/drillset.h"
 #include "flyscan/fovplanner.h"
+#include "flyscan/ifov3profile.h"
+#include "flyscan/pathwalker.h"
 #include "flyscan/scansdg.h"
 #include "flyscan/velflyscan2d.h"
 
@@ -28,6 +30,13 @@ struct TFlyPoint {
     double fGalvoY = 0;
     double fReserved = 0;
     std::vector<double> vArc; // empty, or centre x, centre y, radius, orientation
+};
+
+// A fill point of the path-fill mode: position and the path's direction there (radians).
+struct TFillPoint {
+    float x = 0;
+    float y = 0;
+    float angle = 0;
 };
 
 // Work mode 8: where the laser goes on at a drill, with the drill's mark code.
@@ -82,6 +91,32 @@ public:
                       const std::vector<shared_ptr<CDrill>>& drills);
     // Card program 3721 of the first n points; lines counts the lines between open and close.
     std::string BuildCardProgram(std::size_t n, int* lines) const;
+    // The galvo-only modes: split blocks, path fill, three-axis field of view.
+    int PrepareSplitFly(CErrInfoStack& err);
+    int FlyBySplit(CErrInfoStack& err);
+    int PreparePathFillFly(CErrInfoStack& err);
+    int PreparePathFillFlyForOnePath(const shared_ptr<CDrill>& path, std::vector<TFillPoint>& points,
+                                     CErrInfoStack& err);
+    int FlyByPathFill(CErrInfoStack& err);
+    int FlyByPathFillForOnePath(const shared_ptr<CDrill>& path, const std::vector<TFillPoint>& points,
+                                CErrInfoStack& err);
+    // Seconds one figure takes, its jump to the next fill point included; negative when the
+    // program cannot be timed.
+    double FillFigureTime(const CDrillCmdList& program, const TLayerPara& layer, const TFlyScanPara& scan);
+    int PrepareIFOV3Fly(CErrInfoStack& err);
+    int FlyByIFOV3(CErrInfoStack& err);
+    int FlyByIFOV3ForOnePath(const shared_ptr<CDrill>& path, const std::vector<TProfileRecord>& records,
+                             CErrInfoStack& err);
+    double QuerySCPL(double k5190);
+    double QuerySCPT(double distance, double k5190);
+    double ReadVarI5190();
+    double ReadVarI5291();
+    // The pause before a stage hop (ms) so that the stage leaves no window before the galvo.
+    static double HopDwell(double galvoMs, double sinceHopMs, double lastHopMs, double lagMs, double k5291);
+    const TLayerPara& LayerOf(const CDrill& drill) const;
+    // The drills' layers must have speeds, or no time can be estimated.
+    bool CheckLayerSpeeds(const std::vector<shared_ptr<CDrill>>& list, CErrInfoStack& err, const char* place);
+
     // Builds, downloads and registers the program of all points.
     int DownloadCardProgram(CErrInfoStack& err);
     int JumpTo(const TPoint& p, const TLayerPara& layer, double* t, bool moveTarget = true);
@@ -99,6 +134,11 @@ public:
     CDrillSet drills;
     std::vector<TFlyPoint> points;
     std::vector<TDrillMark> marks;
+    // Path fill and three-axis: the drills in processing order, with their fill points or records.
+    std::vector<shared_ptr<CDrill>> paths;
+    std::vector<std::vector<TFillPoint>> fillPoints;
+    std::int32_t nCurPath = 0;
+    std::vector<std::vector<TProfileRecord>> profiles;
     double fProgramSeconds = 0; // planned running time of the card program
     std::string overflowText;   // the last galvo range warning
     std::unique_ptr<MCC_VEL_SCANSDG> scanner;
@@ -113,20 +153,16 @@ private:
     int PrepareByMode(CErrInfoStack& err);
     int FlyByMode(CErrInfoStack& err);
     void WriteDebugDumps();
-    int NotBuilt(CErrInfoStack& err, const char* place);
     int PrepareIFOVFly(CErrInfoStack& err);
     int PrepareMovingAverage(CErrInfoStack& err);
     void MakeStagePreview();
     int RunCardProgram(CErrInfoStack& err);
     int FlyIFOVBody(CErrInfoStack& err, bool program);
     int StreamStopped(CErrInfoStack& err);
-    int PrepareSplitFly(CErrInfoStack& err);
-    int PreparePathFillFly(CErrInfoStack& err);
-    int PrepareIFOV3Fly(CErrInfoStack& err);
     int FlyByIFOVSP(CErrInfoStack& err);
-    int FlyBySplit(CErrInfoStack& err);
-    int FlyByPathFill(CErrInfoStack& err);
-    int FlyByIFOV3(CErrInfoStack& err);
+    int SplitBody(CErrInfoStack& err);
+    int PathFillBody(CErrInfoStack& err);
+    int IFOV3Body(CErrInfoStack& err);
     int Cmd(const char* format, ...) __attribute__((format(printf, 2, 3)));
 };
 
