@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
+#include <dlfcn.h>
 
 namespace NS_VEL_VDS2 {
 
@@ -43,6 +44,17 @@ void pulseTimes(double power, int freq, double& on, double& off)
 }
 
 float f(double v) { return static_cast<float>(v); }
+
+// The card link library the program has loaded (it loads it by file name), else the one on the
+// library path: the download must go over the link the program opened.
+using DownloadEntry = decltype(&mcc_data_download);
+DownloadEntry downloadEntry()
+{
+    void* lib = dlopen("libcardlink.so", RTLD_NOW | RTLD_NOLOAD);
+    if (!lib)
+        lib = dlopen("libcardlink.so", RTLD_NOW);
+    return lib ? reinterpret_cast<DownloadEntry>(dlsym(lib, "mcc_data_download")) : nullptr;
+}
 
 } // namespace
 
@@ -260,7 +272,8 @@ int FlyScan2D::DownloadCardProgram(CErrInfoStack& err)
     }
     int lines = 0;
     const std::string program = BuildCardProgram(before, &lines);
-    if (mcc_data_download(1, program.data(), static_cast<int>(program.size()), nullptr, nullptr) != 0) {
+    const DownloadEntry download = downloadEntry();
+    if (!download || download(1, program.data(), static_cast<int>(program.size()), nullptr, nullptr) != 0) {
         err.PushErr(kPrepPlace, "卡程序下载失败：请检查板卡连接！");
         return 0;
     }
