@@ -61,22 +61,6 @@ void FlyScan2D::WriteDebugDumps()
     drills.SaveDrillsToFile(ModulePath("VDS2D_CUR.stc").c_str());
 }
 
-int FlyScan2D::NotBuilt(CErrInfoStack& err, const char* place)
-{
-    err.PushErr(place, "该二维飞行加工模式尚不可用！");
-    return 0;
-}
-
-// The work modes' own preparations and flights are not in the library yet.
-int FlyScan2D::PrepareIFOVFly(CErrInfoStack& err) { return NotBuilt(err, "FlyScan2D::PrepareIFOVFly"); }
-int FlyScan2D::PrepareSplitFly(CErrInfoStack& err) { return NotBuilt(err, "FlyScan2D::PrepareSplitFly"); }
-int FlyScan2D::PreparePathFillFly(CErrInfoStack& err) { return NotBuilt(err, "FlyScan2D::PreparePathFillFly"); }
-int FlyScan2D::PrepareIFOV3Fly(CErrInfoStack& err) { return NotBuilt(err, "FlyScan2D::PrepareIFOV3Fly"); }
-int FlyScan2D::FlyByIFOVSP(CErrInfoStack& err) { return NotBuilt(err, "FlyScan2D::FlyByIFOVSP"); }
-int FlyScan2D::FlyBySplit(CErrInfoStack& err) { return NotBuilt(err, "FlyScan2D::FlyBySplit"); }
-int FlyScan2D::FlyByPathFill(CErrInfoStack& err) { return NotBuilt(err, "FlyScan2D::FlyByPathFill"); }
-int FlyScan2D::FlyByIFOV3(CErrInfoStack& err) { return NotBuilt(err, "FlyScan2D::FlyByIFOV3"); }
-
 int FlyScan2D::Prepare(CErrInfoStack& err)
 {
     // Geometry and allocation failures end the preparation, not the caller's thread.

@@ -2,6 +2,9 @@
 // FlyScan2D: the planning-and-flying engine behind the facade.
 
 #include "flyscan/drillset.h"
+#include "flyscan/fovplanner.h"
+#include "flyscan/ifov3profile.h"
+#include "flyscan/pathwalker.h"
 #include "flyscan/scansdg.h"
 #include "flyscan/velflyscan2d.h"
 
@@ -27,6 +30,20 @@ struct TFlyPoint {
     double fGalvoY = 0;
     double fReserved = 0;
     std::vector<double> vArc; // empty, or centre x, centre y, radius, orientation
+};
+
+// A fill point of the path-fill mode: position and the path's direction there (radians).
+struct TFillPoint {
+    float x = 0;
+    float y = 0;
+    float angle = 0;
+};
+
+// Work mode 8: where the laser goes on at a drill, with the drill's mark code.
+struct TDrillMark {
+    double fX = 0;
+    double fY = 0;
+    std::int32_t nValue = 0;
 };
 
 class FlyScan2D {
@@ -63,6 +80,45 @@ public:
     // Drill execution. A null time selects the sending form; otherwise the estimated
     // duration (s) is added to *t and nothing is sent.
     TPoint UserMap(const TPoint& p) const;
+    // Galvo offsets of the planned points (spot minus stage); false when one leaves the
+    // scanner's half field by more than 1 mm, after showing the warning.
+    bool CheckGalvoRange(double* limit = nullptr);
+    // The drills as polylines for the field-of-view planner, arcs sampled.
+    static std::vector<FovPath> DrillPolylines(const std::vector<shared_ptr<CDrill>>& drills);
+    // Ticks of one plan turned into points by work mode; false when mode 8's path order does
+    // not name a drill for every marking segment.
+    bool PlanToPoints(const FovPlan& plan, const std::vector<int>& pathOrder,
+                      const std::vector<shared_ptr<CDrill>>& drills);
+    // Card program 3721 of the first n points; lines counts the lines between open and close.
+    std::string BuildCardProgram(std::size_t n, int* lines) const;
+    // The galvo-only modes: split blocks, path fill, three-axis field of view.
+    int PrepareSplitFly(CErrInfoStack& err);
+    int FlyBySplit(CErrInfoStack& err);
+    int PreparePathFillFly(CErrInfoStack& err);
+    int PreparePathFillFlyForOnePath(const shared_ptr<CDrill>& path, std::vector<TFillPoint>& points,
+                                     CErrInfoStack& err);
+    int FlyByPathFill(CErrInfoStack& err);
+    int FlyByPathFillForOnePath(const shared_ptr<CDrill>& path, const std::vector<TFillPoint>& points,
+                                CErrInfoStack& err);
+    // Seconds one figure takes, its jump to the next fill point included; negative when the
+    // program cannot be timed.
+    double FillFigureTime(const CDrillCmdList& program, const TLayerPara& layer, const TFlyScanPara& scan);
+    int PrepareIFOV3Fly(CErrInfoStack& err);
+    int FlyByIFOV3(CErrInfoStack& err);
+    int FlyByIFOV3ForOnePath(const shared_ptr<CDrill>& path, const std::vector<TProfileRecord>& records,
+                             CErrInfoStack& err);
+    double QuerySCPL(double k5190);
+    double QuerySCPT(double distance, double k5190);
+    double ReadVarI5190();
+    double ReadVarI5291();
+    // The pause before a stage hop (ms) so that the stage leaves no window before the galvo.
+    static double HopDwell(double galvoMs, double sinceHopMs, double lastHopMs, double lagMs, double k5291);
+    const TLayerPara& LayerOf(const CDrill& drill) const;
+    // The drills' layers must have speeds, or no time can be estimated.
+    bool CheckLayerSpeeds(const std::vector<shared_ptr<CDrill>>& list, CErrInfoStack& err, const char* place);
+
+    // Builds, downloads and registers the program of all points.
+    int DownloadCardProgram(CErrInfoStack& err);
     int JumpTo(const TPoint& p, const TLayerPara& layer, double* t, bool moveTarget = true);
     int MarkToVertex(const TPoint& p, const TDrillSeg& seg, const TLayerPara& layer, double* t, bool moveTarget = true);
     int LaserOnCmds(const TLayerPara& layer, double* t);
@@ -77,6 +133,14 @@ public:
     TFlyPara para;
     CDrillSet drills;
     std::vector<TFlyPoint> points;
+    std::vector<TDrillMark> marks;
+    // Path fill and three-axis: the drills in processing order, with their fill points or records.
+    std::vector<shared_ptr<CDrill>> paths;
+    std::vector<std::vector<TFillPoint>> fillPoints;
+    std::int32_t nCurPath = 0;
+    std::vector<std::vector<TProfileRecord>> profiles;
+    double fProgramSeconds = 0; // planned running time of the card program
+    std::string overflowText;   // the last galvo range warning
     std::unique_ptr<MCC_VEL_SCANSDG> scanner;
     HIMCC* mcc = nullptr; // the caller's transport, not owned
     double fGalvoX = 0;   // the last galvo target sent (absolute mm)
@@ -89,15 +153,16 @@ private:
     int PrepareByMode(CErrInfoStack& err);
     int FlyByMode(CErrInfoStack& err);
     void WriteDebugDumps();
-    int NotBuilt(CErrInfoStack& err, const char* place);
     int PrepareIFOVFly(CErrInfoStack& err);
-    int PrepareSplitFly(CErrInfoStack& err);
-    int PreparePathFillFly(CErrInfoStack& err);
-    int PrepareIFOV3Fly(CErrInfoStack& err);
+    int PrepareMovingAverage(CErrInfoStack& err);
+    void MakeStagePreview();
+    int RunCardProgram(CErrInfoStack& err);
+    int FlyIFOVBody(CErrInfoStack& err, bool program);
+    int StreamStopped(CErrInfoStack& err);
     int FlyByIFOVSP(CErrInfoStack& err);
-    int FlyBySplit(CErrInfoStack& err);
-    int FlyByPathFill(CErrInfoStack& err);
-    int FlyByIFOV3(CErrInfoStack& err);
+    int SplitBody(CErrInfoStack& err);
+    int PathFillBody(CErrInfoStack& err);
+    int IFOV3Body(CErrInfoStack& err);
     int Cmd(const char* format, ...) __attribute__((format(printf, 2, 3)));
 };
 

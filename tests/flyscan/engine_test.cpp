@@ -385,16 +385,4 @@ TEST_F(FlyEngine, WaitsEndWhenTheCardIsDoneStuckOrUnreadable)
     EXPECT_EQ(mcc.texts("GetResponse").size(), polls + 1);
 }
 
-TEST_F(FlyEngine, ModesNotYetAvailableFailWithAMessage)
-{
-    lib.AddDrill(dot(1, 1));
-    for (int mode : {0, 1, 2, 11}) {
-        err.Clear();
-        withMode(mode);
-        EXPECT_EQ(lib.Prepare(err), 0) << mode;
-        EXPECT_EQ(lib.Fly(err), 0) << mode;
-        EXPECT_NE(errors(), "") << mode;
-    }
-}
-
 } // namespace

@@ -783,6 +783,12 @@ size_t CardPeer::requestCount() const
     return m_record.size();
 }
 
+void CardPeer::clearBlocks()
+{
+    std::lock_guard<std::mutex> g(m_mx);
+    m_blocks.clear();
+}
+
 void CardPeer::clearRecord()
 {
     std::lock_guard<std::mutex> g(m_mx);

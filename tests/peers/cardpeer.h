@@ -127,6 +127,7 @@ public:
     void setIoWord(const std::string& name, int word, long long value); // e.g. "GPRIN", "L32EXOUT"
     long long ioWord(const std::string& name, int word) const;
     std::vector<std::string> blocks() const; // completed downloads, in order
+    void clearBlocks();
     std::optional<CorrectionTable> table() const;
 
     // Record
