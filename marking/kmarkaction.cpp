@@ -3,8 +3,12 @@
 #include "base/kcallrecorder.h"
 #include "base/klogthread.h"
 #include "document/kdrawingview.h"
+#include "entity/entityexplosion.h"
+#include "entity/kentitypolyline.h"
 #include "settings/kmarkdocument.h"
 #include "settings/kworkparamsettings.h"
+
+#include <QLineF>
 
 namespace {
 
@@ -91,4 +95,29 @@ bool KMarkAction::jogGoHome()
 {
     KCallRecorder::ins()->record(QStringLiteral("KMarkAction::jogGoHome"));
     return false;
+}
+
+void KMarkAction::getChangeData(KEntityHandle ent, QList<QVector<KEntityHandle>>& plineEnts, double& pathLen)
+{
+    QVector<KEntityHandle> list;
+    if (ent) {
+        for (const KEntityHandle& part : explodeEntity(ent)) {
+            KEntityHandle pl;
+            if (part->type() == KEntity::POLYLINE) {
+                pl = part->clone();
+            } else {
+                QList<KPolylineVertex> v;
+                for (const QPointF& p : part->toPoints(0.01))
+                    v.append({p.x(), p.y(), 0});
+                if (v.size() < 2)
+                    continue;
+                pl = KEntityHandle(new KEntityPolyline(v));
+            }
+            const std::vector<QPointF> pts = pl->toPoints(0.01);
+            for (size_t i = 1; i < pts.size(); ++i)
+                pathLen += QLineF(pts[i - 1], pts[i]).length();
+            list.append(pl);
+        }
+    }
+    plineEnts.append(list);
 }

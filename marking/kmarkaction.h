@@ -2,10 +2,12 @@
 // Marking-side controller of the document.
 
 #include "base/ovproperty.h"
+#include "entity/kentity.h"
 
 #include <QList>
 #include <QPointF>
 #include <QUndoStack>
+#include <QVector>
 
 class KMarkAction : public QUndoStack {
     Q_OBJECT
@@ -56,6 +58,11 @@ public:
 
     // Card 1 is never connected in this build, so nothing is sent.
     void CoorDefinition();
+
+    // The entity's outlines as one list of polyline entities, appended to plineEnts; pathLen
+    // grows by their length. Stand-in of the full conversion: polylines are cloned, other
+    // entities flattened at 0.01 mm.
+    void getChangeData(KEntityHandle ent, QList<QVector<KEntityHandle>>& plineEnts, double& pathLen);
 
     // Moves the drawing by the difference between the stored zero point and p; no edit of
     // the drawing is made in this build.

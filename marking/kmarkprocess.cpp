@@ -7,5 +7,6 @@ KMarkProcess::KMarkProcess(QObject* parent) : QObject(parent) {}
 
 void KMarkProcess::start(QThread::Priority)
 {
+    m_stop = false;
     KCallRecorder::ins()->record(QStringLiteral("KMarkProcess::start ") + KCutter::ins()->markMode());
 }

@@ -6,13 +6,21 @@
 #include <QObject>
 #include <QThread>
 
+#include <atomic>
+
 class KMarkProcess : public QObject {
     Q_OBJECT
 public:
     explicit KMarkProcess(QObject* parent = nullptr);
 
     void start(QThread::Priority priority = QThread::InheritPriority);
+    // The stop flag the running process reads at its next check; a start clears it.
+    bool isStop() const { return m_stop; }
+    void setStoped(bool stop) { m_stop = stop; }
 
 signals:
     void finished();
+
+private:
+    std::atomic<bool> m_stop{false};
 };

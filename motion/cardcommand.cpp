@@ -156,6 +156,19 @@ QString LaserCommand::pwm(double hz, double duty) { return QString::asprintf("SP
 QString LaserCommand::pwmCompact(double freq, double duty) { return QString::asprintf("SPWM%.2lf,%.2lf", freq, duty); }
 QString LaserCommand::fibrePower(double percent) { return QString::asprintf("FLC PW,%d", powerWord(percent)); }
 int LaserCommand::powerWord(double percent) { return int(percent * 255 / 100); }
+QString LaserCommand::fibrePulseWidth(int width) { return QString::asprintf("FLC QW,%d", width); }
+QString LaserCommand::fibreSource(int head, bool on)
+{
+    return QString::asprintf(head == 2 ? "FLC2 MO,%d" : "FLC MO,%d", on ? 1 : 0);
+}
+QString LaserCommand::fibreEmission(int head, bool on)
+{
+    return QString::asprintf(head == 2 ? "FLC2 PA,%d" : "FLC PA,%d", on ? 1 : 0);
+}
+QString LaserCommand::pointer(int head, bool on)
+{
+    return QString::asprintf(head == 2 ? "FLC2 RL,%d" : "FLC RL,%d", on ? 1 : 0);
+}
 
 // ---- program lines ----
 QString ProgramCommand::move(double x, double y) { return QString::asprintf("G01X%.3fY%.3f", x, y); }

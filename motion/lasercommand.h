@@ -15,4 +15,9 @@ struct LaserCommand {
     static QString fibrePower(double percent); // "FLC PW,%d"
     // A power percent as the card's power word 0-255: percent × 255 / 100 cut toward zero.
     static int powerWord(double percent);
+    // The fibre source of head 1 ("FLC") or head 2 ("FLC2").
+    static QString fibrePulseWidth(int width);       // "FLC QW,%d"
+    static QString fibreSource(int head, bool on);   // "FLC MO,1" / "FLC2 MO,0" …
+    static QString fibreEmission(int head, bool on); // "FLC PA,1" / "FLC2 PA,0" …
+    static QString pointer(int head, bool on);       // "FLC RL,1" / "FLC2 RL,0" …
 };

@@ -1,6 +1,7 @@
 // Texts of the card command language and the readers of card replies.
 #include "motion/cardcommand.h"
 #include "motion/cardreply.h"
+#include "motion/galvocommand.h"
 #include "motion/iocommand.h"
 #include "motion/lasercommand.h"
 #include "motion/motorcommand.h"
@@ -118,6 +119,22 @@ std::vector<Text> languageTable()
         // laser PWM
         {LaserCommand::pwmClose(), "SPWM CLOSE"},
         {LaserCommand::pwmClose(2), "SPWM2 CLOSE"},
+        // fibre source and pointer light of the two heads
+        {LaserCommand::fibrePulseWidth(100), "FLC QW,100"},
+        {LaserCommand::fibreSource(1, true), "FLC MO,1"},
+        {LaserCommand::fibreSource(2, false), "FLC2 MO,0"},
+        {LaserCommand::fibreEmission(1, false), "FLC PA,0"},
+        {LaserCommand::fibreEmission(2, true), "FLC2 PA,1"},
+        {LaserCommand::pointer(1, true), "FLC RL,1"},
+        {LaserCommand::pointer(2, false), "FLC2 RL,0"},
+        {GalvoCommand::sourceOff(2), "FLC2 MO,0"},
+        // whole-number galvo lines and head-2 laser switching
+        {GalvoCommand::moveWhole(-5, 15), "G01X-5Y15"},
+        {GalvoCommand::speedWhole(10000), "G06D10000"},
+        {GalvoCommand::headLaserOn(1, 0), "M1D0"},
+        {GalvoCommand::headLaserOff(1, 0), "M2D0"},
+        {GalvoCommand::headLaserOn(2, 0), "M3D0"},
+        {GalvoCommand::headLaserOff(2, 0), "M4D0"},
     };
 }
 
