@@ -91,8 +91,16 @@ protected:
     static std::vector<std::string> mapping(int x, const char* buffer, const char* cs)
     {
         const std::string X = std::to_string(x), Y = std::to_string(x + 1);
-        return {buffer,         cs,           "#" + X + "->500X", "i" + X + "00=0", "i" + X + "02=4",
-                "#" + Y + "->500Y", "i" + Y + "00=0", "i" + Y + "02=5", "i" + X + "05=0", "i" + Y + "05=0"};
+        return {buffer,
+                cs,
+                "#" + X + "->500X",
+                "i" + X + "00=0",
+                "i" + X + "02=4",
+                "#" + Y + "->500Y",
+                "i" + Y + "00=0",
+                "i" + Y + "02=5",
+                "i" + X + "05=0",
+                "i" + Y + "05=0"};
     }
     // A current 3 x 3 grid of the 100 mm field, saved where the table writer reloads it.
     void currentGrid()
@@ -230,6 +238,21 @@ TEST_F(GalvoCards, ATableThatCannotBeMadeOrDeliveredIsAFailure)
     EXPECT_TRUE(g->onClickedSaveResult(0));
 }
 
+TEST_F(GalvoCards, ImportedResultsAreSavedButNotSent)
+{
+    currentGrid();
+    g->setGalvoCaliRange(100);
+    g->onClickedGalvoCaliNew();
+    QList<double> xs = g->realX();
+    xs[0] += 0.5;
+    g->setRealX(xs);
+    peers[0].clearRecord();
+    ASSERT_TRUE(g->onClickedImportTestResult());
+    EXPECT_TRUE(read("Z1.txt").contains("1,-50.000,-50.000,-49.500,-50.000\r\n"));
+    EXPECT_TRUE(texts(0).empty());
+    EXPECT_TRUE(texts(1).empty());
+}
+
 TEST_F(GalvoCards, StopsReachBothCards)
 {
     const qint64 t0 = ov::steadyMs();
@@ -276,15 +299,15 @@ TEST_F(GalvoCards, DirectionTestOfTheFirstHead)
     peers[0].addScript({"@G1<PR", false, 3, CardScript::Action::Reply, std::string("7")});
     ASSERT_TRUE(g->onBnClickGalvanometerDirectionTest());
 
-    std::vector<std::string> want{"FLC PW,0", "FLC QW,100", "FLC MO,1", "FLC PA,1", "open gmbuf", "R",
-                                  "M6D76",    "G12X15.000000Y35.000000"};
+    std::vector<std::string> want{"FLC PW,0",   "FLC QW,100", "FLC MO,1", "FLC PA,1",
+                                  "open gmbuf", "R",          "M6D76",    "G12X15.000000Y35.000000"};
     const std::vector<std::string> pattern{
-        "G01X-5Y5", "G04D10",  "M1D0",     "G01X15Y5", "G01X15Y6",  "G01X17Y5", "G01X15Y4", "G01X15Y5",
-        "M2D0",     "G04D10",  "G01X18Y6", "G04D10",   "M1D0",      "G01X20Y4", "M2D0",     "G04D10",
-        "G01X20Y6", "G04D10",  "M1D0",     "G01X18Y4", "M2D0",      "G04D10",   "G01X5Y-5", "G04D10",
+        "G01X-5Y5", "G04D10",   "M1D0",     "G01X15Y5", "G01X15Y6", "G01X17Y5", "G01X15Y4", "G01X15Y5",
+        "M2D0",     "G04D10",   "G01X18Y6", "G04D10",   "M1D0",     "G01X20Y4", "M2D0",     "G04D10",
+        "G01X20Y6", "G04D10",   "M1D0",     "G01X18Y4", "M2D0",     "G04D10",   "G01X5Y-5", "G04D10",
         "M1D0",     "G01X5Y15", "G01X4Y15", "G01X5Y17", "G01X6Y15", "G01X5Y15", "M2D0",     "G04D10",
-        "G01X7Y16", "G04D10",  "M1D0",     "G01X8Y15", "G01X8Y13",  "M2D0",     "G04D10",   "G01X9Y16",
-        "G04D10",   "M1D0",    "G01X8Y15", "M2D0",     "G04D10",    "G01X0Y0"};
+        "G01X7Y16", "G04D10",   "M1D0",     "G01X8Y15", "G01X8Y13", "M2D0",     "G04D10",   "G01X9Y16",
+        "G04D10",   "M1D0",     "G01X8Y15", "M2D0",     "G04D10",   "G01X0Y0"};
     want.insert(want.end(), pattern.begin(), pattern.end());
     for (int i = 0; i < 4; ++i)
         want.push_back("@G1<PR");
@@ -305,8 +328,9 @@ TEST_F(GalvoCards, DirectionTestGivesUpAfterFiveSecondsOfPolls)
     EXPECT_GE(ov::steadyMs() - t0, KGalvoCali::kDirectionWaitMs);
     EXPECT_EQ(g->selectGalvoNumber(), 1);
     const std::vector<std::string> sent = texts(0);
-    EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + 6),
-              (std::vector<std::string>{"FLC2 MO,1", "FLC2 PA,1", "open gmbuf2", "R", "M8D76", "G13X15.000000Y35.000000"}));
+    EXPECT_EQ(
+        std::vector<std::string>(sent.begin(), sent.begin() + 6),
+        (std::vector<std::string>{"FLC2 MO,1", "FLC2 PA,1", "open gmbuf2", "R", "M8D76", "G13X15.000000Y35.000000"}));
     EXPECT_EQ(std::vector<std::string>(sent.end() - 4, sent.end()),
               (std::vector<std::string>{"M4D0", "FLC2 MO,0", "FLC2 PA,0", "close gmbuf2"}));
     // One poll per 20 ms, not a spin.
