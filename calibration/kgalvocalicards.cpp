@@ -152,12 +152,14 @@ bool KGalvoCali::writeMarkGalvoFile(int n)
     const QString name = QStringLiteral("MarkGalvo%1.txt").arg(n + 1);
     QSaveFile file(QDir::current().filePath(name));
     if (!file.open(QIODevice::WriteOnly)) {
-        qWarning().noquote() << QStringLiteral("振镜%1 %2写入失败: %3 %4").arg(n + 1).arg(step, name, file.errorString());
+        qWarning().noquote()
+            << QStringLiteral("振镜%1 %2写入失败: %3 %4").arg(n + 1).arg(step, name, file.errorString());
         return false;
     }
     const QByteArray bytes = (out.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
     if (file.write(bytes) != bytes.size() || !file.commit()) {
-        qWarning().noquote() << QStringLiteral("振镜%1 %2写入失败: %3 %4").arg(n + 1).arg(step, name, file.errorString());
+        qWarning().noquote()
+            << QStringLiteral("振镜%1 %2写入失败: %3 %4").arg(n + 1).arg(step, name, file.errorString());
         return false;
     }
     qInfo().noquote() << QStringLiteral("写入Mark") + QString::number(n + 1) + QStringLiteral(".txt文件结束");

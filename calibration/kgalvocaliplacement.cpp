@@ -7,7 +7,10 @@
 
 namespace {
 
-bool validSlot(int galvo, int plat) { return galvo >= 0 && galvo < KGalvoCali::kGalvoCount && (plat == 1 || plat == 2); }
+bool validSlot(int galvo, int plat)
+{
+    return galvo >= 0 && galvo < KGalvoCali::kGalvoCount && (plat == 1 || plat == 2);
+}
 
 } // namespace
 

@@ -103,12 +103,14 @@ void KGalvoCali::onClickedCaliStop()
     qDebug() << "KGalvoCali::onClickedCaliStop()";
     // Heads 3 and 4 are on card 2: the stop reaches both cards.
     const QList<MccHandle> cards = UserCardControlManager::ins()->channels();
-    auto toCards = [&cards](const QStringList& lines) {
-        for (const MccHandle& mcc : cards)
-            for (const QString& line : lines)
-                if (!mcc || !mcc->sendCommand(line))
-                    qWarning().noquote() << QStringLiteral("板卡%1停止命令失败: %2").arg(mcc ? mcc->cardNo() : 0).arg(line);
-    };
+    auto toCards =
+        [&cards](const QStringList& lines) {
+            for (const MccHandle& mcc : cards)
+                for (const QString& line : lines)
+                    if (!mcc || !mcc->sendCommand(line))
+                        qWarning().noquote()
+                            << QStringLiteral("板卡%1停止命令失败: %2").arg(mcc ? mcc->cardNo() : 0).arg(line);
+        };
     if (!m_testRunning) {
         toCards({LaserCommand::pwmClose(), CardCommand::activate()});
         ov::sleepMs(500);
@@ -150,7 +152,8 @@ bool KGalvoCali::onClickedImportTestResult()
         return false;
     }
     if (!gridInterpolates(m_curData) || !gridInterpolates(m_importData)) {
-        refuseImport(tr("校正网格无效，无法导入"), rowsCols(m_curData) + QStringLiteral(" / ") + rowsCols(m_importData));
+        refuseImport(tr("校正网格无效，无法导入"),
+                     rowsCols(m_curData) + QStringLiteral(" / ") + rowsCols(m_importData));
         return false;
     }
     for (int i = 0; i < nodes; ++i) {
@@ -294,10 +297,10 @@ bool KGalvoCali::onBnClickGalvanometerDirectionTest()
     const auto m = [](int x, int y) { return Step{Step::Move, x, y}; };
     const Step ON{Step::On}, OFF{Step::Off}, J{Step::J};
     const QList<Step> pattern{
-        m(-5, 5), J, ON, m(15, 5), m(15, 6), m(17, 5), m(15, 4), m(15, 5), OFF, J, // X arrow
-        m(18, 6), J, ON, m(20, 4), OFF, J, m(20, 6), J, ON, m(18, 4), OFF, J,      // letter X
-        m(5, -5), J, ON, m(5, 15), m(4, 15), m(5, 17), m(6, 15), m(5, 15), OFF, J, // Y arrow
-        m(7, 16), J, ON, m(8, 15), m(8, 13), OFF, J, m(9, 16), J, ON, m(8, 15), OFF, J, // letter Y
+        m(-5, 5), J, ON, m(15, 5), m(15, 6), m(17, 5), m(15, 4), m(15, 5), OFF, J,                          // X arrow
+        m(18, 6), J, ON, m(20, 4), OFF,      J,        m(20, 6), J,        ON,  m(18, 4), OFF,      J,      // letter X
+        m(5, -5), J, ON, m(5, 15), m(4, 15), m(5, 17), m(6, 15), m(5, 15), OFF, J,                          // Y arrow
+        m(7, 16), J, ON, m(8, 15), m(8, 13), OFF,      J,        m(9, 16), J,   ON,       m(8, 15), OFF, J, // letter Y
     };
     for (const Step& s : pattern) {
         switch (s.kind) {
@@ -312,7 +315,8 @@ bool KGalvoCali::onBnClickGalvanometerDirectionTest()
     bool empty = false;
     const ov::Deadline deadline(kDirectionWaitMs);
     while (ok && !empty && !deadline.expired()) {
-        const CardReply::BufferState state = CardReply::bufferState(mcc->sendCardCommand(CardCommand::galvoBufferState(head)));
+        const CardReply::BufferState state =
+            CardReply::bufferState(mcc->sendCardCommand(CardCommand::galvoBufferState(head)));
         empty = state.countValid && state.count == 0;
         if (!empty)
             ov::sleepMs(kDirectionPollMs);

@@ -2,10 +2,9 @@
 
 #include <QDebug>
 
-#include <opencv2/calib3d.hpp>
-
 #include <algorithm>
 #include <cmath>
+#include <opencv2/calib3d.hpp>
 #include <optional>
 #include <vector>
 
@@ -125,10 +124,9 @@ DstPolygonInfo calcDstPolygon(const QList<QPointF>& t, const QList<QPointF>& p, 
         return info;
     }
 
-    const double d[4] = {edgeTurn(QLineF(t[2], t[1]), QLineF(p[2], p[1])),
-                         edgeTurn(QLineF(t[3], t[0]), QLineF(p[3], p[0])),
-                         edgeTurn(QLineF(t[0], t[1]), QLineF(p[0], p[1])),
-                         edgeTurn(QLineF(t[3], t[2]), QLineF(p[3], p[2]))};
+    const double d[4] = {
+        edgeTurn(QLineF(t[2], t[1]), QLineF(p[2], p[1])), edgeTurn(QLineF(t[3], t[0]), QLineF(p[3], p[0])),
+        edgeTurn(QLineF(t[0], t[1]), QLineF(p[0], p[1])), edgeTurn(QLineF(t[3], t[2]), QLineF(p[3], p[2]))};
     const double sum = d[0] + d[1] + d[2] + d[3];
     const double mean = sum / 4;
     double bad = d[0];
