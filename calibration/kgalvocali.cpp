@@ -54,18 +54,18 @@ KGalvoCali::KGalvoCali()
     }
 }
 
-void KGalvoCali::init() { KCallRecorder::ins()->record(QStringLiteral("KGalvoCali::init")); }
+void KGalvoCali::init()
+{
+    KCallRecorder::ins()->record(QStringLiteral("KGalvoCali::init"));
+    connect(&m_markProcess, &KMarkProcess::finished, this, &KGalvoCali::onTestFinished, Qt::UniqueConnection);
+    loadActiveSets();
+}
 
 void KGalvoCali::requestStop()
 {
     KCallRecorder::ins()->record(QStringLiteral("KGalvoCali::requestStop"));
     m_stop = true;
-}
-
-bool KGalvoCali::writeMarkGalvoFile(int galvoNo)
-{
-    KCallRecorder::ins()->record(QStringLiteral("KGalvoCali::writeMarkGalvoFile ") + QString::number(galvoNo));
-    return false;
+    m_markProcess.setStoped(true);
 }
 
 QString KGalvoCali::galvoFolder() { return QDir::currentPath() + QStringLiteral("/galvo"); }
@@ -157,10 +157,14 @@ void KGalvoCali::loadGalvoCali(int nGalvoNo)
         qWarning().noquote() << QStringLiteral("没有振镜号对应的校正文件:") + QString::number(nGalvoNo);
         return;
     }
-    const QString name = m_galvoCaliList[nGalvoNo];
-    const QString ovm = setFile(name, ".ovm");
-    if (ovm.isEmpty())
+    if (setFile(m_galvoCaliList[nGalvoNo], ".ovm").isEmpty())
         return;
+    loadSetFiles(ov::safeFileName(m_galvoCaliList[nGalvoNo]));
+}
+
+void KGalvoCali::loadSetFiles(const QString& name)
+{
+    const QString ovm = setFile(name, ".ovm");
     QFile file(ovm);
     if (file.open(QIODevice::ReadOnly)) {
         QJsonParseError error;
@@ -181,6 +185,22 @@ void KGalvoCali::loadGalvoCali(int nGalvoNo)
     loadDate();
     setCurrentZValueFile(setFile(name, ".zvt"));
     m_curData.loadZValue(m_currentZValueFile);
+    loadZValue();
+}
+
+void KGalvoCali::createSetFiles(const QString& bare)
+{
+    const QString ovm = setFile(bare, ".ovm");
+    QString error;
+    if (ov::saveWhole(ovm, QJsonDocument(writeParaJson()).toJson(QJsonDocument::Indented), &error))
+        m_keptBad.remove(ovm);
+    else
+        qWarning().noquote() << QStringLiteral("写入失败:") + ovm + QStringLiteral(" ") + error;
+    setCurrentCaliFile(setFile(bare, ".txt"));
+    m_curData.initWithZ(m_galvoCaliRange, m_cali2ScaleX, 3, 3, 2);
+    m_curData.save(m_currentCaliFile);
+    setCurrentZValueFile(setFile(bare, ".zvt"));
+    m_curData.saveZValue(m_currentZValueFile);
     loadZValue();
 }
 
@@ -216,17 +236,7 @@ void KGalvoCali::addGalvoCali(QString name)
         return;
     }
     resetParameters();
-    QString error;
-    if (ov::saveWhole(ovm, QJsonDocument(writeParaJson()).toJson(QJsonDocument::Indented), &error))
-        m_keptBad.remove(ovm);
-    else
-        qWarning().noquote() << QStringLiteral("写入失败:") + ovm + QStringLiteral(" ") + error;
-    setCurrentCaliFile(setFile(bare, ".txt"));
-    m_curData.initWithZ(m_galvoCaliRange, m_cali2ScaleX, 3, 3, 2);
-    m_curData.save(m_currentCaliFile);
-    setCurrentZValueFile(setFile(bare, ".zvt"));
-    m_curData.saveZValue(m_currentZValueFile);
-    loadZValue();
+    createSetFiles(bare);
     setGalvoCaliList(m_galvoCaliList + QStringList{bare});
     KMarkSetting::ins()->setGalvoCaliName(bare);
 }
@@ -279,5 +289,3 @@ void KGalvoCali::cutRangeSetting()
     config->setCutRangeBottom(-half);
     emit KDrawingView::ins()->notifyUpdate();
 }
-
-void KGalvoCali::onClickedRedLight() { KCallRecorder::ins()->record(QStringLiteral("KGalvoCali::onClickedRedLight")); }

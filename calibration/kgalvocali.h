@@ -1,15 +1,20 @@
 #pragma once
 // Galvo correction: the correction set of the selected galvo (parameters, grid and Z profiles),
-// the set files in "galvo" of the data directory, the Z table, the Z tests, the placement
-// records per platform and the red light.
+// the set files in "galvo" of the data directory, the Z table, the Z tests, the corrections
+// sent to the cards, the test marking and measured-result import, the placement records per
+// platform and the red light.
 
 #include "base/ovproperty.h"
 #include "calibration/corgriddata.h"
+#include "calibration/placement.h"
 #include "entity/kentity.h"
 #include "marking/kmarkprocess.h"
+#include "motion/useraxiscontrolmanager.h"
 
 #include <QJsonObject>
+#include <QLineF>
 #include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QPointF>
 #include <QSet>
@@ -21,13 +26,12 @@
 #include <array>
 #include <atomic>
 
-// The placement of one galvo or station on a platform.
-struct DstPolygonInfo {
-    double angle = 0; // degrees
-    double offsetX = 0;
-    double offsetY = 0;
-    double sizeW = 0;
-    double sizeH = 0;
+// The shared cutting flags live above this folder and install themselves.
+class CuttingFlagsPort {
+public:
+    virtual ~CuttingFlagsPort() = default;
+    // The galvo head (0-3) chosen for the line's work.
+    virtual int currentGalvo() const = 0;
 };
 
 // Square Z table, rows from the +Y edge down, columns toward +X.
@@ -128,9 +132,48 @@ public:
     // value of a raw Z entry
     double zValue(int raw) const;
 
-    // Writes the correction table of a galvo and sends it to its card. Not built yet: the call
-    // is recorded and reports failure.
+    // ---- corrections into the cards ----
+    // Galvos 0 and 1 are heads 1 and 2 of card 1, galvos 2 and 3 those of card 2.
+    static int cardIndexOf(int galvo) { return galvo == 2 || galvo == 3 ? 1 : 0; }
+    static int headOf(int galvo) { return galvo == 1 || galvo == 3 ? 2 : 1; }
+    // The correction table "MarkGalvo<n + 1>.txt" of the current grid and Z table, written
+    // whole, downloaded to the galvo's card and made permanent there. False (logged with the
+    // galvo and the step) for a field of 0, an empty or inconsistent grid, a galvo outside
+    // 0-3, a file not written, a closed channel, a failed download or a refused "save".
     bool writeMarkGalvoFile(int galvoNo);
+    bool writeMarkGalvoFile() { return writeMarkGalvoFile(m_selectGalvoNumber); }
+    // Motors and coordinate system of the galvo's head; false (nothing sent) outside 0-3 and
+    // when the card did not take a line.
+    bool setAxisMapping(int galvo);
+    // Creates missing active sets Z1-Z4, sends each to its galvo, then loads the selected
+    // galvo's set.
+    void loadActiveSets();
+    // The channel of the galvo's card; card 1 (logged) outside 0-3.
+    MccHandle currentGalvo(int selectGalvoNumber) const;
+    void setCuttingFlags(CuttingFlagsPort* port) { m_cuttingFlags = port; }
+
+    // ---- placement records, one per galvo (0-3) and platform (1 or 2); any thread ----
+    // Readers get copies; an invalid platform or galvo gives a zero record or an identity.
+    void setDstPolygonInfo(int galvoNum, int plat, DstPolygonInfo polyggon);
+    DstPolygonInfo getDstPolygonInfo(int galvoNum, int plat) const;
+    QList<DstPolygonInfo> getDstPolyg(int plat) const;
+    void setQTransform(int galvoNum, int plat, QTransform trans);
+    QTransform getQTransform(int galvoNum, int plat) const;
+    QList<QTransform> getQTrans(int plat) const;
+    void clearDstPolyg();
+    // The placement arithmetic (calibration/placement.h) with this object's algorithm.
+    DstPolygonInfo calcDstPolygon(QList<QPointF> srcPnts, QList<QPointF> dstPnts) const;
+    bool calcTransform(QList<QPointF> srcPnts, QList<QPointF> dstPnts, QTransform& transform) const;
+    bool pntTransformToLine(QList<QPointF> srcPnts, QList<QPointF> dstPnts, QList<QLineF>& interPnts,
+                            QList<QLineF>& interPnts2) const;
+    bool getFourVertexes(QList<QLineF> srcLines, QList<QLineF> dstLines, QList<QPointF>& srcLines2,
+                         QList<QPointF>& dstLines2) const;
+    bool getInterPntsOfFourLine(QList<QPointF> srcPnts, QList<QPointF>& interPnts) const;
+    bool getTransParamsOfFourLine(QList<QPointF> srcPnts, QList<QPointF> dstPnts, QTransform& transform) const;
+
+    // Time allowed for the galvo buffer to empty in the direction test, and its poll.
+    static constexpr int kDirectionWaitMs = 5000;
+    static constexpr int kDirectionPollMs = 20;
 
     // The set folder: the data directory's "galvo".
     static QString galvoFolder();
@@ -139,8 +182,6 @@ public:
     CorGridData m_importData;
     KMarkProcess m_markProcess;
     QList<KEntityHandle> m_testEntities;
-    std::array<QList<QTransform>, 2> m_qTransform;
-    std::array<QList<DstPolygonInfo>, 2> m_dstPolygon;
 
 public slots:
     void loadGalvoCali(int nGalvoNo);
@@ -161,8 +202,32 @@ public slots:
     void testSelect(int row, int col);
     void testAll();
 
-    // The red light itself comes with the marking process; the call is recorded.
+    // SGCP line, axis mapping and correction table of the galvo; "数据应用完成" once all went
+    // through. False (logged with the galvo and the step) at the first step that failed.
+    bool setGalvoCaliParameter(int nGalvoNo);
+    bool setGalvoCaliParameter() { return setGalvoCaliParameter(m_selectGalvoNumber); }
+    // Moves the selected head to the field centre.
+    void backToCenter();
+
+    // ---- test marking and measured results ----
+    void onClickedCaliStart();
+    void onClickedCali2Start();
+    void onClickedTestSize();
+    void onClickedCaliStop();
+    void onTestFinished();
+    void onClickedGalvoCaliNew();
+    // False (warned, nothing changed) when the measured lists do not match the import grid or
+    // a grid cannot interpolate.
+    bool onClickedImportTestResult();
+    bool modifyZValueCorGridCount();
+    void onClickedCaliReset();
+    bool onClickedSaveResult(int nGalvoNo);
+    void onClickedSaveResultAs();
+    void onClickedModScale();
     void onClickedRedLight();
+    // True when the pattern ran out of the galvo buffer in time.
+    bool onBnClickGalvanometerDirectionTest();
+    void testcalc();
 
 private:
     KGalvoCali();
@@ -172,7 +237,20 @@ private:
     static QString setFile(const QString& name, const char* suffix);
     void startZTest(const QList<QList<QPointF>>& squares);
 
+    // Starts m_markProcess on the run mode unless a test runs; true when it started.
+    bool startTest(const QString& mode);
+    // Loads a set's three files into the properties and the grid (the set name is bare).
+    void loadSetFiles(const QString& name);
+    // Writes a new set's files with the properties as they are and a 3 x 3 grid.
+    void createSetFiles(const QString& bare);
+    // Warned and logged refusal of an import.
+    void refuseImport(const QString& text, const QString& detail);
+
     std::atomic<bool> m_stop{false};
+    CuttingFlagsPort* m_cuttingFlags = nullptr;
+    mutable QMutex m_placementLock;
+    std::array<QList<QTransform>, 2> m_qTransform;
+    std::array<QList<DstPolygonInfo>, 2> m_dstPolygon;
     // Damaged set files already kept as ".bad" and told, until the next good save.
     QSet<QString> m_keptBad;
 };

@@ -1,6 +1,7 @@
 #include "line/lineservices.h"
 
 #include "base/servicetable.h"
+#include "calibration/kgalvocali.h"
 #include "line/codereader.h"
 #include "line/machinethreads.h"
 #include "line/messystemmodel.h"
@@ -16,11 +17,27 @@
 
 namespace ov {
 
+namespace {
+
+// The galvo calibration reads the head chosen for the line's work from the cutting flags.
+class CuttingFlags final : public CuttingFlagsPort {
+public:
+    int currentGalvo() const override { return PlcCuttingThread::ins()->currentGalvo(); }
+};
+
+} // namespace
+
 void registerLineServices(ServiceTable& table)
 {
     // The QML files know the PLC link under both names.
     table.add(Service::of<PLCTcpSocket>("PLCTcpSocket").context("plcTcpSocket", 39).context("PLCSocket", 43));
-    table.add(Service::of<PlcCuttingThread>("PlcCuttingThread").context("PlcThread", 44).joins(100));
+    table.add(Service::of<PlcCuttingThread>("PlcCuttingThread")
+                  .context("PlcThread", 44)
+                  .joins(100)
+                  .start(StartPhase::Services, 41, [] {
+                      static CuttingFlags flags;
+                      KGalvoCali::ins()->setCuttingFlags(&flags);
+                  }));
     table.add(Service::of<PlcCuttingThread1>("PlcCuttingThread1").context("PlcThread1", 45).joins(110));
     table.add(Service::of<PlcCuttingThread2>("PlcCuttingThread2").context("PlcThread2", 46).joins(120));
     table.add(Service::of<PlcCuttingThread3>("PlcCuttingThread3").context("PlcThread3", 47).joins(130));

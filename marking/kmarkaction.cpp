@@ -9,6 +9,8 @@
 #include "document/kdrawingfile.h"
 #include "document/kdrawingview.h"
 #include "document/kdxffile.h"
+#include "entity/entityexplosion.h"
+#include "entity/kentitypolyline.h"
 #include "motion/cardcommand.h"
 #include "motion/kmotionmanager.h"
 #include "motion/motorcommand.h"
@@ -27,6 +29,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QLineF>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPointer>

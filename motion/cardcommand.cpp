@@ -167,6 +167,10 @@ QString LaserCommand::fibreStatus(int laser)
     return laser == 2 ? QStringLiteral("FLC2 ?A") : QStringLiteral("FLC ?A");
 }
 int LaserCommand::powerWord(double percent) { return int(percent * 255 / 100); }
+QString LaserCommand::fibreEmission(int head, bool on)
+{
+    return QString::asprintf(head == 2 ? "FLC2 PA,%d" : "FLC PA,%d", on ? 1 : 0);
+}
 
 QString LaserCommand::fibreMode(int laser, bool on)
 {

@@ -2,6 +2,8 @@
 // printf would follow the locale Qt sets at start-up).
 #include "motion/galvocommand.h"
 
+#include "motion/lasercommand.h"
+
 namespace {
 inline QString f(const char* format) { return QString::fromLatin1(format); }
 
@@ -13,6 +15,7 @@ QString text(const char* format, A... args)
 } // namespace
 
 QString GalvoCommand::move(double x, double y) { return text("G01X%fY%f", x, y); }
+QString GalvoCommand::moveWhole(int x, int y) { return text("G01X%dY%d", x, y); }
 QString GalvoCommand::arc(bool clockwise, double x, double y, double i, double j)
 {
     return text("G0%dX%fY%fI%fJ%f", clockwise ? 2 : 3, x, y, i, j);

@@ -7,15 +7,17 @@
 
 struct GalvoCommand {
     static QString move(double x, double y);                                    // "G01X%fY%f"
+    static QString moveWhole(int x, int y);                                     // "G01X%dY%d"
     static QString arc(bool clockwise, double x, double y, double i, double j); // "G02X%fY%fI%fJ%f" / "G03..."
     static QString dwell(int us);                                               // "G04D%d"
     static QString dwellFine(double us);                                        // "G04D%.3f"
     static QString speed(double mmPerSecond);                                   // "G06D%f"
     static QString laserOn(int delayUs);                                        // "M1D%d"
     static QString laserOff(int delayUs);                                       // "M2D%d"
-    static QString pulse(bool on);                                              // "M9D1" / "M9D0"
-    static QString powerLevel(int level);                                       // "M6D%d"
-    static QString rasterTiming(double value);                                  // "M13D%f"
+    // Laser switching of head 1 or 2.
+    static QString pulse(bool on);             // "M9D1" / "M9D0"
+    static QString powerLevel(int level);      // "M6D%d"
+    static QString rasterTiming(double value); // "M13D%f"
 
     // The frame: "$%04d|" (the packet length: this field and the payload) and the payload,
     // whose lines each end with "|". The head prefix addresses head 1 or 2 of a card.

@@ -26,4 +26,5 @@ struct LaserCommand {
     static QString fibreEmission(bool on);            // "FLC PA,%d"
     static QString pwmWhole(int hz, int duty);        // "SPWM %d,%d"
     static QString pwmWholeHz(int hz, double duty);   // "SPWM %d,%.3f"
+    static QString fibreEmission(int head, bool on);  // "FLC PA,1" / "FLC2 PA,0" …
 };

@@ -186,13 +186,13 @@ TEST(GalvoCali, PropertiesStandInTableOrderWithTheirSignalsAndDefaults)
     }
 
     KGalvoCali* g = KGalvoCali::ins();
-    for (int p = 0; p < 2; ++p) {
-        ASSERT_EQ(g->m_qTransform[p].size(), 4);
-        ASSERT_EQ(g->m_dstPolygon[p].size(), 4);
+    for (int p = 1; p <= 2; ++p) {
+        ASSERT_EQ(g->getQTrans(p).size(), 4);
+        ASSERT_EQ(g->getDstPolyg(p).size(), 4);
         for (int i = 0; i < 4; ++i) {
-            EXPECT_TRUE(g->m_qTransform[p][i].isIdentity());
-            EXPECT_EQ(g->m_dstPolygon[p][i].angle, 0);
-            EXPECT_EQ(g->m_dstPolygon[p][i].sizeH, 0);
+            EXPECT_TRUE(g->getQTransform(i, p).isIdentity());
+            EXPECT_EQ(g->getDstPolygonInfo(i, p).angle, 0);
+            EXPECT_EQ(g->getDstPolygonInfo(i, p).sizeH, 0);
         }
     }
 }

@@ -66,8 +66,9 @@ TEST_F(ZCompensation, InitialProfilesFollowTheFieldCornerValue)
     // Saved: the Z file, then the card's table, then the set file.
     EXPECT_TRUE(read("Z1.zvt").startsWith(QByteArray("10,1\r\n1,") + QByteArray::number(p[0])));
     EXPECT_TRUE(read("Z1.zvt").contains("5,65535,65535,65535,65535\r\n"));
-    EXPECT_EQ(KCallRecorder::ins()->calls().filter("writeMarkGalvoFile"),
-              (QStringList{"KGalvoCali::writeMarkGalvoFile 0", "KGalvoCali::writeMarkGalvoFile 0"}));
+    QFile table(m_app.dataDir() + QStringLiteral("/MarkGalvo1.txt"));
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(table.readAll().contains("[Z]\r\n"));
     EXPECT_EQ(QJsonDocument::fromJson(read("Z1.ovm")).object()["curZMaxComp"].toDouble(), -10);
     EXPECT_TRUE(m_prompts.isEmpty());
 }
@@ -115,10 +116,10 @@ TEST_F(ZCompensation, SaveTakesTheDialogsProfilesAndFlag)
     g->setZ4ValueList({5, 6});
     g->setBUseZValue(false);
     g->setXOffset(2.5);
-    EXPECT_FALSE(g->onClickSaveZValue()); // the card's table is not written yet
+    EXPECT_FALSE(g->onClickSaveZValue()); // the table is written, but no card takes it
     EXPECT_EQ(read("Z1.zvt"), QByteArray("4,0\r\n1,7,1,3,5\r\n2,8,2,4,6\r\n"));
     EXPECT_FALSE(g->m_curData.m_bUseZValue);
-    EXPECT_EQ(KCallRecorder::ins()->calls(), QStringList{"KGalvoCali::writeMarkGalvoFile 0"});
+    EXPECT_TRUE(QFile::exists(m_app.dataDir() + QStringLiteral("/MarkGalvo1.txt")));
     EXPECT_EQ(QJsonDocument::fromJson(read("Z1.ovm")).object()["xOffset"].toDouble(), 2.5);
 }
 

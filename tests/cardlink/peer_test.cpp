@@ -141,9 +141,22 @@ TEST(CardPeerWirePeer, CorrectionTableIsParsed)
     EXPECT_EQ(t->table, 3);
     EXPECT_EQ(t->x, (std::vector<std::vector<int>>{{1, 2, 3}, {4, 5, 6}}));
     EXPECT_EQ(t->y[0], (std::vector<int>{-1, 0, 1}));
-    EXPECT_EQ(t->z[1], (std::vector<int>{1, 1, -1}));
+    EXPECT_EQ(t->z[1], (std::vector<double>{1, 1, -1}));
     EXPECT_FALSE(CardPeer::parseTable("T:D2,3,2,3\n[X]\n1,2\n4,5,6\n[Y]\n1,2,3\n4,5,6\n"));
     EXPECT_FALSE(CardPeer::parseTable("T:D1,3,1,1\n[X]\n1\n[Y]\n1\n"));
+
+    // A downloaded file: CR LF lines, its NUL behind, a Z table of its own size in decimals.
+    const auto f = CardPeer::parseTable(std::string("T:D2,1,1,2,0,0,0,0\r\n[X]\r\n-50,0\r\n[Y]\r\n3,4\r\n[Z]\r\n"
+                                                    "1.500,-2.250,0.000\r\n0.000,0.000,0.000\r\n",
+                                                    86)
+                                        + '\0');
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->x, (std::vector<std::vector<int>>{{-50, 0}}));
+    ASSERT_EQ(f->z.size(), 2u);
+    EXPECT_EQ(f->z[0], (std::vector<double>{1.5, -2.25, 0}));
+    // Counts are whole numbers; a ragged Z table is refused.
+    EXPECT_FALSE(CardPeer::parseTable("T:D2,1,1,1\n[X]\n1.5\n[Y]\n1\n"));
+    EXPECT_FALSE(CardPeer::parseTable("T:D2,1,1,1\n[X]\n1\n[Y]\n1\n[Z]\n1,2\n3\n"));
 }
 
 TEST(CardPeerWirePeer, UploadServesChunksInPieces)

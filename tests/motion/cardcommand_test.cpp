@@ -138,6 +138,20 @@ std::vector<Text> languageTable()
         {GalvoCommand::laserOff(2, 100), "M4D100"},
         {GalvoCommand::redLight(2, 0), "FLC2 RL,0"},
         {GalvoCommand::modulation(1, 0), "FLC MO,0"},
+        // fibre source and pointer light of the two heads
+        {LaserCommand::fibreMode(1, true), "FLC MO,1"},
+        {LaserCommand::fibreMode(2, false), "FLC2 MO,0"},
+        {LaserCommand::fibreEmission(1, false), "FLC PA,0"},
+        {LaserCommand::fibreEmission(2, true), "FLC2 PA,1"},
+        {LaserCommand::fibreRedLight(1, true), "FLC RL,1"},
+        {LaserCommand::fibreRedLight(2, false), "FLC2 RL,0"},
+        {GalvoCommand::sourceOff(2), "FLC2 MO,0"},
+        // whole-number galvo lines and head-2 laser switching
+        {GalvoCommand::moveWhole(-5, 15), "G01X-5Y15"},
+        {GalvoCommand::laserOn(1, 0), "M1D0"},
+        {GalvoCommand::laserOff(1, 0), "M2D0"},
+        {GalvoCommand::laserOn(2, 0), "M3D0"},
+        {GalvoCommand::laserOff(2, 0), "M4D0"},
     };
 }
 

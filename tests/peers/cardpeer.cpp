@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <termios.h>
+#include <type_traits>
 #include <unistd.h>
 
 namespace ov::peer {
@@ -599,8 +600,12 @@ std::string CardPeer::builtIn(const CardRequest& req, const std::string& payload
     return "[CNC]";
 }
 
-std::optional<CorrectionTable> CardPeer::parseTable(const std::string& text)
+std::optional<CorrectionTable> CardPeer::parseTable(const std::string& whole)
 {
+    // A file download carries the file's NUL behind it; lines may end in CR LF.
+    std::string text = whole;
+    while (!text.empty() && text.back() == '\0')
+        text.pop_back();
     if (!startsWith(text, "T:D2,"))
         return std::nullopt;
     CorrectionTable tab;
@@ -611,6 +616,8 @@ std::optional<CorrectionTable> CardPeer::parseTable(const std::string& text)
         const size_t nl = text.find('\n', pos);
         line = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
         pos = nl == std::string::npos ? text.size() : nl + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         return true;
     };
     std::string line;
@@ -623,33 +630,44 @@ std::optional<CorrectionTable> CardPeer::parseTable(const std::string& text)
     tab.table = int(a);
     tab.rows = int(r);
     tab.cols = int(c);
-    while (nextLine(line)) {
-        std::vector<std::vector<int>>* grid = line == "[X]" ? &tab.x
-            : line == "[Y]"                                 ? &tab.y
-            : line == "[Z]"                                 ? &tab.z
-                                                            : nullptr;
+    // One row of comma-separated numbers, the whole line taken.
+    auto row = [](const std::string& l, auto& values, int count) {
+        const char* at = l.c_str();
+        const char* end = at + l.size();
+        while (at < end) {
+            char* stop = nullptr;
+            const double v = std::strtod(at, &stop);
+            if (stop == at)
+                return false;
+            values.push_back(static_cast<typename std::decay_t<decltype(values)>::value_type>(v));
+            at = stop;
+            if (at < end && *at++ != ',')
+                return false;
+        }
+        return count < 0 ? !values.empty() : int(values.size()) == count;
+    };
+    bool pending = nextLine(line);
+    while (pending) {
+        if (line == "[Z]") {
+            // As many rows as follow, each of one length.
+            while ((pending = nextLine(line)) && line.compare(0, 1, "[") != 0) {
+                std::vector<double> values;
+                if (!row(line, values, tab.z.empty() ? -1 : int(tab.z.front().size())))
+                    return std::nullopt;
+                tab.z.push_back(std::move(values));
+            }
+            continue;
+        }
+        std::vector<std::vector<int>>* grid = line == "[X]" ? &tab.x : line == "[Y]" ? &tab.y : nullptr;
         if (!grid)
             return std::nullopt;
-        for (int row = 0; row < tab.rows; ++row) {
-            if (!nextLine(line))
-                return std::nullopt;
+        for (int i = 0; i < tab.rows; ++i) {
             std::vector<int> values;
-            size_t at = 0;
-            for (int col = 0; col < tab.cols; ++col) {
-                long long v = 0;
-                if (!number(line, at, v, &at))
-                    return std::nullopt;
-                values.push_back(int(v));
-                if (col + 1 < tab.cols) {
-                    if (at >= line.size() || line[at] != ',')
-                        return std::nullopt;
-                    ++at;
-                }
-            }
-            if (at != line.size())
+            if (!nextLine(line) || line.find('.') != std::string::npos || !row(line, values, tab.cols))
                 return std::nullopt;
             grid->push_back(std::move(values));
         }
+        pending = nextLine(line);
     }
     if (tab.x.empty() || tab.y.empty())
         return std::nullopt;

@@ -76,7 +76,8 @@ struct CorrectionTable {
     int table = -1;
     int rows = 0;
     int cols = 0;
-    std::vector<std::vector<int>> x, y, z; // z empty unless the table has [Z]
+    std::vector<std::vector<int>> x, y; // rows x cols counts
+    std::vector<std::vector<double>> z; // the Z table, its own square size; empty unless the table has [Z]
 };
 
 class CardPeer {

@@ -1574,6 +1574,42 @@
         <source>设置的当前Z轴补偿最大值不在Z轴补偿值范围内！</source>
         <translation>The Z compensation value set for the field corner is outside the Z compensation range!</translation>
     </message>
+    <message>
+        <source>测量数据个数与校正网格点数不一致</source>
+        <translation>The number of measured values does not match the number of grid points</translation>
+    </message>
+    <message>
+        <source>校正网格无效，无法导入</source>
+        <translation>The correction grid is invalid and cannot be imported</translation>
+    </message>
+    <message>
+        <source>您确定要重置当前校正参数吗?</source>
+        <translation>Are you sure you want to reset the current correction parameters?</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Save </source>
+        <translation>Save </translation>
+    </message>
+    <message>
+        <source>另存为...</source>
+        <translation>Save as...</translation>
+    </message>
+    <message>
+        <source>测试变换</source>
+        <translation>Test transform</translation>
+    </message>
+    <message>
+        <source>完成</source>
+        <translation>Done</translation>
+    </message>
 </context>
 <context>
     <name>KGalvoDrillParameterSettings</name>

@@ -1574,6 +1574,42 @@
         <source>设置的当前Z轴补偿最大值不在Z轴补偿值范围内！</source>
         <translation>設定的目前Z軸補償最大值不在Z軸補償值範圍內！</translation>
     </message>
+    <message>
+        <source>测量数据个数与校正网格点数不一致</source>
+        <translation>測量資料個數與校正網格點數不一致</translation>
+    </message>
+    <message>
+        <source>校正网格无效，无法导入</source>
+        <translation>校正網格無效，無法匯入</translation>
+    </message>
+    <message>
+        <source>您确定要重置当前校正参数吗?</source>
+        <translation>您確定要重置目前校正參數嗎?</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>確定</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Save </source>
+        <translation>儲存 </translation>
+    </message>
+    <message>
+        <source>另存为...</source>
+        <translation>另存新檔...</translation>
+    </message>
+    <message>
+        <source>测试变换</source>
+        <translation>測試變換</translation>
+    </message>
+    <message>
+        <source>完成</source>
+        <translation>完成</translation>
+    </message>
 </context>
 <context>
     <name>KGalvoDrillParameterSettings</name>
