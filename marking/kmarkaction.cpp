@@ -70,6 +70,26 @@ void KMarkAction::setHatchAllow(bool value) { work()->setHatchAllow(value); }
 bool KMarkAction::independentHatch() const { return work()->independentHatch(); }
 void KMarkAction::setIndependentHatch(bool value) { work()->setIndependentHatch(value); }
 
+void KMarkAction::newFile() { KCallRecorder::ins()->record(QStringLiteral("KMarkAction::newFile")); }
+
+void KMarkAction::newOpenFile(bool autoFitCenter, const QString& path)
+{
+    KCallRecorder::ins()->record(
+        QStringLiteral("KMarkAction::newOpenFile(%1,%2)").arg(autoFitCenter ? "true" : "false", path));
+}
+
+void KMarkAction::newSaveFile() { KCallRecorder::ins()->record(QStringLiteral("KMarkAction::newSaveFile")); }
+
+void KMarkAction::saveCurrentFileName_WriteContent()
+{
+    KCallRecorder::ins()->record(QStringLiteral("KMarkAction::saveCurrentFileName_WriteContent"));
+}
+
+void KMarkAction::showMessageSlot(const QString& text)
+{
+    KCallRecorder::ins()->record(QStringLiteral("KMarkAction::showMessageSlot(%1)").arg(text));
+}
+
 void KMarkAction::CoorDefinition() { KCallRecorder::ins()->record(QStringLiteral("KMarkAction::CoorDefinition")); }
 
 // The message handler already queues every message for the daily log with its own stamp.

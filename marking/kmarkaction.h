@@ -61,6 +61,14 @@ public:
     // the drawing is made in this build.
     Q_INVOKABLE void setAbsoluteDocked(const QPointF& p);
 
+    // File commands of the menu and tool bar; recorded only until the marking side's file
+    // handling lands.
+    Q_INVOKABLE void newFile();
+    Q_INVOKABLE void newOpenFile(bool autoFitCenter, const QString& path = QString());
+    Q_INVOKABLE void newSaveFile();
+    Q_INVOKABLE void saveCurrentFileName_WriteContent();
+    Q_INVOKABLE void showMessageSlot(const QString& text);
+
 public slots:
     void onNotifyMessage(const QString& text);
     void onNotifyWarning(const QString& text);

@@ -74,3 +74,13 @@ void KJOGMotion::applyWorkParaToBoardCard()
 }
 
 QString KJOGMotion::setMarkingTime() { return QStringLiteral("00:00:00.000"); }
+
+void KJOGMotion::moveSelectGraphToCenter()
+{
+    KCallRecorder::ins()->record(QStringLiteral("KJOGMotion::moveSelectGraphToCenter"));
+}
+
+void KJOGMotion::moveSelectGraphToPlatPos()
+{
+    KCallRecorder::ins()->record(QStringLiteral("KJOGMotion::moveSelectGraphToPlatPos"));
+}

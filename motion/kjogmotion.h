@@ -24,6 +24,9 @@ public:
     Q_INVOKABLE void applyWorkParaToBoardCard();
     // Time since the processing timer started, "hh:mm:ss.zzz".
     Q_INVOKABLE QString setMarkingTime();
+    // The canvas menu's platform moves; recorded only until the jog moves land.
+    Q_INVOKABLE void moveSelectGraphToCenter();
+    Q_INVOKABLE void moveSelectGraphToPlatPos();
     void applyLimitParaToBoardCard();
     void applyGoHomeParaToBoardCard();
 
