@@ -125,10 +125,20 @@ Rectangle {
                     objectName: "recentFiles"
                     title: qsTr("打开最近文件")
                     enabled: userSetting.recentFile.length > 0 && (adminLogin.users[0] || adminLogin.users[1])
+                    // Long paths are shortened in the middle.
+                    width: 420
                     Instantiator {
                         model: userSetting.recentFile
                         delegate: MenuItem {
+                            id: id_recentItem
                             text: (index + 1) + " | " + modelData
+                            contentItem: Text {
+                                leftPadding: id_recentItem.leftPadding
+                                text: id_recentItem.text
+                                font: id_recentItem.font
+                                elide: Text.ElideMiddle
+                                verticalAlignment: Text.AlignVCenter
+                            }
                             onTriggered: markAction.newOpenFile(false, modelData)
                         }
                         onObjectAdded: id_recent.insertItem(index, object)

@@ -93,13 +93,14 @@ TEST_F(MainTopQml, MenuTitlesAndDrawEntriesSetTheModeWithTheirPrompts)
         {"drawPoint", "drawPoint", "画点：请指定点"},
         {"measure", "measure", "测量：请指定起点"},
     };
+    selectedLine(0, 0, 1, 1); // reset announces itself over a drawing that is not empty
     for (const auto& d : draws) {
         hub()->setCurrentOperation(QStringLiteral("select"));
         QSignalSpy reset(hub(), &KActionDispatch::notifyReset);
         QSignalSpy info(KDrawingView::ins(), &KDrawingView::notifyDrawInfo);
         trigger(d[0]);
         EXPECT_EQ(hub()->currentOperation(), QLatin1String(d[1]));
-        EXPECT_GE(reset.count(), 0);
+        EXPECT_EQ(reset.count(), 1) << d[0];
         ASSERT_FALSE(info.isEmpty()) << d[0];
         EXPECT_EQ(info.last().at(0).toString(), QString::fromUtf8(d[2]));
     }
@@ -407,6 +408,46 @@ TEST_F(MainTopQml, MouseDrawsSelectsDragsAndZooms)
     EXPECT_GT(v->factor(), 1);
     const QPointF after = v->screenToWorld(canvas()->mapFromScene(screen(30, 30)));
     EXPECT_NEAR(after.x(), before.x(), 1e-6);
+}
+
+TEST_F(MainTopQml, CornerDragsScaleEvenlyAndRotateInRotateMode)
+{
+    QQuickWindow* w = window();
+    QObject* login = find(QStringLiteral("id_adminDialog"))->property("item").value<QObject*>();
+    login->setProperty("visible", false);
+    KDrawingView* v = KDrawingView::ins();
+    v->setFactor(1);
+    v->setOffset(QPointF(20, 250));
+    QCoreApplication::processEvents();
+    const auto screen = [&](double x, double y) { return at(v->worldToScreen(QPointF(x, y))); };
+    const auto drag = [&](QPointF from, QPointF to) {
+        QTest::mousePress(w, Qt::LeftButton, {}, screen(from.x(), from.y()));
+        QTest::mouseMove(w, screen((from.x() + to.x()) / 2, (from.y() + to.y()) / 2));
+        QTest::mouseMove(w, screen(to.x(), to.y()));
+        QTest::mouseRelease(w, Qt::LeftButton, {}, screen(to.x(), to.y()));
+    };
+    QQuickItem* c = canvas();
+    selectedLine(10, 20, 30, 60); // box (10, 20, 20, 40)
+    v->setSelectedCount(1);
+
+    // The top-right handle in translate mode scales about the bottom-left corner, by the
+    // smaller of the two factors.
+    drag({42, 72}, {52, 102});
+    ASSERT_EQ(doc()->count(), 1);
+    EXPECT_TRUE(sameBox(doc()->entities().first()->boundingRect(), QRectF(10, 20, 30, 60)));
+    EXPECT_EQ(hub()->currentOperation(), QStringLiteral("select"));
+
+    // A double click on a handle switches to rotate mode; a corner then rotates about the
+    // box centre (25, 50) by the angle the mouse turned.
+    QTest::mouseDClick(w, Qt::LeftButton, {}, screen(25, 50));
+    EXPECT_TRUE(c->property("rotateMode").toBool());
+    drag({52, 92}, {-17, 77});
+    EXPECT_TRUE(sameBox(doc()->entities().first()->boundingRect(), QRectF(-5, 35, 60, 30)));
+
+    // A change of the selection count goes back to translate mode.
+    v->setSelectedCount(0);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(c->property("rotateMode").toBool());
 }
 
 TEST_F(MainTopQml, ContextMenuDocksMovesAndFinishesFigures)
