@@ -149,8 +149,11 @@ void OvShell::placeCameraFrame(const QImage& frame)
     g.currentY = KMotionManager::ins()->currentY();
     g.factor = d->factor();
     g.offset = d->offset();
-    if (const auto rect = cameraFrameRect(g); rect && m_cameraView)
+    if (const auto rect = cameraFrameRect(g); rect && m_cameraView) {
+        // The view stands for the canvas: a frame is kept when it falls on the drawing.
+        m_cameraView->setSize(d->size());
         m_cameraView->drawImage(*rect, frame);
+    }
 }
 
 int OvShell::exec()

@@ -1,5 +1,5 @@
 #pragma once
-// Paints one image into a rectangle (the camera picture over the drawing).
+// Paints one camera frame into a rectangle of the canvas, with a cross at its centre.
 
 #include <QImage>
 #include <QQuickPaintedItem>
@@ -11,12 +11,15 @@ public:
     explicit KImageView(QQuickItem* parent = nullptr);
 
     void paint(QPainter* painter) override;
-    void drawImage(const QRectF& rect, const QImage& img);
+    // The image is kept only when the rectangle meets the item; the rectangle always is.
+    Q_INVOKABLE void drawImage(const QRectF& rect, const QImage& img);
 
     QRectF imageRect() const { return m_rect; }
     QImage image() const { return m_image; }
 
 private:
+    bool meetsItem() const;
+
     QRectF m_rect;
     QImage m_image;
 };

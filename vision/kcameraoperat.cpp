@@ -30,3 +30,8 @@ void KCameraOperat::setPowerLight(int type, int value)
 }
 
 void KCameraOperat::loadOffset8() { KCallRecorder::ins()->record(QStringLiteral("KCameraOperat::loadOffset8")); }
+
+void KCameraOperat::cameraMoveToScanner(double curPosX, double curPosY)
+{
+    KCallRecorder::ins()->record(QStringLiteral("KCameraOperat::cameraMoveToScanner(%1,%2)").arg(curPosX).arg(curPosY));
+}

@@ -1,8 +1,383 @@
 import QtQuick 2.15
+import QtQuick.Controls 2.15
 
-// Stands in until its subsystem builds this pane.
-KWindow {
-    title: "MainTop.qml"
-    width: 300
-    height: 200
+// The top strip: menu bar, two rows of tool buttons and the alarm banners. Every entry calls
+// a slot of the hub, the views or the marking side, or opens one of the window's dialogs.
+Rectangle {
+    id: root
+
+    objectName: "mainTop"
+    height: 112
+    color: "transparent"
+
+    readonly property bool emergencyStop: {
+        var s = userCardManager.cardInputState
+        return s.length > 0 && (s[0] & 0x80) !== 0
+    }
+    readonly property bool hasWarning: userCardManager.deviceWarningString !== ""
+    readonly property bool bannersShown: emergencyStop || hasWarning
+
+    function openDialog(loader) {
+        if (loader && loader.item)
+            loader.item.visible = true
+    }
+
+    function startDraw(operation, prompt) {
+        actionDispatch.reset()
+        drawingView.notifyDrawInfo(prompt)
+        actionDispatch.currentOperation = operation
+    }
+
+    function placeText(dialog) {
+        actionDispatch.reset()
+        actionDispatch.currentOperation = "select"
+        openDialog(dialog)
+    }
+
+    function saveAs() {
+        markAction.newSaveFile()
+        markAction.saveCurrentFileName_WriteContent()
+    }
+
+    function openDrillParameters() {
+        var mode = galvoDrillMode.mode()
+        if (mode === 0)
+            openDialog(id_MultipleProcessing)
+        else if (mode === 1)
+            openDialog(id_drillProcessParameter)
+    }
+
+    function chooseLanguage(index) {
+        if (systemParameter.languageIndex === index)
+            return
+        systemParameter.languageIndex = index
+        markAction.showMessageSlot(index === 2 ? qsTr("重啓軟件後語言設定才生效") : qsTr("重启软件后语言设置才生效"))
+    }
+
+    function selectionCentre() {
+        var b = actionDispatch.getSelectedBox()
+        return Qt.point(b.x + b.width / 2, b.y + b.height / 2)
+    }
+
+    function placeSelection(moveX, moveY) {
+        var c = selectionCentre()
+        actionDispatch.tanslateSelected(moveX ? -c.x : 0, moveY ? -c.y : 0)
+        markAction.updateList()
+    }
+
+    function edited() {
+        markAction.updateList()
+    }
+
+    component Entry: MenuItem {
+        property var run
+        onTriggered: run()
+    }
+
+    component Language: MenuItem {
+        property int index
+        checkable: true
+        checked: systemParameter.languageIndex === index
+        onTriggered: {
+            chooseLanguage(index)
+            checked = Qt.binding(function() { return systemParameter.languageIndex === index })
+        }
+    }
+
+    component Tool: ToolButton {
+        property string tip
+        property var run
+        width: 30
+        height: 30
+        ToolTip.text: tip
+        ToolTip.visible: hovered && tip !== ""
+        ToolTip.delay: 500
+        onClicked: if (run) run()
+    }
+
+    Flickable {
+        objectName: "menuStrip"
+        width: root.bannersShown ? id_banners.x - 4 : parent.width
+        height: id_menuBar.height
+        contentWidth: id_menuBar.implicitWidth
+        contentHeight: height
+        clip: true
+        interactive: contentWidth > width
+
+        MenuBar {
+            id: id_menuBar
+            objectName: "menuBar"
+            width: implicitWidth
+
+            Menu {
+                objectName: "fileMenu"
+                title: qsTr(" 文件 ")
+                Entry { objectName: "openVector"; text: qsTr("打开矢量文件"); run: function() { markAction.newOpenFile(false) } }
+                Entry { objectName: "openBitmap"; text: qsTr("打开位图文件"); run: function() { actionDispatch.importImage() } }
+                Entry { objectName: "saveAs"; text: qsTr("另存为..."); run: root.saveAs }
+                Entry {
+                    objectName: "systemSettings"
+                    text: qsTr("系统设置")
+                    run: function() { actionDispatch.reset(); openDialog(id_SystemParameterDialog) }
+                }
+                Menu {
+                    id: id_recent
+                    objectName: "recentFiles"
+                    title: qsTr("打开最近文件")
+                    enabled: userSetting.recentFile.length > 0 && (adminLogin.users[0] || adminLogin.users[1])
+                    // Long paths are shortened in the middle.
+                    width: 420
+                    Instantiator {
+                        model: userSetting.recentFile
+                        delegate: MenuItem {
+                            id: id_recentItem
+                            text: (index + 1) + " | " + modelData
+                            contentItem: Text {
+                                leftPadding: id_recentItem.leftPadding
+                                text: id_recentItem.text
+                                font: id_recentItem.font
+                                elide: Text.ElideMiddle
+                                verticalAlignment: Text.AlignVCenter
+                            }
+                            onTriggered: markAction.newOpenFile(false, modelData)
+                        }
+                        onObjectAdded: id_recent.insertItem(index, object)
+                        onObjectRemoved: id_recent.removeItem(object)
+                    }
+                }
+                Entry { objectName: "exit"; text: qsTr("退出"); run: function() { Qt.quit() } }
+            }
+            Menu {
+                objectName: "editMenu"
+                title: qsTr(" 编辑 ")
+                Entry { objectName: "undo"; text: qsTr("撤销"); run: function() { actionDispatch.undo(); edited() } }
+                Entry { objectName: "redo"; text: qsTr("恢复"); run: function() { actionDispatch.redo(); edited() } }
+                Entry { objectName: "mergePolyline"; text: qsTr("合并多段线"); run: function() { actionDispatch.mergePolyline(); edited() } }
+                Entry { objectName: "splitPolyline"; text: qsTr("拆散多段线"); run: function() { actionDispatch.splitPolyline(); edited() } }
+                Entry { objectName: "groupSelected"; text: qsTr("群组"); run: function() { actionDispatch.groupSelected(); edited() } }
+                Entry { objectName: "hatchMenu"; text: qsTr("填充"); run: function() { openDialog(id_drawHatchDialog) } }
+            }
+            Menu {
+                objectName: "drawMenu"
+                title: qsTr(" 绘制 ")
+                Entry { objectName: "drawCircle"; text: qsTr("圆"); run: function() { startDraw("drawCircle", qsTr("画圆：请指定圆心，右键可以更多设置")) } }
+                Entry { objectName: "drawLine"; text: qsTr("直线"); run: function() { startDraw("drawLine", qsTr("画直线：请指定起点")) } }
+                Entry { objectName: "drawRect"; text: qsTr("矩形"); run: function() { startDraw("drawRect", qsTr("画矩形：请指定起点")) } }
+                Entry { objectName: "drawRunway"; text: qsTr("跑道"); run: function() { startDraw("drawRunway", qsTr("画跑道：请指定起点")) } }
+                Entry { objectName: "drawArc"; text: qsTr("圆弧"); run: function() { startDraw("drawArc", qsTr("画圆弧：请指定圆心，右键可以更多设置")) } }
+                Entry { objectName: "drawPolyline"; text: qsTr("多段线"); run: function() { startDraw("drawPolyline", qsTr("画多段线：请指定起点，右键可以更多设置")) } }
+                Entry { objectName: "drawEllipse"; text: qsTr("椭圆"); run: function() { startDraw("drawEllipse", qsTr("画椭圆：请指定中心，右键可以更多设置")) } }
+                Entry { objectName: "drawPoint"; text: qsTr("点"); run: function() { startDraw("drawPoint", qsTr("画点：请指定点")) } }
+                Entry { objectName: "measure"; text: qsTr("测量"); run: function() { startDraw("measure", qsTr("测量：请指定起点")) } }
+                Entry { objectName: "drawText"; text: qsTr("文字"); run: function() { placeText(id_drawTextDialog) } }
+                Entry { objectName: "drawCode"; text: qsTr("条码"); run: function() { placeText(id_drawCodeDialog) } }
+                Entry { objectName: "roundedRect"; text: qsTr("圆角矩形"); run: function() { openDialog(id_RadiouRectangle) } }
+                Entry { objectName: "drawBitmap"; text: qsTr("位图"); run: function() { actionDispatch.importImage() } }
+            }
+            Menu {
+                objectName: "modifyMenu"
+                title: qsTr(" 修改 ")
+                Entry { objectName: "arrayMenu"; text: qsTr("阵列"); run: function() { openDialog(id_regularArray) } }
+                Entry { objectName: "translateMenu"; text: qsTr("平移"); run: function() { openDialog(id_translateDialog) } }
+                Entry { objectName: "scaleMenu"; text: qsTr("缩放"); run: function() { openDialog(id_scaleDialog) } }
+                Entry { objectName: "rotateMenu"; text: qsTr("旋转"); run: function() { openDialog(id_rotationDialog) } }
+                Entry { objectName: "mirrorMenu"; text: qsTr("镜像"); run: function() { openDialog(id_mirrorDialog) } }
+                Entry { objectName: "shearMenu"; text: qsTr("倾斜"); run: function() { openDialog(id_shearDialog) } }
+                Entry { objectName: "optimSettings"; text: qsTr("优化设置"); run: function() { openDialog(id_OptimSettingDialog) } }
+                Menu {
+                    objectName: "alignMenu"
+                    title: qsTr("对齐")
+                    Entry { objectName: "alignToLeft"; text: qsTr("左边对齐"); run: function() { actionDispatch.alignToLeft(); edited() } }
+                    Entry { objectName: "alignToRight"; text: qsTr("右边对齐"); run: function() { actionDispatch.alignToRight(); edited() } }
+                    Entry { objectName: "alignToVertical"; text: qsTr("垂直中线对齐"); run: function() { actionDispatch.alignToVertical(); edited() } }
+                    Entry { objectName: "alignToTop"; text: qsTr("顶边对齐"); run: function() { actionDispatch.alignToTop(); edited() } }
+                    Entry { objectName: "alignToBottom"; text: qsTr("底边对齐"); run: function() { actionDispatch.alignToBottom(); edited() } }
+                    Entry { objectName: "alignToHorizontal"; text: qsTr("水平中线对齐"); run: function() { actionDispatch.alignToHorizontal(); edited() } }
+                }
+                Menu {
+                    objectName: "sortMenu"
+                    title: qsTr("排序")
+                    enabled: drawingView.selectedCount > 0
+                    Entry { objectName: "sortLeftToRight"; text: qsTr("从左到右"); run: function() { actionDispatch.sortLeftToRight(); edited() } }
+                    Entry { objectName: "sortRightToLeft"; text: qsTr("从右到左"); run: function() { actionDispatch.sortRightToLeft(); edited() } }
+                    Entry { objectName: "sortSmallToBig"; text: qsTr("从小到大"); run: function() { actionDispatch.sortSmallToBig(); edited() } }
+                    Entry { objectName: "sortTopToBottom"; text: qsTr("从上到下"); run: function() { actionDispatch.sortTopToBottom(); edited() } }
+                    Entry { objectName: "sortBottomToTop"; text: qsTr("从下到上"); run: function() { actionDispatch.sortBottomToTop(); edited() } }
+                    Entry { objectName: "sortBigToSmall"; text: qsTr("从大到小"); run: function() { actionDispatch.sortBigToSmall(); edited() } }
+                    Entry { objectName: "sortInToOut"; text: qsTr("从内到外"); run: function() { actionDispatch.sortInToOut(); edited() } }
+                    Entry { objectName: "sortOutToIn"; text: qsTr("从外到内"); run: function() { actionDispatch.sortOutToIn(); edited() } }
+                    Entry { objectName: "sortNearest"; text: qsTr("局部最近"); run: function() { actionDispatch.sortNearest(); edited() } }
+                }
+            }
+            Menu {
+                objectName: "caliMenu"
+                title: qsTr(" 校正 ")
+                Entry { objectName: "galvoCali"; text: qsTr("振镜校正..."); run: function() { openDialog(id_galvoCali2Dialog) } }
+                Entry { objectName: "autoGalvoCali"; text: qsTr("Auto振镜校正"); run: function() { openDialog(id_AutoGalvoCaliDialog) } }
+            }
+            Menu {
+                objectName: "deviceMenu"
+                title: qsTr(" 设备设置 ")
+                Entry { objectName: "camera"; text: qsTr("相机"); run: function() { openDialog(id_cameraDialog) } }
+                Entry { objectName: "laserParameters"; text: qsTr("激光参数"); run: function() { openDialog(id_markConfigDialog) } }
+                Entry { objectName: "motorSettings"; text: qsTr("电机设置"); run: function() { openDialog(id_MotorParaSettings) } }
+                Entry { objectName: "cardSettings"; text: qsTr("多卡设置"); run: function() { openDialog(id_cardConfig) } }
+                Entry { objectName: "cutRange"; text: qsTr("切割范围"); run: function() { openDialog(id_cutRangeDialog) } }
+            }
+            Menu {
+                objectName: "processMenu"
+                title: qsTr(" 工艺 ")
+                Entry { objectName: "drillParameters"; text: qsTr("钻孔参数设置"); run: root.openDrillParameters }
+                Entry { objectName: "arrayProcessing"; text: qsTr("阵列加工"); run: function() { openDialog(id_ArrayProcessingDialog) } }
+                Entry { objectName: "originSetting"; text: qsTr("原点设定"); run: function() { openDialog(id_MachineSetting) } }
+                Entry { objectName: "offsetSetting"; text: qsTr("偏位设定"); run: function() { openDialog(id_PDeviationSetting) } }
+            }
+            Menu {
+                objectName: "helpMenu"
+                title: qsTr(" 帮助 ")
+                Menu {
+                    objectName: "languageMenu"
+                    title: qsTr("语言")
+                    Language { objectName: "language0"; index: 0; text: qsTr("简体中文") }
+                    Language { objectName: "language1"; index: 1; text: qsTr("English") }
+                    Language { objectName: "language2"; index: 2; text: qsTr("繁體中文") }
+                }
+                Entry { objectName: "userRights"; text: qsTr("权限管理"); run: function() { openDialog(id_adminDialog) } }
+                Entry { objectName: "about"; text: qsTr("关于"); run: function() { openDialog(id_aboutDialog) } }
+            }
+        }
+    }
+
+    // Both rows scroll sideways when the window is narrower than they are.
+    Flickable {
+        objectName: "toolStrip"
+        y: 36
+        width: root.bannersShown ? id_banners.x - 4 : parent.width
+        height: 76
+        contentWidth: Math.max(id_row1.width, id_row2.width)
+        contentHeight: height
+        clip: true
+        interactive: contentWidth > width
+
+        Row {
+            id: id_row1
+            spacing: 2
+            Tool { objectName: "toolNew"; tip: qsTr("新建"); run: function() { markAction.newFile() } }
+            Tool { objectName: "toolOpen"; tip: qsTr("打开"); run: function() { markAction.newOpenFile(false) } }
+            Tool { objectName: "toolSaveAs"; tip: qsTr("另存为..."); run: root.saveAs }
+            // Cut, copy and paste stay reachable through the keys and the canvas menu.
+            Tool { objectName: "toolCut"; tip: qsTr("剪切"); enabled: false; run: function() { editingView.cutEntity() } }
+            Tool { objectName: "toolCopy"; tip: qsTr("复制"); enabled: false; run: function() { editingView.copyEntity() } }
+            Tool {
+                objectName: "toolPaste"
+                tip: qsTr("粘贴")
+                enabled: false
+                run: function() { editingView.pasteEntity(systemParameter.pasteOffsetX, systemParameter.pasteOffsetY) }
+            }
+            Tool { objectName: "toolUndo"; tip: qsTr("撤销"); run: function() { actionDispatch.undo(); edited() } }
+            Tool { objectName: "toolRedo"; tip: qsTr("恢复"); run: function() { actionDispatch.redo(); edited() } }
+            Tool { objectName: "toolMerge"; tip: qsTr("合并多段线"); run: function() { actionDispatch.mergePolyline(); edited() } }
+            Tool { objectName: "toolSplit"; tip: qsTr("拆散多段线"); run: function() { actionDispatch.splitPolyline(); edited() } }
+            Tool { objectName: "toolGroup"; tip: qsTr("群组"); run: function() { actionDispatch.groupSelected(); edited() } }
+            Tool { objectName: "toolBreakup"; tip: qsTr("分离群组"); run: function() { actionDispatch.breakupSelected(); edited() } }
+            Tool { objectName: "toolSpare1"; enabled: false }
+            Tool { objectName: "toolSpare2"; enabled: false }
+            Tool {
+                objectName: "toolHatch"
+                tip: qsTr("填充")
+                enabled: markAction.selectModel !== 9 && markAction.hatchAllow
+                run: function() { openDialog(id_drawHatchDialog) }
+            }
+            Tool { objectName: "tool3D"; tip: "3D"; enabled: false }
+            Tool { objectName: "toolWindowZoom"; tip: qsTr("窗口缩放") }
+            Tool {
+                objectName: "toolPan"
+                tip: qsTr("平移")
+                run: function() {
+                    actionDispatch.reset()
+                    drawingView.notifyDrawInfo(qsTr("平移：请按住左键进行平移窗口,右键取消"))
+                    actionDispatch.currentOperation = "moveWindow"
+                }
+            }
+            Tool { objectName: "toolZoomIn"; tip: qsTr("放大"); run: function() { drawingView.zoomIn(Qt.point(0, 0)) } }
+            Tool { objectName: "toolZoomOut"; tip: qsTr("缩小"); run: function() { drawingView.zoomOut(Qt.point(0, 0)) } }
+            Tool { objectName: "toolFitAll"; tip: qsTr("全部观察"); run: function() { drawingView.fitAll() } }
+            Tool { objectName: "toolFitSelected"; tip: qsTr("选取观察"); run: function() { drawingView.fitSelected() } }
+            Tool { objectName: "toolFitCutRange"; tip: qsTr("工作区域观察"); run: function() { drawingView.fitCutRange() } }
+        }
+
+        Row {
+            id: id_row2
+            y: 38
+            spacing: 2
+            Tool { objectName: "toolSelectAll"; tip: qsTr("选取全部对象"); run: function() { actionDispatch.selectAll() } }
+            Tool { objectName: "toolSelectInverted"; tip: qsTr("反选"); run: function() { actionDispatch.selectInverted() } }
+            Tool { objectName: "toolErase"; tip: qsTr("删除所选对象"); run: function() { actionDispatch.eraseSelected(); edited() } }
+            Tool { objectName: "toolSpare3"; enabled: false }
+            Tool { objectName: "toolSpare4"; enabled: false }
+            Tool { objectName: "toolToOrigin"; tip: qsTr("放置到原点"); run: function() { placeSelection(true, true) } }
+            Tool { objectName: "toolToXAxis"; tip: qsTr("放置到X轴"); run: function() { placeSelection(true, false) } }
+            Tool { objectName: "toolToYAxis"; tip: qsTr("放置到Y轴"); run: function() { placeSelection(false, true) } }
+            Tool {
+                objectName: "toolMirrorX"
+                tip: qsTr("X镜像")
+                run: function() { actionDispatch.mirrorSelected(selectionCentre(), 0); edited() }
+            }
+            Tool {
+                objectName: "toolMirrorY"
+                tip: qsTr("Y镜像")
+                run: function() { actionDispatch.mirrorSelected(selectionCentre(), 1); edited() }
+            }
+            Tool { objectName: "toolArray"; tip: qsTr("阵列"); run: function() { openDialog(id_regularArray) } }
+            Button { objectName: "toolProcess"; height: 30; text: qsTr("工艺"); onClicked: root.openDrillParameters() }
+            Button { objectName: "toolOffset"; height: 30; text: qsTr("偏位"); onClicked: openDialog(id_PDeviationSetting) }
+            Button { objectName: "toolOrigin"; height: 30; text: qsTr("原点"); onClicked: openDialog(id_MachineSetting) }
+        }
+    }
+
+    Row {
+        id: id_banners
+        objectName: "banners"
+        anchors.right: parent.right
+        anchors.rightMargin: 4
+        y: 36
+        spacing: 4
+        visible: root.bannersShown
+
+        Rectangle {
+            objectName: "emergencyBanner"
+            visible: root.emergencyStop
+            width: id_stopText.implicitWidth + 24
+            height: 60
+            radius: 8
+            color: "red"
+            Text {
+                id: id_stopText
+                anchors.centerIn: parent
+                text: qsTr("急停")
+                color: "yellow"
+                font.pixelSize: 24
+                font.bold: true
+            }
+        }
+        Rectangle {
+            id: id_warning
+            objectName: "warningBanner"
+            visible: root.hasWarning
+            width: Math.min(id_warningText.implicitWidth + 16, 240)
+            height: 60
+            color: "red"
+            Text {
+                id: id_warningText
+                objectName: "warningText"
+                anchors.fill: parent
+                anchors.margins: 8
+                text: userCardManager.deviceWarningString
+                color: "white"
+                wrapMode: Text.Wrap
+                elide: Text.ElideRight
+                verticalAlignment: Text.AlignVCenter
+            }
+        }
+    }
 }

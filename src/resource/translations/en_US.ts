@@ -98,121 +98,121 @@
     <name>BuildModel</name>
     <message>
         <source>重置</source>
-        <translation type="unfinished">Reset</translation>
+        <translation>Reset</translation>
     </message>
     <message>
         <source>保存</source>
-        <translation type="unfinished">Save</translation>
+        <translation>Save</translation>
     </message>
     <message>
         <source>构建</source>
-        <translation type="unfinished"></translation>
+        <translation>Build</translation>
     </message>
     <message>
         <source>定位点</source>
-        <translation type="unfinished">Locating point</translation>
+        <translation>Locating point</translation>
     </message>
     <message>
         <source>参照点</source>
-        <translation type="unfinished"></translation>
+        <translation>Reference point</translation>
     </message>
     <message>
         <source>低</source>
-        <translation type="unfinished"></translation>
+        <translation>Low</translation>
     </message>
     <message>
         <source>正常</source>
-        <translation type="unfinished"></translation>
+        <translation>Normal</translation>
     </message>
     <message>
         <source>高</source>
-        <translation type="unfinished"></translation>
+        <translation>High</translation>
     </message>
     <message>
         <source>全选</source>
-        <translation type="unfinished"></translation>
+        <translation>Select all</translation>
     </message>
     <message>
         <source>全不选</source>
-        <translation type="unfinished"></translation>
+        <translation>Select none</translation>
     </message>
     <message>
         <source>删除</source>
-        <translation type="unfinished">Delete</translation>
+        <translation>Delete</translation>
     </message>
     <message>
         <source>创建模型</source>
-        <translation type="unfinished"></translation>
+        <translation>Create model</translation>
     </message>
     <message>
         <source>没有轮廓!</source>
-        <translation type="unfinished"></translation>
+        <translation>No contours!</translation>
     </message>
     <message>
         <source>没有轮廓或没有选中!</source>
-        <translation type="unfinished"></translation>
+        <translation>No contours, or none selected!</translation>
     </message>
     <message>
         <source>至少保留一条轮廓!</source>
-        <translation type="unfinished"></translation>
+        <translation>Keep at least one contour!</translation>
     </message>
     <message>
         <source>是否启用辅助定位</source>
-        <translation type="unfinished"></translation>
+        <translation>Use assisted locating?</translation>
     </message>
     <message>
         <source>定位失败!</source>
-        <translation type="unfinished"></translation>
+        <translation>Locating failed!</translation>
     </message>
     <message>
         <source>No Contours!</source>
-        <translation type="unfinished"></translation>
+        <translation>No Contours!</translation>
     </message>
     <message>
         <source>模型名称只能是文件名</source>
-        <translation type="unfinished"></translation>
+        <translation>The model name must be a plain file name</translation>
     </message>
 </context>
 <context>
     <name>CDahengGalaxy</name>
     <message>
         <source>加载大恒相机库失败</source>
-        <translation type="unfinished"></translation>
+        <translation>The Daheng camera library could not be loaded</translation>
     </message>
     <message>
         <source>大恒相机库初始化失败：%1</source>
-        <translation type="unfinished"></translation>
+        <translation>The Daheng camera library could not be initialised: %1</translation>
     </message>
     <message>
         <source>大恒相机库释放失败：%1</source>
-        <translation type="unfinished"></translation>
+        <translation>The Daheng camera library could not be released: %1</translation>
     </message>
     <message>
         <source>相机[%1]没有数据流，不能取图</source>
-        <translation type="unfinished"></translation>
+        <translation>Camera [%1] has no data stream; no picture can be taken</translation>
     </message>
     <message>
         <source>相机[%1]不可用：%2</source>
-        <translation type="unfinished"></translation>
+        <translation>Camera [%1] is not available: %2</translation>
     </message>
     <message>
         <source>相机[%1]释放出错：%2</source>
-        <translation type="unfinished"></translation>
+        <translation>Camera [%1] could not be released: %2</translation>
     </message>
 </context>
 <context>
     <name>CFlyScan2DMgr</name>
     <message>
         <source>Failed to initiate 2D Fly cutting</source>
-        <translation type="unfinished"></translation>
+        <translation>Failed to initiate 2D Fly cutting</translation>
     </message>
     <message>
         <source>Layer:%1 Data preparation successful</source>
-        <translation type="unfinished"></translation>
+        <translation>Layer:%1 Data preparation successful</translation>
     </message>
     <message>
         <source>Data planning failed, please check the parameters</source>
-        <translation type="unfinished"></translation>
+        <translation>Data planning failed, please check the parameters</translation>
     </message>
 </context>
 <context>
@@ -1040,198 +1040,198 @@
     <name>Fly2DCutDialog</name>
     <message>
         <source>飞行参数Fly</source>
-        <translation type="unfinished"></translation>
+        <translation>Flying parameters</translation>
     </message>
 </context>
 <context>
     <name>Fly2DCutPanel</name>
     <message>
         <source>飞行加工速度:</source>
-        <translation type="unfinished"></translation>
+        <translation>Flying speed:</translation>
     </message>
     <message>
         <source>平台最大速度:</source>
-        <translation type="unfinished"></translation>
+        <translation>Maximum stage speed:</translation>
     </message>
     <message>
         <source>振镜范围:</source>
-        <translation type="unfinished"></translation>
+        <translation>Galvo field:</translation>
     </message>
     <message>
         <source>分区范围:</source>
-        <translation type="unfinished"></translation>
+        <translation>Block size:</translation>
     </message>
     <message>
         <source>重复次数:</source>
-        <translation type="unfinished"></translation>
+        <translation>Repeats:</translation>
     </message>
     <message>
         <source>振镜跟随时间:</source>
-        <translation type="unfinished"></translation>
+        <translation>Galvo follow time:</translation>
     </message>
     <message>
         <source>填充间距:</source>
-        <translation type="unfinished"></translation>
+        <translation>Fill spacing:</translation>
     </message>
     <message>
         <source>填充角度:</source>
-        <translation type="unfinished"></translation>
+        <translation>Fill angle:</translation>
     </message>
     <message>
         <source>填充长度:</source>
-        <translation type="unfinished"></translation>
+        <translation>Fill length:</translation>
     </message>
     <message>
         <source>飞行模式:</source>
-        <translation type="unfinished"></translation>
+        <translation>Flying mode:</translation>
     </message>
     <message>
         <source>无限视野模式</source>
-        <translation type="unfinished"></translation>
+        <translation>Unlimited field</translation>
     </message>
     <message>
         <source>智能分块模式</source>
-        <translation type="unfinished"></translation>
+        <translation>Smart blocks</translation>
     </message>
     <message>
         <source>路径填充模式</source>
-        <translation type="unfinished"></translation>
+        <translation>Path fill</translation>
     </message>
     <message>
         <source>无限视野模式2</source>
-        <translation type="unfinished"></translation>
+        <translation>Unlimited field 2</translation>
     </message>
     <message>
         <source>智能填充模式</source>
-        <translation type="unfinished"></translation>
+        <translation>Smart fill</translation>
     </message>
     <message>
         <source>环类填充模式</source>
-        <translation type="unfinished"></translation>
+        <translation>Ring fill</translation>
     </message>
     <message>
         <source>交叉填充模式</source>
-        <translation type="unfinished"></translation>
+        <translation>Cross fill</translation>
     </message>
     <message>
         <source>路径连续画圆</source>
-        <translation type="unfinished"></translation>
+        <translation>Continuous circles</translation>
     </message>
     <message>
         <source>飞行路径</source>
-        <translation type="unfinished"></translation>
+        <translation>Flying path</translation>
     </message>
     <message>
         <source>回字</source>
-        <translation type="unfinished"></translation>
+        <translation>Spiral</translation>
     </message>
     <message>
         <source>弓字</source>
-        <translation type="unfinished"></translation>
+        <translation>Zigzag</translation>
     </message>
     <message>
         <source>获取数据</source>
-        <translation type="unfinished">Get data</translation>
+        <translation>Get data</translation>
     </message>
     <message>
         <source>数据规划</source>
-        <translation type="unfinished">Plan data</translation>
+        <translation>Plan data</translation>
     </message>
     <message>
         <source>保存</source>
-        <translation type="unfinished">Save</translation>
+        <translation>Save</translation>
     </message>
     <message>
         <source>当前加工模式:</source>
-        <translation type="unfinished"></translation>
+        <translation>Current mode:</translation>
     </message>
 </context>
 <context>
     <name>Fly2DCutPara</name>
     <message>
         <source>保存成功</source>
-        <translation type="unfinished"></translation>
+        <translation>Saved</translation>
     </message>
 </context>
 <context>
     <name>FlyCutDialog</name>
     <message>
         <source>飞行距离:</source>
-        <translation type="unfinished"></translation>
+        <translation>Flying distance:</translation>
     </message>
     <message>
         <source>最大加工速度X:</source>
-        <translation type="unfinished"></translation>
+        <translation>Maximum speed X:</translation>
     </message>
     <message>
         <source>最大加工速度Y:</source>
-        <translation type="unfinished"></translation>
+        <translation>Maximum speed Y:</translation>
     </message>
     <message>
         <source>跳转速度X:</source>
-        <translation type="unfinished"></translation>
+        <translation>Jump speed X:</translation>
     </message>
     <message>
         <source>跳转速度Y:</source>
-        <translation type="unfinished"></translation>
+        <translation>Jump speed Y:</translation>
     </message>
     <message>
         <source>振镜跟随时间:</source>
-        <translation type="unfinished"></translation>
+        <translation>Galvo follow time:</translation>
     </message>
     <message>
         <source>飞行段钻孔时间余量系数:</source>
-        <translation type="unfinished"></translation>
+        <translation>Drilling time margin of a flight:</translation>
     </message>
     <message>
         <source>点动飞行</source>
-        <translation type="unfinished"></translation>
+        <translation>Jog flying</translation>
     </message>
     <message>
         <source>分块移动X优先</source>
-        <translation type="unfinished"></translation>
+        <translation>Blocks X first</translation>
     </message>
     <message>
         <source>使用转向计数</source>
-        <translation type="unfinished"></translation>
+        <translation>Count turns</translation>
     </message>
     <message>
         <source>密码</source>
-        <translation type="unfinished"></translation>
+        <translation>Password</translation>
     </message>
     <message>
         <source>输入密码:</source>
-        <translation type="unfinished"></translation>
+        <translation>Password:</translation>
     </message>
     <message>
         <source>请输入密码</source>
-        <translation type="unfinished">Enter the password</translation>
+        <translation>Enter the password</translation>
     </message>
 </context>
 <context>
     <name>FlyCutPara</name>
     <message>
         <source>密码输入错误！请重新输入。</source>
-        <translation type="unfinished"></translation>
+        <translation>Wrong password! Please enter it again.</translation>
     </message>
 </context>
 <context>
     <name>FlyCutParaDialog</name>
     <message>
         <source>飞行参数</source>
-        <translation type="unfinished">Flying values</translation>
+        <translation>Flying parameters</translation>
     </message>
     <message>
         <source>二维飞行</source>
-        <translation type="unfinished">2-D flying</translation>
+        <translation>2D flying</translation>
     </message>
     <message>
         <source>启用平台飞行功能</source>
-        <translation type="unfinished"></translation>
+        <translation>Use stage flying</translation>
     </message>
     <message>
         <source>保存</source>
-        <translation type="unfinished">Save</translation>
+        <translation>Save</translation>
     </message>
 </context>
 <context>
@@ -1456,39 +1456,39 @@
     <name>KCreateModel</name>
     <message>
         <source>创建模型</source>
-        <translation type="unfinished"></translation>
+        <translation>Create model</translation>
     </message>
     <message>
         <source>重置</source>
-        <translation type="unfinished">Reset</translation>
+        <translation>Reset</translation>
     </message>
     <message>
         <source>框选范围</source>
-        <translation type="unfinished"></translation>
+        <translation>Select area</translation>
     </message>
     <message>
         <source>擦除轮廓</source>
-        <translation type="unfinished"></translation>
+        <translation>Erase contour</translation>
     </message>
     <message>
         <source>还原轮廓</source>
-        <translation type="unfinished"></translation>
+        <translation>Restore contours</translation>
     </message>
     <message>
         <source>设置识别点</source>
-        <translation type="unfinished"></translation>
+        <translation>Set recognition point</translation>
     </message>
     <message>
         <source>保存</source>
-        <translation type="unfinished">Save</translation>
+        <translation>Save</translation>
     </message>
     <message>
         <source>没有轮廓</source>
-        <translation type="unfinished"></translation>
+        <translation>No contours</translation>
     </message>
     <message>
         <source>确定放弃创建吗</source>
-        <translation type="unfinished"></translation>
+        <translation>Discard the new model?</translation>
     </message>
 </context>
 <context>
@@ -1539,6 +1539,21 @@
     <message>
         <source>Power(%)</source>
         <translation>Power(%)</translation>
+    </message>
+</context>
+<context>
+    <name>KEditingView</name>
+    <message>
+        <source>复制</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>剪切</source>
+        <translation>Cut</translation>
+    </message>
+    <message>
+        <source>粘贴</source>
+        <translation>Paste</translation>
     </message>
 </context>
 <context>
@@ -1817,15 +1832,15 @@
     </message>
     <message>
         <source>识别失败</source>
-        <translation type="unfinished"></translation>
+        <translation>Recognition failed</translation>
     </message>
     <message>
         <source>平台未到达标记%1的位置</source>
-        <translation type="unfinished"></translation>
+        <translation>The stage did not reach mark %1</translation>
     </message>
     <message>
         <source>点阵识别：找到%1个点，需要%2个</source>
-        <translation type="unfinished"></translation>
+        <translation>Dot-grid recognition: %1 points found, %2 needed</translation>
     </message>
 </context>
 <context>
@@ -2180,6 +2195,536 @@
     <message>
         <source>加工次数</source>
         <translation>Passes</translation>
+    </message>
+</context>
+<context>
+    <name>MainTop</name>
+    <message>
+        <source>重啓軟件後語言設定才生效</source>
+        <translation>The language setting takes effect after a restart</translation>
+    </message>
+    <message>
+        <source>重启软件后语言设置才生效</source>
+        <translation>The language setting takes effect after a restart</translation>
+    </message>
+    <message>
+        <source> 文件 </source>
+        <translation> File </translation>
+    </message>
+    <message>
+        <source>打开矢量文件</source>
+        <translation>Open vector file</translation>
+    </message>
+    <message>
+        <source>打开位图文件</source>
+        <translation>Open bitmap file</translation>
+    </message>
+    <message>
+        <source>另存为...</source>
+        <translation>Save as...</translation>
+    </message>
+    <message>
+        <source>系统设置</source>
+        <translation>System Settings</translation>
+    </message>
+    <message>
+        <source>打开最近文件</source>
+        <translation>Open recent file</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source> 编辑 </source>
+        <translation> Edit </translation>
+    </message>
+    <message>
+        <source>撤销</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>恢复</source>
+        <translation>Redo</translation>
+    </message>
+    <message>
+        <source>合并多段线</source>
+        <translation>Merge polylines</translation>
+    </message>
+    <message>
+        <source>拆散多段线</source>
+        <translation>Split polylines</translation>
+    </message>
+    <message>
+        <source>群组</source>
+        <translation>Group</translation>
+    </message>
+    <message>
+        <source>填充</source>
+        <translation>Hatch</translation>
+    </message>
+    <message>
+        <source> 绘制 </source>
+        <translation> Draw </translation>
+    </message>
+    <message>
+        <source>圆</source>
+        <translation>Circle</translation>
+    </message>
+    <message>
+        <source>画圆：请指定圆心，右键可以更多设置</source>
+        <translation>Circle: click the centre; right-click for more</translation>
+    </message>
+    <message>
+        <source>直线</source>
+        <translation>Line</translation>
+    </message>
+    <message>
+        <source>画直线：请指定起点</source>
+        <translation>Line: click the start point</translation>
+    </message>
+    <message>
+        <source>矩形</source>
+        <translation>Rectangle</translation>
+    </message>
+    <message>
+        <source>画矩形：请指定起点</source>
+        <translation>Rectangle: click the start point</translation>
+    </message>
+    <message>
+        <source>跑道</source>
+        <translation>Runway</translation>
+    </message>
+    <message>
+        <source>画跑道：请指定起点</source>
+        <translation>Runway: click the start point</translation>
+    </message>
+    <message>
+        <source>圆弧</source>
+        <translation>Arc</translation>
+    </message>
+    <message>
+        <source>画圆弧：请指定圆心，右键可以更多设置</source>
+        <translation>Arc: click the centre; right-click for more</translation>
+    </message>
+    <message>
+        <source>多段线</source>
+        <translation>Polyline</translation>
+    </message>
+    <message>
+        <source>画多段线：请指定起点，右键可以更多设置</source>
+        <translation>Polyline: click the start point; right-click for more</translation>
+    </message>
+    <message>
+        <source>椭圆</source>
+        <translation>Ellipse</translation>
+    </message>
+    <message>
+        <source>画椭圆：请指定中心，右键可以更多设置</source>
+        <translation>Ellipse: click the centre; right-click for more</translation>
+    </message>
+    <message>
+        <source>点</source>
+        <translation>Point</translation>
+    </message>
+    <message>
+        <source>画点：请指定点</source>
+        <translation>Point: click the point</translation>
+    </message>
+    <message>
+        <source>测量</source>
+        <translation>Measure</translation>
+    </message>
+    <message>
+        <source>测量：请指定起点</source>
+        <translation>Measure: click the start point</translation>
+    </message>
+    <message>
+        <source>文字</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>条码</source>
+        <translation>Barcode</translation>
+    </message>
+    <message>
+        <source>圆角矩形</source>
+        <translation>Rounded rectangle</translation>
+    </message>
+    <message>
+        <source>位图</source>
+        <translation>Bitmap</translation>
+    </message>
+    <message>
+        <source> 修改 </source>
+        <translation> Modify </translation>
+    </message>
+    <message>
+        <source>阵列</source>
+        <translation>Array</translation>
+    </message>
+    <message>
+        <source>平移</source>
+        <translation>Move</translation>
+    </message>
+    <message>
+        <source>缩放</source>
+        <translation>Scale</translation>
+    </message>
+    <message>
+        <source>旋转</source>
+        <translation>Rotate</translation>
+    </message>
+    <message>
+        <source>镜像</source>
+        <translation>Mirror</translation>
+    </message>
+    <message>
+        <source>倾斜</source>
+        <translation>Shear</translation>
+    </message>
+    <message>
+        <source>优化设置</source>
+        <translation>Optimisation</translation>
+    </message>
+    <message>
+        <source>对齐</source>
+        <translation>Align</translation>
+    </message>
+    <message>
+        <source>左边对齐</source>
+        <translation>Align left</translation>
+    </message>
+    <message>
+        <source>右边对齐</source>
+        <translation>Align right</translation>
+    </message>
+    <message>
+        <source>垂直中线对齐</source>
+        <translation>Align vertical centres</translation>
+    </message>
+    <message>
+        <source>顶边对齐</source>
+        <translation>Align top</translation>
+    </message>
+    <message>
+        <source>底边对齐</source>
+        <translation>Align bottom</translation>
+    </message>
+    <message>
+        <source>水平中线对齐</source>
+        <translation>Align horizontal centres</translation>
+    </message>
+    <message>
+        <source>排序</source>
+        <translation>Sort</translation>
+    </message>
+    <message>
+        <source>从左到右</source>
+        <translation>Left to right</translation>
+    </message>
+    <message>
+        <source>从右到左</source>
+        <translation>Right to left</translation>
+    </message>
+    <message>
+        <source>从小到大</source>
+        <translation>Small to large</translation>
+    </message>
+    <message>
+        <source>从上到下</source>
+        <translation>Top to bottom</translation>
+    </message>
+    <message>
+        <source>从下到上</source>
+        <translation>Bottom to top</translation>
+    </message>
+    <message>
+        <source>从大到小</source>
+        <translation>Large to small</translation>
+    </message>
+    <message>
+        <source>从内到外</source>
+        <translation>Inside out</translation>
+    </message>
+    <message>
+        <source>从外到内</source>
+        <translation>Outside in</translation>
+    </message>
+    <message>
+        <source>局部最近</source>
+        <translation>Nearest next</translation>
+    </message>
+    <message>
+        <source> 校正 </source>
+        <translation> Calibrate </translation>
+    </message>
+    <message>
+        <source>振镜校正...</source>
+        <translation>Galvo calibration...</translation>
+    </message>
+    <message>
+        <source>Auto振镜校正</source>
+        <translation>Auto galvo calibration</translation>
+    </message>
+    <message>
+        <source> 设备设置 </source>
+        <translation> Device </translation>
+    </message>
+    <message>
+        <source>相机</source>
+        <translation>Camera</translation>
+    </message>
+    <message>
+        <source>激光参数</source>
+        <translation>Laser parameters</translation>
+    </message>
+    <message>
+        <source>电机设置</source>
+        <translation>Motor settings</translation>
+    </message>
+    <message>
+        <source>多卡设置</source>
+        <translation>Cards</translation>
+    </message>
+    <message>
+        <source>切割范围</source>
+        <translation>Cutting range</translation>
+    </message>
+    <message>
+        <source> 工艺 </source>
+        <translation> Process </translation>
+    </message>
+    <message>
+        <source>钻孔参数设置</source>
+        <translation>Drilling parameters</translation>
+    </message>
+    <message>
+        <source>阵列加工</source>
+        <translation>Array processing</translation>
+    </message>
+    <message>
+        <source>原点设定</source>
+        <translation>Origin Settings</translation>
+    </message>
+    <message>
+        <source>偏位设定</source>
+        <translation>Head Offsets</translation>
+    </message>
+    <message>
+        <source> 帮助 </source>
+        <translation> Help </translation>
+    </message>
+    <message>
+        <source>语言</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>简体中文</source>
+        <translation>简体中文</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>繁體中文</source>
+        <translation>繁體中文</translation>
+    </message>
+    <message>
+        <source>权限管理</source>
+        <translation>User rights</translation>
+    </message>
+    <message>
+        <source>关于</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>新建</source>
+        <translation>New</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>剪切</source>
+        <translation>Cut</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>粘贴</source>
+        <translation>Paste</translation>
+    </message>
+    <message>
+        <source>分离群组</source>
+        <translation>Ungroup</translation>
+    </message>
+    <message>
+        <source>窗口缩放</source>
+        <translation>Window zoom</translation>
+    </message>
+    <message>
+        <source>平移：请按住左键进行平移窗口,右键取消</source>
+        <translation>Pan: hold the left button to move the view, right-click to cancel</translation>
+    </message>
+    <message>
+        <source>放大</source>
+        <translation>Zoom in</translation>
+    </message>
+    <message>
+        <source>缩小</source>
+        <translation>Zoom out</translation>
+    </message>
+    <message>
+        <source>全部观察</source>
+        <translation>Fit all</translation>
+    </message>
+    <message>
+        <source>选取观察</source>
+        <translation>Fit selection</translation>
+    </message>
+    <message>
+        <source>工作区域观察</source>
+        <translation>Fit work area</translation>
+    </message>
+    <message>
+        <source>选取全部对象</source>
+        <translation>Select all objects</translation>
+    </message>
+    <message>
+        <source>反选</source>
+        <translation>Invert selection</translation>
+    </message>
+    <message>
+        <source>删除所选对象</source>
+        <translation>Delete the selected objects</translation>
+    </message>
+    <message>
+        <source>放置到原点</source>
+        <translation>Place at the origin</translation>
+    </message>
+    <message>
+        <source>放置到X轴</source>
+        <translation>Place on the X axis</translation>
+    </message>
+    <message>
+        <source>放置到Y轴</source>
+        <translation>Place on the Y axis</translation>
+    </message>
+    <message>
+        <source>X镜像</source>
+        <translation>Mirror X</translation>
+    </message>
+    <message>
+        <source>Y镜像</source>
+        <translation>Mirror Y</translation>
+    </message>
+    <message>
+        <source>工艺</source>
+        <translation>Process </translation>
+    </message>
+    <message>
+        <source>偏位</source>
+        <translation>Offset</translation>
+    </message>
+    <message>
+        <source>原点</source>
+        <translation>Origin</translation>
+    </message>
+    <message>
+        <source>急停</source>
+        <translation>E-STOP</translation>
+    </message>
+</context>
+<context>
+    <name>MainView</name>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>尺寸和中心</source>
+        <translation>Size and centre</translation>
+    </message>
+    <message>
+        <source>尺寸：%1 x %2，中心：(%3, %4)</source>
+        <translation>Size: %1 x %2, centre: (%3, %4)</translation>
+    </message>
+    <message>
+        <source>中心为停靠点</source>
+        <translation>Dock at the centre</translation>
+    </message>
+    <message>
+        <source>左上角为停靠点</source>
+        <translation>Dock at the top left</translation>
+    </message>
+    <message>
+        <source>左下角为停靠点</source>
+        <translation>Dock at the bottom left</translation>
+    </message>
+    <message>
+        <source>右上角为停靠点</source>
+        <translation>Dock at the top right</translation>
+    </message>
+    <message>
+        <source>右下角为停靠点</source>
+        <translation>Dock at the bottom right</translation>
+    </message>
+    <message>
+        <source>激光移到这里</source>
+        <translation>Laser to here</translation>
+    </message>
+    <message>
+        <source>平台移动到所选图形中心</source>
+        <translation>Stage to the selection&apos;s centre</translation>
+    </message>
+    <message>
+        <source>图形移动到当前平台位置</source>
+        <translation>Selection to the stage position</translation>
+    </message>
+    <message>
+        <source>相机移到此处</source>
+        <translation>Camera to here</translation>
+    </message>
+    <message>
+        <source>顺时针</source>
+        <translation>Clockwise</translation>
+    </message>
+    <message>
+        <source>逆时针</source>
+        <translation>Counter-clockwise</translation>
+    </message>
+    <message>
+        <source>直线</source>
+        <translation>Line</translation>
+    </message>
+    <message>
+        <source>圆弧</source>
+        <translation>Arc</translation>
+    </message>
+    <message>
+        <source>剪切 (Ctrl+X)</source>
+        <translation>Cut (Ctrl+X)</translation>
+    </message>
+    <message>
+        <source>复制 (Ctrl+C)</source>
+        <translation>Copy (Ctrl+C)</translation>
+    </message>
+    <message>
+        <source>粘贴 (Ctrl+V)</source>
+        <translation>Paste (Ctrl+V)</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>

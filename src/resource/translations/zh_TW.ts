@@ -98,121 +98,121 @@
     <name>BuildModel</name>
     <message>
         <source>重置</source>
-        <translation type="unfinished">重置</translation>
+        <translation>重置</translation>
     </message>
     <message>
         <source>保存</source>
-        <translation type="unfinished">儲存</translation>
+        <translation>儲存</translation>
     </message>
     <message>
         <source>构建</source>
-        <translation type="unfinished"></translation>
+        <translation>構建</translation>
     </message>
     <message>
         <source>定位点</source>
-        <translation type="unfinished">定位點</translation>
+        <translation>定位點</translation>
     </message>
     <message>
         <source>参照点</source>
-        <translation type="unfinished"></translation>
+        <translation>參照點</translation>
     </message>
     <message>
         <source>低</source>
-        <translation type="unfinished"></translation>
+        <translation>低</translation>
     </message>
     <message>
         <source>正常</source>
-        <translation type="unfinished"></translation>
+        <translation>正常</translation>
     </message>
     <message>
         <source>高</source>
-        <translation type="unfinished"></translation>
+        <translation>高</translation>
     </message>
     <message>
         <source>全选</source>
-        <translation type="unfinished"></translation>
+        <translation>全選</translation>
     </message>
     <message>
         <source>全不选</source>
-        <translation type="unfinished"></translation>
+        <translation>全不選</translation>
     </message>
     <message>
         <source>删除</source>
-        <translation type="unfinished">刪除</translation>
+        <translation>刪除</translation>
     </message>
     <message>
         <source>创建模型</source>
-        <translation type="unfinished"></translation>
+        <translation>創建模型</translation>
     </message>
     <message>
         <source>没有轮廓!</source>
-        <translation type="unfinished"></translation>
+        <translation>沒有輪廓!</translation>
     </message>
     <message>
         <source>没有轮廓或没有选中!</source>
-        <translation type="unfinished"></translation>
+        <translation>沒有輪廓或沒有選中!</translation>
     </message>
     <message>
         <source>至少保留一条轮廓!</source>
-        <translation type="unfinished"></translation>
+        <translation>至少保留一條輪廓!</translation>
     </message>
     <message>
         <source>是否启用辅助定位</source>
-        <translation type="unfinished"></translation>
+        <translation>是否啓用輔助定位</translation>
     </message>
     <message>
         <source>定位失败!</source>
-        <translation type="unfinished"></translation>
+        <translation>定位失敗!</translation>
     </message>
     <message>
         <source>No Contours!</source>
-        <translation type="unfinished"></translation>
+        <translation>No Contours!</translation>
     </message>
     <message>
         <source>模型名称只能是文件名</source>
-        <translation type="unfinished"></translation>
+        <translation>模型名稱只能是文件名</translation>
     </message>
 </context>
 <context>
     <name>CDahengGalaxy</name>
     <message>
         <source>加载大恒相机库失败</source>
-        <translation type="unfinished"></translation>
+        <translation>加載大恆相機庫失敗</translation>
     </message>
     <message>
         <source>大恒相机库初始化失败：%1</source>
-        <translation type="unfinished"></translation>
+        <translation>大恆相機庫初始化失敗：%1</translation>
     </message>
     <message>
         <source>大恒相机库释放失败：%1</source>
-        <translation type="unfinished"></translation>
+        <translation>大恆相機庫釋放失敗：%1</translation>
     </message>
     <message>
         <source>相机[%1]没有数据流，不能取图</source>
-        <translation type="unfinished"></translation>
+        <translation>相機[%1]沒有數據流，不能取圖</translation>
     </message>
     <message>
         <source>相机[%1]不可用：%2</source>
-        <translation type="unfinished"></translation>
+        <translation>相機[%1]不可用：%2</translation>
     </message>
     <message>
         <source>相机[%1]释放出错：%2</source>
-        <translation type="unfinished"></translation>
+        <translation>相機[%1]釋放出錯：%2</translation>
     </message>
 </context>
 <context>
     <name>CFlyScan2DMgr</name>
     <message>
         <source>Failed to initiate 2D Fly cutting</source>
-        <translation type="unfinished"></translation>
+        <translation>Failed to initiate 2D Fly cutting</translation>
     </message>
     <message>
         <source>Layer:%1 Data preparation successful</source>
-        <translation type="unfinished"></translation>
+        <translation>Layer:%1 Data preparation successful</translation>
     </message>
     <message>
         <source>Data planning failed, please check the parameters</source>
-        <translation type="unfinished"></translation>
+        <translation>Data planning failed, please check the parameters</translation>
     </message>
 </context>
 <context>
@@ -1040,198 +1040,198 @@
     <name>Fly2DCutDialog</name>
     <message>
         <source>飞行参数Fly</source>
-        <translation type="unfinished"></translation>
+        <translation>飛行參數Fly</translation>
     </message>
 </context>
 <context>
     <name>Fly2DCutPanel</name>
     <message>
         <source>飞行加工速度:</source>
-        <translation type="unfinished"></translation>
+        <translation>飛行加工速度:</translation>
     </message>
     <message>
         <source>平台最大速度:</source>
-        <translation type="unfinished"></translation>
+        <translation>平臺最大速度:</translation>
     </message>
     <message>
         <source>振镜范围:</source>
-        <translation type="unfinished"></translation>
+        <translation>振鏡範圍:</translation>
     </message>
     <message>
         <source>分区范围:</source>
-        <translation type="unfinished"></translation>
+        <translation>分區範圍:</translation>
     </message>
     <message>
         <source>重复次数:</source>
-        <translation type="unfinished"></translation>
+        <translation>重複次數:</translation>
     </message>
     <message>
         <source>振镜跟随时间:</source>
-        <translation type="unfinished"></translation>
+        <translation>振鏡跟隨時間:</translation>
     </message>
     <message>
         <source>填充间距:</source>
-        <translation type="unfinished"></translation>
+        <translation>填充間距:</translation>
     </message>
     <message>
         <source>填充角度:</source>
-        <translation type="unfinished"></translation>
+        <translation>填充角度:</translation>
     </message>
     <message>
         <source>填充长度:</source>
-        <translation type="unfinished"></translation>
+        <translation>填充長度:</translation>
     </message>
     <message>
         <source>飞行模式:</source>
-        <translation type="unfinished"></translation>
+        <translation>飛行模式:</translation>
     </message>
     <message>
         <source>无限视野模式</source>
-        <translation type="unfinished"></translation>
+        <translation>無限視野模式</translation>
     </message>
     <message>
         <source>智能分块模式</source>
-        <translation type="unfinished"></translation>
+        <translation>智能分塊模式</translation>
     </message>
     <message>
         <source>路径填充模式</source>
-        <translation type="unfinished"></translation>
+        <translation>路徑填充模式</translation>
     </message>
     <message>
         <source>无限视野模式2</source>
-        <translation type="unfinished"></translation>
+        <translation>無限視野模式2</translation>
     </message>
     <message>
         <source>智能填充模式</source>
-        <translation type="unfinished"></translation>
+        <translation>智能填充模式</translation>
     </message>
     <message>
         <source>环类填充模式</source>
-        <translation type="unfinished"></translation>
+        <translation>環類填充模式</translation>
     </message>
     <message>
         <source>交叉填充模式</source>
-        <translation type="unfinished"></translation>
+        <translation>交叉填充模式</translation>
     </message>
     <message>
         <source>路径连续画圆</source>
-        <translation type="unfinished"></translation>
+        <translation>路徑連續畫圓</translation>
     </message>
     <message>
         <source>飞行路径</source>
-        <translation type="unfinished"></translation>
+        <translation>飛行路徑</translation>
     </message>
     <message>
         <source>回字</source>
-        <translation type="unfinished"></translation>
+        <translation>回字</translation>
     </message>
     <message>
         <source>弓字</source>
-        <translation type="unfinished"></translation>
+        <translation>弓字</translation>
     </message>
     <message>
         <source>获取数据</source>
-        <translation type="unfinished">讀取資料</translation>
+        <translation>讀取資料</translation>
     </message>
     <message>
         <source>数据规划</source>
-        <translation type="unfinished">資料規劃</translation>
+        <translation>資料規劃</translation>
     </message>
     <message>
         <source>保存</source>
-        <translation type="unfinished">儲存</translation>
+        <translation>儲存</translation>
     </message>
     <message>
         <source>当前加工模式:</source>
-        <translation type="unfinished"></translation>
+        <translation>當前加工模式:</translation>
     </message>
 </context>
 <context>
     <name>Fly2DCutPara</name>
     <message>
         <source>保存成功</source>
-        <translation type="unfinished"></translation>
+        <translation>保存成功</translation>
     </message>
 </context>
 <context>
     <name>FlyCutDialog</name>
     <message>
         <source>飞行距离:</source>
-        <translation type="unfinished"></translation>
+        <translation>飛行距離:</translation>
     </message>
     <message>
         <source>最大加工速度X:</source>
-        <translation type="unfinished"></translation>
+        <translation>最大加工速度X:</translation>
     </message>
     <message>
         <source>最大加工速度Y:</source>
-        <translation type="unfinished"></translation>
+        <translation>最大加工速度Y:</translation>
     </message>
     <message>
         <source>跳转速度X:</source>
-        <translation type="unfinished"></translation>
+        <translation>跳轉速度X:</translation>
     </message>
     <message>
         <source>跳转速度Y:</source>
-        <translation type="unfinished"></translation>
+        <translation>跳轉速度Y:</translation>
     </message>
     <message>
         <source>振镜跟随时间:</source>
-        <translation type="unfinished"></translation>
+        <translation>振鏡跟隨時間:</translation>
     </message>
     <message>
         <source>飞行段钻孔时间余量系数:</source>
-        <translation type="unfinished"></translation>
+        <translation>飛行段鑽孔時間餘量係數:</translation>
     </message>
     <message>
         <source>点动飞行</source>
-        <translation type="unfinished"></translation>
+        <translation>點動飛行</translation>
     </message>
     <message>
         <source>分块移动X优先</source>
-        <translation type="unfinished"></translation>
+        <translation>分塊移動X優先</translation>
     </message>
     <message>
         <source>使用转向计数</source>
-        <translation type="unfinished"></translation>
+        <translation>使用轉向計數</translation>
     </message>
     <message>
         <source>密码</source>
-        <translation type="unfinished"></translation>
+        <translation>密碼</translation>
     </message>
     <message>
         <source>输入密码:</source>
-        <translation type="unfinished"></translation>
+        <translation>輸入密碼:</translation>
     </message>
     <message>
         <source>请输入密码</source>
-        <translation type="unfinished">請輸入密碼</translation>
+        <translation>請輸入密碼</translation>
     </message>
 </context>
 <context>
     <name>FlyCutPara</name>
     <message>
         <source>密码输入错误！请重新输入。</source>
-        <translation type="unfinished"></translation>
+        <translation>密碼輸入錯誤！請重新輸入。</translation>
     </message>
 </context>
 <context>
     <name>FlyCutParaDialog</name>
     <message>
         <source>飞行参数</source>
-        <translation type="unfinished">飛行參數</translation>
+        <translation>飛行參數</translation>
     </message>
     <message>
         <source>二维飞行</source>
-        <translation type="unfinished">二維飛行</translation>
+        <translation>二維飛行</translation>
     </message>
     <message>
         <source>启用平台飞行功能</source>
-        <translation type="unfinished"></translation>
+        <translation>啓用平臺飛行功能</translation>
     </message>
     <message>
         <source>保存</source>
-        <translation type="unfinished">儲存</translation>
+        <translation>儲存</translation>
     </message>
 </context>
 <context>
@@ -1456,39 +1456,39 @@
     <name>KCreateModel</name>
     <message>
         <source>创建模型</source>
-        <translation type="unfinished"></translation>
+        <translation>創建模型</translation>
     </message>
     <message>
         <source>重置</source>
-        <translation type="unfinished">重置</translation>
+        <translation>重置</translation>
     </message>
     <message>
         <source>框选范围</source>
-        <translation type="unfinished"></translation>
+        <translation>框選範圍</translation>
     </message>
     <message>
         <source>擦除轮廓</source>
-        <translation type="unfinished"></translation>
+        <translation>擦除輪廓</translation>
     </message>
     <message>
         <source>还原轮廓</source>
-        <translation type="unfinished"></translation>
+        <translation>還原輪廓</translation>
     </message>
     <message>
         <source>设置识别点</source>
-        <translation type="unfinished"></translation>
+        <translation>設置識別點</translation>
     </message>
     <message>
         <source>保存</source>
-        <translation type="unfinished">儲存</translation>
+        <translation>儲存</translation>
     </message>
     <message>
         <source>没有轮廓</source>
-        <translation type="unfinished"></translation>
+        <translation>沒有輪廓</translation>
     </message>
     <message>
         <source>确定放弃创建吗</source>
-        <translation type="unfinished"></translation>
+        <translation>確定放棄創建嗎</translation>
     </message>
 </context>
 <context>
@@ -1539,6 +1539,21 @@
     <message>
         <source>Power(%)</source>
         <translation>功率(%)</translation>
+    </message>
+</context>
+<context>
+    <name>KEditingView</name>
+    <message>
+        <source>复制</source>
+        <translation>複製</translation>
+    </message>
+    <message>
+        <source>剪切</source>
+        <translation>剪切</translation>
+    </message>
+    <message>
+        <source>粘贴</source>
+        <translation>粘貼</translation>
     </message>
 </context>
 <context>
@@ -1817,15 +1832,15 @@
     </message>
     <message>
         <source>识别失败</source>
-        <translation type="unfinished"></translation>
+        <translation>識別失敗</translation>
     </message>
     <message>
         <source>平台未到达标记%1的位置</source>
-        <translation type="unfinished"></translation>
+        <translation>平臺未到達標記%1的位置</translation>
     </message>
     <message>
         <source>点阵识别：找到%1个点，需要%2个</source>
-        <translation type="unfinished"></translation>
+        <translation>點陣識別：找到%1個點，需要%2個</translation>
     </message>
 </context>
 <context>
@@ -2180,6 +2195,536 @@
     <message>
         <source>加工次数</source>
         <translation>加工次數</translation>
+    </message>
+</context>
+<context>
+    <name>MainTop</name>
+    <message>
+        <source>重啓軟件後語言設定才生效</source>
+        <translation>重啓軟件後語言設定才生效</translation>
+    </message>
+    <message>
+        <source>重启软件后语言设置才生效</source>
+        <translation>重啓軟件後語言設置才生效</translation>
+    </message>
+    <message>
+        <source> 文件 </source>
+        <translation> 文件 </translation>
+    </message>
+    <message>
+        <source>打开矢量文件</source>
+        <translation>打開矢量文件</translation>
+    </message>
+    <message>
+        <source>打开位图文件</source>
+        <translation>打開位圖文件</translation>
+    </message>
+    <message>
+        <source>另存为...</source>
+        <translation>另存爲...</translation>
+    </message>
+    <message>
+        <source>系统设置</source>
+        <translation>系統設定</translation>
+    </message>
+    <message>
+        <source>打开最近文件</source>
+        <translation>打開最近文件</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>退出</translation>
+    </message>
+    <message>
+        <source> 编辑 </source>
+        <translation> 編輯 </translation>
+    </message>
+    <message>
+        <source>撤销</source>
+        <translation>撤銷</translation>
+    </message>
+    <message>
+        <source>恢复</source>
+        <translation>恢復</translation>
+    </message>
+    <message>
+        <source>合并多段线</source>
+        <translation>合併多段線</translation>
+    </message>
+    <message>
+        <source>拆散多段线</source>
+        <translation>拆散多段線</translation>
+    </message>
+    <message>
+        <source>群组</source>
+        <translation>羣組</translation>
+    </message>
+    <message>
+        <source>填充</source>
+        <translation>填充</translation>
+    </message>
+    <message>
+        <source> 绘制 </source>
+        <translation> 繪製 </translation>
+    </message>
+    <message>
+        <source>圆</source>
+        <translation>圓</translation>
+    </message>
+    <message>
+        <source>画圆：请指定圆心，右键可以更多设置</source>
+        <translation>畫圓：請指定圓心，右鍵可以更多設置</translation>
+    </message>
+    <message>
+        <source>直线</source>
+        <translation>直線</translation>
+    </message>
+    <message>
+        <source>画直线：请指定起点</source>
+        <translation>畫直線：請指定起點</translation>
+    </message>
+    <message>
+        <source>矩形</source>
+        <translation>矩形</translation>
+    </message>
+    <message>
+        <source>画矩形：请指定起点</source>
+        <translation>畫矩形：請指定起點</translation>
+    </message>
+    <message>
+        <source>跑道</source>
+        <translation>跑道</translation>
+    </message>
+    <message>
+        <source>画跑道：请指定起点</source>
+        <translation>畫跑道：請指定起點</translation>
+    </message>
+    <message>
+        <source>圆弧</source>
+        <translation>圓弧</translation>
+    </message>
+    <message>
+        <source>画圆弧：请指定圆心，右键可以更多设置</source>
+        <translation>畫圓弧：請指定圓心，右鍵可以更多設置</translation>
+    </message>
+    <message>
+        <source>多段线</source>
+        <translation>多段線</translation>
+    </message>
+    <message>
+        <source>画多段线：请指定起点，右键可以更多设置</source>
+        <translation>畫多段線：請指定起點，右鍵可以更多設置</translation>
+    </message>
+    <message>
+        <source>椭圆</source>
+        <translation>橢圓</translation>
+    </message>
+    <message>
+        <source>画椭圆：请指定中心，右键可以更多设置</source>
+        <translation>畫橢圓：請指定中心，右鍵可以更多設置</translation>
+    </message>
+    <message>
+        <source>点</source>
+        <translation>點</translation>
+    </message>
+    <message>
+        <source>画点：请指定点</source>
+        <translation>畫點：請指定點</translation>
+    </message>
+    <message>
+        <source>测量</source>
+        <translation>測量</translation>
+    </message>
+    <message>
+        <source>测量：请指定起点</source>
+        <translation>測量：請指定起點</translation>
+    </message>
+    <message>
+        <source>文字</source>
+        <translation>文字</translation>
+    </message>
+    <message>
+        <source>条码</source>
+        <translation>條碼</translation>
+    </message>
+    <message>
+        <source>圆角矩形</source>
+        <translation>圓角矩形</translation>
+    </message>
+    <message>
+        <source>位图</source>
+        <translation>位圖</translation>
+    </message>
+    <message>
+        <source> 修改 </source>
+        <translation> 修改 </translation>
+    </message>
+    <message>
+        <source>阵列</source>
+        <translation>陣列</translation>
+    </message>
+    <message>
+        <source>平移</source>
+        <translation>平移</translation>
+    </message>
+    <message>
+        <source>缩放</source>
+        <translation>縮放</translation>
+    </message>
+    <message>
+        <source>旋转</source>
+        <translation>旋轉</translation>
+    </message>
+    <message>
+        <source>镜像</source>
+        <translation>鏡像</translation>
+    </message>
+    <message>
+        <source>倾斜</source>
+        <translation>傾斜</translation>
+    </message>
+    <message>
+        <source>优化设置</source>
+        <translation>最佳化設定</translation>
+    </message>
+    <message>
+        <source>对齐</source>
+        <translation>對齊</translation>
+    </message>
+    <message>
+        <source>左边对齐</source>
+        <translation>左邊對齊</translation>
+    </message>
+    <message>
+        <source>右边对齐</source>
+        <translation>右邊對齊</translation>
+    </message>
+    <message>
+        <source>垂直中线对齐</source>
+        <translation>垂直中線對齊</translation>
+    </message>
+    <message>
+        <source>顶边对齐</source>
+        <translation>頂邊對齊</translation>
+    </message>
+    <message>
+        <source>底边对齐</source>
+        <translation>底邊對齊</translation>
+    </message>
+    <message>
+        <source>水平中线对齐</source>
+        <translation>水平中線對齊</translation>
+    </message>
+    <message>
+        <source>排序</source>
+        <translation>排序</translation>
+    </message>
+    <message>
+        <source>从左到右</source>
+        <translation>從左到右</translation>
+    </message>
+    <message>
+        <source>从右到左</source>
+        <translation>從右到左</translation>
+    </message>
+    <message>
+        <source>从小到大</source>
+        <translation>從小到大</translation>
+    </message>
+    <message>
+        <source>从上到下</source>
+        <translation>從上到下</translation>
+    </message>
+    <message>
+        <source>从下到上</source>
+        <translation>從下到上</translation>
+    </message>
+    <message>
+        <source>从大到小</source>
+        <translation>從大到小</translation>
+    </message>
+    <message>
+        <source>从内到外</source>
+        <translation>從內到外</translation>
+    </message>
+    <message>
+        <source>从外到内</source>
+        <translation>從外到內</translation>
+    </message>
+    <message>
+        <source>局部最近</source>
+        <translation>局部最近</translation>
+    </message>
+    <message>
+        <source> 校正 </source>
+        <translation> 校正 </translation>
+    </message>
+    <message>
+        <source>振镜校正...</source>
+        <translation>振鏡校正...</translation>
+    </message>
+    <message>
+        <source>Auto振镜校正</source>
+        <translation>Auto振鏡校正</translation>
+    </message>
+    <message>
+        <source> 设备设置 </source>
+        <translation> 設備設置 </translation>
+    </message>
+    <message>
+        <source>相机</source>
+        <translation>相機</translation>
+    </message>
+    <message>
+        <source>激光参数</source>
+        <translation>激光參數</translation>
+    </message>
+    <message>
+        <source>电机设置</source>
+        <translation>電機設置</translation>
+    </message>
+    <message>
+        <source>多卡设置</source>
+        <translation>多卡設置</translation>
+    </message>
+    <message>
+        <source>切割范围</source>
+        <translation>切割範圍</translation>
+    </message>
+    <message>
+        <source> 工艺 </source>
+        <translation> 工藝 </translation>
+    </message>
+    <message>
+        <source>钻孔参数设置</source>
+        <translation>鑽孔參數設置</translation>
+    </message>
+    <message>
+        <source>阵列加工</source>
+        <translation>陣列加工</translation>
+    </message>
+    <message>
+        <source>原点设定</source>
+        <translation>原點設定</translation>
+    </message>
+    <message>
+        <source>偏位设定</source>
+        <translation>偏位設定</translation>
+    </message>
+    <message>
+        <source> 帮助 </source>
+        <translation> 幫助 </translation>
+    </message>
+    <message>
+        <source>语言</source>
+        <translation>語言</translation>
+    </message>
+    <message>
+        <source>简体中文</source>
+        <translation>簡體中文</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>繁體中文</source>
+        <translation>繁體中文</translation>
+    </message>
+    <message>
+        <source>权限管理</source>
+        <translation>權限管理</translation>
+    </message>
+    <message>
+        <source>关于</source>
+        <translation>關於</translation>
+    </message>
+    <message>
+        <source>新建</source>
+        <translation>新建</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>打開</translation>
+    </message>
+    <message>
+        <source>剪切</source>
+        <translation>剪切</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>複製</translation>
+    </message>
+    <message>
+        <source>粘贴</source>
+        <translation>粘貼</translation>
+    </message>
+    <message>
+        <source>分离群组</source>
+        <translation>分離羣組</translation>
+    </message>
+    <message>
+        <source>窗口缩放</source>
+        <translation>窗口縮放</translation>
+    </message>
+    <message>
+        <source>平移：请按住左键进行平移窗口,右键取消</source>
+        <translation>平移：請按住左鍵進行平移窗口,右鍵取消</translation>
+    </message>
+    <message>
+        <source>放大</source>
+        <translation>放大</translation>
+    </message>
+    <message>
+        <source>缩小</source>
+        <translation>縮小</translation>
+    </message>
+    <message>
+        <source>全部观察</source>
+        <translation>全部觀察</translation>
+    </message>
+    <message>
+        <source>选取观察</source>
+        <translation>選取觀察</translation>
+    </message>
+    <message>
+        <source>工作区域观察</source>
+        <translation>工作區域觀察</translation>
+    </message>
+    <message>
+        <source>选取全部对象</source>
+        <translation>選取全部對象</translation>
+    </message>
+    <message>
+        <source>反选</source>
+        <translation>反選</translation>
+    </message>
+    <message>
+        <source>删除所选对象</source>
+        <translation>刪除所選對象</translation>
+    </message>
+    <message>
+        <source>放置到原点</source>
+        <translation>放置到原點</translation>
+    </message>
+    <message>
+        <source>放置到X轴</source>
+        <translation>放置到X軸</translation>
+    </message>
+    <message>
+        <source>放置到Y轴</source>
+        <translation>放置到Y軸</translation>
+    </message>
+    <message>
+        <source>X镜像</source>
+        <translation>X鏡像</translation>
+    </message>
+    <message>
+        <source>Y镜像</source>
+        <translation>Y鏡像</translation>
+    </message>
+    <message>
+        <source>工艺</source>
+        <translation>工藝</translation>
+    </message>
+    <message>
+        <source>偏位</source>
+        <translation>偏位</translation>
+    </message>
+    <message>
+        <source>原点</source>
+        <translation>原點</translation>
+    </message>
+    <message>
+        <source>急停</source>
+        <translation>急停</translation>
+    </message>
+</context>
+<context>
+    <name>MainView</name>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>尺寸和中心</source>
+        <translation>尺寸和中心</translation>
+    </message>
+    <message>
+        <source>尺寸：%1 x %2，中心：(%3, %4)</source>
+        <translation>尺寸：%1 x %2，中心：(%3, %4)</translation>
+    </message>
+    <message>
+        <source>中心为停靠点</source>
+        <translation>中心爲停靠點</translation>
+    </message>
+    <message>
+        <source>左上角为停靠点</source>
+        <translation>左上角爲停靠點</translation>
+    </message>
+    <message>
+        <source>左下角为停靠点</source>
+        <translation>左下角爲停靠點</translation>
+    </message>
+    <message>
+        <source>右上角为停靠点</source>
+        <translation>右上角爲停靠點</translation>
+    </message>
+    <message>
+        <source>右下角为停靠点</source>
+        <translation>右下角爲停靠點</translation>
+    </message>
+    <message>
+        <source>激光移到这里</source>
+        <translation>激光移到這裏</translation>
+    </message>
+    <message>
+        <source>平台移动到所选图形中心</source>
+        <translation>平臺移動到所選圖形中心</translation>
+    </message>
+    <message>
+        <source>图形移动到当前平台位置</source>
+        <translation>圖形移動到當前平臺位置</translation>
+    </message>
+    <message>
+        <source>相机移到此处</source>
+        <translation>相機移到此處</translation>
+    </message>
+    <message>
+        <source>顺时针</source>
+        <translation>順時針</translation>
+    </message>
+    <message>
+        <source>逆时针</source>
+        <translation>逆時針</translation>
+    </message>
+    <message>
+        <source>直线</source>
+        <translation>直線</translation>
+    </message>
+    <message>
+        <source>圆弧</source>
+        <translation>圓弧</translation>
+    </message>
+    <message>
+        <source>剪切 (Ctrl+X)</source>
+        <translation>剪切 (Ctrl+X)</translation>
+    </message>
+    <message>
+        <source>复制 (Ctrl+C)</source>
+        <translation>複製 (Ctrl+C)</translation>
+    </message>
+    <message>
+        <source>粘贴 (Ctrl+V)</source>
+        <translation>粘貼 (Ctrl+V)</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>刪除</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>確定</translation>
     </message>
 </context>
 <context>

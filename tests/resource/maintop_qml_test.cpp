@@ -1,0 +1,550 @@
+// The top strip and the canvas inside the real main window: menu and tool entries, banners,
+// the canvas layers, rulers and the mouse.
+#include "app/adminlogin.h"
+#include "document/kactiondispatch.h"
+#include "document/kdrawingdocument.h"
+#include "document/kdrawingview.h"
+#include "document/keditingview.h"
+#include "drilling/fly2dpreview.h"
+#include "drilling/kgalvodrillmode.h"
+#include "entity/kentityline.h"
+#include "mainwindow_fixture.h"
+#include "marking/kmarkaction.h"
+#include "motion/usercardcontrolmanager.h"
+#include "settings/kusersetting.h"
+#include "settings/kworkparamsettings.h"
+#include "settings/systemparameter.h"
+
+#include <QSignalSpy>
+
+#include <cmath>
+
+using namespace mwtest;
+
+namespace {
+
+// Boxes of flattened shapes carry rounding of about 1e-10.
+bool sameBox(const QRectF& a, const QRectF& b)
+{
+    return std::abs(a.left() - b.left()) < 1e-6 && std::abs(a.top() - b.top()) < 1e-6
+        && std::abs(a.right() - b.right()) < 1e-6 && std::abs(a.bottom() - b.bottom()) < 1e-6;
+}
+
+class MainTopQml : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        AdminLogin::ins()->setUsers({true, false, false});
+        doc()->clear();
+        hub()->clear();
+        hub()->setCurrentOperation(QStringLiteral("select"));
+        // The window has opened: its animation and the canvas's first fit are over.
+        ASSERT_TRUE(ov::test::waitUntil(
+            [] { return find(QStringLiteral("mainContent"))->property("opacity").toDouble() == 1.0; }, 3000));
+        QTest::qWait(20);
+    }
+    void TearDown() override
+    {
+        doc()->clear();
+        hub()->clear();
+        hub()->setCurrentOperation(QStringLiteral("select"));
+        MainWindowTest::TearDown();
+    }
+    static KDrawingDocument* doc() { return KDrawingDocument::ins(); }
+    static KActionDispatch* hub() { return KActionDispatch::ins(); }
+    static void trigger(const char* name)
+    {
+        QObject* o = find(QString::fromLatin1(name));
+        ASSERT_TRUE(o) << name;
+        emitSignal(o, "triggered");
+    }
+    static KEntityHandle selectedLine(double x1, double y1, double x2, double y2)
+    {
+        KEntityHandle e(new KEntityLine(x1, y1, x2, y2));
+        e->setLayer(1);
+        e->setFlag(KEntity::Selected, true);
+        doc()->addEntity(e);
+        return e;
+    }
+    static QQuickItem* canvas() { return qobject_cast<QQuickItem*>(find(QStringLiteral("mainView"))); }
+    // A canvas point in window coordinates.
+    static QPoint at(const QPointF& canvasPoint) { return canvas()->mapToScene(canvasPoint).toPoint(); }
+};
+
+TEST_F(MainTopQml, MenuTitlesAndDrawEntriesSetTheModeWithTheirPrompts)
+{
+    QQuickItem* top = qobject_cast<QQuickItem*>(find(QStringLiteral("mainTop")));
+    ASSERT_TRUE(top);
+    EXPECT_EQ(top->height(), 112);
+    const char* titles[][2] = {{"fileMenu", " 文件 "},    {"editMenu", " 编辑 "}, {"drawMenu", " 绘制 "},
+                               {"modifyMenu", " 修改 "},  {"caliMenu", " 校正 "}, {"deviceMenu", " 设备设置 "},
+                               {"processMenu", " 工艺 "}, {"helpMenu", " 帮助 "}};
+    for (const auto& t : titles)
+        EXPECT_EQ(find(QString::fromLatin1(t[0]))->property("title").toString(), QString::fromUtf8(t[1])) << t[0];
+
+    const char* draws[][3] = {
+        {"drawCircle", "drawCircle", "画圆：请指定圆心，右键可以更多设置"},
+        {"drawLine", "drawLine", "画直线：请指定起点"},
+        {"drawRect", "drawRect", "画矩形：请指定起点"},
+        {"drawRunway", "drawRunway", "画跑道：请指定起点"},
+        {"drawArc", "drawArc", "画圆弧：请指定圆心，右键可以更多设置"},
+        {"drawPolyline", "drawPolyline", "画多段线：请指定起点，右键可以更多设置"},
+        {"drawEllipse", "drawEllipse", "画椭圆：请指定中心，右键可以更多设置"},
+        {"drawPoint", "drawPoint", "画点：请指定点"},
+        {"measure", "measure", "测量：请指定起点"},
+    };
+    selectedLine(0, 0, 1, 1); // reset announces itself over a drawing that is not empty
+    for (const auto& d : draws) {
+        hub()->setCurrentOperation(QStringLiteral("select"));
+        QSignalSpy reset(hub(), &KActionDispatch::notifyReset);
+        QSignalSpy info(KDrawingView::ins(), &KDrawingView::notifyDrawInfo);
+        trigger(d[0]);
+        EXPECT_EQ(hub()->currentOperation(), QLatin1String(d[1]));
+        EXPECT_EQ(reset.count(), 1) << d[0];
+        ASSERT_FALSE(info.isEmpty()) << d[0];
+        EXPECT_EQ(info.last().at(0).toString(), QString::fromUtf8(d[2]));
+    }
+    trigger("drawText");
+    EXPECT_EQ(hub()->currentOperation(), QStringLiteral("select"));
+    EXPECT_TRUE(dialog("id_drawTextDialog")->isVisible());
+    dialog("id_drawTextDialog")->setVisible(false);
+}
+
+TEST_F(MainTopQml, EntriesCallTheirSlotsAndOpenTheirDialogs)
+{
+    const struct {
+        const char* entry;
+        QStringList calls;
+    } calls[] = {
+        {"openVector", {"KMarkAction::newOpenFile(false,)"}},
+        {"saveAs", {"KMarkAction::newSaveFile", "KMarkAction::saveCurrentFileName_WriteContent"}},
+        {"toolNew", {"KMarkAction::newFile"}},
+    };
+    for (const auto& c : calls) {
+        CallMark mark;
+        QObject* o = find(QString::fromLatin1(c.entry));
+        ASSERT_TRUE(o) << c.entry;
+        emitSignal(o, o->metaObject()->indexOfSignal("triggered()") >= 0 ? "triggered" : "clicked");
+        EXPECT_EQ(mark.since(), c.calls) << c.entry;
+    }
+    const char* dialogs[][2] = {
+        {"systemSettings", "id_SystemParameterDialog"},
+        {"hatchMenu", "id_drawHatchDialog"},
+        {"arrayMenu", "id_regularArray"},
+        {"translateMenu", "id_translateDialog"},
+        {"shearMenu", "id_shearDialog"},
+        {"galvoCali", "id_galvoCali2Dialog"},
+        {"laserParameters", "id_markConfigDialog"},
+        {"motorSettings", "id_MotorParaSettings"},
+        {"cardSettings", "id_cardConfig"},
+        {"cutRange", "id_cutRangeDialog"},
+        {"arrayProcessing", "id_ArrayProcessingDialog"},
+        {"originSetting", "id_MachineSetting"},
+        {"offsetSetting", "id_PDeviationSetting"},
+        {"about", "id_aboutDialog"},
+    };
+    for (const auto& d : dialogs) {
+        QObject* item = find(QString::fromLatin1(d[1]))->property("item").value<QObject*>();
+        ASSERT_TRUE(item) << d[1];
+        item->setProperty("visible", false);
+        trigger(d[0]);
+        EXPECT_TRUE(item->property("visible").toBool()) << d[0];
+        item->setProperty("visible", false);
+        QCoreApplication::processEvents();
+    }
+    // The drilling entry follows the galvo drilling mode.
+    for (int mode : {0, 1}) {
+        KGalvoDrillMode::ins()->setMode(mode);
+        QObject* multiple = dialog("id_MultipleProcessing");
+        QObject* drill = dialog("id_drillProcessParameter");
+        multiple->setProperty("visible", false);
+        drill->setProperty("visible", false);
+        trigger("drillParameters");
+        EXPECT_EQ(multiple->property("visible").toBool(), mode == 0);
+        EXPECT_EQ(drill->property("visible").toBool(), mode == 1);
+        multiple->setProperty("visible", false);
+        drill->setProperty("visible", false);
+    }
+    KGalvoDrillMode::ins()->setMode(0);
+}
+
+TEST_F(MainTopQml, RecentFilesSortAndLanguageEntries)
+{
+    QObject* recent = find(QStringLiteral("recentFiles"));
+    KUserSetting::ins()->setRecentFile({});
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(recent->property("enabled").toBool());
+    KUserSetting::ins()->setRecentFile({QStringLiteral("/d/a.ovc"), QStringLiteral("/d/b.dxf")});
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(recent->property("enabled").toBool());
+    ASSERT_EQ(recent->property("count").toInt(), 2);
+    QQuickItem* second = nullptr;
+    QMetaObject::invokeMethod(recent, "itemAt", Q_RETURN_ARG(QQuickItem*, second), Q_ARG(int, 1));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->property("text").toString(), QStringLiteral("2 | /d/b.dxf"));
+    // The entry opens its file through the marking controller; this one does not exist, so the
+    // controller tells and the drawing stays.
+    QStringList told;
+    KPromptService::ins()->setResponder([&told](const KPrompt& p) {
+        told << p.text;
+        return KPromptAnswer();
+    });
+    KActionDispatch::ins()->setCurrentfileName(QString());
+    emitSignal(second, "triggered");
+    KPromptService::ins()->clearResponder();
+    EXPECT_NE(KActionDispatch::ins()->currentfileName(), QStringLiteral("/d/b.dxf"));
+    AdminLogin::ins()->setUsers({false, false, true});
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(recent->property("enabled").toBool()) << "not for an operator";
+    AdminLogin::ins()->setUsers({true, false, false});
+    KUserSetting::ins()->setRecentFile({});
+
+    QObject* sort = find(QStringLiteral("sortMenu"));
+    KDrawingView::ins()->setSelectedCount(0);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(sort->property("enabled").toBool());
+    KDrawingView::ins()->setSelectedCount(1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(sort->property("enabled").toBool());
+    KDrawingView::ins()->setSelectedCount(0);
+
+    SystemParameter* sp = SystemParameter::ins();
+    const int before = sp->languageIndex();
+    sp->setLanguageIndex(0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(find(QStringLiteral("language0"))->property("checked").toBool());
+    EXPECT_FALSE(find(QStringLiteral("language2"))->property("checked").toBool());
+    {
+        CallMark same;
+        trigger("language0");
+        EXPECT_TRUE(same.since().isEmpty());
+        EXPECT_EQ(sp->languageIndex(), 0);
+        EXPECT_TRUE(find(QStringLiteral("language0"))->property("checked").toBool());
+    }
+    const struct {
+        const char* entry;
+        int index;
+        const char* message;
+    } choices[] = {{"language2", 2, "重啓軟件後語言設定才生效"}, {"language1", 1, "重启软件后语言设置才生效"}};
+    for (const auto& c : choices) {
+        CallMark m;
+        trigger(c.entry);
+        EXPECT_EQ(sp->languageIndex(), c.index);
+        EXPECT_EQ(m.since(),
+                  QStringList{QStringLiteral("KMarkAction::showMessageSlot(%1)").arg(QString::fromUtf8(c.message))});
+        EXPECT_TRUE(find(QString::fromLatin1(c.entry))->property("checked").toBool());
+    }
+    sp->setLanguageIndex(before);
+}
+
+TEST_F(MainTopQml, ToolRowsAndBanners)
+{
+    for (const char* off :
+         {"toolCut", "toolCopy", "toolPaste", "toolSpare1", "toolSpare2", "tool3D", "toolSpare3", "toolSpare4"})
+        EXPECT_FALSE(find(QString::fromLatin1(off))->property("enabled").toBool()) << off;
+
+    QSignalSpy info(KDrawingView::ins(), &KDrawingView::notifyDrawInfo);
+    click(QStringLiteral("toolPan"));
+    EXPECT_EQ(hub()->currentOperation(), QStringLiteral("moveWindow"));
+    EXPECT_EQ(info.last().at(0).toString(), QStringLiteral("平移：请按住左键进行平移窗口,右键取消"));
+    hub()->setCurrentOperation(QStringLiteral("select"));
+
+    // Zoom about the screen origin: the offset scales with the factor.
+    KDrawingView* v = KDrawingView::ins();
+    v->setFactor(1);
+    v->setOffset(QPointF(100, 50));
+    click(QStringLiteral("toolZoomOut"));
+    EXPECT_DOUBLE_EQ(v->factor(), 0.7);
+    EXPECT_NEAR(v->offset().x(), 70, 1e-9);
+    EXPECT_NEAR(v->offset().y(), 35, 1e-9);
+
+    // Placing and mirroring work about the selection's box centre (20, 40).
+    const struct {
+        const char* tool;
+        QRectF box;
+    } moves[] = {
+        {"toolToOrigin", QRectF(-10, -20, 20, 40)},
+        {"toolToXAxis", QRectF(-10, 20, 20, 40)},
+        {"toolToYAxis", QRectF(10, -20, 20, 40)},
+        {"toolMirrorX", QRectF(10, 20, 20, 40)},
+    };
+    for (const auto& m : moves) {
+        doc()->clear();
+        selectedLine(10, 20, 30, 60);
+        QSignalSpy updated(KMarkAction::ins(), &KMarkAction::updateList);
+        click(QString::fromLatin1(m.tool));
+        ASSERT_EQ(doc()->count(), 1) << m.tool;
+        EXPECT_TRUE(sameBox(doc()->entities().first()->boundingRect(), m.box)) << m.tool;
+        EXPECT_GE(updated.count(), 1) << m.tool; // the controller also refreshes on its own
+    }
+    doc()->clear();
+    selectedLine(10, 20, 30, 60);
+    click(QStringLiteral("toolMirrorY"));
+    const KEntityHandle mirrored = doc()->entities().first();
+    EXPECT_TRUE(sameBox(mirrored->boundingRect(), QRectF(10, 20, 20, 40)));
+    EXPECT_NEAR(static_cast<KEntityLine&>(*mirrored).y1(), 60, 1e-9) << "upside down";
+
+    QObject* hatch = find(QStringLiteral("toolHatch"));
+    KMarkAction* ma = KMarkAction::ins();
+    const bool allow = ma->hatchAllow();
+    ma->setSelectModel(9);
+    ma->setHatchAllow(true);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(hatch->property("enabled").toBool());
+    ma->setSelectModel(0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(hatch->property("enabled").toBool());
+    ma->setHatchAllow(false);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(hatch->property("enabled").toBool());
+    ma->setHatchAllow(allow);
+
+    // Banners: bit 7 of card 1's inputs, and the warning text.
+    UserCardControlManager* cards = UserCardControlManager::ins();
+    QObject* stop = find(QStringLiteral("emergencyBanner"));
+    QObject* warning = find(QStringLiteral("warningBanner"));
+    const QList<int> inputs = cards->cardInputState();
+    const QString warningBefore = cards->deviceWarningString();
+    cards->setDeviceWarningString(QString());
+    cards->setCardInputState({0x80, 0});
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(stop->property("visible").toBool());
+    cards->setCardInputState({0, 0});
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(stop->property("visible").toBool());
+    EXPECT_FALSE(warning->property("visible").toBool());
+    cards->setDeviceWarningString(QStringLiteral("X轴报警"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(warning->property("visible").toBool());
+    EXPECT_EQ(find(QStringLiteral("warningText"))->property("text").toString(), QStringLiteral("X轴报警"));
+    cards->setDeviceWarningString(QString());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(warning->property("visible").toBool());
+    cards->setCardInputState(inputs);
+    cards->setDeviceWarningString(warningBefore);
+}
+
+TEST_F(MainTopQml, CanvasStacksTheViewsAndKeepsItsRulersInRange)
+{
+    QQuickItem* c = canvas();
+    ASSERT_TRUE(c);
+    KDrawingView* v = KDrawingView::ins();
+    EXPECT_EQ(v->parentItem(), c);
+    EXPECT_EQ(KEditingView::ins()->parentItem(), c);
+    EXPECT_GT(KEditingView::ins()->z(), v->z());
+    QQuickItem* fly = Fly2DPreview::ins();
+    EXPECT_EQ(fly->parentItem(), c);
+    EXPECT_EQ(fly->z(), -4);
+    EXPECT_LT(fly->z(), v->z());
+    EXPECT_EQ(v->width(), c->width());
+    EXPECT_EQ(v->height(), c->height());
+
+    for (double factor : {0.001, 0.3, 1.0, 3.9, 40.0, 41.0, 5000.0}) {
+        v->setFactor(factor);
+        emit v->notifyUpdate();
+        QCoreApplication::processEvents();
+        const double step = c->property("rulerStep").toDouble();
+        EXPECT_GE(step, 4) << factor;
+        EXPECT_LE(step, 40) << factor;
+        EXPECT_NEAR(step, factor * c->property("rulerWorld").toDouble(), 1e-9 * step) << factor;
+    }
+    v->fitCutRange();
+}
+
+TEST_F(MainTopQml, MouseDrawsSelectsDragsAndZooms)
+{
+    QQuickWindow* w = window();
+    // The login window opens at start-up and is modal.
+    QObject* login = find(QStringLiteral("id_adminDialog"))->property("item").value<QObject*>();
+    ASSERT_TRUE(login);
+    login->setProperty("visible", false);
+    QCoreApplication::processEvents();
+    KDrawingView* v = KDrawingView::ins();
+    v->setFactor(1);
+    v->setOffset(QPointF(20, 250));
+    QCoreApplication::processEvents();
+    ASSERT_GE(canvas()->width(), 150);
+    ASSERT_GE(canvas()->height(), 280);
+    const auto screen = [&](double x, double y) { return at(v->worldToScreen(QPointF(x, y))); };
+
+    // A line of two clicks, the second within the ortho lock.
+    trigger("drawLine");
+    QTest::mouseClick(w, Qt::LeftButton, {}, screen(10, 10));
+    ASSERT_EQ(canvas()->property("placed").toList().size(), 1)
+        << canvas()->property("operation").toString().toStdString() << " pan " << canvas()->property("panning").toBool()
+        << " box " << canvas()->property("boxing").toBool() << " at " << at(QPointF(0, 0)).x() << ","
+        << at(QPointF(0, 0)).y() << " " << canvas()->width() << "x" << canvas()->height() << " click "
+        << screen(10, 10).x() << "," << screen(10, 10).y();
+    QTest::mouseMove(w, screen(80, 11));
+    QTest::mouseClick(w, Qt::LeftButton, {}, screen(80, 11));
+    ASSERT_EQ(doc()->count(), 1);
+    EXPECT_TRUE(sameBox(doc()->entities().first()->boundingRect(), QRectF(10, 10, 70, 0))) << "locked horizontal";
+    EXPECT_EQ(hub()->currentOperation(), QStringLiteral("select"));
+    EXPECT_EQ(hub()->worldMousePosition(), QPointF(80, 10));
+
+    // A box drag selects through the hub with the two screen points.
+    hub()->reset();
+    QTest::mousePress(w, Qt::LeftButton, {}, screen(0, 50));
+    QTest::mouseMove(w, screen(50, -10));
+    QTest::mouseMove(w, screen(100, -20));
+    QTest::mouseRelease(w, Qt::LeftButton, {}, screen(100, -20));
+    EXPECT_EQ(doc()->selectedCount(), 1);
+
+    // Dragging the centre handle moves the selection by the drag, as one edit.
+    const int edits = hub()->count();
+    QTest::mousePress(w, Qt::LeftButton, {}, screen(45, 10));
+    EXPECT_EQ(hub()->currentOperation(), QStringLiteral("translate"));
+    QTest::mouseMove(w, screen(50, 15));
+    EXPECT_FALSE(KEditingView::ins()->previewEntities().isEmpty());
+    QTest::mouseMove(w, screen(55, 20));
+    QTest::mouseRelease(w, Qt::LeftButton, {}, screen(55, 20));
+    EXPECT_TRUE(KEditingView::ins()->previewEntities().isEmpty());
+    EXPECT_EQ(hub()->count(), edits + 1);
+    EXPECT_TRUE(sameBox(doc()->entities().first()->boundingRect(), QRectF(20, 20, 70, 0)));
+    EXPECT_EQ(hub()->currentOperation(), QStringLiteral("select"));
+
+    // A press and release without a move pushes nothing.
+    QTest::mousePress(w, Qt::LeftButton, {}, screen(55, 20));
+    QTest::mouseRelease(w, Qt::LeftButton, {}, screen(55, 20));
+    EXPECT_EQ(hub()->count(), edits + 1);
+
+    // The wheel zooms about the mouse.
+    const QPointF before = v->screenToWorld(canvas()->mapFromScene(screen(30, 30)));
+    QWheelEvent wheel(QPointF(screen(30, 30)), QPointF(w->mapToGlobal(screen(30, 30))), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(w, &wheel);
+    EXPECT_GT(v->factor(), 1);
+    const QPointF after = v->screenToWorld(canvas()->mapFromScene(screen(30, 30)));
+    EXPECT_NEAR(after.x(), before.x(), 1e-6);
+}
+
+TEST_F(MainTopQml, CornerDragsScaleEvenlyAndRotateInRotateMode)
+{
+    QQuickWindow* w = window();
+    QObject* login = find(QStringLiteral("id_adminDialog"))->property("item").value<QObject*>();
+    login->setProperty("visible", false);
+    KDrawingView* v = KDrawingView::ins();
+    v->setFactor(1);
+    v->setOffset(QPointF(20, 250));
+    QCoreApplication::processEvents();
+    const auto screen = [&](double x, double y) { return at(v->worldToScreen(QPointF(x, y))); };
+    const auto drag = [&](QPointF from, QPointF to) {
+        QTest::mousePress(w, Qt::LeftButton, {}, screen(from.x(), from.y()));
+        QTest::mouseMove(w, screen((from.x() + to.x()) / 2, (from.y() + to.y()) / 2));
+        QTest::mouseMove(w, screen(to.x(), to.y()));
+        QTest::mouseRelease(w, Qt::LeftButton, {}, screen(to.x(), to.y()));
+    };
+    QQuickItem* c = canvas();
+    selectedLine(10, 20, 30, 60); // box (10, 20, 20, 40)
+    v->setSelectedCount(1);
+
+    // The top-right handle in translate mode scales about the bottom-left corner, by the
+    // smaller of the two factors.
+    drag({42, 72}, {52, 102});
+    ASSERT_EQ(doc()->count(), 1);
+    EXPECT_TRUE(sameBox(doc()->entities().first()->boundingRect(), QRectF(10, 20, 30, 60)));
+    EXPECT_EQ(hub()->currentOperation(), QStringLiteral("select"));
+
+    // A double click on a handle switches to rotate mode; a corner then rotates about the
+    // box centre (25, 50) by the angle the mouse turned.
+    QTest::mouseDClick(w, Qt::LeftButton, {}, screen(25, 50));
+    EXPECT_TRUE(c->property("rotateMode").toBool());
+    drag({52, 92}, {-17, 77});
+    EXPECT_TRUE(sameBox(doc()->entities().first()->boundingRect(), QRectF(-5, 35, 60, 30)));
+
+    // A change of the selection count goes back to translate mode.
+    v->setSelectedCount(0);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(c->property("rotateMode").toBool());
+}
+
+TEST_F(MainTopQml, ContextMenuDocksMovesAndFinishesFigures)
+{
+    KUserSetting* u = KUserSetting::ins();
+    const QPointF zero = u->currentRelativeZero();
+    u->setCurrentRelativeZero(QPointF(0, 0));
+    // Box (10, 20, 20, 40): each entry passes its point, which comes to the relative zero.
+    const struct {
+        const char* entry;
+        QPointF docked;
+    } docks[] = {
+        {"dockCentre", {20, 40}},   {"dockLeftTop", {30, 20}},     {"dockLeftBottom", {30, 60}},
+        {"dockRightTop", {10, 20}}, {"dockRightBottom", {10, 60}},
+    };
+    for (const auto& d : docks) {
+        doc()->clear();
+        const KEntityHandle e = selectedLine(10, 20, 30, 60);
+        trigger(d.entry);
+        ASSERT_EQ(doc()->count(), 1);
+        const QRectF b = doc()->entities().first()->boundingRect();
+        EXPECT_TRUE(sameBox(b, QRectF(QPointF(10, 20) - d.docked, QSizeF(20, 40)))) << d.entry;
+    }
+    u->setCurrentRelativeZero(zero);
+
+    QQuickItem* c = canvas();
+    c->setProperty("menuWorld", QPointF(3, 4));
+    KWorkParamSettings::ins()->setFRelZeroX(0.5);
+    {
+        CallMark mark;
+        trigger("cameraHere");
+        trigger("platToSelection");
+        trigger("selectionToPlat");
+        // Each entry reaches its controller (the moves themselves are the controllers' tests).
+        EXPECT_EQ(mark.since().value(0), QStringLiteral("KCameraOperat::cameraMoveToScanner(3,4)"));
+    }
+    KWorkParamSettings::ins()->setFRelZeroX(0);
+
+    // "确定" hands a polyline being drawn to the hub; "取消" drops it.
+    doc()->clear();
+    hub()->setCurrentOperation(QStringLiteral("drawPolyline"));
+    c->setProperty(
+        "points",
+        QVariantList{QPointF(0, 0), QPointF(0, 0), QPointF(0, 0), QPointF(10, 0), QPointF(0, 0), QPointF(12, 3)});
+    trigger("menuConfirm");
+    EXPECT_EQ(doc()->count(), 1);
+    EXPECT_EQ(hub()->currentOperation(), QStringLiteral("select"));
+    hub()->setCurrentOperation(QStringLiteral("drawLine"));
+    c->setProperty("placed", QVariantList{QPointF(1, 1)});
+    trigger("menuCancel");
+    EXPECT_EQ(hub()->currentOperation(), QStringLiteral("select"));
+    EXPECT_TRUE(c->property("placed").toList().isEmpty());
+
+    // A reset while drawing a polyline finishes it when it has two vertices, else cancels.
+    hub()->setCurrentOperation(QStringLiteral("drawPolyline"));
+    c->setProperty("points", QVariantList{QPointF(0, 0), QPointF(5, 5), QPointF(0, 0), QPointF(6, 6)});
+    QSignalSpy info(KDrawingView::ins(), &KDrawingView::notifyDrawInfo);
+    hub()->reset();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(doc()->count(), 1);
+    ASSERT_FALSE(info.isEmpty());
+    EXPECT_EQ(info.last().at(0).toString(), QStringLiteral("取消"));
+    EXPECT_TRUE(c->property("points").toList().isEmpty());
+}
+
+TEST_F(MainTopQml, LaserHeadFollowsTheFirstCardPosition)
+{
+    QQuickItem* c = canvas();
+    UserCardControlManager* cards = UserCardControlManager::ins();
+    KWorkParamSettings* wp = KWorkParamSettings::ins();
+    wp->setFRelZeroX(5);
+    wp->setFRelZeroY(-2);
+    QList<double> xs = cards->xPos(), ys = cards->yPos();
+    QList<double> nx = xs, ny = ys;
+    if (nx.isEmpty())
+        nx << 0;
+    if (ny.isEmpty())
+        ny << 0;
+    nx[0] = 100;
+    ny[0] = 50;
+    cards->setXPos(nx);
+    cards->setYPos(ny);
+    emit cards->notifyXY();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(c->property("laserHead").toPointF(), QPointF(95, 52));
+    cards->setXPos(xs);
+    cards->setYPos(ys);
+    wp->setFRelZeroX(0);
+    wp->setFRelZeroY(0);
+}
+
+} // namespace
