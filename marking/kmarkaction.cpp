@@ -325,6 +325,7 @@ bool KMarkAction::isFiterMessageInfo(const QString& str)
 
 void KMarkAction::showMessageSlot(const QString& message)
 {
+    KCallRecorder::ins()->record(QStringLiteral("KMarkAction::showMessageSlot(%1)").arg(message));
     KPromptService::ins()->box(KPrompt::Information, QString(), message, QMessageBox::Ok);
     emit closeQML();
 }
