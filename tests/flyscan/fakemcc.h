@@ -6,6 +6,7 @@
 #include "flyscan/vds2clock.h"
 
 #include <deque>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -99,5 +100,29 @@ public:
     ~ScopedClock() { NS_VEL_VDS2::SetLibraryClock(nullptr); }
     FakeClock clock;
 };
+
+// True when `want` appears in `have` in order (not necessarily next to each other).
+inline ::testing::AssertionResult inOrder(const std::vector<std::string>& have, const std::vector<std::string>& want)
+{
+    std::size_t i = 0;
+    for (const std::string& h : have)
+        if (i < want.size() && h == want[i])
+            ++i;
+    if (i == want.size())
+        return ::testing::AssertionSuccess();
+    std::string all;
+    for (const std::string& h : have)
+        all += h + "\n";
+    return ::testing::AssertionFailure() << "missing \"" << want[i] << "\" in order in:\n" << all;
+}
+
+// How many of the lines begin with `prefix`.
+inline std::size_t count(const std::vector<std::string>& have, const std::string& prefix)
+{
+    std::size_t n = 0;
+    for (const std::string& h : have)
+        n += h.rfind(prefix, 0) == 0;
+    return n;
+}
 
 } // namespace flytest

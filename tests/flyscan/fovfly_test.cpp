@@ -18,7 +18,9 @@
 #include <unistd.h>
 
 using namespace NS_VEL_VDS2;
+using flytest::count;
 using flytest::FakeMcc;
+using flytest::inOrder;
 using Lines = std::vector<std::string>;
 
 namespace {
@@ -63,29 +65,6 @@ Lines flat(const FakeMcc& mcc, bool frames = true, bool others = true)
 // The galvo lines of the batch frames, and the transport's own texts.
 Lines galvo(const FakeMcc& mcc) { return flat(mcc, true, false); }
 Lines cmds(const FakeMcc& mcc) { return flat(mcc, false, true); }
-
-// True when want appears in have in order (not necessarily next to each other).
-::testing::AssertionResult inOrder(const Lines& have, const Lines& want)
-{
-    std::size_t i = 0;
-    for (const std::string& h : have)
-        if (i < want.size() && h == want[i])
-            ++i;
-    if (i == want.size())
-        return ::testing::AssertionSuccess();
-    std::string all;
-    for (const std::string& h : have)
-        all += h + "\n";
-    return ::testing::AssertionFailure() << "missing \"" << want[i] << "\" in order in:\n" << all;
-}
-
-std::size_t count(const Lines& have, const std::string& prefix)
-{
-    std::size_t n = 0;
-    for (const std::string& h : have)
-        n += h.rfind(prefix, 0) == 0;
-    return n;
-}
 
 TFlyPara planPara()
 {

@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 using namespace NS_VEL_VDS2;
+using flytest::count;
 using flytest::FakeMcc;
+using flytest::inOrder;
 using Lines = std::vector<std::string>;
 
 namespace {
@@ -44,28 +46,6 @@ Lines cmds(const FakeMcc& mcc)
         if (!isFrame(t))
             out.push_back(t);
     return out;
-}
-
-::testing::AssertionResult inOrder(const Lines& have, const Lines& want)
-{
-    std::size_t i = 0;
-    for (const std::string& h : have)
-        if (i < want.size() && h == want[i])
-            ++i;
-    if (i == want.size())
-        return ::testing::AssertionSuccess();
-    std::string all;
-    for (const std::string& h : have)
-        all += h + "\n";
-    return ::testing::AssertionFailure() << "missing \"" << want[i] << "\" in order in:\n" << all;
-}
-
-std::size_t count(const Lines& have, const std::string& prefix)
-{
-    std::size_t n = 0;
-    for (const std::string& h : have)
-        n += h.rfind(prefix, 0) == 0;
-    return n;
 }
 
 struct Hook : IMessageHook {
