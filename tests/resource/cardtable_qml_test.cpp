@@ -25,6 +25,19 @@ void input(int word)
     QCoreApplication::processEvents();
 }
 
+// A start runs the job on its own thread, which records its own steps; let it end and look at what the
+// start itself did.
+QStringList startsAfter(const CallMark& mark)
+{
+    CuttingThreadContorls::ins()->wait(5000);
+    QCoreApplication::processEvents();
+    QStringList starts;
+    for (const QString& call : mark.since())
+        if (call.startsWith(QLatin1String("CuttingThreadContorls::start")))
+            starts << call;
+    return starts;
+}
+
 QList<QList<int>> enabled() { return {{0x20, 0x20, 0x20, 0x20}, {0x20, 0x20, 0x20, 0x20}}; }
 
 } // namespace
@@ -61,7 +74,7 @@ TEST_F(CardWatcherQml, RisingInputBitsStartStopAndKillOnce)
     KCutter::ins()->setNullCut(true);
     CallMark start;
     input(0x2);
-    EXPECT_EQ(start.since(), QStringList{"CuttingThreadContorls::startFourLaserHeadDrill(1,1)"});
+    EXPECT_EQ(startsAfter(start), QStringList{"CuttingThreadContorls::startFourLaserHeadDrill(1,1)"});
     EXPECT_FALSE(KCutter::ins()->bNullCut());
     EXPECT_FALSE(PlcCuttingThread::ins()->plcCutStop());
     EXPECT_TRUE(dialog("id_markingDialog")->isVisible());
@@ -94,7 +107,7 @@ TEST_F(CardWatcherQml, RisingInputBitsStartStopAndKillOnce)
     PlcCuttingThread::ins()->setPlcCutStop(true);
     CallMark plcOn;
     input(0x8000);
-    EXPECT_EQ(plcOn.since(), QStringList{"CuttingThreadContorls::startFourLaserHeadDrill(1,0)"});
+    EXPECT_EQ(startsAfter(plcOn), QStringList{"CuttingThreadContorls::startFourLaserHeadDrill(1,0)"});
     EXPECT_FALSE(PlcCuttingThread::ins()->plcCutStop());
     EXPECT_TRUE(KCutter::ins()->bNullCut());
     ExtendedParameter::ins()->setUsePLCSignal(false);
