@@ -99,8 +99,8 @@ signals:
     void closeQML();
 
     // ---- marking-job messages (raised on the marking thread, shown on the GUI thread) ----
+    // closeQML (above) also closes the job's dialog.
     void showMessageSignal(const QString& text);
-    void closeQML();
 
 private:
     KMarkAction();
