@@ -2,12 +2,11 @@
 
 #include "base/kcallrecorder.h"
 
-#include <opencv2/calib3d.hpp>
-
 #include <QDebug>
 
 #include <atomic>
 #include <cmath>
+#include <opencv2/calib3d.hpp>
 #include <vector>
 
 namespace ov {
@@ -50,8 +49,8 @@ bool CalibrationCalls::calcTransform(const QList<QPointF>& src, const QList<QPoi
     return true;
 }
 
-bool CalibrationCalls::pntTransformToLine(const QList<QPointF>& src, const QList<QPointF>& dst,
-                                          QList<QLineF>& srcLines, QList<QLineF>& dstLines)
+bool CalibrationCalls::pntTransformToLine(const QList<QPointF>& src, const QList<QPointF>& dst, QList<QLineF>& srcLines,
+                                          QList<QLineF>& dstLines)
 {
     for (int k = 0; k < 4; ++k) {
         if (src.size() > 2 * k + 1 && dst.size() > 2 * k + 1) {

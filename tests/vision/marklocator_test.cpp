@@ -204,8 +204,8 @@ TEST_F(MarkLocator, TemplateSettingsOfAMark)
 
 TEST_F(MarkLocator, TheTableTakesCellsOfItsFourRolesInExistingRows)
 {
-    EXPECT_EQ(table()->roleNames(), (QHash<int, QByteArray>{{257, "Index"}, {258, "Theory"}, {259, "Actual"},
-                                                            {260, "formwork"}}));
+    EXPECT_EQ(table()->roleNames(),
+              (QHash<int, QByteArray>{{257, "Index"}, {258, "Theory"}, {259, "Actual"}, {260, "formwork"}}));
     QSignalSpy changed(table(), &QAbstractItemModel::dataChanged);
     table()->setMarkLocationData(3, QStringLiteral("x"));
     table()->setMarkLocationData(16, QStringLiteral("x"), 258);
@@ -337,8 +337,7 @@ protected:
     {
         locator()->setNSelectRow(row);
         const MarkPoint m = locator()->CoorVec()[row];
-        const QPointF target =
-            ov::cameraStageFor(QPointF(m.x, m.y) + m_base + locator()->holeDeviation(), m_camera);
+        const QPointF target = ov::cameraStageFor(QPointF(m.x, m.y) + m_base + locator()->holeDeviation(), m_camera);
         KCameraOperat::ins()->cameraMoveToScanner(m.x, m.y);
         return arrived(target) && locator()->execRecognition(false);
     }
