@@ -121,7 +121,7 @@ TEST_F(MainWindowQml, OpensWithItsGeometryColourAndEveryDialogLoadedHidden)
         {"id_PDeviationSetting", "DeviationSetting", false},
         {"id_MachineSetting", "MachineSettingDialog", false},
         {"id_MultipleProcessing", "MultipleProcessingDialog", false},
-        {"id_locatorAttributeDialog", "LocatorAttributeDialog", true},
+        {"id_locatorAttributeDialog", "LocatorAttributeDialog", false},
         {"id_ArrayProcessingDialog", "ArrayProcessingDialog", false},
     };
     ASSERT_EQ(std::size(loaders), 56u);
