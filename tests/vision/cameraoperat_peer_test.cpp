@@ -3,6 +3,8 @@
 #include "base/kpromptservice.h"
 #include "calibration/kgalvocali.h"
 #include "common/testsupport.h"
+#include "document/kdrawingdocument.h"
+#include "entity/kentityline.h"
 #include "motion/cardlinkbinding.h"
 #include "motion/usercardcontrolmanager.h"
 #include "motion/usermcccontrolmanager.h"
@@ -393,4 +395,37 @@ TEST(CameraMarkLine, WaitsForTheTestMarkingAndEndsWhenTheOffsetTestStops)
     g->setCaliTestStop(false);
     g->setCaliTestShapeType(1);
     g->setCaliTestDiameter(20);
+}
+
+TEST_F(CameraOperations, TheCameraGoesToTheOneSelectedShapeAtItsStationOffset)
+{
+    UserCardControlManager::ins()->setCardConnect({true, false});
+    ExtendedParameter* e = ExtendedParameter::ins();
+    e->setFOffsetX1(1);
+    e->setFOffsetY1(2);
+    KWorkParamSettings::ins()->setFRelZeroX(100);
+    KWorkParamSettings::ins()->setFRelZeroY(50);
+    KDrawingDocument* doc = KDrawingDocument::ins();
+    doc->clear();
+    KEntityHandle line(new KEntityLine(0, 0, 10, 4));
+    doc->addEntity(line);
+    doc->setEntityFlag(line, KEntity::Selected, true);
+    m_peer.clearRecord();
+    KCameraOperat::ins()->cameraMoveToEnt();
+    EXPECT_EQ(moves(), (std::vector<std::string>{"#1j=106000", "#2j=54000"}));
+
+    // Two selected: the operator is told, and the move goes to the drawing origin.
+    KEntityHandle other(new KEntityLine(20, 20, 30, 30));
+    doc->addEntity(other);
+    doc->setEntityFlag(other, KEntity::Selected, true);
+    m_peer.clearRecord();
+    KCameraOperat::ins()->cameraMoveToEnt();
+    EXPECT_EQ(moves(), (std::vector<std::string>{"#1j=101000", "#2j=52000"}));
+    ASSERT_TRUE(KPromptService::ins()->notice(KCameraOperat::ins()));
+    EXPECT_EQ(KPromptService::ins()->notice(KCameraOperat::ins())->text(), QStringLiteral("只能选中一个图形！"));
+    KPromptService::ins()->closeNotice(KCameraOperat::ins());
+    doc->clear();
+    e->setFOffsetX1(0);
+    e->setFOffsetY1(0);
+    UserCardControlManager::ins()->setCardConnect({false, false});
 }
