@@ -266,13 +266,12 @@ void KVisionView::paint(QPainter* p)
         const QPointF at = m_viewPan + QPointF(r.point) * s;
         const QPoint anchor = (at + QPointF(80, 20)).toPoint();
         const QPointF d = offsetOfPixel(QPointF(r.point));
-        const QString lines[] = {
-            two(KAdapterHS::ins()->matchQuality() * 100.0) + QStringLiteral("% |") + two(d.x()) + QLatin1Char(',') +
-                two(d.y()),
-            two(r.angle) + QStringLiteral("°,Size:") + two(r.size / pixelsPerMM()) + QStringLiteral("mm,Scale:") +
-                two(r.scale),
-            QStringLiteral("PT:") + two(grabTimeMs()) + QStringLiteral("ms,RT:") + two(recognizeTimeMs()) +
-                QStringLiteral("ms")};
+        const QString lines[] = {two(KAdapterHS::ins()->matchQuality() * 100.0) + QStringLiteral("% |") + two(d.x())
+                                     + QLatin1Char(',') + two(d.y()),
+                                 two(r.angle) + QStringLiteral("°,Size:") + two(r.size / pixelsPerMM())
+                                     + QStringLiteral("mm,Scale:") + two(r.scale),
+                                 QStringLiteral("PT:") + two(grabTimeMs()) + QStringLiteral("ms,RT:")
+                                     + two(recognizeTimeMs()) + QStringLiteral("ms")};
         p->setPen(QPen(Qt::red, 2));
         for (int i = 0; i < 3; ++i) {
             m_infoText = lines[i];

@@ -135,11 +135,10 @@ TEST_F(VisionPaint, SingleModeDrawsImageCrosshairRulerWindowAndTexts)
     image = painted();
     EXPECT_TRUE(has(image, QRect(650, 5, 40, 17), kGreen));
     EXPECT_FALSE(has(image, QRect(10, 5, 60, 17), kRed));
-    EXPECT_TRUE(has(image, QRect(417, 85, 7, 10), kGreen));  // the cross's upright arm
+    EXPECT_TRUE(has(image, QRect(417, 85, 7, 10), kGreen)); // the cross's upright arm
     EXPECT_TRUE(has(image, QRect(495, 130, 15, 20), kRed)); // the info text beside it
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^PT:\\d+\\.\\d\\dms,RT:\\d+\\.\\d\\dms$"))
-                    .match(v->infoText())
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^PT:\\d+\\.\\d\\dms,RT:\\d+\\.\\d\\dms$")).match(v->infoText()).hasMatch())
         << v->infoText().toStdString();
     v->setShowVisionInfo(false);
 
