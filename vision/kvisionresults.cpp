@@ -71,7 +71,8 @@ bool KVisionView::getResult(QPointF& offset, double& rAng)
     setRefreshIndex(1);
     const Result own = measureOwn();
     if (enableThreePoinToCircle() && genCirRadius() != 0) {
-        offset = offsetOfPixel(cirCenter());
+        // The circle's centre is a world point (y up): image pixel (x, -y).
+        offset = offsetOfPixel(QPointF(cirCenter().x(), -cirCenter().y()));
         setEnableThreePoinToCircle(false);
         return true;
     }
@@ -99,8 +100,9 @@ bool KVisionView::getResult(QPointF& offset)
     }
     const Result own = measureOwn();
     if (enableThreePoinToCircle() && genCirRadius() != 0) {
-        offset = offsetOfPixel(cirCenter());
-        setPixP(cirCenter());
+        const QPointF pixel(cirCenter().x(), -cirCenter().y());
+        offset = offsetOfPixel(pixel);
+        setPixP(pixel);
         setEnableThreePoinToCircle(false);
         return true;
     }

@@ -75,8 +75,6 @@ QString KVisionView::modelPath() const
     return m_modelPath;
 }
 
-void KVisionView::paint(QPainter*) {}
-
 void KVisionView::loadSetup()
 {
     const QString path = ov::dataFile(kSetupFile);
@@ -325,6 +323,7 @@ void KVisionView::getEixtCamera() { setExitCamera(!cameraName().isEmpty()); }
 
 void KVisionView::clearThreePointCircle()
 {
+    m_pickedPoints.fill(QPointF());
     setListenState(1);
     setGenCirRadius(0.0);
     setAdjustRadius(0.0);

@@ -21,6 +21,7 @@
 #include <QTransform>
 #include <QVector>
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <memory>
@@ -155,6 +156,28 @@ public:
 
     void paint(QPainter* painter) override;
 
+    // Navigation: image pixel (px, py) is drawn at (panX + s px, panY + s py); world points have
+    // y up, world (x, y) being image pixel (x, -y).
+    Q_INVOKABLE QPointF worldToScreen(const QPointF& pt) const;
+    Q_INVOKABLE QPointF screenToWorld(const QPointF& pt) const;
+    // Scale by 1.1 (clamped to [0.1, 100]) keeping the world point under ref in place.
+    Q_INVOKABLE void zoomIn(const QPointF& ref);
+    Q_INVOKABLE void zoomOut(const QPointF& ref);
+    Q_INVOKABLE void pan(const QPointF& offset);
+    Q_INVOKABLE void fitAll();
+    double viewScale() const { return m_viewScale; }
+    QPointF viewPan() const { return m_viewPan; }
+    // Overlay polylines in machine millimetres.
+    Q_INVOKABLE void drawPath(const QList<QPolygonF>& path);
+    QList<QPolygonF> overlayPaths() const { return m_overlayPaths; }
+    QString infoText() const { return m_infoText; }
+    // The three-point circle: stat 1-3 picks that point (world coordinates).
+    Q_INVOKABLE void detectStatus(int stat, const QPointF& pt);
+    Q_INVOKABLE void drawBackAll();
+    std::array<QPointF, 3> pickedPoints() const { return m_pickedPoints; }
+    // The image pixel where the camera sees machine point `machine` with the stage at `stage`.
+    QPointF machineToPixel(const QPointF& machine, const QPointF& stage) const;
+
     // Start-up: settings, locator settings, contour models, the camera, then the loop.
     void startVision();
     // Shutdown: ends the loop (waiting for its last pass), releases the camera and saves.
@@ -275,6 +298,15 @@ private:
     // Up to five grab-and-recognise attempts with the result of the last; e restored.
     Result measureOwn();
     void setMarkTransform(const QTransform& t);
+
+    void paintMosaic(QPainter* painter, const Result& r);
+    void paintResultMark(QPainter* painter, const Result& r);
+
+    double m_viewScale = 1;
+    QPointF m_viewPan;
+    QList<QPolygonF> m_overlayPaths;
+    QString m_infoText;
+    std::array<QPointF, 3> m_pickedPoints{};
 
     QPointer<QWidget> m_modelWindow;
     std::atomic<double> m_exposure{0.05};

@@ -121,7 +121,7 @@ TEST_F(MainWindowQml, OpensWithItsGeometryColourAndEveryDialogLoadedHidden)
         {"id_PDeviationSetting", "DeviationSetting", false},
         {"id_MachineSetting", "MachineSettingDialog", false},
         {"id_MultipleProcessing", "MultipleProcessingDialog", false},
-        {"id_locatorAttributeDialog", "LocatorAttributeDialog", true},
+        {"id_locatorAttributeDialog", "LocatorAttributeDialog", false},
         {"id_ArrayProcessingDialog", "ArrayProcessingDialog", false},
     };
     ASSERT_EQ(std::size(loaders), 56u);
@@ -450,7 +450,11 @@ TEST_F(MainWindowQml, MarkPointTableAndButtons)
     EXPECT_EQ(KMarkLocatorAction::ins()->testName(), QStringLiteral("停止"));
     click(QStringLiteral("autoPosition"));
     EXPECT_EQ(KMarkLocatorAction::ins()->testName(), QStringLiteral("自动定位"));
-    EXPECT_EQ(autoPos.since(), (QStringList{"KMarkLocatorAction::autoPosion", "KMarkLocatorAction::stopAutoPosion"}));
+    EXPECT_EQ(autoPos.since(),
+              (QStringList{"KMarkLocatorAction::autoPosion", "KMarkProcess::start autoVision",
+                           "KMarkLocatorAction::stopAutoPosion"}));
+    KMarkLocatorAction::ins()->setVisionRunning(false);
+    KCutter::ins()->setMarkMode(QStringLiteral("idle"));
     EXPECT_TRUE(infoMessages().contains(QStringLiteral("试刻...")));
     EXPECT_TRUE(infoMessages().contains(QStringLiteral("停止...")));
 

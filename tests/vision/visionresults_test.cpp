@@ -165,7 +165,7 @@ TEST_F(VisionResults, AThreePointCircleAnswersForTheLocatorKind)
     v->setTypeIndex(5);
     v->setGenCirRadius(40);
     v->setEnableThreePoinToCircle(true);
-    v->setCirCenter(QPointF(740, 380));
+    v->setCirCenter(QPointF(740, -380)); // a world point: pixel (740, 380)
     QPointF offset;
     double angle = 3;
     ASSERT_TRUE(v->getResult(offset, angle));

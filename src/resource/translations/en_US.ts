@@ -1426,6 +1426,17 @@
     </message>
 </context>
 <context>
+    <name>KCameraOperat</name>
+    <message>
+        <source>图像参数保存成功!</source>
+        <translation>Image settings saved!</translation>
+    </message>
+    <message>
+        <source>只能选中一个图形！</source>
+        <translation>Select exactly one shape!</translation>
+    </message>
+</context>
+<context>
     <name>KContourView</name>
     <message>
         <source>轮廓模型数据库语句失败: </source>
@@ -1687,6 +1698,13 @@
     </message>
 </context>
 <context>
+    <name>KMarkLocatorAction</name>
+    <message>
+        <source>识别失败</source>
+        <translation>Recognition failed</translation>
+    </message>
+</context>
+<context>
     <name>KMarkParameter</name>
     <message>
         <source>确定</source>
@@ -1842,6 +1860,22 @@
         <source>点阵识别：找到%1个点，需要%2个</source>
         <translation>Dot-grid recognition: %1 points found, %2 needed</translation>
     </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>NG</source>
+        <translation>NG</translation>
+    </message>
+    <message>
+        <source>仅取图</source>
+        <translation>Grab only</translation>
+    </message>
+    <message>
+        <source>取图识别</source>
+        <translation>Grab and recognise</translation>
+    </message>
 </context>
 <context>
     <name>LargeFaceCutParamSettings</name>
@@ -1932,6 +1966,97 @@
     <message>
         <source>取消</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>LocatorAttributeDialog</name>
+    <message>
+        <source>识别参数</source>
+        <translation>Recognition settings</translation>
+    </message>
+    <message>
+        <source>参数设置</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>缩放比例:</source>
+        <translation>Scale range:</translation>
+    </message>
+    <message>
+        <source>至</source>
+        <translation>to</translation>
+    </message>
+    <message>
+        <source>(0.1~10.0)</source>
+        <translation>(0.1~10.0)</translation>
+    </message>
+    <message>
+        <source>固定比例:</source>
+        <translation>Fixed scale:</translation>
+    </message>
+    <message>
+        <source>启用固定比例</source>
+        <translation>Use fixed scale</translation>
+    </message>
+    <message>
+        <source>识别等级:</source>
+        <translation>Recognition level:</translation>
+    </message>
+    <message>
+        <source>(0~10)</source>
+        <translation>(0~10)</translation>
+    </message>
+    <message>
+        <source>定位级别:</source>
+        <translation>Location level:</translation>
+    </message>
+    <message>
+        <source>反差极性:</source>
+        <translation>Contrast polarity:</translation>
+    </message>
+    <message>
+        <source>正常</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>反向</source>
+        <translation>Reversed</translation>
+    </message>
+    <message>
+        <source>兼容</source>
+        <translation>Either</translation>
+    </message>
+    <message>
+        <source>忽略</source>
+        <translation>Ignore</translation>
+    </message>
+    <message>
+        <source>固定角度:</source>
+        <translation>Fixed angle:</translation>
+    </message>
+    <message>
+        <source>启用固定角度</source>
+        <translation>Use fixed angle</translation>
+    </message>
+    <message>
+        <source>角度范围:</source>
+        <translation>Angle range:</translation>
+    </message>
+    <message>
+        <source>(-180~180)</source>
+        <translation>(-180~180)</translation>
+    </message>
+    <message>
+        <source>默认参数</source>
+        <translation>Defaults</translation>
+    </message>
+    <message>
+        <source>应用参数</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
     </message>
 </context>
 <context>

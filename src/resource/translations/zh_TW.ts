@@ -1426,6 +1426,17 @@
     </message>
 </context>
 <context>
+    <name>KCameraOperat</name>
+    <message>
+        <source>图像参数保存成功!</source>
+        <translation>影像參數儲存成功!</translation>
+    </message>
+    <message>
+        <source>只能选中一个图形！</source>
+        <translation>只能選取一個圖形！</translation>
+    </message>
+</context>
+<context>
     <name>KContourView</name>
     <message>
         <source>轮廓模型数据库语句失败: </source>
@@ -1687,6 +1698,13 @@
     </message>
 </context>
 <context>
+    <name>KMarkLocatorAction</name>
+    <message>
+        <source>识别失败</source>
+        <translation>辨識失敗</translation>
+    </message>
+</context>
+<context>
     <name>KMarkParameter</name>
     <message>
         <source>确定</source>
@@ -1842,6 +1860,22 @@
         <source>点阵识别：找到%1个点，需要%2个</source>
         <translation>點陣識別：找到%1個點，需要%2個</translation>
     </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>NG</source>
+        <translation>NG</translation>
+    </message>
+    <message>
+        <source>仅取图</source>
+        <translation>僅取像</translation>
+    </message>
+    <message>
+        <source>取图识别</source>
+        <translation>取像辨識</translation>
+    </message>
 </context>
 <context>
     <name>LargeFaceCutParamSettings</name>
@@ -1932,6 +1966,97 @@
     <message>
         <source>取消</source>
         <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>LocatorAttributeDialog</name>
+    <message>
+        <source>识别参数</source>
+        <translation>辨識參數</translation>
+    </message>
+    <message>
+        <source>参数设置</source>
+        <translation>參數設定</translation>
+    </message>
+    <message>
+        <source>缩放比例:</source>
+        <translation>縮放比例:</translation>
+    </message>
+    <message>
+        <source>至</source>
+        <translation>至</translation>
+    </message>
+    <message>
+        <source>(0.1~10.0)</source>
+        <translation>(0.1~10.0)</translation>
+    </message>
+    <message>
+        <source>固定比例:</source>
+        <translation>固定比例:</translation>
+    </message>
+    <message>
+        <source>启用固定比例</source>
+        <translation>啟用固定比例</translation>
+    </message>
+    <message>
+        <source>识别等级:</source>
+        <translation>辨識等級:</translation>
+    </message>
+    <message>
+        <source>(0~10)</source>
+        <translation>(0~10)</translation>
+    </message>
+    <message>
+        <source>定位级别:</source>
+        <translation>定位等級:</translation>
+    </message>
+    <message>
+        <source>反差极性:</source>
+        <translation>反差極性:</translation>
+    </message>
+    <message>
+        <source>正常</source>
+        <translation>正常</translation>
+    </message>
+    <message>
+        <source>反向</source>
+        <translation>反向</translation>
+    </message>
+    <message>
+        <source>兼容</source>
+        <translation>相容</translation>
+    </message>
+    <message>
+        <source>忽略</source>
+        <translation>忽略</translation>
+    </message>
+    <message>
+        <source>固定角度:</source>
+        <translation>固定角度:</translation>
+    </message>
+    <message>
+        <source>启用固定角度</source>
+        <translation>啟用固定角度</translation>
+    </message>
+    <message>
+        <source>角度范围:</source>
+        <translation>角度範圍:</translation>
+    </message>
+    <message>
+        <source>(-180~180)</source>
+        <translation>(-180~180)</translation>
+    </message>
+    <message>
+        <source>默认参数</source>
+        <translation>預設參數</translation>
+    </message>
+    <message>
+        <source>应用参数</source>
+        <translation>套用參數</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>儲存</translation>
     </message>
 </context>
 <context>
