@@ -40,7 +40,7 @@ public:
     // lines: the heights of the scan lines, ascending. Each edge is filed under the first line
     // that can cross it; an edge between two lines crosses none and is left out.
     EdgeSweep(const std::vector<KFillSegment>& edges, const std::vector<double>& lines)
-        : m_lines(lines), m_first(lines.size() + 1, 0)
+        : m_edges(edges), m_lines(lines), m_first(lines.size() + 1, 0)
     {
         std::vector<unsigned> line(edges.size(), unsigned(lines.size()));
         const size_t n = lines.size();
@@ -69,13 +69,13 @@ public:
         }
         for (size_t k = 1; k < m_first.size(); ++k)
             m_first[k] += m_first[k - 1];
+        // Only indices are filed: most edges of a finely flattened outline start no line, and a
+        // table of whole records would be mostly page faults.
         m_table.resize(m_first.back());
         std::vector<unsigned> fill(m_first.begin(), m_first.end() - 1);
         for (size_t i = 0; i < edges.size(); ++i) {
-            if (line[i] == lines.size())
-                continue;
-            const KFillSegment& e = edges[i];
-            m_table[fill[line[i]]++] = {std::max(e.y1, e.y2), e.x1, e.y1, e.x2 - e.x1, e.y2 - e.y1, 0.0, 0.0, i};
+            if (line[i] != lines.size())
+                m_table[fill[line[i]]++] = unsigned(i);
         }
     }
 
@@ -109,7 +109,9 @@ public:
         m_new.clear();
         for (; m_next <= k && m_next < m_lines.size(); ++m_next) {
             for (unsigned j = m_first[m_next]; j < m_first[m_next + 1]; ++j) {
-                Edge e = m_table[j];
+                const unsigned i = m_table[j];
+                const KFillSegment& s = m_edges[i];
+                Edge e{std::max(s.y1, s.y2), s.x1, s.y1, s.x2 - s.x1, s.y2 - s.y1, 0.0, 0.0, i};
                 if (e.hi <= y)
                     continue;
                 at(e, y);
@@ -117,9 +119,11 @@ public:
             }
         }
         if (!m_new.empty()) {
-            std::sort(m_new.begin(), m_new.end(), before);
+            // (a lambda, not the function pointer: it inlines)
+            const auto less = [](const Edge& a, const Edge& b) { return before(a, b); };
+            std::sort(m_new.begin(), m_new.end(), less);
             m_merged.resize(m_active.size() + m_new.size());
-            std::merge(m_active.begin(), m_active.end(), m_new.begin(), m_new.end(), m_merged.begin(), before);
+            std::merge(m_active.begin(), m_active.end(), m_new.begin(), m_new.end(), m_merged.begin(), less);
             m_active.swap(m_merged);
         }
         out.resize(m_active.size());
@@ -147,9 +151,10 @@ private:
     }
     static bool before(const Edge& a, const Edge& b) { return a.x < b.x || (a.x == b.x && a.index < b.index); }
 
+    const std::vector<KFillSegment>& m_edges;
     const std::vector<double>& m_lines;
     std::vector<unsigned> m_first; // edges filed under line k: [m_first[k], m_first[k + 1])
-    std::vector<Edge> m_table;
+    std::vector<unsigned> m_table;
     std::vector<Edge> m_active;
     std::vector<Edge> m_new;
     std::vector<Edge> m_merged;
