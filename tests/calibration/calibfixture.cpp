@@ -8,36 +8,6 @@
 #include <QFile>
 #include <QMutex>
 
-namespace {
-QMutex g_mutex;
-QList<QPair<QtMsgType, QString>> g_lines;
-} // namespace
-
-LogCapture::LogCapture()
-{
-    QMutexLocker l(&g_mutex);
-    g_lines.clear();
-    m_previous = qInstallMessageHandler(&LogCapture::handler);
-}
-
-LogCapture::~LogCapture() { qInstallMessageHandler(m_previous); }
-
-void LogCapture::handler(QtMsgType type, const QMessageLogContext&, const QString& msg)
-{
-    QMutexLocker l(&g_mutex);
-    g_lines.append({type, msg});
-}
-
-QStringList LogCapture::lines(QtMsgType type) const
-{
-    QMutexLocker l(&g_mutex);
-    QStringList out;
-    for (const auto& line : g_lines)
-        if (line.first == type)
-            out << line.second;
-    return out;
-}
-
 void GalvoFixture::SetUp()
 {
     ASSERT_TRUE(QDir().mkpath(m_app.dataDir() + QStringLiteral("/galvo")));

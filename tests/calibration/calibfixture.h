@@ -12,16 +12,7 @@
 
 #include <gtest/gtest.h>
 
-class LogCapture {
-public:
-    LogCapture();
-    ~LogCapture();
-    QStringList lines(QtMsgType type) const;
-
-private:
-    static void handler(QtMsgType type, const QMessageLogContext& ctx, const QString& msg);
-    QtMessageHandler m_previous;
-};
+using LogCapture = ov::test::MessageCapture;
 
 class GalvoFixture : public ::testing::Test {
 protected:

@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QThread>
 
 #include <chrono>
@@ -10,6 +13,60 @@
 #include <unistd.h>
 
 namespace ov::test {
+
+namespace {
+QMutex g_messagesMutex;
+QList<QPair<QtMsgType, QString>> g_messages;
+
+void collect(QtMsgType type, const QMessageLogContext&, const QString& msg)
+{
+    QMutexLocker l(&g_messagesMutex);
+    g_messages.append({type, msg});
+}
+} // namespace
+
+MessageCapture::MessageCapture()
+{
+    clear();
+    m_previous = qInstallMessageHandler(&collect);
+}
+
+MessageCapture::~MessageCapture() { qInstallMessageHandler(m_previous); }
+
+QStringList MessageCapture::lines(QtMsgType type) const
+{
+    QMutexLocker l(&g_messagesMutex);
+    QStringList out;
+    for (const auto& m : g_messages)
+        if (m.first == type)
+            out << m.second;
+    return out;
+}
+
+QStringList MessageCapture::all() const
+{
+    QMutexLocker l(&g_messagesMutex);
+    QStringList out;
+    for (const auto& m : g_messages)
+        out << m.second;
+    return out;
+}
+
+int MessageCapture::count(QtMsgType type, const QString& part) const
+{
+    QMutexLocker l(&g_messagesMutex);
+    int n = 0;
+    for (const auto& m : g_messages)
+        if (m.first == type && m.second.contains(part))
+            ++n;
+    return n;
+}
+
+void MessageCapture::clear()
+{
+    QMutexLocker l(&g_messagesMutex);
+    g_messages.clear();
+}
 
 FifoRescue::FifoRescue(const QString& path) : m_path(QFile::encodeName(path))
 {

@@ -4,8 +4,11 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
+#include <QtGlobal>
 
 #include <atomic>
 #include <functional>
@@ -28,6 +31,27 @@ private:
     QTemporaryDir m_dir;
     QByteArray m_previous;
     bool m_hadPrevious = false;
+};
+
+// Collects what the code logs (qDebug/qInfo/qWarning/...) while it lives, from any thread; the
+// previous handler comes back at its end. Starts empty.
+class MessageCapture {
+public:
+    MessageCapture();
+    ~MessageCapture();
+    MessageCapture(const MessageCapture&) = delete;
+    MessageCapture& operator=(const MessageCapture&) = delete;
+
+    QStringList lines(QtMsgType type) const;
+    QStringList all() const;
+    // Messages that contain `part` (of one type, or of any).
+    QStringList containing(const QString& part) const { return all().filter(part); }
+    int count(QtMsgType type, const QString& part) const;
+    bool has(QtMsgType type, const QString& part) const { return count(type, part) > 0; }
+    void clear();
+
+private:
+    QtMessageHandler m_previous = nullptr;
 };
 
 // Processes events until pred() holds or timeoutMs passes (real time).

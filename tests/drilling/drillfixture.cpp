@@ -13,54 +13,6 @@
 
 namespace drilltest {
 
-namespace {
-QMutex g_logMx;
-QList<QPair<QtMsgType, QString>> g_log;
-QtMessageHandler g_previous = nullptr;
-
-void logHandler(QtMsgType type, const QMessageLogContext&, const QString& msg)
-{
-    QMutexLocker l(&g_logMx);
-    g_log.append({type, msg});
-}
-} // namespace
-
-LogCapture::LogCapture()
-{
-    clear();
-    g_previous = qInstallMessageHandler(&logHandler);
-}
-
-LogCapture::~LogCapture() { qInstallMessageHandler(g_previous); }
-
-void LogCapture::clear()
-{
-    QMutexLocker l(&g_logMx);
-    g_log.clear();
-}
-
-QStringList LogCapture::lines(QtMsgType type) const
-{
-    QMutexLocker l(&g_logMx);
-    QStringList out;
-    for (const auto& e : g_log)
-        if (e.first == type)
-            out << e.second;
-    return out;
-}
-
-bool LogCapture::has(QtMsgType type, const QString& text) const { return count(type, text) > 0; }
-
-int LogCapture::count(QtMsgType type, const QString& text) const
-{
-    QMutexLocker l(&g_logMx);
-    int n = 0;
-    for (const auto& e : g_log)
-        if (e.first == type && e.second.contains(text))
-            ++n;
-    return n;
-}
-
 void TwoCardTest::SetUp()
 {
     unloadCardLinkLibrary();

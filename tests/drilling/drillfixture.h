@@ -19,15 +19,7 @@
 namespace drilltest {
 
 // Log lines while it lives.
-class LogCapture {
-public:
-    LogCapture();
-    ~LogCapture();
-    QStringList lines(QtMsgType type) const;
-    bool has(QtMsgType type, const QString& text) const; // a line that contains text
-    int count(QtMsgType type, const QString& text) const;
-    void clear();
-};
+using LogCapture = ov::test::MessageCapture;
 
 class TwoCardTest : public ::testing::Test {
 protected:

@@ -14,18 +14,6 @@
 
 namespace marktest {
 
-namespace {
-QMutex g_logMx;
-QList<QPair<QtMsgType, QString>> g_log;
-QtMessageHandler g_previous = nullptr;
-
-void logHandler(QtMsgType type, const QMessageLogContext&, const QString& msg)
-{
-    QMutexLocker l(&g_logMx);
-    g_log.append({type, msg});
-}
-} // namespace
-
 QStringList Record::sent(int card) const
 {
     QStringList out;
@@ -59,34 +47,6 @@ int RecordingChannel::level(int head)
     const int v = q.front();
     q.pop_front();
     return v;
-}
-
-LogCapture::LogCapture()
-{
-    QMutexLocker l(&g_logMx);
-    g_log.clear();
-    g_previous = qInstallMessageHandler(&logHandler);
-}
-
-LogCapture::~LogCapture() { qInstallMessageHandler(g_previous); }
-
-bool LogCapture::has(QtMsgType type, const QString& text) const
-{
-    QMutexLocker l(&g_logMx);
-    for (const auto& e : g_log)
-        if (e.first == type && e.second.contains(text))
-            return true;
-    return false;
-}
-
-QStringList LogCapture::lines(QtMsgType type) const
-{
-    QMutexLocker l(&g_logMx);
-    QStringList out;
-    for (const auto& e : g_log)
-        if (e.first == type)
-            out << e.second;
-    return out;
 }
 
 void ScanTest::SetUp()

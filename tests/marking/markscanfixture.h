@@ -3,6 +3,7 @@
 // galvo buffer levels in place of the card table's two channels, a driven clock, captured
 // log lines, and the settings the batcher reads put back after each test.
 
+#include "common/testsupport.h"
 #include "marking/kmarkscan.h"
 #include "motion/useraxiscontrolmanager.h"
 
@@ -47,13 +48,7 @@ private:
 };
 
 // Log lines of the test.
-class LogCapture {
-public:
-    LogCapture();
-    ~LogCapture();
-    bool has(QtMsgType type, const QString& text) const;
-    QStringList lines(QtMsgType type) const;
-};
+using LogCapture = ov::test::MessageCapture;
 
 class ScanTest : public ::testing::Test {
 protected:

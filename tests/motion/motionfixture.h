@@ -21,15 +21,11 @@
 namespace motiontest {
 
 // Log lines of the test, by level.
-class LogCapture {
+class LogCapture : public ov::test::MessageCapture {
 public:
-    LogCapture();
-    ~LogCapture();
-    QStringList debugs() const;
-    QStringList infos() const;
-    QStringList warnings() const;
-    bool has(QtMsgType type, const QString& text) const; // a line that contains text
-    void clear();
+    QStringList debugs() const { return lines(QtDebugMsg); }
+    QStringList infos() const { return lines(QtInfoMsg); }
+    QStringList warnings() const { return lines(QtWarningMsg); }
 };
 
 class LinkDirTest : public ::testing::Test {

@@ -14,52 +14,6 @@
 
 #include <cstring>
 
-namespace {
-QMutex g_messagesMutex;
-QList<QPair<QtMsgType, QString>> g_messages;
-} // namespace
-
-MessageLog::MessageLog()
-{
-    clear();
-    m_previous = qInstallMessageHandler(&MessageLog::handler);
-}
-
-MessageLog::~MessageLog() { qInstallMessageHandler(m_previous); }
-
-void MessageLog::handler(QtMsgType type, const QMessageLogContext&, const QString& msg)
-{
-    QMutexLocker l(&g_messagesMutex);
-    g_messages.append({type, msg});
-}
-
-QStringList MessageLog::all() const
-{
-    QMutexLocker l(&g_messagesMutex);
-    QStringList out;
-    for (const auto& m : g_messages)
-        out << m.second;
-    return out;
-}
-
-QStringList MessageLog::of(QtMsgType type) const
-{
-    QMutexLocker l(&g_messagesMutex);
-    QStringList out;
-    for (const auto& m : g_messages)
-        if (m.first == type)
-            out << m.second;
-    return out;
-}
-
-QStringList MessageLog::containing(const QString& part) const { return all().filter(part); }
-
-void MessageLog::clear()
-{
-    QMutexLocker l(&g_messagesMutex);
-    g_messages.clear();
-}
-
 FakeMvs::FakeMvs() : m_library(QStringLiteral("MVCameraControl"))
 {
     if (!m_library.load())

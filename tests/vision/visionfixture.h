@@ -18,19 +18,9 @@
 #include <vector>
 
 // Every qDebug/qInfo/qWarning text while it exists, in order.
-class MessageLog {
+class MessageLog : public ov::test::MessageCapture {
 public:
-    MessageLog();
-    ~MessageLog();
-    QStringList all() const;
-    QStringList of(QtMsgType type) const;
-    // The messages that contain `part`.
-    QStringList containing(const QString& part) const;
-    void clear();
-
-private:
-    static void handler(QtMsgType type, const QMessageLogContext& ctx, const QString& msg);
-    QtMessageHandler m_previous;
+    QStringList of(QtMsgType type) const { return lines(type); }
 };
 
 // The fake "libMVCameraControl.so", loaded by name as the adapter loads it.
