@@ -142,6 +142,20 @@ void VisionTest::TearDown()
     QDir::setCurrent(m_cwd);
 }
 
+void VisionTest::useSimulatedCamera(ov::peer::SimCamera& cam)
+{
+    m_fake.addGige("M1", "1", "");
+    m_fake.useCameras({&cam});
+    KVisionView* v = KVisionView::ins();
+    v->setImgWidth(1280);
+    v->setImgHeight(960);
+    v->setPixelsPerMM(200);
+    v->setGammaSetting(1.0);
+    v->setTypeIndex(0);
+    v->setCmRadius(0.5);
+    connect();
+}
+
 void VisionTest::connect() { KVisionView::ins()->reconnect(); }
 
 std::vector<unsigned char> pixels(const QImage& image)

@@ -64,6 +64,9 @@ protected:
 
     // Rebuilds the adapter of the current make (the view's reconnect).
     void connect();
+    // One GigE camera showing `cam` (1280 x 960 at 200 px/mm), circle recognition of 0.5 mm,
+    // connected.
+    void useSimulatedCamera(ov::peer::SimCamera& cam);
 
     ov::test::TempAppDir m_dir;
     QString m_cwd;

@@ -15,18 +15,10 @@ protected:
     void SetUp() override
     {
         VisionTest::SetUp();
-        m_fake.addGige("M1", "1", "");
-        m_fake.useCameras({&m_cam});
+        useSimulatedCamera(m_cam);
         KVisionView* v = KVisionView::ins();
-        v->setImgWidth(1280);
-        v->setImgHeight(960);
-        v->setPixelsPerMM(200);
-        v->setGammaSetting(1.0);
-        v->setTypeIndex(0);
-        v->setCmRadius(0.5);
         v->setWidth(640);
         v->setHeight(480);
-        connect();
     }
     void TearDown() override
     {

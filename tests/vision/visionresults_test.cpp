@@ -31,16 +31,7 @@ protected:
     void SetUp() override
     {
         VisionTest::SetUp();
-        m_fake.addGige("M1", "1", "");
-        m_fake.useCameras({&m_cam});
-        KVisionView* v = KVisionView::ins();
-        v->setImgWidth(1280);
-        v->setImgHeight(960);
-        v->setPixelsPerMM(200);
-        v->setGammaSetting(1.0);
-        v->setTypeIndex(0);
-        v->setCmRadius(0.5);
-        connect();
+        useSimulatedCamera(m_cam);
         KDrawingDocument::ins()->clear();
         UserCardControlManager::ins()->setCardAxisPos({{0, 0, 0, 0}, {0, 0, 0, 0}});
     }
