@@ -4,20 +4,12 @@
 // transform. Plain arithmetic on the caller's thread; the drilling, vision and line code
 // share it. Angles of lines are QLineF::angle (degrees, counter-clockwise with y down).
 
+#include "geometry/dstpolygoninfo.h"
+
 #include <QLineF>
 #include <QList>
 #include <QPointF>
 #include <QTransform>
-
-// The placement of one galvo or station on a platform: apply as p' = R(angle) p + offset,
-// R turning counter-clockwise in a y-up frame.
-struct DstPolygonInfo {
-    double angle = 0; // degrees
-    double offsetX = 0;
-    double offsetY = 0;
-    double sizeW = 0;
-    double sizeH = 0;
-};
 
 namespace ov::placement {
 

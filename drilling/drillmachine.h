@@ -5,20 +5,14 @@
 // install their implementation here. Until then the least forms below act: moves, speeds and
 // waits go to the cards through their channels, the rest keeps its values here.
 
+#include "geometry/dstpolygoninfo.h"
+
 #include <QList>
 #include <QPointF>
 #include <QString>
 
 #include <atomic>
 #include <mutex>
-
-struct DstPolygonInfo {
-    double angle = 0; // degrees
-    double x = 0;
-    double y = 0;
-    double width = 0;
-    double height = 0;
-};
 
 class DrillMachine {
 public:
