@@ -14,6 +14,7 @@
 #include "line/plctcpsocket.h"
 #include "line/seektarget.h"
 #include "settings/configsections.h"
+#include "vision/kmarklocatoraction.h"
 
 namespace ov {
 
@@ -23,6 +24,12 @@ namespace {
 class CuttingFlags final : public CuttingFlagsPort {
 public:
     int currentGalvo() const override { return PlcCuttingThread::ins()->currentGalvo(); }
+};
+
+// The mark locator's stop reaches the capture abort flag the station captures read.
+class RecognitionStop final : public RecognitionStopPort {
+public:
+    void setRecogStop(bool stop) override { PlcPollingThread::ins()->setRecogStop(stop); }
 };
 
 } // namespace
@@ -42,7 +49,13 @@ void registerLineServices(ServiceTable& table)
     table.add(Service::of<PlcCuttingThread2>("PlcCuttingThread2").context("PlcThread2", 46).joins(120));
     table.add(Service::of<PlcCuttingThread3>("PlcCuttingThread3").context("PlcThread3", 47).joins(130));
     table.add(Service::of<PlcCuttingThread4>("PlcCuttingThread4").context("PlcThread4", 48).joins(140));
-    table.add(Service::of<PlcPollingThread>("PlcPollingThread").context("PlcPoll", 49).joins(150));
+    table.add(Service::of<PlcPollingThread>("PlcPollingThread")
+                  .context("PlcPoll", 49)
+                  .joins(150)
+                  .start(StartPhase::Services, 42, [] {
+                      static RecognitionStop stop;
+                      KMarkLocatorAction::setRecognitionStopPort(&stop);
+                  }));
     table.add(Service::of<codeReader>("codeReader").context("codeRead", 50).joins(160));
     table.add(Service::of<SeekTarget>("SeekTarget").context("seekTarget", 52).joins(170));
     table.add(Service::of<Plat_1_MoveAxis>("Plat_1_MoveAxis").joins(172));

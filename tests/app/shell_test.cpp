@@ -564,6 +564,13 @@ TEST_F(ShellQml, EveryServiceObjectIsReachableByItsName)
     EXPECT_EQ(o->property("byName").value<QObject*>(), KDrawingView::ins());
     EXPECT_EQ(o->property("plc").value<QObject*>(), PLCTcpSocket::ins());
     o.reset();
+
+    // The upper floors plug into the lower ones: the mark locator's stop reaches the capture
+    // abort flag of the PLC polling object.
+    PlcPollingThread::ins()->setRecogStop(false);
+    KMarkLocatorAction::ins()->stopAutoPosion();
+    EXPECT_TRUE(PlcPollingThread::ins()->recogStop());
+    PlcPollingThread::ins()->setRecogStop(false);
     shell.shutDown(0);
 }
 
