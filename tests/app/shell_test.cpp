@@ -462,7 +462,7 @@ TEST_F(ShellQml, LanguageIndexSetsTheInterfaceLanguageAtStart)
         int index;
         const char* login;
         const char* ok;
-    } cases[] = {{1, "Login", "OK"}, {2, "登錄", "確定"}, {0, "登录", "确定"}, {3, "登录", "确定"}};
+    } cases[] = {{1, "Login", "OK"}, {2, "登入", "確定"}, {0, "登录", "确定"}, {3, "登录", "确定"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.index);
         ASSERT_TRUE(

@@ -20,7 +20,7 @@
     <name>AdminDoalog</name>
     <message>
         <source>登录</source>
-        <translation>登錄</translation>
+        <translation>登入</translation>
     </message>
     <message>
         <source>密码输入错误！</source>
@@ -28,7 +28,7 @@
     </message>
     <message>
         <source>用户密码修改成功，请重新登录！</source>
-        <translation>使用者密碼修改成功，請重新登錄！</translation>
+        <translation>使用者密碼修改成功，請重新登入！</translation>
     </message>
     <message>
         <source>不能修改用户密码！</source>
@@ -142,7 +142,7 @@
     </message>
     <message>
         <source>创建模型</source>
-        <translation>創建模型</translation>
+        <translation>建立模型</translation>
     </message>
     <message>
         <source>没有轮廓!</source>
@@ -158,7 +158,7 @@
     </message>
     <message>
         <source>是否启用辅助定位</source>
-        <translation>是否啓用輔助定位</translation>
+        <translation>是否啟用輔助定位</translation>
     </message>
     <message>
         <source>定位失败!</source>
@@ -166,18 +166,18 @@
     </message>
     <message>
         <source>No Contours!</source>
-        <translation>No Contours!</translation>
+        <translation>沒有輪廓!</translation>
     </message>
     <message>
         <source>模型名称只能是文件名</source>
-        <translation>模型名稱只能是文件名</translation>
+        <translation>模型名稱只能是檔名</translation>
     </message>
 </context>
 <context>
     <name>CDahengGalaxy</name>
     <message>
         <source>加载大恒相机库失败</source>
-        <translation>加載大恆相機庫失敗</translation>
+        <translation>載入大恆相機庫失敗</translation>
     </message>
     <message>
         <source>大恒相机库初始化失败：%1</source>
@@ -189,7 +189,7 @@
     </message>
     <message>
         <source>相机[%1]没有数据流，不能取图</source>
-        <translation>相機[%1]沒有數據流，不能取圖</translation>
+        <translation>相機[%1]沒有資料流，不能取圖</translation>
     </message>
     <message>
         <source>相机[%1]不可用：%2</source>
@@ -204,15 +204,15 @@
     <name>CFlyScan2DMgr</name>
     <message>
         <source>Failed to initiate 2D Fly cutting</source>
-        <translation>Failed to initiate 2D Fly cutting</translation>
+        <translation>二維飛行切割初始化失敗</translation>
     </message>
     <message>
         <source>Layer:%1 Data preparation successful</source>
-        <translation>Layer:%1 Data preparation successful</translation>
+        <translation>圖層:%1 資料準備成功</translation>
     </message>
     <message>
         <source>Data planning failed, please check the parameters</source>
-        <translation>Data planning failed, please check the parameters</translation>
+        <translation>資料規劃失敗，請檢查參數</translation>
     </message>
 </context>
 <context>
@@ -247,11 +247,11 @@
     </message>
     <message>
         <source>电机参数设置</source>
-        <translation>電機參數設置</translation>
+        <translation>電機參數設定</translation>
     </message>
     <message>
         <source>平台原点设置</source>
-        <translation>平台原點設置</translation>
+        <translation>平台原點設定</translation>
     </message>
     <message>
         <source>IO状态</source>
@@ -259,7 +259,7 @@
     </message>
     <message>
         <source>IO设置</source>
-        <translation>IO設置</translation>
+        <translation>IO設定</translation>
     </message>
     <message>
         <source>卡1</source>
@@ -279,7 +279,7 @@
     </message>
     <message>
         <source>未连接</source>
-        <translation>未連接</translation>
+        <translation>未連線</translation>
     </message>
     <message>
         <source>通讯参数</source>
@@ -351,7 +351,7 @@
     </message>
     <message>
         <source>发送</source>
-        <translation>發送</translation>
+        <translation>傳送</translation>
     </message>
 </context>
 <context>
@@ -870,7 +870,7 @@
     </message>
     <message>
         <source>添加</source>
-        <translation>添加</translation>
+        <translation>新增</translation>
     </message>
     <message>
         <source>删除</source>
@@ -902,7 +902,7 @@
     </message>
     <message>
         <source>双击删除或添加</source>
-        <translation>雙擊刪除或添加</translation>
+        <translation>雙擊刪除或新增</translation>
     </message>
     <message>
         <source>保存到文件</source>
@@ -1091,7 +1091,7 @@
     </message>
     <message>
         <source>智能分块模式</source>
-        <translation>智能分塊模式</translation>
+        <translation>智慧分塊模式</translation>
     </message>
     <message>
         <source>路径填充模式</source>
@@ -1103,7 +1103,7 @@
     </message>
     <message>
         <source>智能填充模式</source>
-        <translation>智能填充模式</translation>
+        <translation>智慧填充模式</translation>
     </message>
     <message>
         <source>环类填充模式</source>
@@ -1150,7 +1150,7 @@
     <name>Fly2DCutPara</name>
     <message>
         <source>保存成功</source>
-        <translation>保存成功</translation>
+        <translation>儲存成功</translation>
     </message>
 </context>
 <context>
@@ -1227,7 +1227,7 @@
     </message>
     <message>
         <source>启用平台飞行功能</source>
-        <translation>啓用平臺飛行功能</translation>
+        <translation>啟用平臺飛行功能</translation>
     </message>
     <message>
         <source>保存</source>
@@ -1367,7 +1367,7 @@
     </message>
     <message>
         <source>要保存当前文档吗 </source>
-        <translation>要儲存目前的文件嗎 </translation>
+        <translation>要儲存目前的檔案嗎 </translation>
     </message>
     <message>
         <source>保存文件</source>
@@ -1414,7 +1414,7 @@
     <name>KAdapterHS</name>
     <message>
         <source>模型文件保存失败: </source>
-        <translation>模型文件保存失敗: </translation>
+        <translation>模型檔案儲存失敗: </translation>
     </message>
     <message>
         <source>模型尺寸参数不能为0！</source>
@@ -1440,11 +1440,11 @@
     <name>KContourView</name>
     <message>
         <source>轮廓模型数据库语句失败: </source>
-        <translation>輪廓模型數據庫語句失敗: </translation>
+        <translation>輪廓模型資料庫語句失敗: </translation>
     </message>
     <message>
         <source>轮廓模型数据库打开失败 </source>
-        <translation>輪廓模型數據庫打開失敗 </translation>
+        <translation>輪廓模型資料庫開啟失敗 </translation>
     </message>
     <message>
         <source>模型名称</source>
@@ -1456,7 +1456,7 @@
     </message>
     <message>
         <source>轮廓模型保存失败: </source>
-        <translation>輪廓模型保存失敗: </translation>
+        <translation>輪廓模型儲存失敗: </translation>
     </message>
     <message>
         <source>轮廓模型删除失败: </source>
@@ -1467,7 +1467,7 @@
     <name>KCreateModel</name>
     <message>
         <source>创建模型</source>
-        <translation>創建模型</translation>
+        <translation>建立模型</translation>
     </message>
     <message>
         <source>重置</source>
@@ -1487,7 +1487,7 @@
     </message>
     <message>
         <source>设置识别点</source>
-        <translation>設置識別點</translation>
+        <translation>設定識別點</translation>
     </message>
     <message>
         <source>保存</source>
@@ -1499,7 +1499,7 @@
     </message>
     <message>
         <source>确定放弃创建吗</source>
-        <translation>確定放棄創建嗎</translation>
+        <translation>確定放棄建立嗎</translation>
     </message>
 </context>
 <context>
@@ -1560,11 +1560,11 @@
     </message>
     <message>
         <source>剪切</source>
-        <translation>剪切</translation>
+        <translation>剪下</translation>
     </message>
     <message>
         <source>粘贴</source>
-        <translation>粘貼</translation>
+        <translation>貼上</translation>
     </message>
 </context>
 <context>
@@ -1682,7 +1682,7 @@
     </message>
     <message>
         <source>要保存当前文档吗 </source>
-        <translation>要儲存目前文件嗎 </translation>
+        <translation>要儲存目前檔案嗎 </translation>
     </message>
     <message>
         <source>打开文件</source>
@@ -1773,7 +1773,7 @@
     </message>
     <message>
         <source>卡%1轴%2:%3!</source>
-        <translation>卡%1轴%2:%3!</translation>
+        <translation>卡%1軸%2:%3!</translation>
     </message>
     <message>
         <source>卡%1軸%2:%3!</source>
@@ -1814,15 +1814,15 @@
     <name>KVisionView</name>
     <message>
         <source>视觉参数文件已损坏，原文件已保存为 </source>
-        <translation>視覺參數文件已損壞，原文件已保存為 </translation>
+        <translation>視覺參數檔案已損壞，原檔案已儲存為 </translation>
     </message>
     <message>
         <source>视觉参数文件已损坏，无法保存副本 </source>
-        <translation>視覺參數文件已損壞，無法保存副本 </translation>
+        <translation>視覺參數檔案已損壞，無法儲存副本 </translation>
     </message>
     <message>
         <source>视觉参数保存失败: </source>
-        <translation>視覺參數保存失敗: </translation>
+        <translation>視覺參數儲存失敗: </translation>
     </message>
     <message>
         <source>视觉循环未能按时结束</source>
@@ -1834,19 +1834,19 @@
     </message>
     <message>
         <source>打开文件</source>
-        <translation>打開文件</translation>
+        <translation>開啟檔案</translation>
     </message>
     <message>
         <source>图片打开失败</source>
-        <translation>圖片打開失敗</translation>
+        <translation>圖片開啟失敗</translation>
     </message>
     <message>
         <source>保存图片</source>
-        <translation>保存圖片</translation>
+        <translation>儲存圖片</translation>
     </message>
     <message>
         <source>图片保存失败: </source>
-        <translation>圖片保存失敗: </translation>
+        <translation>圖片儲存失敗: </translation>
     </message>
     <message>
         <source>识别失败</source>
@@ -2326,27 +2326,27 @@
     <name>MainTop</name>
     <message>
         <source>重啓軟件後語言設定才生效</source>
-        <translation>重啓軟件後語言設定才生效</translation>
+        <translation>重啟軟體後語言設定才生效</translation>
     </message>
     <message>
         <source>重启软件后语言设置才生效</source>
-        <translation>重啓軟件後語言設置才生效</translation>
+        <translation>重啟軟體後語言設定才生效</translation>
     </message>
     <message>
         <source> 文件 </source>
-        <translation> 文件 </translation>
+        <translation> 檔案 </translation>
     </message>
     <message>
         <source>打开矢量文件</source>
-        <translation>打開矢量文件</translation>
+        <translation>開啟向量檔案</translation>
     </message>
     <message>
         <source>打开位图文件</source>
-        <translation>打開位圖文件</translation>
+        <translation>開啟點陣圖檔案</translation>
     </message>
     <message>
         <source>另存为...</source>
-        <translation>另存爲...</translation>
+        <translation>另存為...</translation>
     </message>
     <message>
         <source>系统设置</source>
@@ -2354,7 +2354,7 @@
     </message>
     <message>
         <source>打开最近文件</source>
-        <translation>打開最近文件</translation>
+        <translation>開啟最近檔案</translation>
     </message>
     <message>
         <source>退出</source>
@@ -2382,7 +2382,7 @@
     </message>
     <message>
         <source>群组</source>
-        <translation>羣組</translation>
+        <translation>群組</translation>
     </message>
     <message>
         <source>填充</source>
@@ -2398,7 +2398,7 @@
     </message>
     <message>
         <source>画圆：请指定圆心，右键可以更多设置</source>
-        <translation>畫圓：請指定圓心，右鍵可以更多設置</translation>
+        <translation>畫圓：請指定圓心，右鍵可以更多設定</translation>
     </message>
     <message>
         <source>直线</source>
@@ -2430,7 +2430,7 @@
     </message>
     <message>
         <source>画圆弧：请指定圆心，右键可以更多设置</source>
-        <translation>畫圓弧：請指定圓心，右鍵可以更多設置</translation>
+        <translation>畫圓弧：請指定圓心，右鍵可以更多設定</translation>
     </message>
     <message>
         <source>多段线</source>
@@ -2438,7 +2438,7 @@
     </message>
     <message>
         <source>画多段线：请指定起点，右键可以更多设置</source>
-        <translation>畫多段線：請指定起點，右鍵可以更多設置</translation>
+        <translation>畫多段線：請指定起點，右鍵可以更多設定</translation>
     </message>
     <message>
         <source>椭圆</source>
@@ -2446,7 +2446,7 @@
     </message>
     <message>
         <source>画椭圆：请指定中心，右键可以更多设置</source>
-        <translation>畫橢圓：請指定中心，右鍵可以更多設置</translation>
+        <translation>畫橢圓：請指定中心，右鍵可以更多設定</translation>
     </message>
     <message>
         <source>点</source>
@@ -2478,7 +2478,7 @@
     </message>
     <message>
         <source>位图</source>
-        <translation>位圖</translation>
+        <translation>點陣圖</translation>
     </message>
     <message>
         <source> 修改 </source>
@@ -2594,7 +2594,7 @@
     </message>
     <message>
         <source> 设备设置 </source>
-        <translation> 設備設置 </translation>
+        <translation> 設備設定 </translation>
     </message>
     <message>
         <source>相机</source>
@@ -2602,15 +2602,15 @@
     </message>
     <message>
         <source>激光参数</source>
-        <translation>激光參數</translation>
+        <translation>雷射參數</translation>
     </message>
     <message>
         <source>电机设置</source>
-        <translation>電機設置</translation>
+        <translation>電機設定</translation>
     </message>
     <message>
         <source>多卡设置</source>
-        <translation>多卡設置</translation>
+        <translation>多卡設定</translation>
     </message>
     <message>
         <source>切割范围</source>
@@ -2622,7 +2622,7 @@
     </message>
     <message>
         <source>钻孔参数设置</source>
-        <translation>鑽孔參數設置</translation>
+        <translation>鑽孔參數設定</translation>
     </message>
     <message>
         <source>阵列加工</source>
@@ -2670,11 +2670,11 @@
     </message>
     <message>
         <source>打开</source>
-        <translation>打開</translation>
+        <translation>開啟</translation>
     </message>
     <message>
         <source>剪切</source>
-        <translation>剪切</translation>
+        <translation>剪下</translation>
     </message>
     <message>
         <source>复制</source>
@@ -2682,19 +2682,19 @@
     </message>
     <message>
         <source>粘贴</source>
-        <translation>粘貼</translation>
+        <translation>貼上</translation>
     </message>
     <message>
         <source>分离群组</source>
-        <translation>分離羣組</translation>
+        <translation>分離群組</translation>
     </message>
     <message>
         <source>窗口缩放</source>
-        <translation>窗口縮放</translation>
+        <translation>視窗縮放</translation>
     </message>
     <message>
         <source>平移：请按住左键进行平移窗口,右键取消</source>
-        <translation>平移：請按住左鍵進行平移窗口,右鍵取消</translation>
+        <translation>平移：請按住左鍵進行平移視窗,右鍵取消</translation>
     </message>
     <message>
         <source>放大</source>
@@ -2718,7 +2718,7 @@
     </message>
     <message>
         <source>选取全部对象</source>
-        <translation>選取全部對象</translation>
+        <translation>選取全部物件</translation>
     </message>
     <message>
         <source>反选</source>
@@ -2726,7 +2726,7 @@
     </message>
     <message>
         <source>删除所选对象</source>
-        <translation>刪除所選對象</translation>
+        <translation>刪除所選物件</translation>
     </message>
     <message>
         <source>放置到原点</source>
@@ -2781,27 +2781,27 @@
     </message>
     <message>
         <source>中心为停靠点</source>
-        <translation>中心爲停靠點</translation>
+        <translation>中心為停靠點</translation>
     </message>
     <message>
         <source>左上角为停靠点</source>
-        <translation>左上角爲停靠點</translation>
+        <translation>左上角為停靠點</translation>
     </message>
     <message>
         <source>左下角为停靠点</source>
-        <translation>左下角爲停靠點</translation>
+        <translation>左下角為停靠點</translation>
     </message>
     <message>
         <source>右上角为停靠点</source>
-        <translation>右上角爲停靠點</translation>
+        <translation>右上角為停靠點</translation>
     </message>
     <message>
         <source>右下角为停靠点</source>
-        <translation>右下角爲停靠點</translation>
+        <translation>右下角為停靠點</translation>
     </message>
     <message>
         <source>激光移到这里</source>
-        <translation>激光移到這裏</translation>
+        <translation>雷射移到這裡</translation>
     </message>
     <message>
         <source>平台移动到所选图形中心</source>
@@ -2833,7 +2833,7 @@
     </message>
     <message>
         <source>剪切 (Ctrl+X)</source>
-        <translation>剪切 (Ctrl+X)</translation>
+        <translation>剪下 (Ctrl+X)</translation>
     </message>
     <message>
         <source>复制 (Ctrl+C)</source>
@@ -2841,7 +2841,7 @@
     </message>
     <message>
         <source>粘贴 (Ctrl+V)</source>
-        <translation>粘貼 (Ctrl+V)</translation>
+        <translation>貼上 (Ctrl+V)</translation>
     </message>
     <message>
         <source>删除</source>
@@ -3194,11 +3194,11 @@
     <name>MotorParaSettings</name>
     <message>
         <source>电机参数设置</source>
-        <translation>電機參數設置</translation>
+        <translation>電機參數設定</translation>
     </message>
     <message>
         <source>卡1-运行速度</source>
-        <translation>卡1-運行速度</translation>
+        <translation>卡1-執行速度</translation>
     </message>
     <message>
         <source>卡1-回限位速度</source>
@@ -3222,7 +3222,7 @@
     </message>
     <message>
         <source>卡2-运行速度</source>
-        <translation>卡2-運行速度</translation>
+        <translation>卡2-執行速度</translation>
     </message>
     <message>
         <source>卡2-回限位速度</source>
@@ -3921,11 +3921,11 @@
     <name>UserCardControlManager</name>
     <message>
         <source>connect failed!</source>
-        <translation>connect failed!</translation>
+        <translation>連線失敗!</translation>
     </message>
     <message>
         <source>确定是否设置零点</source>
-        <translation>確定是否設置零點</translation>
+        <translation>確定是否設定零點</translation>
     </message>
 </context>
 <context>
@@ -3936,7 +3936,7 @@
     </message>
     <message>
         <source>正常运行</source>
-        <translation>正常運行</translation>
+        <translation>正常執行</translation>
     </message>
     <message>
         <source>反激光报警</source>
