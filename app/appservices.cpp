@@ -8,10 +8,14 @@
 #include "base/baseservices.h"
 #include "base/servicetable.h"
 #include "calibration/calibrationservices.h"
+#include "calibration/kgalvocali.h"
 #include "document/documentservices.h"
 #include "drilling/drillingservices.h"
 #include "line/lineservices.h"
+#include "line/plctcpsocket.h"
 #include "marking/kcursedatamodel.h"
+#include "marking/kmarkprocess.h"
+#include "marking/kmarksplitblock.h"
 #include "marking/markingservices.h"
 #include "motion/motionservices.h"
 #include "settings/settingsservices.h"
@@ -49,6 +53,21 @@ void registerAppServices(ServiceTable& table)
                   // The curve editor's operations are the administrator's, as its controls are.
                   .start(StartPhase::Prepare, 90, [] {
                       KCurseDataModel::ins()->setEditGate([] {
+                          const QList<bool> users = AdminLogin::ins()->users();
+                          return !users.isEmpty() && users.first();
+                      });
+                      // What the marking runs read of the calibration and the PLC link.
+                      KMarkRunHooks& hooks = KMarkProcess::runHooks();
+                      hooks.galvoField = [] { return KGalvoCali::ins()->galvoCaliRange(); };
+                      hooks.useZValue = [] { return KGalvoCali::ins()->bUseZValue(); };
+                      hooks.zValueDelay = [] { return KGalvoCali::ins()->fZValueDelay(); };
+                      hooks.plcWords = [] { return PLCTcpSocket::ins()->DTValues(); };
+                      hooks.preparePlc = [] {
+                          PLCTcpSocket::ins();
+                          PLCWriteSignal::ins();
+                      };
+                      // So are the cut into scan-field blocks and its take-back.
+                      KMarkSplitBlock::ins()->setEditGate([] {
                           const QList<bool> users = AdminLogin::ins()->users();
                           return !users.isEmpty() && users.first();
                       });
