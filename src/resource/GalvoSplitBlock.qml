@@ -134,18 +134,9 @@ KWindow {
                         Repeater {
                             model: root.options
                             KCheckBox {
-                                id: id_option
                                 objectName: modelData.prop
-                                width: Math.min(implicitWidth, 420)
                                 text: modelData.text
                                 checked: splitBlock[modelData.prop]
-                                contentItem: Text {
-                                    leftPadding: id_option.indicator.width + id_option.spacing
-                                    text: id_option.text
-                                    font: id_option.font
-                                    wrapMode: Text.Wrap
-                                    verticalAlignment: Text.AlignVCenter
-                                }
                             }
                         }
                     }
@@ -168,7 +159,6 @@ KWindow {
                             spacing: 10
                             KTextEdit {
                                 caption.text: qsTr("宽度: ")
-                                unit.text: "mm"
                             }
                             KButton { text: qsTr("获取宽高") }
                         }
@@ -176,7 +166,6 @@ KWindow {
                             spacing: 10
                             KTextEdit {
                                 caption.text: qsTr("高度: ")
-                                unit.text: "mm"
                             }
                             KButton { text: qsTr("获取宽高") }
                         }

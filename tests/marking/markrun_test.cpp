@@ -1,9 +1,11 @@
 // The production marking run at two card peers, with recording work-model bodies: range
 // checks, passes, layers and models, pause, the stop that ends the whole run, the unload
 // move, the end steps, the cell-by-cell branch and the mark capture of the loading stations.
+#include "base/kcallrecorder.h"
 #include "base/ovclock.h"
 #include "document/kactiondispatch.h"
 #include "document/kdrawingdocument.h"
+#include "document/kdrawingview.h"
 #include "entity/kentityline.h"
 #include "entity/kentitypoint.h"
 #include "entity/kentityrectangle.h"
@@ -299,6 +301,7 @@ TEST_F(RunPeer, PauseHoldsTheRunUntilClearedOrStopped)
     EXPECT_EQ(refresh.count(), 1);
     EXPECT_TRUE(endsWith(s, kEndLines));
     KWorkParamSettings::ins()->setBPause(false);
+    cutter()->resume();
 }
 
 TEST_F(RunPeer, AStopEndsTheWholeRunAfterTheEntityInHand)
@@ -502,4 +505,62 @@ TEST_F(RunPeer, LoadingRequestsAreServedUntilTheStop)
     ASSERT_EQ(moves.size(), 2u);
     EXPECT_EQ(moves[0].substr(0, 4), "#3j=");
     EXPECT_EQ(moves[1].substr(0, 4), "#1j=");
+}
+
+TEST_F(RunPeer, TheRunControlsStartRunsTheJobOnItsThreadAndItsStopEndsIt)
+{
+    KCallRecorder::ins()->clear();
+    KCallRecorder::ins()->setEnabled(true);
+    ov::Clock::ins().setScaled(5);
+    cutter()->init();
+    for (int i = 0; i < 2; ++i)
+        KDrawingDocument::ins()->addEntity(line(0, 1, 10 + 20 * i, 10, 20 + 20 * i, 10));
+    KDrawingView::ins()->setEntitiesCount(2);
+    const auto idle = [] { return ov::test::waitUntil([] { return !cutter()->isRunning(); }, 10000); };
+
+    // Held by a pause before its first entity: the drawing cannot be cut meanwhile, and a stop
+    // ends the job on both cards without marking anything.
+    KMarkSplitBlock::ins()->setEditGate([] { return true; });
+    ASSERT_FALSE(cutter()->isPaused());
+    cutter()->cut();
+    KWorkParamSettings::ins()->setBPause(true);
+    ASSERT_TRUE(ov::test::waitUntil([] {
+        return cutter()->isPaused()
+            && KCallRecorder::ins()->calls().contains(QStringLiteral("KMarkProcess::markEntities 2"));
+    }));
+    EXPECT_FALSE(KMarkSplitBlock::ins()->splitBlockByParam());
+    clearSent();
+    m_peer2->clearRecord();
+    cutter()->stop();
+    ASSERT_TRUE(idle());
+    EXPECT_TRUE(contains(sent2(), "close gmbuf"));
+    EXPECT_TRUE(contains(sent2(), "SPWM CLOSE"));
+    // The run's own closing, beside the stop's.
+    {
+        const Strings all = sent();
+        std::string joined;
+        for (const auto& x : all)
+            joined += x + "\n";
+        EXPECT_TRUE(contains(all, "close buffer")) << joined;
+    }
+    const QStringList calls = KCallRecorder::ins()->calls();
+    EXPECT_FALSE(std::any_of(calls.begin(), calls.end(), [](const QString& c) {
+        return c.startsWith(QLatin1String("KMarkProcess::markGalvoMode"));
+    }));
+    KWorkParamSettings::ins()->setBPause(false);
+    cutter()->resume();
+
+    // The next start marks every entity in its work model.
+    KCallRecorder::ins()->clear();
+    cutter()->cut();
+    ASSERT_TRUE(idle());
+    const QStringList second = KCallRecorder::ins()->calls();
+    EXPECT_EQ(
+        std::count_if(second.begin(), second.end(),
+                      [](const QString& c) { return c.startsWith(QLatin1String("KMarkProcess::markGalvoMode")); }),
+        2)
+        << second.join(QLatin1Char('\n')).toStdString();
+    KMarkSplitBlock::ins()->setEditGate(nullptr);
+    KDrawingView::ins()->setEntitiesCount(0);
+    KCallRecorder::ins()->setEnabled(false);
 }

@@ -1,9 +1,12 @@
 // The scan-field split dialog inside the real main window.
 #include "app/adminlogin.h"
+#include "calibration/kgalvocali.h"
 #include "document/kactiondispatch.h"
 #include "document/kdrawingdocument.h"
 #include "entity/kentityrectangle.h"
+#include "line/plctcpsocket.h"
 #include "mainwindow_fixture.h"
+#include "marking/kmarkprocess.h"
 #include "marking/kmarksplitblock.h"
 #include "settings/kworkparamsettings.h"
 
@@ -161,6 +164,21 @@ TEST_F(SplitBlockQml, ExitReportsTheSaveOnlyWhenItCommitted)
     EXPECT_TRUE(infoMessages().contains(QStringLiteral("保存失败!")));
     EXPECT_TRUE(closes(d));
     QDir().rmdir(path);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SplitBlockQml, StartUpGivesTheRunsTheCalibrationFieldAndThePlcWords)
+{
+    KMarkRunHooks& hooks = KMarkProcess::runHooks();
+    ASSERT_TRUE(hooks.galvoField && hooks.useZValue && hooks.zValueDelay && hooks.plcWords && hooks.preparePlc);
+    const double kept = KGalvoCali::ins()->galvoCaliRange();
+    KGalvoCali::ins()->setGalvoCaliRange(47.5);
+    EXPECT_DOUBLE_EQ(hooks.galvoField(), 47.5);
+    KGalvoCali::ins()->setGalvoCaliRange(kept);
+    EXPECT_EQ(hooks.plcWords(), PLCTcpSocket::ins()->DTValues());
 }
 
 } // namespace
