@@ -12,6 +12,7 @@
 #include "drilling/drillingservices.h"
 #include "line/lineservices.h"
 #include "marking/kcursedatamodel.h"
+#include "marking/kmarksplitblock.h"
 #include "marking/markingservices.h"
 #include "motion/motionservices.h"
 #include "settings/settingsservices.h"
@@ -49,6 +50,11 @@ void registerAppServices(ServiceTable& table)
                   // The curve editor's operations are the administrator's, as its controls are.
                   .start(StartPhase::Prepare, 90, [] {
                       KCurseDataModel::ins()->setEditGate([] {
+                          const QList<bool> users = AdminLogin::ins()->users();
+                          return !users.isEmpty() && users.first();
+                      });
+                      // So are the cut into scan-field blocks and its take-back.
+                      KMarkSplitBlock::ins()->setEditGate([] {
                           const QList<bool> users = AdminLogin::ins()->users();
                           return !users.isEmpty() && users.first();
                       });

@@ -5,6 +5,7 @@
 #include "calibration/kgalvocali.h"
 #include "calibration/kgalvocalidatamodel.h"
 #include "calibration/kgalvocalilistdatamodel.h"
+#include "marking/kmarkprocess.h"
 
 namespace ov {
 
@@ -13,6 +14,14 @@ void registerCalibrationServices(ServiceTable& table)
     table.add(Service::of<KGalvoCali>("KGalvoCali")
                   .context("galvoCali", 13)
                   .start(StartPhase::Services, 40, [] { KGalvoCali::ins()->init(); })
+                  // What the marking runs read of the calibration.
+                  .start(StartPhase::Prepare, 91,
+                         [] {
+                             KMarkRunHooks& hooks = KMarkProcess::runHooks();
+                             hooks.galvoField = [] { return KGalvoCali::ins()->galvoCaliRange(); };
+                             hooks.useZValue = [] { return KGalvoCali::ins()->bUseZValue(); };
+                             hooks.zValueDelay = [] { return KGalvoCali::ins()->fZValueDelay(); };
+                         })
                   .stop(StopPhase::Save, 60, [] { KGalvoCali::ins()->requestStop(); })
                   .crashMember<KGalvoCali, &KGalvoCali::requestStop>(CrashStep::GalvoCaliRequestStop));
     table.add(Service::of<KAutoGalvoCali>("KAutoGalvoCali").context("autoGalvoCali", 29).joins(50));

@@ -13,6 +13,7 @@
 #include "line/plcpollingthread.h"
 #include "line/plctcpsocket.h"
 #include "line/seektarget.h"
+#include "marking/kmarkprocess.h"
 #include "settings/configsections.h"
 #include "vision/kmarklocatoraction.h"
 
@@ -37,7 +38,19 @@ public:
 void registerLineServices(ServiceTable& table)
 {
     // The QML files know the PLC link under both names.
-    table.add(Service::of<PLCTcpSocket>("PLCTcpSocket").context("plcTcpSocket", 39).context("PLCSocket", 43));
+    table.add(Service::of<PLCTcpSocket>("PLCTcpSocket")
+                  .context("plcTcpSocket", 39)
+                  .context("PLCSocket", 43)
+                  // What the marking runs read of the PLC link: the words from the snapshot, as
+                  // they run on their own thread.
+                  .start(StartPhase::Prepare, 93, [] {
+                      KMarkRunHooks& hooks = KMarkProcess::runHooks();
+                      hooks.plcWords = [] { return PLCTcpSocket::ins()->DTSnapshot(); };
+                      hooks.preparePlc = [] {
+                          PLCTcpSocket::ins();
+                          PLCWriteSignal::ins();
+                      };
+                  }));
     table.add(Service::of<PlcCuttingThread>("PlcCuttingThread")
                   .context("PlcThread", 44)
                   .joins(100)

@@ -22,7 +22,8 @@ class PLCTcpSocket : public QObject {
     OV_PROPERTY(QString, serverRece, setServerRece)
     OV_PROPERTY(int, recvCont, setRecvCont, 0)
     OV_PROPERTY(QString, curDT, setCurDT)
-    OV_PROPERTY(QStringList, DTValues, setDTValues, QStringList{"0", "0", "0", "0", "0", "0", "0", "0"})
+    OV_PROPERTY_THEN(keepDTSnapshot, QStringList, DTValues, setDTValues,
+                     QStringList{"0", "0", "0", "0", "0", "0", "0", "0"})
     OV_PROPERTY(QStringList, DTlist, setDTlist, QStringList{"300", "303", "320", "323", "340", "342", "350", "390"})
     OV_PROPERTY(int, platformNum, setPlatformNum, 0)
 public:
@@ -32,6 +33,12 @@ public:
     ~PLCTcpSocket() override;
 
     QTcpSocket* testSocket() const { return m_socket; }
+    // The polled words for readers on other threads (the property belongs to the object's).
+    QStringList DTSnapshot() const
+    {
+        QMutexLocker l(&m_snapshotMx);
+        return m_snapshot;
+    }
     // True for a text that is an IP address (the dialog's host field).
     Q_INVOKABLE bool isAddress(const QString& text) const;
 
@@ -58,6 +65,13 @@ signals:
 
 private:
     PLCTcpSocket();
+    void keepDTSnapshot()
+    {
+        QMutexLocker l(&m_snapshotMx);
+        m_snapshot = m_DTValues;
+    }
+    mutable QMutex m_snapshotMx;
+    QStringList m_snapshot{"0", "0", "0", "0", "0", "0", "0", "0"};
     bool reconnect();
 
     QTcpSocket* m_socket = nullptr;

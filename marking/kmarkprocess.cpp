@@ -125,9 +125,10 @@ void KMarkProcess::run()
         qInfo().noquote() << QStringLiteral("test");
         runBuiltElsewhere(k);
     } else if (k == QLatin1String("redLight") || k == QLatin1String("cali2Mark")
-               || k == QLatin1String("DZAxisModelMark") || k == QLatin1String("simulate")
-               || k == QLatin1String("test4Mark")) {
+               || k == QLatin1String("DZAxisModelMark") || k == QLatin1String("simulate")) {
         runBuiltElsewhere(k);
+    } else if (k == QLatin1String("test4Mark")) {
+        test4Mark();
     } else if (k == QLatin1String("laserTest")) {
         laserTest();
     } else if (k == QLatin1String("keepLaserTest")) {
@@ -163,7 +164,7 @@ void KMarkProcess::markDrawing()
     ov::sleepMs(kMarkSettleMs);
     if (stopped())
         return;
-    KCallRecorder::ins()->record(QStringLiteral("KMarkProcess::markEntities %1").arg(list.size()));
+    markEntities(list);
 }
 
 // ---- laser tests ----

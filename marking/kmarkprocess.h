@@ -6,15 +6,19 @@
 // within one poll of a stop and has a time-out.
 
 #include "entity/kentity.h"
+#include "marking/kmarkrunhooks.h"
 
 #include <QList>
 #include <QMutex>
 #include <QPolygonF>
+#include <QSharedPointer>
 #include <QString>
 #include <QThread>
 
 #include <atomic>
 #include <functional>
+
+struct KScanFieldCell;
 
 class KMarkProcess : public QThread {
     Q_OBJECT
@@ -98,6 +102,29 @@ public:
     void setGasBlow(bool on, int ms);
     static QPolygonF rotatePolygonStart(QPolygonF polygon, int start);
 
+    // ---- the production run ----
+    // What the run needs of the floors above (calibration, drilling, vision, line).
+    static KMarkRunHooks& runHooks();
+    // Each entity in its layer's work model, pass after pass, then back to the unload
+    // position; with split-block working the cells of the last cut instead.
+    void markEntities(QList<KEntityHandle> entities);
+    bool checkCutRange(const QList<KEntityHandle>& entities);
+    // `firstPosition`: the 1-based position of the first entity in the run's list.
+    bool checkGalvoRange(const QList<KEntityHandle>& entities, int firstPosition = 1);
+    void captureMarkPoints(int piece, int platform);
+    // Serves the station's loading requests until the stop flag is set.
+    void loadRequestLoop(int station);
+    // Continuous production: the whole drawing as packets of command text, pass after pass.
+    void loopMarkEntities();
+    // A rehearsal of the four-head line's cycle: marking, then the station steps.
+    void test4Mark();
+    void testBitmap();
+    // The bodies of the work models; a non-zero result reports an aborted entity.
+    virtual int markGalvoMode(const KEntityHandle& ent);
+    virtual int markMotorGalvoMode(const KEntityHandle& ent);
+    virtual void markSplitCell(const QSharedPointer<KScanFieldCell>& cell);
+    virtual void markXyzMove2_2(const KEntityHandle& ent);
+
 public slots:
     bool isStop() const { return m_stop; }
     void setStoped(bool value) { m_stop = value; }
@@ -118,6 +145,20 @@ private:
     void laserOff();
     // Kinds built by the marking runs, calibration and test patterns.
     void runBuiltElsewhere(const QString& kind);
+    // The production run's pieces.
+    void markSplitBlocks(const QList<KEntityHandle>& entities);
+    void runEndSteps();
+    // After an aborted entity: the axes stopped, the output off, the job time shown.
+    void abortRun();
+    void closeBuffersAndSources();
+    // Waits while the pause flag is set; false when a stop ended the wait.
+    bool holdWhilePaused();
+    bool runStopped() const;
+    void stopFlyScans();
+    // The boxes of the entities inside the work range (corners in either order, edges inside).
+    static bool insideCutRange(const QList<KEntityHandle>& entities);
+    // The loop run's packets: false when a stop ended the wait.
+    bool sendLoopPacket(const QString& packet);
 
     mutable QMutex m_kindLock;
     QString m_kind;

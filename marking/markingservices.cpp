@@ -66,6 +66,7 @@ void registerMarkingServices(ServiceTable& table)
             KCurseThumView::ins()->init();
         }));
     table.add(Service::of<KMarkSplitBlock>("KMarkSplitBlock").context("splitBlock", 24));
+    KMarkSplitBlock::registerSection();
     table.add(Service::of<KMarkScan>("KMarkScan").context("scan", 32));
 }
 

@@ -25,6 +25,8 @@ QString GalvoCommand::dwellFine(double us) { return text("G04D%.3f", us); }
 QString GalvoCommand::speed(double mmPerSecond) { return text("G06D%f", mmPerSecond); }
 QString GalvoCommand::laserOn(int delayUs) { return text("M1D%d", delayUs); }
 QString GalvoCommand::laserOff(int delayUs) { return text("M2D%d", delayUs); }
+QString GalvoCommand::zValueOn(int delay) { return text("M17D%d", delay); }
+QString GalvoCommand::zValueOff() { return f("M18"); }
 QString GalvoCommand::pulse(bool on) { return on ? f("M9D1") : f("M9D0"); }
 QString GalvoCommand::powerLevel(int level) { return text("M6D%d", level); }
 QString GalvoCommand::rasterTiming(double value) { return text("M13D%f", value); }

@@ -18,6 +18,9 @@ struct GalvoCommand {
     static QString pulse(bool on);             // "M9D1" / "M9D0"
     static QString powerLevel(int level);      // "M6D%d"
     static QString rasterTiming(double value); // "M13D%f"
+    // The Z value of the loop run switched on with its delay, and off.
+    static QString zValueOn(int delay); // "M17D%d"
+    static QString zValueOff();         // "M18"
 
     // The frame: "$%04d|" (the packet length: this field and the payload) and the payload,
     // whose lines each end with "|". The head prefix addresses head 1 or 2 of a card.

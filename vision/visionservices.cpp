@@ -1,6 +1,7 @@
 #include "vision/visionservices.h"
 
 #include "base/servicetable.h"
+#include "marking/kmarkprocess.h"
 #include "settings/configsections.h"
 #include "settings/extendedparameter.h"
 #include "vision/kautomarkpointrecong.h"
@@ -47,7 +48,14 @@ void registerVisionServices(ServiceTable& table)
     table.add(Service::of<KMarkLocationModel>("KMarkLocationModel")
                   .context("markLocatorModel", 26)
                   .start(StartPhase::Localised, 10, [] { KMarkLocationModel::ins()->init(); }));
-    table.add(Service::of<KMarkLocatorAction>("KMarkLocatorAction").context("markLocator", 27));
+    table.add(Service::of<KMarkLocatorAction>("KMarkLocatorAction")
+                  .context("markLocator", 27)
+                  // The marking run's mark capture recognises through the locator.
+                  .start(StartPhase::Prepare, 92, [] {
+                      KMarkProcess::runHooks().recognize = [](int select, double& x, double& y, int num, int plat) {
+                          return KMarkLocatorAction::ins()->execRecognition2(select, x, y, num, plat);
+                      };
+                  }));
     table.add(Service::of<KAutoMarkPointRecong>("KAutoMarkPointRecong").context("autoRecongMakr", 51).joins(90));
     table.add(Service::of<KVisionProxy>("KVisionProxy")
                   .context("visionProxy", 53)

@@ -381,7 +381,11 @@ TEST_F(ProcessPeer, MarkingTheDrawing)
     const Strings s = sent();
     ASSERT_GE(s.size(), 4u);
     EXPECT_EQ(Strings(s.begin(), s.begin() + 4), (Strings{"PLB STOP 3,1", "close buffer", "close gmbuf", "&1"}));
-    EXPECT_EQ(s.size(), 3u + 14u);
+    // The run: the reset, the axis definition, then, the line being wider than a galvo field
+    // that nobody set, the run's closing of the buffers and sources.
+    EXPECT_EQ(s.size(), 3u + 14u + 5u);
+    EXPECT_EQ(Strings(s.end() - 5, s.end()),
+              (Strings{"close gmbuf", "close buffer", "FLC PA,0", "FLC MO,0", "SPWM CLOSE"}));
     EXPECT_GE(ov::steadyMs() - start, 500);
     EXPECT_TRUE(KCallRecorder::ins()->calls().contains(QStringLiteral("KMarkProcess::markEntities 1")));
 

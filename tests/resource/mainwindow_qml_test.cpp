@@ -72,7 +72,7 @@ TEST_F(MainWindowQml, OpensWithItsGeometryColourAndEveryDialogLoadedHidden)
         {"id_cardConfig", "CardConfigDialog", false},
         {"id_PowerFreqDialog", "PowerFreqDialog", false},
         {"id_JOGMotion", "JOGMotionDialog", false},
-        {"id_galvoSplitBlock", "GalvoSplitBlock", true},
+        {"id_galvoSplitBlock", "GalvoSplitBlock", false},
         {"id_WorkParamSettings", "WorkParamSetting", false},
         {"id_cameraDialog", "VisionViewDialog", true},
         {"id_LargeFaceCutParamSettings", "LargeFaceCutParamSettings", false},

@@ -1235,6 +1235,165 @@
     </message>
 </context>
 <context>
+    <name>GalvoSplitBlock</name>
+    <message>
+        <source>振镜块宽度: </source>
+        <translation>Block width: </translation>
+    </message>
+    <message>
+        <source>振镜块高度: </source>
+        <translation>Block height: </translation>
+    </message>
+    <message>
+        <source>块与块重叠: </source>
+        <translation>Block overlap: </translation>
+    </message>
+    <message>
+        <source>顶端空白: </source>
+        <translation>Top margin: </translation>
+    </message>
+    <message>
+        <source>底部空白: </source>
+        <translation>Bottom margin: </translation>
+    </message>
+    <message>
+        <source>左边空白: </source>
+        <translation>Left margin: </translation>
+    </message>
+    <message>
+        <source>右边空白: </source>
+        <translation>Right margin: </translation>
+    </message>
+    <message>
+        <source>左右余量: </source>
+        <translation>Left-right allowance: </translation>
+    </message>
+    <message>
+        <source>上下余量: </source>
+        <translation>Top-bottom allowance: </translation>
+    </message>
+    <message>
+        <source>调整总外框使数据居中</source>
+        <translation>Centre the data in the overall frame</translation>
+    </message>
+    <message>
+        <source>切割路径优化</source>
+        <translation>Optimise the cutting path</translation>
+    </message>
+    <message>
+        <source>分块后检查错误</source>
+        <translation>Check for errors after splitting</translation>
+    </message>
+    <message>
+        <source>分块前拆分重线</source>
+        <translation>Split overlapping lines before splitting</translation>
+    </message>
+    <message>
+        <source>智能分块</source>
+        <translation>Smart splitting</translation>
+    </message>
+    <message>
+        <source>尽量规避拼接(以下默认为最大允许的余量，用户可根据情况使用较小的值)</source>
+        <translation>Avoid joins where possible (the values below default to the largest allowance; smaller values may be used)</translation>
+    </message>
+    <message>
+        <source>振镜分块</source>
+        <translation>Galvo Blocks</translation>
+    </message>
+    <message>
+        <source>振镜参数</source>
+        <translation>Galvo parameters</translation>
+    </message>
+    <message>
+        <source>高级参数设置</source>
+        <translation>Advanced settings</translation>
+    </message>
+    <message>
+        <source>切割顺序</source>
+        <translation>Cutting order</translation>
+    </message>
+    <message>
+        <source>默认</source>
+        <translation>Default</translation>
+    </message>
+    <message>
+        <source>左下到右</source>
+        <translation>Bottom left, to the right</translation>
+    </message>
+    <message>
+        <source>左下到上</source>
+        <translation>Bottom left, upwards</translation>
+    </message>
+    <message>
+        <source>左下到下</source>
+        <translation>Bottom left, downwards</translation>
+    </message>
+    <message>
+        <source>右下到左</source>
+        <translation>Bottom right, to the left</translation>
+    </message>
+    <message>
+        <source>右下到上</source>
+        <translation>Bottom right, upwards</translation>
+    </message>
+    <message>
+        <source>右下到下</source>
+        <translation>Bottom right, downwards</translation>
+    </message>
+    <message>
+        <source>规则图形自动计算分块参数</source>
+        <translation>Block parameters from a regular shape</translation>
+    </message>
+    <message>
+        <source>1. 选择一个规则图形</source>
+        <translation>1. Select a regular shape</translation>
+    </message>
+    <message>
+        <source>2. 获取图形的宽和高</source>
+        <translation>2. Get the width and height of the shape</translation>
+    </message>
+    <message>
+        <source>3. 计算分块参数</source>
+        <translation>3. Calculate the block parameters</translation>
+    </message>
+    <message>
+        <source>4. 确认后分块</source>
+        <translation>4. Confirm and split</translation>
+    </message>
+    <message>
+        <source>宽度: </source>
+        <translation>Width: </translation>
+    </message>
+    <message>
+        <source>获取宽高</source>
+        <translation>Get size</translation>
+    </message>
+    <message>
+        <source>高度: </source>
+        <translation>Height: </translation>
+    </message>
+    <message>
+        <source>计算分块参数</source>
+        <translation>Calculate</translation>
+    </message>
+    <message>
+        <source>自动优化分块大小</source>
+        <translation>Optimise the block size</translation>
+    </message>
+    <message>
+        <source>撤销分块</source>
+        <translation>Undo split</translation>
+    </message>
+    <message>
+        <source>分块</source>
+        <translation>Split</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>Exit</translation>
+    </message>
+</context>
+<context>
     <name>IOListen</name>
     <message>
         <source>该端口接收到信号，启动急停.</source>
@@ -1733,6 +1892,56 @@
     <message>
         <source>您确定要删除当前参数吗?</source>
         <translation>Delete the current parameters?</translation>
+    </message>
+</context>
+<context>
+    <name>KMarkProcess</name>
+    <message>
+        <source>超出切割范围,不允许加工!</source>
+        <translation>Outside the cutting range; processing is not allowed!</translation>
+    </message>
+    <message>
+        <source>第%1个图形超出振镜加工范围,请切换电机-振镜模式或者修改图形大小!</source>
+        <translation>Shape %1 exceeds the galvo field; switch to motor-galvo mode or change its size!</translation>
+    </message>
+    <message>
+        <source>图形加工中止, 停止加工</source>
+        <translation>A shape was aborted; processing stopped</translation>
+    </message>
+</context>
+<context>
+    <name>KMarkSplitBlock</name>
+    <message>
+        <source>没有权限</source>
+        <translation>Not permitted</translation>
+    </message>
+    <message>
+        <source>加工中,不能分块或撤销分块</source>
+        <translation>A job is running; the drawing cannot be split or the split undone</translation>
+    </message>
+    <message>
+        <source>分块</source>
+        <translation>Split</translation>
+    </message>
+    <message>
+        <source>振镜块宽度和高度必须大于0</source>
+        <translation>The block width and height must be greater than 0</translation>
+    </message>
+    <message>
+        <source>分块失败</source>
+        <translation>Splitting failed</translation>
+    </message>
+    <message>
+        <source>撤销分块</source>
+        <translation>Undo split</translation>
+    </message>
+    <message>
+        <source>分块之后已有其他编辑,请先撤销这些编辑</source>
+        <translation>The drawing was edited after the split; undo those edits first</translation>
+    </message>
+    <message>
+        <source>分块数据保存成功!</source>
+        <translation>Block settings saved!</translation>
     </message>
 </context>
 <context>

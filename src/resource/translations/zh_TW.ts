@@ -1235,6 +1235,165 @@
     </message>
 </context>
 <context>
+    <name>GalvoSplitBlock</name>
+    <message>
+        <source>振镜块宽度: </source>
+        <translation>振鏡塊寬度: </translation>
+    </message>
+    <message>
+        <source>振镜块高度: </source>
+        <translation>振鏡塊高度: </translation>
+    </message>
+    <message>
+        <source>块与块重叠: </source>
+        <translation>塊與塊重疊: </translation>
+    </message>
+    <message>
+        <source>顶端空白: </source>
+        <translation>頂端空白: </translation>
+    </message>
+    <message>
+        <source>底部空白: </source>
+        <translation>底部空白: </translation>
+    </message>
+    <message>
+        <source>左边空白: </source>
+        <translation>左邊空白: </translation>
+    </message>
+    <message>
+        <source>右边空白: </source>
+        <translation>右邊空白: </translation>
+    </message>
+    <message>
+        <source>左右余量: </source>
+        <translation>左右餘量: </translation>
+    </message>
+    <message>
+        <source>上下余量: </source>
+        <translation>上下餘量: </translation>
+    </message>
+    <message>
+        <source>调整总外框使数据居中</source>
+        <translation>調整總外框使資料置中</translation>
+    </message>
+    <message>
+        <source>切割路径优化</source>
+        <translation>切割路徑最佳化</translation>
+    </message>
+    <message>
+        <source>分块后检查错误</source>
+        <translation>分塊後檢查錯誤</translation>
+    </message>
+    <message>
+        <source>分块前拆分重线</source>
+        <translation>分塊前拆分重線</translation>
+    </message>
+    <message>
+        <source>智能分块</source>
+        <translation>智慧分塊</translation>
+    </message>
+    <message>
+        <source>尽量规避拼接(以下默认为最大允许的余量，用户可根据情况使用较小的值)</source>
+        <translation>盡量規避拼接(以下預設為最大允許的餘量，使用者可依情況使用較小的值)</translation>
+    </message>
+    <message>
+        <source>振镜分块</source>
+        <translation>振鏡分塊</translation>
+    </message>
+    <message>
+        <source>振镜参数</source>
+        <translation>振鏡參數</translation>
+    </message>
+    <message>
+        <source>高级参数设置</source>
+        <translation>進階參數設定</translation>
+    </message>
+    <message>
+        <source>切割顺序</source>
+        <translation>切割順序</translation>
+    </message>
+    <message>
+        <source>默认</source>
+        <translation>預設</translation>
+    </message>
+    <message>
+        <source>左下到右</source>
+        <translation>左下到右</translation>
+    </message>
+    <message>
+        <source>左下到上</source>
+        <translation>左下到上</translation>
+    </message>
+    <message>
+        <source>左下到下</source>
+        <translation>左下到下</translation>
+    </message>
+    <message>
+        <source>右下到左</source>
+        <translation>右下到左</translation>
+    </message>
+    <message>
+        <source>右下到上</source>
+        <translation>右下到上</translation>
+    </message>
+    <message>
+        <source>右下到下</source>
+        <translation>右下到下</translation>
+    </message>
+    <message>
+        <source>规则图形自动计算分块参数</source>
+        <translation>規則圖形自動計算分塊參數</translation>
+    </message>
+    <message>
+        <source>1. 选择一个规则图形</source>
+        <translation>1. 選擇一個規則圖形</translation>
+    </message>
+    <message>
+        <source>2. 获取图形的宽和高</source>
+        <translation>2. 取得圖形的寬和高</translation>
+    </message>
+    <message>
+        <source>3. 计算分块参数</source>
+        <translation>3. 計算分塊參數</translation>
+    </message>
+    <message>
+        <source>4. 确认后分块</source>
+        <translation>4. 確認後分塊</translation>
+    </message>
+    <message>
+        <source>宽度: </source>
+        <translation>寬度: </translation>
+    </message>
+    <message>
+        <source>获取宽高</source>
+        <translation>取得寬高</translation>
+    </message>
+    <message>
+        <source>高度: </source>
+        <translation>高度: </translation>
+    </message>
+    <message>
+        <source>计算分块参数</source>
+        <translation>計算分塊參數</translation>
+    </message>
+    <message>
+        <source>自动优化分块大小</source>
+        <translation>自動最佳化分塊大小</translation>
+    </message>
+    <message>
+        <source>撤销分块</source>
+        <translation>撤銷分塊</translation>
+    </message>
+    <message>
+        <source>分块</source>
+        <translation>分塊</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>退出</translation>
+    </message>
+</context>
+<context>
     <name>IOListen</name>
     <message>
         <source>该端口接收到信号，启动急停.</source>
@@ -1733,6 +1892,56 @@
     <message>
         <source>您确定要删除当前参数吗?</source>
         <translation>您確定要刪除目前參數嗎?</translation>
+    </message>
+</context>
+<context>
+    <name>KMarkProcess</name>
+    <message>
+        <source>超出切割范围,不允许加工!</source>
+        <translation>超出切割範圍,不允許加工!</translation>
+    </message>
+    <message>
+        <source>第%1个图形超出振镜加工范围,请切换电机-振镜模式或者修改图形大小!</source>
+        <translation>第%1個圖形超出振鏡加工範圍,請切換馬達-振鏡模式或者修改圖形大小!</translation>
+    </message>
+    <message>
+        <source>图形加工中止, 停止加工</source>
+        <translation>圖形加工中止, 停止加工</translation>
+    </message>
+</context>
+<context>
+    <name>KMarkSplitBlock</name>
+    <message>
+        <source>没有权限</source>
+        <translation>沒有權限</translation>
+    </message>
+    <message>
+        <source>加工中,不能分块或撤销分块</source>
+        <translation>加工中,不能分塊或撤銷分塊</translation>
+    </message>
+    <message>
+        <source>分块</source>
+        <translation>分塊</translation>
+    </message>
+    <message>
+        <source>振镜块宽度和高度必须大于0</source>
+        <translation>振鏡塊寬度和高度必須大於0</translation>
+    </message>
+    <message>
+        <source>分块失败</source>
+        <translation>分塊失敗</translation>
+    </message>
+    <message>
+        <source>撤销分块</source>
+        <translation>撤銷分塊</translation>
+    </message>
+    <message>
+        <source>分块之后已有其他编辑,请先撤销这些编辑</source>
+        <translation>分塊之後已有其他編輯,請先撤銷這些編輯</translation>
+    </message>
+    <message>
+        <source>分块数据保存成功!</source>
+        <translation>分塊資料儲存成功!</translation>
     </message>
 </context>
 <context>
