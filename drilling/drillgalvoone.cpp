@@ -24,32 +24,13 @@ using Flow = GalvoRun::Flow;
 
 bool positive(double v) { return v > 0 && std::isfinite(v); }
 
-QPointF firstVertex(const KEntityHandle& e)
+QPointF firstVertex(const KEntityHandle& e) { return GalvoRun::firstVertex(e); }
+double lengthOf(const KEntityHandle& e) { return GalvoRun::lengthOf(e); }
+KEntityHandle placed(DrillOneEntThread& w, const KEntityHandle& e, int platform, int g)
 {
-    if (const auto* p = dynamic_cast<const KEntityPolyline*>(e.data()); p && p->vertexCount() > 0) {
-        const KPolylineVertex v = p->vertices().first();
-        return QPointF(v.x, v.y);
-    }
-    return e->startPoint();
+    return GalvoRun::placed(w, e, platform, g);
 }
-
-double lengthOf(const KEntityHandle& e) { return KMarkAction::ins()->getPathLength(e); }
-
-// The measured placement of the head, logged, applied to a clone of the entity.
-KEntityHandle placed(DrillOneEntThread& w, const KEntityHandle& entity, int platform, int g)
-{
-    const DstPolygonInfo d = DrillMachine::ins()->dstPolygonInfo(g - 1, platform);
-    qInfo() << "工位" << g << "的抓靶偏移数据:" << d.angle << "," << d.x << d.y;
-    KEntityHandle e = entity->clone();
-    w.applyStationPlacement(d.angle, d.x, d.y, e, platform, g);
-    return e;
-}
-
-KEntityHandle centred(const KEntityHandle& e)
-{
-    const QPointF c = e->boundingRect().center();
-    return e->translated(-c.x(), -c.y());
-}
+KEntityHandle centred(const KEntityHandle& e) { return GalvoRun::centred(e); }
 
 // The head back to the field centre at the jump speed, the buffer closed, the Z stopped on a
 // stop or failure, else back to its start when asked.
@@ -430,11 +411,26 @@ QString checkGalvoDrillJob(const DrillJob& job, const QList<KEntityHandle>& enti
         const bool modeOne = job.drillMode == 0 && kind != 1 && kind != 2 && kind != 3;
         const bool layered = kind == 3;
         const bool modeTwo = job.drillMode == 1 && kind != 1 && kind != 2 && kind != 3;
-        if (!modeOne && !layered && !modeTwo)
+        const bool large = kind == 1;
+        if (!modeOne && !layered && !modeTwo && !large)
             continue;
         for (int hi = 0; hi < 4; ++hi) {
             if (!heads.value(hi))
                 continue;
+            if (large && job.drillMode == 1) {
+                if (pulsed && !positive(job.stored(L, hi).freq))
+                    return warn(L, hi + 1, 1, QT_TRANSLATE_NOOP("DrillOneEntThread", "频率须大于0"));
+                continue;
+            }
+            if (large) {
+                for (int i = 0; i <= v.processIndex.value(L); ++i) {
+                    if (pulsed && !positive(DrillJob::Galvo::at(v.freq, L, hi, i)))
+                        return warn(L, hi + 1, i + 1, QT_TRANSLATE_NOOP("DrillOneEntThread", "频率须大于0"));
+                    if (v.useZAxisMark2 && !positive(DrillJob::Galvo::at(v.zAxisSpeed, L, hi, i)))
+                        return warn(L, hi + 1, i + 1, QT_TRANSLATE_NOOP("DrillOneEntThread", "Z轴速度须大于0"));
+                }
+                continue;
+            }
             if (modeTwo) {
                 const GalvoDrillParam& rec = job.stored(L, hi);
                 if (!positive(rec.markSpeed))
@@ -469,5 +465,14 @@ void DrillBodies::installGalvoBodies()
     };
     b.layered = [](DrillOneEntThread& w, const KEntityHandle& e) {
         w.drillOneEntLayers(e, w.platform(), w.head(), &w.stopFlag(), &w.goFlag());
+    };
+    b.galvoTwo = [](DrillOneEntThread& w, const KEntityHandle& e) {
+        w.drillOneEntGalvo2(e, w.platform(), w.head(), &w.stopFlag(), &w.goFlag());
+    };
+    b.largeFormatOne = [](DrillOneEntThread& w, const KEntityHandle& e) {
+        w.drillOneEntLarge(e, w.platform(), w.head(), &w.stopFlag(), &w.goFlag());
+    };
+    b.largeFormatTwo = [](DrillOneEntThread& w, const KEntityHandle& e) {
+        w.drillOneEntLarge2(e, w.platform(), w.head(), &w.stopFlag(), &w.goFlag());
     };
 }

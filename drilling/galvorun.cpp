@@ -3,6 +3,7 @@
 #include "base/ovclock.h"
 #include "drilling/drillmachine.h"
 #include "entity/kentityhatch.h"
+#include "entity/kentitypolyline.h"
 #include "marking/kmarkaction.h"
 #include "motion/cardcommand.h"
 #include "motion/cardreply.h"
@@ -175,4 +176,31 @@ QList<QVector<KEntityHandle>> GalvoRun::groupsOf(const KEntityHandle& e)
     double length = 0;
     KMarkAction::ins()->getChangeData(e, groups, length);
     return groups;
+}
+
+QPointF GalvoRun::firstVertex(const KEntityHandle& e)
+{
+    if (const auto* p = dynamic_cast<const KEntityPolyline*>(e.data()); p && p->vertexCount() > 0) {
+        const KPolylineVertex v = p->vertices().first();
+        return QPointF(v.x, v.y);
+    }
+    return e->startPoint();
+}
+
+double GalvoRun::lengthOf(const KEntityHandle& e) { return KMarkAction::ins()->getPathLength(e); }
+
+// The measured placement of the head, logged, applied to a clone of the entity.
+KEntityHandle GalvoRun::placed(DrillOneEntThread& w, const KEntityHandle& entity, int platform, int g)
+{
+    const DstPolygonInfo d = DrillMachine::ins()->dstPolygonInfo(g - 1, platform);
+    qInfo() << "工位" << g << "的抓靶偏移数据:" << d.angle << "," << d.x << d.y;
+    KEntityHandle e = entity->clone();
+    w.applyStationPlacement(d.angle, d.x, d.y, e, platform, g);
+    return e;
+}
+
+KEntityHandle GalvoRun::centred(const KEntityHandle& e)
+{
+    const QPointF c = e->boundingRect().center();
+    return e->translated(-c.x(), -c.y());
 }

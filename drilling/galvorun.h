@@ -72,6 +72,11 @@ public:
     // the circle to the start angle, the spiral in and back out, and unless last the circle on
     // to the next start angle.
     void spiralRepetition(const Circle& k, double a0, double step, bool last);
+    static QPointF firstVertex(const KEntityHandle& e);
+    static double lengthOf(const KEntityHandle& e);
+    // The measured placement of the head, logged, applied to a clone of the entity.
+    static KEntityHandle placed(DrillOneEntThread& w, const KEntityHandle& entity, int platform, int g);
+    static KEntityHandle centred(const KEntityHandle& e);
     // The contour groups of an entity.
     static QList<QVector<KEntityHandle>> groupsOf(const KEntityHandle& e);
 

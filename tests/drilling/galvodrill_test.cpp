@@ -157,6 +157,8 @@ protected:
         for (const std::string& t : sent(card)) {
             if (t.size() == 6 && t.compare(3, 3, "<PR") == 0)
                 continue;
+            if (!t.empty() && t[0] == '!') // bulk transfer of a download
+                continue;
             if (t.size() == 4 && t[0] == 'M' && (t.compare(2, 2, "05") == 0 || t.compare(2, 2, "07") == 0))
                 continue;
             out.push_back(t);
@@ -610,6 +612,414 @@ TEST_F(GalvoDrill, LayeredLiftsPassesAndZ)
             EXPECT_EQ(commands(1), want) << c.what;
         }
     }
+}
+
+// ---- mode two ----
+
+// Layer 2, every head: Z from 10 mm down 2 × 0.5 mm, 25 kHz, 40 %, 30 ns, 100 mm/s.
+void modeTwoRecord(DrillJob& d)
+{
+    for (int hi = 0; hi < 4; ++hi) {
+        GalvoDrillParam& r = d.tables.stored[kLayer].heads[size_t(hi)];
+        r.ZStartPos = 10;
+        r.ZFeedCount = 2;
+        r.ZFeedStep = 0.5;
+        r.freq = 25;
+        r.powerRatio = 40;
+        r.qPulseWidth = 30;
+        r.markSpeed = 100;
+        r.jumpSpeed = 3000;
+        r.laserOnDelay = 20;
+        r.laserOffDelay = 100;
+        r.markDelay = 200;
+        r.LargeFaceAcceleration = 3000;
+        r.LargeFaceSpeed = 50;
+        r.LargeFaceLineWidth = 1.2;
+    }
+    d.drillMode = 1;
+}
+
+TEST_F(GalvoDrill, ModeTwoCommandListsByHeadLaserAndHole)
+{
+    struct Case {
+        int head;
+        int laser;
+        bool ring;
+        bool dry;
+        int feedCount;
+        double offsetX; // station offset of the head
+        bool chamfer;
+    };
+    const Case cases[] = {
+        {1, 0, false, false, 2, 1, false},
+        {2, 2, true, true, 2, 0, false},
+        {4, 1, false, false, 0, 0, false},
+        {3, 3, true, false, 3, 0, true},
+    };
+    for (const Case& c : cases) {
+        const Head hd = headOf(c.head);
+        const int h = hd.h;
+        const std::string s2 = h == 2 ? "2" : "";
+        const std::string ax = std::to_string(hd.axis);
+        const std::string tag = std::to_string(c.head) + "/" + std::to_string(c.laser);
+        clearSent();
+        m_log->clear();
+        const auto j = job(
+            [&](DrillJob& d) {
+                modeTwoRecord(d);
+                d.galvo.nLaserType = c.laser;
+                d.stationX[0][c.head - 1] = c.offsetX;
+                GalvoDrillParam& r = d.tables.stored[kLayer].heads[size_t(c.head - 1)];
+                r.ZFeedCount = c.feedCount;
+                r.UseChamfer = c.chamfer;
+                // Chamfer as wide as the ring and 0.5 mm deep: passes from 0.5 mm on emit nothing.
+                r.ChamferDiameter = 6;
+                r.ChamferHeight = 0.5;
+                r.HoleHeight = 0;
+                r.chamferHeightTop = 0;
+            },
+            c.dry);
+        DrillOneEntThread w(1, c.head, 0, j);
+        w.setGoAllowed(true);
+        const KEntityHandle e = c.ring ? rings(100, 50) : square(100, 50, 5);
+        ASSERT_TRUE(w.drillOneEntGalvo2(e, 1, c.head, &w.stopFlag(), &w.goFlag())) << tag;
+
+        Strings want = {"close gmbuf" + s2, hd.speed, "#" + ax + "j=10000"};
+        Strings q;
+        if (c.laser == 0) {
+            add(want, {"SPWM 25000.000000,40.000000", "I14=0"});
+            q.push_back(h == 2 ? "G13X16.000000Y24.000000" : "G12X16.000000Y24.000000");
+        } else if (c.laser == 2) {
+            add(want, {"SPWM 25000.000000,50", "I14=3"});
+            const std::string p = h == 2 ? "M8D" : "M6D";
+            q = {p + "0",
+                 "G04D3000",
+                 h == 2 ? "M22D30" : "M21D30",
+                 "G04D3000",
+                 h == 2 ? "G13X20.000000Y20.000000" : "G12X20.000000Y20.000000",
+                 "G04D3000",
+                 p + "102",
+                 "G04D3000"};
+        }
+        want.push_back("open gmbuf" + s2);
+        const auto jump = [&](const std::string& point) {
+            Strings l = {"G06D3000.000", point, "G06D100.000"};
+            if (!c.dry)
+                l.push_back(h == 2 ? "M3D20" : "M1D20");
+            return l;
+        };
+        std::string vz;
+        if (!c.ring) {
+            add(q, jump(c.offsetX ? "G01X-4.000Y-5.000" : "G01X-5.000Y-5.000"));
+            for (int k = 0; k < c.feedCount; ++k) {
+                Strings lines = k % 2 ? kSquareBack : kSquare;
+                if (c.offsetX)
+                    for (std::string& l : lines)
+                        l = QString::fromStdString(l)
+                                .replace("X-5.000", "X-4.000")
+                                .replace("X5.000", "X6.000")
+                                .toStdString();
+                add(q, lines);
+            }
+            vz = "1.250000"; // 1 mm over 2 × 40 mm at 100 mm/s
+        } else {
+            const int passes = c.chamfer ? 1 : c.feedCount;
+            for (int k = 0; k < passes; ++k) {
+                const bool stored = k % 2 == 1;
+                add(q, jump(stored ? "G01X-1.000Y-1.000" : "G01X-3.000Y-3.000"));
+                for (double half : stored ? std::vector<double>{1, 2, 3} : std::vector<double>{3, 2, 1})
+                    add(q, squareLines(half));
+                add(q, {h == 2 ? "M4" : "M2", "G06D3000"});
+            }
+            // 1 mm over 2 × 48 mm; with the chamfer 0.5 mm over the 96 mm counterbored.
+            vz = c.chamfer ? "0.520833" : "1.041667";
+        }
+        if (!c.dry)
+            q.push_back(h == 2 ? "M4D100" : "M2D100");
+        q.push_back("G04D200");
+        want.push_back(packetOf(h, q));
+        add(want, {h == 2 ? "FLC2 MO,1" : "FLC MO,1", "@G" + std::to_string(h) + "<R"});
+        if (c.feedCount > 0) // zEnd equals zStart and the speed has no value without passes
+            add(want, {"i" + ax + "24=" + vz, "#" + ax + "j=" + std::to_string(10000 - 500 * c.feedCount)});
+        add(want, {"#" + ax + "j/", "#" + ax + "j/", "close gmbuf" + s2});
+        EXPECT_EQ(commands(hd.card), want) << tag;
+        EXPECT_TRUE(sent(hd.card == 1 ? 2 : 1).empty()) << tag;
+        EXPECT_TRUE(m_log->has(QtInfoMsg, QStringLiteral("低数量 开始出光:"))) << tag;
+        if (c.feedCount == 0) {
+            EXPECT_TRUE(m_log->has(QtInfoMsg, QStringLiteral("Z轴速度无效"))) << tag;
+        }
+    }
+}
+
+TEST_F(GalvoDrill, ModeTwoHighCountStartsAndStop)
+{
+    // Starts once more lines are queued than the threshold: ring fill and ordinary hole.
+    struct Case {
+        bool ring;
+        const char* first;
+        const char* second;
+    };
+    const Case cases[] = {{true, "高数量指令 填充开始出光:", nullptr}, {false, "4正常开始出光:", "5正常开始出光:"}};
+    for (const Case& c : cases) {
+        clearSent();
+        m_log->clear();
+        DrillOneEntThread w(1, 1, 0, job([](DrillJob& d) {
+                                modeTwoRecord(d);
+                                d.galvo.cncLaserOnNum = 3;
+                                d.tables.stored[kLayer].heads[0].ZFeedCount = 40; // more than one packet
+                            }));
+        w.setGoAllowed(true);
+        ASSERT_TRUE(w.drillOneEntGalvo2(c.ring ? rings(0, 0) : square(0, 0, 5), 1, 1, &w.stopFlag(), &w.goFlag()));
+        const Strings got = commands(1);
+        const auto at = std::find(got.begin(), got.end(), std::string("FLC MO,1"));
+        ASSERT_NE(at, got.end());
+        EXPECT_EQ(*(at + 1), "@G1<R");
+        EXPECT_EQ(std::count(got.begin(), got.end(), std::string("@G1<R")), 1);
+        EXPECT_EQ(m_log->count(QtInfoMsg, QString::fromUtf8(c.first)), 1);
+        if (c.second) {
+            EXPECT_EQ(m_log->count(QtInfoMsg, QString::fromUtf8(c.second)), 1);
+        }
+        EXPECT_FALSE(m_log->has(QtInfoMsg, QStringLiteral("低数量")));
+    }
+    // A stop while waiting for go: the Z stopped and the buffer closed.
+    ov::Clock::ins().setReal();
+    clearSent();
+    DrillOneEntThread w(1, 2, 0, job(modeTwoRecord));
+    std::thread stopper([&] {
+        QThread::msleep(100);
+        w.requestStop();
+    });
+    EXPECT_FALSE(w.drillOneEntGalvo2(square(0, 0, 5), 1, 2, &w.stopFlag(), &w.goFlag()));
+    stopper.join();
+    const Strings got = commands(1);
+    ASSERT_GE(got.size(), 3u);
+    EXPECT_EQ(Strings(got.end() - 3, got.end()), (Strings{"#4j/", "#4j/", "close gmbuf2"}));
+    EXPECT_EQ(std::count(got.begin(), got.end(), std::string("@G2<R")), 0);
+}
+
+// ---- large format ----
+
+TEST_F(GalvoDrill, LineWidthProgram)
+{
+    struct Case {
+        int head;
+        int mcc;
+        int block;
+    };
+    for (const Case& c : {Case{1, 20230919, 2}, Case{4, 20230920, 3}}) {
+        const int card = c.head <= 2 ? 1 : 2;
+        clearSent();
+        peer(card).clearBlocks();
+        m_log->clear();
+        DrillOneEntThread w(1, c.head, 1, job([&](DrillJob& d) {
+                                modeTwoRecord(d);
+                                d.tables.stored[kLayer].heads[0].markSpeed = 80;
+                                d.tables.stored[kLayer].heads[0].LargeFaceLineWidth = 1.5;
+                                d.jumpSpeed[kLayer] = 3000;
+                                d.galvo.mcc = c.mcc;
+                            }));
+        ASSERT_TRUE(w.startLineWidthProgram(DrillOneEntThread::channelOf(c.head), square(0, 0, 5), c.head));
+        // Its own card receives the program, whatever the head.
+        ASSERT_EQ(peer(card).blocks().size(), 1u);
+        EXPECT_EQ(peer(card).blocks()[0],
+                  "open prog 802\nG06D80.000\nG01X0.750Y0\nG02N200000000I-0.750J0\nG06D3000.000\nG01X0.00Y0.00\nclose");
+        const std::string m = std::to_string(c.block);
+        EXPECT_EQ(commands(card),
+                  (Strings{"PLB DEF " + m + ",10000", "PLB LOAD " + m + ",802", "PLB START " + m + ",1,10"}));
+        EXPECT_TRUE(m_log->has(QtInfoMsg, QStringLiteral("线宽:")));
+        EXPECT_TRUE(m_log->has(QtDebugMsg, QStringLiteral("load plb success")));
+    }
+    // A failed download: nothing more is sent, the job is told.
+    clearSent();
+    script(1, "!D", "[ERR]", -1);
+    DrillOneEntThread w(1, 1, 1, job(modeTwoRecord));
+    w.setGoAllowed(true);
+    EXPECT_FALSE(w.drillOneEntLarge(square(0, 0, 5), 1, 1, &w.stopFlag(), &w.goFlag()));
+    EXPECT_TRUE(w.failed());
+    EXPECT_TRUE(m_log->has(QtWarningMsg, QStringLiteral("运动程序下载失败!")));
+    EXPECT_EQ(commands(1), (Strings{"i324=5.000000", "#3j=10000"}));
+}
+
+TEST_F(GalvoDrill, LargeFormatCommandLists)
+{
+    struct Case {
+        const char* what;
+        bool modeTwo;
+        int head;
+        int laser;
+        bool zFeed;
+        bool dry;
+        std::string lapReply; // "SCPT" answer, mode one
+        int laps;
+    };
+    const Case cases[] = {
+        {"one, Z off", false, 1, 0, false, false, "1500ms", 2},
+        {"one, Z feed", false, 4, 2, true, true, "500ms", 5},
+        {"one, no lap time", false, 1, 1, true, false, "[CNC]", 1},
+        {"two", true, 1, 0, false, false, "", 2},
+        {"two, head 4", true, 4, 3, false, true, "", 2},
+    };
+    for (const Case& c : cases) {
+        const Head hd = headOf(c.head);
+        const int n = hd.h;
+        const std::string ns = std::to_string(n);
+        const std::string ax = std::to_string(hd.axis);
+        const std::string p = "@M" + ns + "<";
+        clearSent();
+        m_log->clear();
+        peer(hd.card).clearScripts();
+        if (!c.modeTwo)
+            script(hd.card, "SCPT", c.lapReply, -1);
+        else
+            script(hd.card, "PR", "P2.5", -1, true);
+        const auto j = job(
+            [&](DrillJob& d) {
+                modeTwoRecord(d);
+                d.drillMode = c.modeTwo ? 1 : 0;
+                d.galvo.nLaserType = c.laser;
+                d.galvo.useZAxisMark2 = c.zFeed;
+                d.galvo.relZeroX = 1;
+                d.galvo.relZeroY = 2;
+                d.galvo.largeLineAcceleration[kLayer] = 1000;
+                d.galvo.largeTurnAcceleration[kLayer] = 2000;
+                d.galvo.largeTargetSpeed[kLayer] = 50;
+                d.laserOnDelay[kLayer] = 2500;
+                d.galvo.laserOffDelay[kLayer] = 3000;
+                d.galvo.markDelay[kLayer] = 4000;
+                for (GalvoDrillParam& r : d.tables.stored[kLayer].heads) {
+                    r.laserOnDelay = 2500;
+                    r.laserOffDelay = 3000;
+                    r.markDelay = 4000;
+                }
+            },
+            c.dry);
+        DrillOneEntThread w(1, c.head, 1, j);
+        w.setGoAllowed(true);
+        const KEntityHandle e = square(100, 50, 5);
+        ASSERT_TRUE(c.modeTwo ? w.drillOneEntLarge2(e, 1, c.head, &w.stopFlag(), &w.goFlag())
+                              : w.drillOneEntLarge(e, 1, c.head, &w.stopFlag(), &w.goFlag()))
+            << c.what;
+        Strings want = {hd.speed,
+                        "#" + ax + "j=10000",
+                        "PLB DEF 2,10000",
+                        "PLB LOAD 2,802",
+                        "PLB START 2,1,10",
+                        n == 2 ? "open buffer2" : "open buffer",
+                        "BSM"};
+        Strings q;
+        const Strings setUp = {c.modeTwo ? "G07X3000.000Y3000.000" : "G07X1000.000Y2000.000", "G08X0.000Y0.000",
+                               "G06D50.000", "M15D1"};
+        Strings laser;
+        std::string i14;
+        if (c.laser == 0) {
+            laser = {n == 2 ? "G13X16.000000Y24.000000" : "G12X16.000000Y24.000000"};
+            i14 = "I14=0";
+        } else if (c.laser == 2) {
+            const std::string pw = n == 2 ? "M8D" : "M6D";
+            laser = {pw + "0",
+                     "G04D3",
+                     n == 2 ? "M22D30" : "M21D30",
+                     "G04D3",
+                     n == 2 ? "G13X20.000000Y20.000000" : "G12X20.000000Y20.000000",
+                     pw + "102"};
+            i14 = "I14=3";
+        }
+        add(q, setUp);
+        add(q, laser);
+        if (c.modeTwo) {
+            if (!i14.empty())
+                want.push_back(i14);
+            add(want, {p + "RL", p + "RE"});
+        } else {
+            add(want, {p + "RL", p + "RE"});
+            if (!i14.empty())
+                want.push_back(i14);
+            if (c.zFeed)
+                add(want, {hd.speed, "#" + ax + "j=9000"});
+            want.push_back("SCPT 40.000,50.000,1000.000FF5");
+        }
+        q.push_back("G01X96.000Y47.000");
+        if (!c.dry)
+            q.push_back(n == 2 ? "M3D2" : "M1D2");
+        for (int k = 0; k < c.laps; ++k)
+            add(q, {"G01X106.000Y47.000", "G01X106.000Y57.000", "G01X96.000Y57.000", "G01X96.000Y47.000"});
+        if (!c.dry)
+            q.push_back(n == 2 ? "M4D3" : "M2D3");
+        q.push_back("G04D4");
+        std::string packet = p + "$0010|";
+        for (const std::string& l : q)
+            packet += l + "|";
+        want.push_back(packet);
+        if (c.modeTwo)
+            want.push_back(n == 2 ? "FLC2 MO,1" : "FLC MO,1");
+        want.push_back(p + "RM");
+        if (c.modeTwo)
+            add(want, {"PR", "i" + ax + "24=0.400000", "#" + ax + "j=9000"}); // 1 mm in 2.5 s
+        else if (c.zFeed)
+            add(want, {"i" + ax + "24=0.500000", "#" + ax + "j=8000"});
+        if (!c.modeTwo)
+            want.push_back(n == 2 ? "close gmbuf2" : "close gmbuf");
+        add(want, {n == 2 ? "close MTBUF2" : "close MTBUF", hd.speed});
+        EXPECT_EQ(commands(hd.card), want) << c.what;
+        EXPECT_TRUE(sent(hd.card == 1 ? 2 : 1).empty()) << c.what;
+        EXPECT_EQ(peer(hd.card).blocks().size(), 1u) << c.what;
+        peer(hd.card).clearBlocks();
+        if (c.lapReply == "[CNC]") {
+            EXPECT_TRUE(m_log->has(QtInfoMsg, QStringLiteral("一圈时间无效"))) << c.what;
+        }
+    }
+}
+
+TEST_F(GalvoDrill, LargeFormatOutlinesAndEarlyStop)
+{
+    struct Case {
+        const char* what;
+        KEntityHandle entity;
+        Strings lap; // after the start and laser-on lines
+    };
+    KEntityHandle circle(new KEntityCircle(100, 50, 3, 0, false));
+    circle->setLayer(kLayer);
+    KEntityHandle cw(new KEntityCircle(100, 50, 3, 0, true));
+    cw->setLayer(kLayer);
+    KEntityHandle arc(new KEntityPolyline({{0, 0, 1}, {2, 0, 0}}));
+    arc->setLayer(kLayer);
+    KEntityHandle dot(new KEntityPolyline({{4, 5, 0}}));
+    dot->setLayer(kLayer);
+    const Case cases[] = {
+        {"circle", circle, {"G03X104.000Y52.000I-3.000J0.000"}},
+        {"clockwise circle", cw, {"G02X104.000Y52.000I-3.000J0.000"}},
+        {"bulge", arc, {"G03X3.000Y2.000I1.000J0.000"}},
+        {"one vertex", dot, {}},
+    };
+    for (const Case& c : cases) {
+        clearSent();
+        DrillOneEntThread w(1, 1, 1, job([](DrillJob& d) {
+                                modeTwoRecord(d);
+                                d.tables.stored[kLayer].heads[0].ZFeedCount = 1;
+                                d.galvo.relZeroX = 1;
+                                d.galvo.relZeroY = 2;
+                            }));
+        w.setGoAllowed(true);
+        script(1, "PR", "P2.5", -1, true);
+        ASSERT_TRUE(w.drillOneEntLarge2(c.entity, 1, 1, &w.stopFlag(), &w.goFlag())) << c.what;
+        std::string packet;
+        for (const std::string& t : commands(1))
+            if (t.rfind("@M1<$", 0) == 0)
+                packet = t;
+        const QPointF s = c.entity->startPoint();
+        std::string want = QString::asprintf("|G01X%.3fY%.3f|M1D0|", s.x() + 1, s.y() + 2).toStdString();
+        for (const std::string& l : c.lap)
+            want += l + "|";
+        EXPECT_NE(packet.find(want + "M2D0|"), std::string::npos) << c.what << " " << packet;
+        peer(1).clearScripts();
+    }
+    // A stop during the first Z move: false before any program or buffer command.
+    clearSent();
+    DrillOneEntThread w(1, 3, 1, job(modeTwoRecord));
+    w.requestStop();
+    EXPECT_FALSE(w.drillOneEntLarge(square(0, 0, 5), 1, 3, &w.stopFlag(), &w.goFlag()));
+    EXPECT_EQ(commands(2), (Strings{"i324=6.000000", "#3j=10000"}));
+    EXPECT_TRUE(peer(2).blocks().empty());
 }
 
 TEST_F(GalvoDrill, CardPeerGalvoBufferModel)
