@@ -21,7 +21,7 @@ GalvoRun::GalvoRun(DrillOneEntThread& worker, int head, const std::atomic<bool>*
     : w(worker), job(worker.job()), g(head), h(DrillOneEntThread::onCardHead(head)),
       c(DrillOneEntThread::channelOf(head)), m_stop(stop), m_go(go)
 {
-    UserCardControlManager::ins()->getCardAxis(zCard, zAxis, AxisZ, head - 1);
+    hasZ = UserCardControlManager::ins()->getCardAxis(zCard, zAxis, AxisZ, head - 1);
 }
 
 GalvoRun::Flow GalvoRun::flow() const
@@ -55,6 +55,8 @@ int GalvoRun::galvoCount() const
 
 GalvoRun::Flow GalvoRun::waitZInPosition()
 {
+    if (!hasZ)
+        return fail(QStringLiteral("振镜头%1没有Z轴").arg(g));
     const MccHandle zc = UserCardControlManager::ins()->channel(zCard);
     const QString q = VariableCommand::motorFlag(zAxis, 5);
     const ov::Deadline d(kZPollTimeoutMs);
@@ -115,7 +117,12 @@ GalvoRun::Flow GalvoRun::waitIdle(bool motion, int pollMs, bool stopEnds)
     }
 }
 
-void GalvoRun::setZSpeed(double v) { DrillMachine::ins()->setAxisSpeed(zAxis, v, zCard + 1); }
+void GalvoRun::setZSpeed(double v)
+{
+    // Without a Z axis the speed would land on the card's first axis.
+    if (hasZ)
+        DrillMachine::ins()->setAxisSpeed(zAxis, v, zCard + 1);
+}
 
 void GalvoRun::zMove(double position, bool wait) { DrillMachine::ins()->zMoveTo(g, position, false, wait, m_stop); }
 

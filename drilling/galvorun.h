@@ -30,6 +30,7 @@ public:
     MccHandle c;   // the head's card channel
     int zCard = 0; // zero-based card of the head's Z axis
     int zAxis = 1;
+    bool hasZ = false;
 
     bool stopped() const { return (m_stop && m_stop->load()) || w.stopRequested(); }
     // Stop first: a stop is not a failure.

@@ -18,6 +18,7 @@
 
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -455,7 +456,13 @@ TEST_F(GalvoDrill, ALaterStopEndsTheWaitAndRunsTheEndSequence)
     clearSent();
     DrillOneEntThread w(1, 3, 0, job()); // go never comes
     std::thread stopper([&] {
-        QThread::msleep(100);
+        // Once the hole is flushed the body waits for go.
+        peer(2).waitFor(
+            [](const std::vector<ov::peer::CardRequest>& r) {
+                return std::any_of(r.begin(), r.end(), [](const auto& q) { return q.text.rfind("@G1<$", 0) == 0; });
+            },
+            10000);
+        QThread::msleep(20);
         w.requestStop();
     });
     EXPECT_FALSE(w.drillOneEntGalvo(square(0, 0, 5), 1, 3, &w.stopFlag(), &w.goFlag()));
@@ -786,7 +793,13 @@ TEST_F(GalvoDrill, ModeTwoHighCountStartsAndStop)
     clearSent();
     DrillOneEntThread w(1, 2, 0, job(modeTwoRecord));
     std::thread stopper([&] {
-        QThread::msleep(100);
+        // Once the hole is flushed the body waits for go.
+        peer(1).waitFor(
+            [](const std::vector<ov::peer::CardRequest>& r) {
+                return std::any_of(r.begin(), r.end(), [](const auto& q) { return q.text.rfind("@G2<$", 0) == 0; });
+            },
+            10000);
+        QThread::msleep(20);
         w.requestStop();
     });
     EXPECT_FALSE(w.drillOneEntGalvo2(square(0, 0, 5), 1, 2, &w.stopFlag(), &w.goFlag()));
