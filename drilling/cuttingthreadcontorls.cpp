@@ -357,6 +357,13 @@ void CuttingThreadContorls::runJob()
         setAllHeads(false);
         return;
     }
+    // Values the bodies would divide by: refused before anything moves.
+    if (const QString bad = checkGalvoDrillJob(job, templates, s.heads, s.cardCuttingMode); !bad.isEmpty()) {
+        qWarning().noquote() << "钻孔参数无效:" << bad;
+        m->showMessage(bad);
+        setAllHeads(false);
+        return;
+    }
     // 5.
     qInfo() << "开始钻孔,加工孔数：" << templates.size();
     if (s.useGas)

@@ -3,6 +3,7 @@
 #include "base/servicetable.h"
 #include "drilling/cflyscan2dmgr.h"
 #include "drilling/cuttingthreadcontorls.h"
+#include "drilling/drilloneentthread.h"
 #include "drilling/fly2dcutpara.h"
 #include "drilling/fly2dpreview.h"
 #include "drilling/kfly2dcutter.h"
@@ -33,6 +34,7 @@ void registerDrillingServices(ServiceTable& table)
     table.add(
         Service::of<KGalvoDrillParameterExchange>("KGalvoDrillParameterExchange").context("galvoDrillParams", 56));
     table.add(Service::of<KGalvoDrillMode>("KGalvoDrillMode").context("galvoDrillMode", 57));
+    DrillBodies::installGalvoBodies();
     table.add(Service::of<Fly2DPreview>("Fly2DPreview").context("fly2DPreview", 58));
 
     ConfigSections::ins().addObject(

@@ -52,5 +52,6 @@ std::shared_ptr<const DrillJob> DrillJob::capture(bool dryRun)
     }
     job->nCyLineCount = KWorkParamSettings::ins()->nCyLineCount();
     job->hatchDir = KWorkParamSettings::ins()->hatchDir();
+    captureGalvo(*job);
     return job;
 }

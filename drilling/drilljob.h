@@ -31,6 +31,31 @@ struct DrillJob {
     int nCyLineCount = 5;
     int hatchDir = 0;
 
+    // The galvo drilling bodies' values: process steps [layer][head index][step], layer lists
+    // and the machine-wide switches.
+    struct Galvo {
+        QList<int> processIndex;
+        QList<QList<QList<double>>> freq, power, pulseWidth, stratHeight, endHeight, zAxisSpeed;
+        QList<QList<bool>> returnPointStrat;
+        bool useZAxisMark2 = false;
+        int marks2 = 1;
+        int cncLaserOnNum = 5000;
+        QList<double> laserOffDelay, markDelay, fHeightList, fFocusPosList;
+        QList<int> nWorkTimesList, repeatCnt;
+        QList<double> largeLineAcceleration, largeTurnAcceleration, largeTargetSpeed;
+        int nLaserType = 0;
+        int mcc = 0;
+        double relZeroX = 0;
+        double relZeroY = 0;
+
+        // A value of a step list; 0 out of range.
+        static double at(const QList<QList<QList<double>>>& list, int layer, int headIndex, int step)
+        {
+            return list.value(layer).value(headIndex).value(step);
+        }
+    } galvo;
+    static void captureGalvo(DrillJob& job);
+
     // The record of a layer and head index from the stored table; defaults out of range.
     const GalvoDrillParam& stored(int layer, int headIndex) const;
     // The drilling kind the dialog edits: the layer's head index 0 of the editing table.

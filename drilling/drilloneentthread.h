@@ -32,7 +32,14 @@ struct DrillBodies {
     Body galvoTwo;
 
     static DrillBodies& ins();
+    // The bodies of galvo drilling (both modes, layered) and large-format drilling.
+    static void installGalvoBodies();
 };
+
+// The values a job's galvo drilling would divide by: an empty text when every used layer,
+// head and step has them, else the warning that names the first one missing.
+QString checkGalvoDrillJob(const DrillJob& job, const QList<KEntityHandle>& entities, const QList<bool>& heads,
+                           int cardCuttingMode);
 
 class DrillOneEntThread : public QThread {
     Q_OBJECT
@@ -129,6 +136,22 @@ public:
     static bool platformInPlace();
     // The length of an entity's path, arcs measured as arcs.
     static double pathLength(const KEntityHandle& entity);
+
+    // ---- drilling bodies: true when the entity was drilled to the end, false when a stop or
+    // a failure (failed() tells which) ended it ----
+    bool drillOneEntGalvo(const KEntityHandle& entity, int platform, int head, const std::atomic<bool>* stop,
+                          const std::atomic<bool>* go);
+    bool drillOneEntGalvo2(const KEntityHandle& entity, int platform, int head, const std::atomic<bool>* stop,
+                           const std::atomic<bool>* go);
+    bool drillOneEntLayers(const KEntityHandle& entity, int platform, int head, const std::atomic<bool>* stop,
+                           const std::atomic<bool>* go);
+    bool drillOneEntLarge(const KEntityHandle& entity, int platform, int head, const std::atomic<bool>* stop,
+                          const std::atomic<bool>* go);
+    bool drillOneEntLarge2(const KEntityHandle& entity, int platform, int head, const std::atomic<bool>* stop,
+                           const std::atomic<bool>* go);
+    // Card program 802 (the line-width circle) into the head's card and started; false when
+    // the download failed.
+    bool startLineWidthProgram(const MccHandle& channel, const KEntityHandle& entity, int head);
 
 protected:
     void run() override;

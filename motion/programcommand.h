@@ -35,6 +35,8 @@ struct ProgramCommand {
     static QString polygonProgram(double speed, const QVector<QPointF>& corners);
     // 802: the speed, a move to half the line width, the circling, the speed, back to 0.
     static QString circleProgram(double speed, double lineWidth);
+    // The same with its own speed for the way back to the centre.
+    static QString circleProgram(double speed, double lineWidth, double returnSpeed);
     static constexpr int kPolygonProgram = 701;
     static constexpr int kCircleProgram = 802;
 

@@ -232,6 +232,19 @@ TEST_F(DrillJobPeer, NoWorkIsRefusedBeforeAnythingMoves)
     KUserSetting::ins()->setOnlyCutSelected(false);
 }
 
+TEST_F(DrillJobPeer, AStepThatWouldDivideByZeroIsRefusedBeforeAnythingMoves)
+{
+    add(10, 10, 3);
+    QList<QList<QList<double>>> freq = ExtendedParameter::ins()->freq();
+    freq[3][0][0] = 0;
+    ExtendedParameter::ins()->setFreq(freq);
+    run();
+    ExtendedParameter::ins()->restoreDefaults();
+    EXPECT_EQ(m_machine.messagesNow(), QStringList{"图层3 振镜头1 第1步: 频率须大于0"});
+    EXPECT_EQ(sent(1), (Strings{"PLB STOP 2,1", "CLOSE GMBUF", "CLOSE BUFFER"}));
+    EXPECT_TRUE(drilled(1).empty());
+}
+
 TEST_F(DrillJobPeer, EveryCellAndEntityReachesEveryWorkerAfterThePlatformIsInPlace)
 {
     add(10, 20);

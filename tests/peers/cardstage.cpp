@@ -100,7 +100,7 @@ std::optional<std::string> CardStage::answer(const std::string& text)
         return std::nullopt;
     std::lock_guard<std::mutex> g(m_mx);
     if (!m_opt.driven)
-        stepTo(realMs());
+        stepTo(nowMs());
 
     if (t == "a") {
         for (int m = 1; m <= kMotors; ++m)
@@ -130,8 +130,9 @@ std::optional<std::string> CardStage::answer(const std::string& text)
     if (t.size() == 6 && t[0] == '@' && (t[1] == 'G' || t[1] == 'M') && (t[2] == '1' || t[2] == '2')
         && t.compare(3, 3, "<PR") == 0) {
         const int b = t[2] - '0';
-        return t[1] == 'G' ? bufferState(level(b == 1 ? Buffer::G1 : Buffer::G2), m_galvoBusy[b])
-                           : bufferState(level(b == 1 ? Buffer::M1 : Buffer::M2), m_motionBusy[b]);
+        const Buffer buf = t[1] == 'G' ? (b == 1 ? Buffer::G1 : Buffer::G2) : (b == 1 ? Buffer::M1 : Buffer::M2);
+        const bool draining = m_running[int(buf)] && m_queued[int(buf)] > 0;
+        return bufferState(level(buf), (t[1] == 'G' ? m_galvoBusy[b] : m_motionBusy[b]) || draining);
     }
     if (!t.empty() && t[0] == '#') {
         if (auto r = motorCommand(t))
@@ -189,10 +190,24 @@ std::optional<std::string> CardStage::bufferCommand(const std::string& t)
         m_selected = t == "BSG1" ? Buffer::G1 : t == "BSG2" ? Buffer::G2 : Buffer::M1;
         return std::string(kCnc);
     }
-    if (t == "RL" || t == "open gmbuf" || t == "open gmbuf2" || t == "close gmbuf" || t == "close gmbuf2")
+    if (t == "RL" || t == "open gmbuf" || t == "open gmbuf2")
         return std::string(kCnc);
+    // Closing a galvo buffer drops what it still holds.
+    if (t == "close gmbuf" || t == "close gmbuf2") {
+        const int b = int(t.back() == '2' ? Buffer::G2 : Buffer::G1);
+        m_queued[b] = 0;
+        m_running[b] = false;
+        m_pendingRun[b] = 0;
+        return std::string(kCnc);
+    }
     if (t == "R") {
         m_running[int(m_selected)] = true;
+        return std::string(kCnc);
+    }
+    if (t == "@G1<R" || t == "@G2<R" || t == "@M1<RM" || t == "@M2<RM") {
+        const Buffer b =
+            t[1] == 'G' ? (t[2] == '1' ? Buffer::G1 : Buffer::G2) : (t[2] == '1' ? Buffer::M1 : Buffer::M2);
+        m_running[int(b)] = true;
         return std::string(kCnc);
     }
     const size_t dollar = t.find('$');
@@ -529,6 +544,15 @@ void CardStage::step(double ms)
         }
     }
 }
+
+void CardStage::setClock(std::function<long long()> nowMs)
+{
+    std::lock_guard<std::mutex> g(m_mx);
+    m_clock = std::move(nowMs);
+    m_lastMs = this->nowMs();
+}
+
+long long CardStage::nowMs() const { return m_clock ? m_clock() : realMs(); }
 
 void CardStage::advance(int ms)
 {

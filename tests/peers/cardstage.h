@@ -5,6 +5,7 @@
 
 #include "tests/peers/cardpeer.h"
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -32,6 +33,8 @@ public:
 
     // Clock
     void advance(int ms);
+    // The stage's time source in ms (the program's clock in tests); empty: real time.
+    void setClock(std::function<long long()> nowMs);
 
     // Card state set by the test
     void setVersion(int firmwareDate, double fpga, unsigned features);
@@ -75,7 +78,8 @@ public:
     // the buffer "BSG1", "BSG2" or "BSM" selected last, motion buffer 1 at first), "$", an
     // optional length field "%04d|", then lines each ended by "|". A buffer's level is its
     // set level plus the lines queued in it; after "R" the selected buffer executes its
-    // lines at the set rate.
+    // lines at the set rate. "@G1<R" / "@G2<R" run a galvo buffer, "@M1<RM" / "@M2<RM" a
+    // motion buffer; a running buffer reads busy ('B') until it has no lines left.
     enum class Buffer { G1, G2, M1, M2 };
     struct Packet {
         std::string prefix; // "" or "@G1<" …
@@ -150,8 +154,11 @@ private:
     std::string unknownCommand(const std::string& t);
     static long long realMs();
 
+    long long nowMs() const;
+
     CardPeer& m_peer;
     Options m_opt;
+    std::function<long long()> m_clock;
     mutable std::mutex m_mx;
     Motor m_motors[kMotors + 1];
     std::map<std::string, double> m_vars; // upper-case names

@@ -680,6 +680,29 @@
     </message>
 </context>
 <context>
+    <name>DrillOneEntThread</name>
+    <message>
+        <source>图层%1 振镜头%2 第%3步: %4</source>
+        <translation>Layer %1, head %2, step %3: %4</translation>
+    </message>
+    <message>
+        <source>频率须大于0</source>
+        <translation>the frequency must be above 0</translation>
+    </message>
+    <message>
+        <source>Z轴速度须大于0</source>
+        <translation>the Z speed must be above 0</translation>
+    </message>
+    <message>
+        <source>速度须大于0</source>
+        <translation>the speed must be above 0</translation>
+    </message>
+    <message>
+        <source>图形长度须大于0</source>
+        <translation>the outline length must be above 0</translation>
+    </message>
+</context>
+<context>
     <name>DrillParameter</name>
     <message>
         <source>钻孔参数</source>

@@ -680,6 +680,29 @@
     </message>
 </context>
 <context>
+    <name>DrillOneEntThread</name>
+    <message>
+        <source>图层%1 振镜头%2 第%3步: %4</source>
+        <translation>圖層%1 振鏡頭%2 第%3步: %4</translation>
+    </message>
+    <message>
+        <source>频率须大于0</source>
+        <translation>頻率須大於0</translation>
+    </message>
+    <message>
+        <source>Z轴速度须大于0</source>
+        <translation>Z軸速度須大於0</translation>
+    </message>
+    <message>
+        <source>速度须大于0</source>
+        <translation>速度須大於0</translation>
+    </message>
+    <message>
+        <source>图形长度须大于0</source>
+        <translation>圖形長度須大於0</translation>
+    </message>
+</context>
+<context>
     <name>DrillParameter</name>
     <message>
         <source>钻孔参数</source>
