@@ -3,6 +3,7 @@
 #include "base/servicetable.h"
 #include "drilling/cflyscan2dmgr.h"
 #include "drilling/cuttingthreadcontorls.h"
+#include "drilling/drilloneentthread.h"
 #include "drilling/fly2dcutpara.h"
 #include "drilling/fly2dpreview.h"
 #include "drilling/kfly2dcutter.h"
@@ -34,6 +35,10 @@ void registerDrillingServices(ServiceTable& table)
         Service::of<KGalvoDrillParameterExchange>("KGalvoDrillParameterExchange").context("galvoDrillParams", 56));
     table.add(Service::of<KGalvoDrillMode>("KGalvoDrillMode").context("galvoDrillMode", 57));
     table.add(Service::of<Fly2DPreview>("Fly2DPreview").context("fly2DPreview", 58));
+    // Drilling kind 2 flies the layers the flying-cut planning prepared.
+    DrillBodies::ins().flying = [](DrillOneEntThread& worker, const KEntityHandle& entity) {
+        worker.drillOneEntFly(entity, worker.platform(), worker.head(), worker.stopFlag());
+    };
 
     ConfigSections::ins().addObject(
         QStringLiteral("fly2DCutPara"), [](const QJsonObject& o) { Fly2DCutPara::ins()->fromJson(o); },
