@@ -8,8 +8,10 @@
 #include "base/baseservices.h"
 #include "base/servicetable.h"
 #include "calibration/calibrationservices.h"
+#include "calibration/kgalvocali.h"
 #include "document/documentservices.h"
 #include "drilling/drillingservices.h"
+#include "drilling/kfly2dcutter.h"
 #include "line/lineservices.h"
 #include "marking/kcursedatamodel.h"
 #include "marking/kmarksplitblock.h"
@@ -37,6 +39,8 @@ void registerAppServices(ServiceTable& table)
                       if (KLogRecord* r = KLogRecord::existing())
                           r->close();
                   }));
+    // The flying cut's records carry the galvo calibration's scale; calibration sits above drilling.
+    KFly2DCutter::setCalibrationScaleSource([] { return KGalvoCali::ins()->cali2ScaleX(); });
     table.add(Service::of<KStyleWindow>("KStyleWindow").context("styleWindow", 18));
     table.add(Service::of<KFontOperation>("KFontOperation").context("fontOperation", 23));
     table.add(Service::of<SQLiteList>("SQLiteList")

@@ -77,6 +77,8 @@ public:
     bool isRunning() const { return m_runner.isRunning(); }
     void setThreadAffinity(int processor);
     bool prepared() const { return m_prepared; }
+    // Hands every drill the library holds to the drawing callback.
+    void showDrills(NS_VEL_VDS2::ICadDraw* draw) { m_scanLib.ShowDrills(draw); }
 
     // The index the controller handles now (Part of the preparation's message).
     static void setCurrentManager(int index);
@@ -97,7 +99,7 @@ private:
     CFly2DMcc m_transport;
     NS_VEL_VDS2::CVelFlyScan2D m_scanLib;
     NS_VEL_VDS2::TFlyPara m_flyPara;
-    bool m_prepared = false;
+    std::atomic<bool> m_prepared{false};
     int m_runMode = 0;
     CThreadRunner m_runner{m_thread};
 };

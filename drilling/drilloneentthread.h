@@ -152,6 +152,11 @@ public:
     // Card program 802 (the line-width circle) into the head's card and started; false when
     // the download failed.
     bool startLineWidthProgram(const MccHandle& channel, const KEntityHandle& entity, int head);
+    // Flying drilling: the first entity of a planned layer 1-16 in a job flies the whole layer
+    // with the layer's driver, in one or more Z levels; false when refused or skipped.
+    bool drillOneEntFly(const KEntityHandle& entity, int platform, int head, const std::atomic<bool>& stop);
+    // One flight of driver `index` until it ends (true) or the stop flag halts it.
+    bool runFlyLayer(int index, const std::atomic<bool>& stop);
 
 protected:
     void run() override;

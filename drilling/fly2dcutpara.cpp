@@ -136,12 +136,8 @@ void Fly2DCutPara::setDataReadySucceed(bool ok)
 {
     m_dataReadySucceed = ok;
     if (!ok)
-        Fly2DPreview::ins()->clear();
+        Fly2DPreview::ins()->resetPath();
 }
-
-void Fly2DCutPara::getData() { emit getDataRequested(); }
-
-void Fly2DCutPara::readyData() { emit readyDataRequested(); }
 
 FlyCutPara* FlyCutPara::ins()
 {

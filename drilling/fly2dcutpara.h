@@ -34,11 +34,17 @@ class Fly2DCutPara : public QThread {
     OV_PROPERTY(int, flyCutType, setFlyCutType, 0)
     OV_PROPERTY(double, flyJumpDesVel, setFlyJumpDesVel, 100)
     OV_PROPERTY(bool, enableBtnCtrl, setEnableBtnCtrl, true)
-    OV_PROPERTY(bool, readyDataBtnCtrl, setReadyDataBtnCtrl, false)
+    // Written by the GUI, the planning run and flights: the flag at once, its signal on the GUI
+    // thread.
+    Q_PROPERTY(bool readyDataBtnCtrl READ readyDataBtnCtrl WRITE setReadyDataBtnCtrl NOTIFY readyDataBtnCtrlChanged)
     OV_PROPERTY(bool, noPathOptim, setNoPathOptim, false)
     OV_PROPERTY(int, curLayerIdx, setCurLayerIdx, 0)
 public:
     static Fly2DCutPara* ins();
+
+    bool readyDataBtnCtrl() const { return m_readyDataBtnCtrl; }
+    void setReadyDataBtnCtrl(const bool& value);
+    Q_SIGNAL void readyDataBtnCtrlChanged();
 
     // The keys present are read; the rest stays.
     void fromJson(const QJsonObject& o);
@@ -56,18 +62,27 @@ public slots:
     void saveFlyCutPara();
     void setDataReadySucceed(bool ok);
     void setPrepareSuccess(bool ok) { m_prepareSuccess = ok; }
-    // The planning workflow: recorded until the flying-cut controller takes them over.
+    // The planning workflow: collect the flying entities into drills, fill the used drivers'
+    // records and start the planning run on this object's thread.
     void getData();
     void readyData();
+    // getData, then readyData when the drills were built.
+    void autoFly();
+    // Stops driver 0 at once when it runs, then the run control.
+    void flyStop();
 
-signals:
-    void getDataRequested();
-    void readyDataRequested();
+protected:
+    // The planning run: every used driver prepares; the preview shows the result.
+    void run() override;
 
 private:
+    // Collects and builds the drills; on a failure every driver is emptied again.
+    bool buildDrills();
+
     Fly2DCutPara();
     std::atomic<bool> m_dataReadySucceed{false};
     std::atomic<bool> m_prepareSuccess{true};
+    std::atomic<bool> m_readyDataBtnCtrl{false};
 };
 
 class FlyCutPara : public QObject {

@@ -7,6 +7,7 @@
 #include "drilling/cflyscan2dmgr.h"
 #include "drilling/fly2dcutpara.h"
 #include "drilling/fly2dpreview.h"
+#include "entity/kentitypolyline.h"
 #include "flyscan/vds2clock.h"
 #include "flyscan/vds2message.h"
 #include "motion/cardlinkbinding.h"
@@ -490,11 +491,12 @@ TEST(FlyCutSettings, TheFileSecondObjectWinsAndThePreviewEmptiesOnAFailedPlan)
     EXPECT_EQ(FlyCutPara::ins()->flyDist(), 4);
     EXPECT_TRUE(FlyCutPara::ins()->useTurnCnt());
     FlyCutPara::ins()->fromJson(QJsonObject{{"flyDist", 10}, {"useTurnCnt", false}});
-    Fly2DPreview::ins()->setPaths({QPolygonF(QVector<QPointF>{QPointF(0, 0), QPointF(1, 1)})});
+    Fly2DPreview::ins()->drawPath({KEntityHandle(new KEntityPolyline({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 0}}))});
     Fly2DCutPara::ins()->setDataReadySucceed(true);
     EXPECT_FALSE(Fly2DPreview::ins()->paths().isEmpty());
     Fly2DCutPara::ins()->setDataReadySucceed(false);
     EXPECT_TRUE(Fly2DPreview::ins()->paths().isEmpty());
+    EXPECT_TRUE(Fly2DPreview::ins()->entities().isEmpty());
 }
 
 TEST(FlyCutSettings, TheEditorCodeIsCheckedAgainstItsHash)

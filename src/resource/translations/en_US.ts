@@ -1175,6 +1175,22 @@
         <source>保存成功</source>
         <translation>Saved</translation>
     </message>
+    <message>
+        <source>准备加工数据失败</source>
+        <translation>Failed to prepare the processing data</translation>
+    </message>
+    <message>
+        <source>填充间距不能小于或等于0！</source>
+        <translation>The fill spacing must be greater than 0!</translation>
+    </message>
+    <message>
+        <source>数据为空不能进行数据规划</source>
+        <translation>No data: nothing to plan</translation>
+    </message>
+    <message>
+        <source>数据规划失败！</source>
+        <translation>Data planning failed!</translation>
+    </message>
 </context>
 <context>
     <name>FlyCutDialog</name>

@@ -1175,6 +1175,22 @@
         <source>保存成功</source>
         <translation>儲存成功</translation>
     </message>
+    <message>
+        <source>准备加工数据失败</source>
+        <translation>準備加工資料失敗</translation>
+    </message>
+    <message>
+        <source>填充间距不能小于或等于0！</source>
+        <translation>填充間距不能小於或等於0！</translation>
+    </message>
+    <message>
+        <source>数据为空不能进行数据规划</source>
+        <translation>資料為空，不能進行資料規劃</translation>
+    </message>
+    <message>
+        <source>数据规划失败！</source>
+        <translation>資料規劃失敗！</translation>
+    </message>
 </context>
 <context>
     <name>FlyCutDialog</name>
