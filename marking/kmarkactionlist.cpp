@@ -47,8 +47,14 @@ int panelOf(int type)
 // The translated type names, looked up once per refresh rather than once per row.
 QList<QString> typeNames()
 {
-    static const char* const names[] = {"点",   "直线", "多段线", "曲线", "圆弧", "圆",  "椭圆",
-                                        "群组", "图片", "文字",   "条码", "填充", "矩形"};
+    static const char* const names[] = {
+        QT_TRANSLATE_NOOP("KMarkAction", "点"),     QT_TRANSLATE_NOOP("KMarkAction", "直线"),
+        QT_TRANSLATE_NOOP("KMarkAction", "多段线"), QT_TRANSLATE_NOOP("KMarkAction", "曲线"),
+        QT_TRANSLATE_NOOP("KMarkAction", "圆弧"),   QT_TRANSLATE_NOOP("KMarkAction", "圆"),
+        QT_TRANSLATE_NOOP("KMarkAction", "椭圆"),   QT_TRANSLATE_NOOP("KMarkAction", "群组"),
+        QT_TRANSLATE_NOOP("KMarkAction", "图片"),   QT_TRANSLATE_NOOP("KMarkAction", "文字"),
+        QT_TRANSLATE_NOOP("KMarkAction", "条码"),   QT_TRANSLATE_NOOP("KMarkAction", "填充"),
+        QT_TRANSLATE_NOOP("KMarkAction", "矩形")};
     QList<QString> out;
     for (const char* n : names)
         out << KMarkAction::tr(n);
