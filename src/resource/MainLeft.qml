@@ -338,27 +338,29 @@ Item {
                             onClicked: root.openDialog(typeof id_drawHatchDialog === "undefined" ? null : id_drawHatchDialog) }
                     }
 
-                    KFieldColumn {
+                    // Captions above the fields: the panel is too narrow for them beside.
+                    Column {
                         objectName: "textPage"
                         visible: root.page === 10
+                        spacing: 2
+                        Label { text: qsTr("内容 :") }
                         KTextInput {
                             objectName: "fontStr"
-                            caption.text: qsTr("内容 :")
-                            implicitWidth: 120
+                            implicitWidth: 200
                             displayText: markAction.fontStr
                             onEditTextChanged: if (editText !== markAction.fontStr) markAction.fontStr = editText
                         }
                         // A typed family name: the system's list holds names wider than the panel.
+                        Label { text: qsTr("字体 :") }
                         KTextInput {
                             objectName: "fontFamily"
-                            caption.text: qsTr("字体 :")
-                            implicitWidth: 120
+                            implicitWidth: 200
                             displayText: markAction.fontFamily
                             onEditTextChanged: if (editText !== markAction.fontFamily) markAction.fontFamily = editText
                         }
+                        Label { text: qsTr("高度(mm):") }
                         KTextInput {
                             objectName: "fontHeight"
-                            caption.text: qsTr("高度(mm):")
                             implicitWidth: 85
                             displayText: String(markAction.fontHeight)
                             onEditTextChanged: {
@@ -367,16 +369,16 @@ Item {
                                     markAction.fontHeight = v
                             }
                         }
+                        Label { text: qsTr("对齐:") }
                         KComboBox {
                             objectName: "fontAlign"
-                            caption.text: qsTr("对齐:")
                             model: root.alignNames
                             currentIndex: Math.max(0, Math.min(8, markAction.fontAlign))
                             onActivated: markAction.fontAlign = currentIndex
                         }
+                        Label { text: qsTr("字间距:") }
                         KTextInput {
                             objectName: "fontSpacing"
-                            caption.text: qsTr("字间距:")
                             implicitWidth: 85
                             displayText: String(markAction.fontSpacing)
                             onEditTextChanged: {
