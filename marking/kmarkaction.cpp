@@ -384,9 +384,3 @@ void KMarkAction::setPlatRange()
 }
 
 void KMarkAction::test() {}
-
-void KMarkAction::setAbsoluteDocked(const QPointF& p)
-{
-    KCallRecorder::ins()->record(QStringLiteral("KMarkAction::setAbsoluteDocked(%1,%2)")
-                                     .arg(QString::number(p.x(), 'g', 10), QString::number(p.y(), 'g', 10)));
-}

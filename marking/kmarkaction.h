@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QPainterPath>
 #include <QPointF>
 #include <QPolygonF>
 #include <QString>
@@ -79,8 +80,7 @@ public:
     bool independentHatch() const;
     void setIndependentHatch(bool value);
 
-    // Moves the drawing by the difference between the stored zero point and p; no edit of
-    // the drawing is made in this build.
+    // Moves the whole drawing by the stored zero point minus p, as one edit of the edit hub.
     Q_INVOKABLE void setAbsoluteDocked(const QPointF& p);
 
     // The mark locator and the drilling parameters install their side (null: none).
@@ -157,6 +157,36 @@ public slots:
     void genSpiralHatchOfCircle();
     // ---- end of the hatch dialog ----
 
+    // ---- object list and property panel: the rows in processing order, the page of the one
+    // selected entity, the order moves (in place, no history) and the layout edits.
+    void getSortedProperty();
+    // Ellipses only: any other selected entity has no axes to show.
+    void getMin_DeputyAxisLength();
+    void orderSetSelected(int order, bool selected);
+    void orderMoveUp(int order);
+    void orderMoveDown(int order);
+    void orderMoveTop(int order);
+    void orderMoveBottom(int order);
+    // The copies are numbered after the drawing; the originals keep their numbers.
+    void regularArray(int cols, int rows, double colSpan, double rowSpan, int spanType, int colDir, int rowDir);
+    // One selected group of splines, one per sub-path, on this object's own history. An
+    // empty path makes nothing.
+    void composeGroupEntity(QPainterPath& path);
+    void drawRadiusRectangle();
+    // Replaces the selection; nothing without one.
+    void setRadiusRectangleParam();
+    void setRadiusRectangleData();
+
+    // ---- text, code and image: new entities and changes of selected ones, each one edit of
+    // the edit hub on clones (the history keeps the entities it holds as they were).
+    void drawText();
+    void drawQrcode();
+    void settingText();
+    // One new barcode per selected barcode, in that barcode's place.
+    void settingCode();
+    // An image whose file can no longer be read stays as it was.
+    void settingImage();
+
 signals:
     void hatchEnableContourChanged();
     void hatchContourFirstChanged();
@@ -198,6 +228,14 @@ private:
     // The document's side file: the current name without its extension, then ".ini"; empty
     // for an empty name.
     static QString sideFilePath(const QString& documentName);
+    // The page of the one selected entity.
+    void fillPanel(const KEntityHandle& e);
+    // After an order move: repaint and refresh the list.
+    void orderChanged();
+    // The lowest visible layer from 1 (new entities go there); 0 when none is visible.
+    static int firstVisibleLayer();
+    // A new text or barcode: selected, on that layer, numbered after the drawing, one edit.
+    void addCreated(const KEntityHandle& e);
 
     KJOGMotion m_homeMotion;
     MarkLocatorPort* m_locator = nullptr;

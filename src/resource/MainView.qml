@@ -108,6 +108,8 @@ Item {
         return Qt.point(clockwise ? 1 : 0, 0)
     }
 
+    function refreshObjectList() { markAction.getSortedProperty() }
+
     function finishDrawing(list) {
         actionDispatch.drawEntity(list)
         clearDrawing()
@@ -272,6 +274,9 @@ Item {
         function onNotifyUpdate() {
             drawingView.update()
             editingView.update()
+            // The object list follows the drawing: once per turn of the event loop however
+            // many updates came.
+            Qt.callLater(root.refreshObjectList)
             root.recomputeRulers()
             id_overlay.requestPaint()
         }

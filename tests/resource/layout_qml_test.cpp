@@ -39,6 +39,14 @@ const ExtraState kExtraStates[] = {
     {"id_SystemParameterDialog", "id_tabs.currentIndex = 2", "id_tabs.currentIndex = 0"},
     {"id_cutRangeDialog", "id_body.children[2].visible = true", "id_body.children[2].visible = false"},
     {"id_adminDialog", "root.showMessage(qsTr(\"用户密码修改成功，请重新登录！\"))", "id_message.close()"},
+    // The property panel's pages, checked with the window.
+    {"leftLoader", "markAction.selectModel = 4", "markAction.selectModel = 0"},
+    {"leftLoader", "markAction.selectModel = 5", "markAction.selectModel = 0"},
+    {"leftLoader", "markAction.selectModel = 8", "markAction.selectModel = 0"},
+    {"leftLoader", "markAction.selectModel = 9", "markAction.selectModel = 0"},
+    {"leftLoader", "markAction.selectModel = 10", "markAction.selectModel = 0"},
+    {"leftLoader", "markAction.selectModel = 11", "markAction.selectModel = 0"},
+    {"leftLoader", "markAction.selectModel = 12", "markAction.selectModel = 0"},
 };
 
 constexpr qreal kTolerance = 0.5;
@@ -400,6 +408,19 @@ protected:
     {
         QQuickWindow* w = window();
         checkWindow(check, w, size + QStringLiteral(" main window"));
+        for (QObject* o : loaded()) {
+            if (!isPaneOfTheWindow(o))
+                continue;
+            for (const ExtraState& s : kExtraStates) {
+                if (loaderName(o) != QLatin1String(s.loader))
+                    continue;
+                EXPECT_TRUE(run(o, s.enter)) << s.enter;
+                settle();
+                checkWindow(check, w, size + QStringLiteral(" main window after ") + QString::fromUtf8(s.enter));
+                EXPECT_TRUE(run(o, s.leave)) << s.leave;
+                settle();
+            }
+        }
         for (QObject* o : loaded()) {
             // Panes are checked with the window; a pane that is not there yet stands in hidden.
             if (isPaneOfTheWindow(o))

@@ -577,6 +577,33 @@
     </message>
 </context>
 <context>
+    <name>DrawCodeDialog</name>
+    <message>
+        <source>条码</source>
+        <translation>Barcode</translation>
+    </message>
+    <message>
+        <source>内容 :</source>
+        <translation>Content :</translation>
+    </message>
+    <message>
+        <source>字体 :</source>
+        <translation>Font :</translation>
+    </message>
+    <message>
+        <source>宽度:</source>
+        <translation>Width:</translation>
+    </message>
+    <message>
+        <source>长度:</source>
+        <translation>Length:</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
     <name>DrawHatchDialog</name>
     <message>
         <source>填充</source>
@@ -673,6 +700,81 @@
     <message>
         <source>完成填充</source>
         <translation>Hatch done</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>DrawTextDialog</name>
+    <message>
+        <source>添加文字</source>
+        <translation>Add text</translation>
+    </message>
+    <message>
+        <source>左下</source>
+        <translation>Bottom left</translation>
+    </message>
+    <message>
+        <source>中下</source>
+        <translation>Bottom centre</translation>
+    </message>
+    <message>
+        <source>右下</source>
+        <translation>Bottom right</translation>
+    </message>
+    <message>
+        <source>左中</source>
+        <translation>Middle left</translation>
+    </message>
+    <message>
+        <source>中心</source>
+        <translation>Centre</translation>
+    </message>
+    <message>
+        <source>右中</source>
+        <translation>Middle right</translation>
+    </message>
+    <message>
+        <source>左上</source>
+        <translation>Top left</translation>
+    </message>
+    <message>
+        <source>中上</source>
+        <translation>Top centre</translation>
+    </message>
+    <message>
+        <source>右上</source>
+        <translation>Top right</translation>
+    </message>
+    <message>
+        <source>内容 :</source>
+        <translation>Content :</translation>
+    </message>
+    <message>
+        <source>字体 :</source>
+        <translation>Font :</translation>
+    </message>
+    <message>
+        <source>高度(mm):</source>
+        <translation>Height(mm):</translation>
+    </message>
+    <message>
+        <source>对齐:</source>
+        <translation>Anchor:</translation>
+    </message>
+    <message>
+        <source>字间距:</source>
+        <translation>Spacing:</translation>
+    </message>
+    <message>
+        <source>预览:</source>
+        <translation>Preview:</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
     </message>
     <message>
         <source>取消</source>
@@ -973,6 +1075,57 @@
     <message>
         <source>取消</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>EditRegularArray</name>
+    <message>
+        <source>阵列</source>
+        <translation>Array</translation>
+    </message>
+    <message>
+        <source>行数</source>
+        <translation>Rows</translation>
+    </message>
+    <message>
+        <source>行距</source>
+        <translation>Row span</translation>
+    </message>
+    <message>
+        <source>列数</source>
+        <translation>Columns</translation>
+    </message>
+    <message>
+        <source>列距</source>
+        <translation>Column span</translation>
+    </message>
+    <message>
+        <source>间距</source>
+        <translation>Gap</translation>
+    </message>
+    <message>
+        <source>偏移</source>
+        <translation>Step</translation>
+    </message>
+    <message>
+        <source>向左</source>
+        <translation>Leftwards</translation>
+    </message>
+    <message>
+        <source>向右</source>
+        <translation>Rightwards</translation>
+    </message>
+    <message>
+        <source>向上</source>
+        <translation>Upwards</translation>
+    </message>
+    <message>
+        <source>向下</source>
+        <translation>Downwards</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>
@@ -1444,6 +1597,88 @@
     </message>
 </context>
 <context>
+    <name>ImageSettingDialog</name>
+    <message>
+        <source>位图</source>
+        <translation>Bitmap</translation>
+    </message>
+    <message>
+        <source>反转</source>
+        <translation>Invert</translation>
+    </message>
+    <message>
+        <source>灰度</source>
+        <translation>Greyscale</translation>
+    </message>
+    <message>
+        <source>X镜像</source>
+        <translation>Mirror X</translation>
+    </message>
+    <message>
+        <source>Y镜像</source>
+        <translation>Mirror Y</translation>
+    </message>
+    <message>
+        <source>亮度</source>
+        <translation>Brightness</translation>
+    </message>
+    <message>
+        <source>对比度</source>
+        <translation>Contrast</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>ImageSettingDialog2</name>
+    <message>
+        <source>位图</source>
+        <translation>Bitmap</translation>
+    </message>
+    <message>
+        <source>Y向扫描</source>
+        <translation>Scan along Y</translation>
+    </message>
+    <message>
+        <source>位图扫描行增量</source>
+        <translation>Scan line step</translation>
+    </message>
+    <message>
+        <source>不标刻低灰度的点</source>
+        <translation>Skip low-grey dots</translation>
+    </message>
+    <message>
+        <source>点隔行错位</source>
+        <translation>Offset alternate lines</translation>
+    </message>
+    <message>
+        <source>优化模式</source>
+        <translation>Optimised mode</translation>
+    </message>
+    <message>
+        <source>双向偏移:</source>
+        <translation>Two-way offset:</translation>
+    </message>
+    <message>
+        <source>加速距离:</source>
+        <translation>Run-up distance:</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>JOGMotionDialog</name>
     <message>
         <source>JOG运动控制</source>
@@ -1893,6 +2128,74 @@
     <message>
         <source>是否执行回零</source>
         <translation>Home the axes?</translation>
+    </message>
+    <message>
+        <source>图片文件无法读取，图片未修改:</source>
+        <translation>The image file cannot be read, the image is unchanged:</translation>
+    </message>
+    <message>
+        <source>点</source>
+        <translation>Point</translation>
+    </message>
+    <message>
+        <source>直线</source>
+        <translation>Line</translation>
+    </message>
+    <message>
+        <source>多段线</source>
+        <translation>Polyline</translation>
+    </message>
+    <message>
+        <source>曲线</source>
+        <translation>Curve</translation>
+    </message>
+    <message>
+        <source>圆弧</source>
+        <translation>Arc</translation>
+    </message>
+    <message>
+        <source>圆</source>
+        <translation>Circle</translation>
+    </message>
+    <message>
+        <source>椭圆</source>
+        <translation>Ellipse</translation>
+    </message>
+    <message>
+        <source>群组</source>
+        <translation>Group</translation>
+    </message>
+    <message>
+        <source>图片</source>
+        <translation>Image</translation>
+    </message>
+    <message>
+        <source>文字</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>条码</source>
+        <translation>Barcode</translation>
+    </message>
+    <message>
+        <source>填充</source>
+        <translation>Fill</translation>
+    </message>
+    <message>
+        <source>矩形</source>
+        <translation>Rectangle</translation>
+    </message>
+    <message>
+        <source>未知</source>
+        <translation>Unknown</translation>
+    </message>
+    <message>
+        <source>矩形阵列</source>
+        <translation>Rectangular array</translation>
+    </message>
+    <message>
+        <source>编辑</source>
+        <translation>Edit</translation>
     </message>
 </context>
 <context>
@@ -2418,6 +2721,173 @@
     <message>
         <source>报警</source>
         <translation>Alarm</translation>
+    </message>
+</context>
+<context>
+    <name>MainLeft</name>
+    <message>
+        <source>左下</source>
+        <translation>Bottom left</translation>
+    </message>
+    <message>
+        <source>中下</source>
+        <translation>Bottom centre</translation>
+    </message>
+    <message>
+        <source>右下</source>
+        <translation>Bottom right</translation>
+    </message>
+    <message>
+        <source>左中</source>
+        <translation>Middle left</translation>
+    </message>
+    <message>
+        <source>中心</source>
+        <translation>Centre</translation>
+    </message>
+    <message>
+        <source>右中</source>
+        <translation>Middle right</translation>
+    </message>
+    <message>
+        <source>左上</source>
+        <translation>Top left</translation>
+    </message>
+    <message>
+        <source>中上</source>
+        <translation>Top centre</translation>
+    </message>
+    <message>
+        <source>右上</source>
+        <translation>Top right</translation>
+    </message>
+    <message>
+        <source>宽度和高度必须为正数</source>
+        <translation>Width and height must be positive numbers</translation>
+    </message>
+    <message>
+        <source>对象列表栏</source>
+        <translation>Object list</translation>
+    </message>
+    <message>
+        <source>序号</source>
+        <translation>No.</translation>
+    </message>
+    <message>
+        <source>类型</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>次序上移</source>
+        <translation>Move up</translation>
+    </message>
+    <message>
+        <source>次序下移</source>
+        <translation>Move down</translation>
+    </message>
+    <message>
+        <source>移到最上</source>
+        <translation>Move to top</translation>
+    </message>
+    <message>
+        <source>移到最下</source>
+        <translation>Move to bottom</translation>
+    </message>
+    <message>
+        <source>对象属性栏</source>
+        <translation>Object properties</translation>
+    </message>
+    <message>
+        <source>位置</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <source>尺寸[毫米]</source>
+        <translation>Size [mm]</translation>
+    </message>
+    <message>
+        <source>坐标基准</source>
+        <translation>Datum</translation>
+    </message>
+    <message>
+        <source>阵列</source>
+        <translation>Array</translation>
+    </message>
+    <message>
+        <source>直径</source>
+        <translation>Diameter</translation>
+    </message>
+    <message>
+        <source>反向</source>
+        <translation>Reverse</translation>
+    </message>
+    <message>
+        <source>起始角</source>
+        <translation>Start angle</translation>
+    </message>
+    <message>
+        <source>终止角</source>
+        <translation>End angle</translation>
+    </message>
+    <message>
+        <source>固定DPI</source>
+        <translation>Fixed DPI</translation>
+    </message>
+    <message>
+        <source>水平DPI</source>
+        <translation>Horizontal DPI</translation>
+    </message>
+    <message>
+        <source>垂直DPI</source>
+        <translation>Vertical DPI</translation>
+    </message>
+    <message>
+        <source>位图</source>
+        <translation>Bitmap</translation>
+    </message>
+    <message>
+        <source>扩展</source>
+        <translation>More</translation>
+    </message>
+    <message>
+        <source>扫描模式</source>
+        <translation>Scan mode</translation>
+    </message>
+    <message>
+        <source>填充</source>
+        <translation>Fill</translation>
+    </message>
+    <message>
+        <source>内容 :</source>
+        <translation>Content :</translation>
+    </message>
+    <message>
+        <source>字体 :</source>
+        <translation>Font :</translation>
+    </message>
+    <message>
+        <source>高度(mm):</source>
+        <translation>Height(mm):</translation>
+    </message>
+    <message>
+        <source>对齐:</source>
+        <translation>Anchor:</translation>
+    </message>
+    <message>
+        <source>字间距:</source>
+        <translation>Spacing:</translation>
+    </message>
+    <message>
+        <source>圆角半径:</source>
+        <translation>Corner radius:</translation>
+    </message>
+    <message>
+        <source>格式 :</source>
+        <translation>Format :</translation>
+    </message>
+    <message>
+        <source>应用</source>
+        <translation>Apply</translation>
     </message>
 </context>
 <context>
@@ -3984,6 +4454,33 @@
     <message>
         <source>取消</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>RadiouRectangle</name>
+    <message>
+        <source>圆角矩形</source>
+        <translation>Rounded rectangle</translation>
+    </message>
+    <message>
+        <source>矩形中心</source>
+        <translation>Rectangle centre</translation>
+    </message>
+    <message>
+        <source>宽度:</source>
+        <translation>Width:</translation>
+    </message>
+    <message>
+        <source>高度:</source>
+        <translation>Height:</translation>
+    </message>
+    <message>
+        <source>圆角半径:</source>
+        <translation>Corner radius:</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>

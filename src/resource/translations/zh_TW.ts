@@ -577,6 +577,33 @@
     </message>
 </context>
 <context>
+    <name>DrawCodeDialog</name>
+    <message>
+        <source>条码</source>
+        <translation>條碼</translation>
+    </message>
+    <message>
+        <source>内容 :</source>
+        <translation>內容 :</translation>
+    </message>
+    <message>
+        <source>字体 :</source>
+        <translation>字體 :</translation>
+    </message>
+    <message>
+        <source>宽度:</source>
+        <translation>寬度:</translation>
+    </message>
+    <message>
+        <source>长度:</source>
+        <translation>長度:</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>確定</translation>
+    </message>
+</context>
+<context>
     <name>DrawHatchDialog</name>
     <message>
         <source>填充</source>
@@ -673,6 +700,81 @@
     <message>
         <source>完成填充</source>
         <translation>完成填充</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>DrawTextDialog</name>
+    <message>
+        <source>添加文字</source>
+        <translation>新增文字</translation>
+    </message>
+    <message>
+        <source>左下</source>
+        <translation>左下</translation>
+    </message>
+    <message>
+        <source>中下</source>
+        <translation>中下</translation>
+    </message>
+    <message>
+        <source>右下</source>
+        <translation>右下</translation>
+    </message>
+    <message>
+        <source>左中</source>
+        <translation>左中</translation>
+    </message>
+    <message>
+        <source>中心</source>
+        <translation>中心</translation>
+    </message>
+    <message>
+        <source>右中</source>
+        <translation>右中</translation>
+    </message>
+    <message>
+        <source>左上</source>
+        <translation>左上</translation>
+    </message>
+    <message>
+        <source>中上</source>
+        <translation>中上</translation>
+    </message>
+    <message>
+        <source>右上</source>
+        <translation>右上</translation>
+    </message>
+    <message>
+        <source>内容 :</source>
+        <translation>內容 :</translation>
+    </message>
+    <message>
+        <source>字体 :</source>
+        <translation>字體 :</translation>
+    </message>
+    <message>
+        <source>高度(mm):</source>
+        <translation>高度(mm):</translation>
+    </message>
+    <message>
+        <source>对齐:</source>
+        <translation>對齊:</translation>
+    </message>
+    <message>
+        <source>字间距:</source>
+        <translation>字間距:</translation>
+    </message>
+    <message>
+        <source>预览:</source>
+        <translation>預覽:</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>確定</translation>
     </message>
     <message>
         <source>取消</source>
@@ -973,6 +1075,57 @@
     <message>
         <source>取消</source>
         <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>EditRegularArray</name>
+    <message>
+        <source>阵列</source>
+        <translation>陣列</translation>
+    </message>
+    <message>
+        <source>行数</source>
+        <translation>列數</translation>
+    </message>
+    <message>
+        <source>行距</source>
+        <translation>列距</translation>
+    </message>
+    <message>
+        <source>列数</source>
+        <translation>行數</translation>
+    </message>
+    <message>
+        <source>列距</source>
+        <translation>行距</translation>
+    </message>
+    <message>
+        <source>间距</source>
+        <translation>間距</translation>
+    </message>
+    <message>
+        <source>偏移</source>
+        <translation>偏移</translation>
+    </message>
+    <message>
+        <source>向左</source>
+        <translation>向左</translation>
+    </message>
+    <message>
+        <source>向右</source>
+        <translation>向右</translation>
+    </message>
+    <message>
+        <source>向上</source>
+        <translation>向上</translation>
+    </message>
+    <message>
+        <source>向下</source>
+        <translation>向下</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>確定</translation>
     </message>
 </context>
 <context>
@@ -1444,6 +1597,88 @@
     </message>
 </context>
 <context>
+    <name>ImageSettingDialog</name>
+    <message>
+        <source>位图</source>
+        <translation>位圖</translation>
+    </message>
+    <message>
+        <source>反转</source>
+        <translation>反轉</translation>
+    </message>
+    <message>
+        <source>灰度</source>
+        <translation>灰階</translation>
+    </message>
+    <message>
+        <source>X镜像</source>
+        <translation>X鏡像</translation>
+    </message>
+    <message>
+        <source>Y镜像</source>
+        <translation>Y鏡像</translation>
+    </message>
+    <message>
+        <source>亮度</source>
+        <translation>亮度</translation>
+    </message>
+    <message>
+        <source>对比度</source>
+        <translation>對比度</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>確定</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>ImageSettingDialog2</name>
+    <message>
+        <source>位图</source>
+        <translation>位圖</translation>
+    </message>
+    <message>
+        <source>Y向扫描</source>
+        <translation>Y向掃描</translation>
+    </message>
+    <message>
+        <source>位图扫描行增量</source>
+        <translation>位圖掃描行增量</translation>
+    </message>
+    <message>
+        <source>不标刻低灰度的点</source>
+        <translation>不雕刻低灰階的點</translation>
+    </message>
+    <message>
+        <source>点隔行错位</source>
+        <translation>點隔行錯位</translation>
+    </message>
+    <message>
+        <source>优化模式</source>
+        <translation>最佳化模式</translation>
+    </message>
+    <message>
+        <source>双向偏移:</source>
+        <translation>雙向偏移:</translation>
+    </message>
+    <message>
+        <source>加速距离:</source>
+        <translation>加速距離:</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>確定</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
     <name>JOGMotionDialog</name>
     <message>
         <source>JOG运动控制</source>
@@ -1893,6 +2128,74 @@
     <message>
         <source>是否执行回零</source>
         <translation>是否執行回零</translation>
+    </message>
+    <message>
+        <source>图片文件无法读取，图片未修改:</source>
+        <translation>圖片檔案無法讀取，圖片未修改:</translation>
+    </message>
+    <message>
+        <source>点</source>
+        <translation>點</translation>
+    </message>
+    <message>
+        <source>直线</source>
+        <translation>直線</translation>
+    </message>
+    <message>
+        <source>多段线</source>
+        <translation>多段線</translation>
+    </message>
+    <message>
+        <source>曲线</source>
+        <translation>曲線</translation>
+    </message>
+    <message>
+        <source>圆弧</source>
+        <translation>圓弧</translation>
+    </message>
+    <message>
+        <source>圆</source>
+        <translation>圓</translation>
+    </message>
+    <message>
+        <source>椭圆</source>
+        <translation>橢圓</translation>
+    </message>
+    <message>
+        <source>群组</source>
+        <translation>群組</translation>
+    </message>
+    <message>
+        <source>图片</source>
+        <translation>圖片</translation>
+    </message>
+    <message>
+        <source>文字</source>
+        <translation>文字</translation>
+    </message>
+    <message>
+        <source>条码</source>
+        <translation>條碼</translation>
+    </message>
+    <message>
+        <source>填充</source>
+        <translation>填充</translation>
+    </message>
+    <message>
+        <source>矩形</source>
+        <translation>矩形</translation>
+    </message>
+    <message>
+        <source>未知</source>
+        <translation>未知</translation>
+    </message>
+    <message>
+        <source>矩形阵列</source>
+        <translation>矩形陣列</translation>
+    </message>
+    <message>
+        <source>编辑</source>
+        <translation>編輯</translation>
     </message>
 </context>
 <context>
@@ -2418,6 +2721,173 @@
     <message>
         <source>报警</source>
         <translation>報警</translation>
+    </message>
+</context>
+<context>
+    <name>MainLeft</name>
+    <message>
+        <source>左下</source>
+        <translation>左下</translation>
+    </message>
+    <message>
+        <source>中下</source>
+        <translation>中下</translation>
+    </message>
+    <message>
+        <source>右下</source>
+        <translation>右下</translation>
+    </message>
+    <message>
+        <source>左中</source>
+        <translation>左中</translation>
+    </message>
+    <message>
+        <source>中心</source>
+        <translation>中心</translation>
+    </message>
+    <message>
+        <source>右中</source>
+        <translation>右中</translation>
+    </message>
+    <message>
+        <source>左上</source>
+        <translation>左上</translation>
+    </message>
+    <message>
+        <source>中上</source>
+        <translation>中上</translation>
+    </message>
+    <message>
+        <source>右上</source>
+        <translation>右上</translation>
+    </message>
+    <message>
+        <source>宽度和高度必须为正数</source>
+        <translation>寬度和高度必須為正數</translation>
+    </message>
+    <message>
+        <source>对象列表栏</source>
+        <translation>物件清單</translation>
+    </message>
+    <message>
+        <source>序号</source>
+        <translation>序號</translation>
+    </message>
+    <message>
+        <source>类型</source>
+        <translation>類型</translation>
+    </message>
+    <message>
+        <source>次序上移</source>
+        <translation>次序上移</translation>
+    </message>
+    <message>
+        <source>次序下移</source>
+        <translation>次序下移</translation>
+    </message>
+    <message>
+        <source>移到最上</source>
+        <translation>移到最上</translation>
+    </message>
+    <message>
+        <source>移到最下</source>
+        <translation>移到最下</translation>
+    </message>
+    <message>
+        <source>对象属性栏</source>
+        <translation>物件屬性</translation>
+    </message>
+    <message>
+        <source>位置</source>
+        <translation>位置</translation>
+    </message>
+    <message>
+        <source>尺寸[毫米]</source>
+        <translation>尺寸[毫米]</translation>
+    </message>
+    <message>
+        <source>坐标基准</source>
+        <translation>座標基準</translation>
+    </message>
+    <message>
+        <source>阵列</source>
+        <translation>陣列</translation>
+    </message>
+    <message>
+        <source>直径</source>
+        <translation>直徑</translation>
+    </message>
+    <message>
+        <source>反向</source>
+        <translation>反向</translation>
+    </message>
+    <message>
+        <source>起始角</source>
+        <translation>起始角</translation>
+    </message>
+    <message>
+        <source>终止角</source>
+        <translation>終止角</translation>
+    </message>
+    <message>
+        <source>固定DPI</source>
+        <translation>固定DPI</translation>
+    </message>
+    <message>
+        <source>水平DPI</source>
+        <translation>水平DPI</translation>
+    </message>
+    <message>
+        <source>垂直DPI</source>
+        <translation>垂直DPI</translation>
+    </message>
+    <message>
+        <source>位图</source>
+        <translation>位圖</translation>
+    </message>
+    <message>
+        <source>扩展</source>
+        <translation>擴展</translation>
+    </message>
+    <message>
+        <source>扫描模式</source>
+        <translation>掃描模式</translation>
+    </message>
+    <message>
+        <source>填充</source>
+        <translation>填充</translation>
+    </message>
+    <message>
+        <source>内容 :</source>
+        <translation>內容 :</translation>
+    </message>
+    <message>
+        <source>字体 :</source>
+        <translation>字體 :</translation>
+    </message>
+    <message>
+        <source>高度(mm):</source>
+        <translation>高度(mm):</translation>
+    </message>
+    <message>
+        <source>对齐:</source>
+        <translation>對齊:</translation>
+    </message>
+    <message>
+        <source>字间距:</source>
+        <translation>字間距:</translation>
+    </message>
+    <message>
+        <source>圆角半径:</source>
+        <translation>圓角半徑:</translation>
+    </message>
+    <message>
+        <source>格式 :</source>
+        <translation>格式 :</translation>
+    </message>
+    <message>
+        <source>应用</source>
+        <translation>應用</translation>
     </message>
 </context>
 <context>
@@ -3984,6 +4454,33 @@
     <message>
         <source>取消</source>
         <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>RadiouRectangle</name>
+    <message>
+        <source>圆角矩形</source>
+        <translation>圓角矩形</translation>
+    </message>
+    <message>
+        <source>矩形中心</source>
+        <translation>矩形中心</translation>
+    </message>
+    <message>
+        <source>宽度:</source>
+        <translation>寬度:</translation>
+    </message>
+    <message>
+        <source>高度:</source>
+        <translation>高度:</translation>
+    </message>
+    <message>
+        <source>圆角半径:</source>
+        <translation>圓角半徑:</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>確定</translation>
     </message>
 </context>
 <context>
