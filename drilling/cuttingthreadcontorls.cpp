@@ -210,6 +210,19 @@ void CuttingThreadContorls::setStopFlag(bool stop)
     m_stop = stop;
 }
 
+void CuttingThreadContorls::setCurCutEnt(int headIndex, int entityIndex)
+{
+    QMutexLocker l(&m_mx);
+    if (headIndex >= 0 && headIndex < m_curCutEnt.size())
+        m_curCutEnt[headIndex] = entityIndex;
+}
+
+QList<int> CuttingThreadContorls::curCutEnt() const
+{
+    QMutexLocker l(&m_mx);
+    return m_curCutEnt;
+}
+
 int CuttingThreadContorls::countWorkList(int platform)
 {
     DrillMachine* m = DrillMachine::ins();
@@ -218,8 +231,9 @@ int CuttingThreadContorls::countWorkList(int platform)
     const QList<bool> two = m->noWorkFlags(2);
     qInfo() << "workList info:" << one;
     qInfo() << "workList2 info:" << two;
+    const QList<int> current = curCutEnt();
     QStringList ids;
-    for (int id : m_curCutEnt)
+    for (int id : current)
         ids << QString::number(id);
     qInfo().noquote() << "m_curCutEnt info:"
                       << QStringLiteral("(") + ids.join(QStringLiteral(", ")) + QStringLiteral(")");
@@ -228,7 +242,7 @@ int CuttingThreadContorls::countWorkList(int platform)
         const QList<bool>& flags = platform == 1 ? one : two;
         for (int i = 0; i < 4 && i < flags.size(); ++i)
             if (!flags[i])
-                set.insert(m_curCutEnt[i]);
+                set.insert(current.value(i));
     }
     qInfo() << "QSet info:" << set;
     return set.size();

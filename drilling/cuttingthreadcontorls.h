@@ -48,6 +48,9 @@ public:
     // (column, row); and whether its end pulse went out.
     QList<QPoint> skippedCells() const;
     bool lastJobCompleted() const { return m_completed; }
+    // The entity index each galvo head (0-3) works on, written by the heads' own runs.
+    void setCurCutEnt(int headIndex, int entityIndex);
+    QList<int> curCutEnt() const;
 
 public slots:
     void startFourLaserHeadDrill(bool laserHeadNo1, bool laserHeadNo2 = false, bool laserHeadNo3 = false,

@@ -41,10 +41,16 @@ class AxisZThread : public QThread {
     OV_ATOMIC_PROPERTY(int, entIndex, setEntIndex, 0)
     OV_ATOMIC_PROPERTY(bool, running, setRunning, false)
 public:
+    // The lift of head 1-4; nullptr for any other number.
+    static AxisZThread* of(int head);
     int head() const { return m_head; }
 
 protected:
     explicit AxisZThread(int head) : m_head(head) {}
+    // Every step of the layer entIndex: work speed, down to the base less the start height
+    // (stop-aware), the step's Z speed, down to the base less the end height, the work speed
+    // again; then the wait for the head's buffer to stop running.
+    void run() override;
 
 private:
     int m_head;

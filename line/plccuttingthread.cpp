@@ -295,6 +295,16 @@ void PlcCuttingThread::clearPacket(int head)
         m_packets[head - 1].clear();
 }
 
+QString PlcCuttingThread::takePacket(int head)
+{
+    QMutexLocker l(&m_packetLock);
+    if (head < 1 || head > 4)
+        return QString();
+    QString packet;
+    packet.swap(m_packets[head - 1]);
+    return packet;
+}
+
 void PlcCuttingThread::addDrillCommands(const QPointF& point, const KEntity& entity, int step, int head)
 {
     const int layer = entity.layer();

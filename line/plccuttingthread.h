@@ -69,6 +69,8 @@ public:
     bool queueMotionLine(int head, const QString& line);
     QString packet(int head) const;
     void clearPacket(int head);
+    // The head's packet buffer, cleared in the same step.
+    QString takePacket(int head);
     int queuedLines() const { return m_queued; }
 
     void addDrillCommands(const QPointF& point, const KEntity& entity, int step, int head);

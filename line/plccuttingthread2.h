@@ -2,15 +2,38 @@
 // Cutting thread of galvo head 2.
 
 #include "line/atomicproperty.h"
+#include "line/plchead.h"
 
 #include <QThread>
 
-class PlcCuttingThread2 : public QThread {
+class PlcCuttingThread2 : public QThread, public PlcHead {
     Q_OBJECT
-    // Tells the head's work to stop; its Z waits abort the head's galvo output.
+    // True while the head is idle or told to stop; its Z waits abort the head's galvo output.
     OV_ATOMIC_PROPERTY(bool, plcCutStop2, setPlcCutStop2, false)
+    OV_ATOMIC_PROPERTY(bool, isLaserOn, setIsLaserOn, false)
 public:
     static PlcCuttingThread2* ins();
+
+    // Galvo-mode processing of one entity by the head on the platform (1 or 2); always 0.
+    static int cutEntityGalvo(PlcCuttingThread2* thread, const KEntityHandle& entity, int platform);
+
+    bool stopping() const override { return plcCutStop2() || isInterruptionRequested(); }
+    const std::atomic<bool>* stopFlag() const override { return &m_plcCutStop2; }
+    void setLaserOn(bool on) override { setIsLaserOn(on); }
+    void storeStop(bool stop, bool notify) override
+    {
+        if (notify)
+            setPlcCutStop2(stop);
+        else
+            m_plcCutStop2 = stop;
+    }
+
+public slots:
+    void setPlat(int num) { m_currentPlat = num; }
+    KEntityHandle getCurrentEnt() { return currentEntity(); }
+
+protected:
+    void run() override;
 
 private:
     PlcCuttingThread2();

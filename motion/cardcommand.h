@@ -40,4 +40,10 @@ struct CardCommand {
     static QString frequencyTable(int layer, const QList<QPointF>& entries); // "G20T%dFVARN%d" "D%dV%.2lfF%.2lf"…
     static QString powerTable(int layer, double frequencyHz,
                               const QList<QPointF>& entries); // "G20T%dF%.2lfN%d" "D%dV%.2lfP%.2lf"…
+    // Motion buffer 1 or 2 of the line's head 1: rewind, halt (also with the blank the card is
+    // sent before a Z step) and run.
+    static QString motionRewind(int buffer);     // "@M%d<RL"
+    static QString motionHalt(int buffer);       // "@M%d<RE"
+    static QString motionHaltSpaced(int buffer); // "@M%d<RE "
+    static QString motionRun(int buffer);        // "@M%d<RM%d"
 };

@@ -54,4 +54,6 @@ struct GalvoCommand {
     // Laser channel switches of on-card laser h: "FLC RL,%d" / "FLC2 RL,%d", "FLC MO,%d" / "FLC2 MO,%d".
     static QString redLight(int h, int on);
     static QString modulation(int h, int on);
+    // Run command of galvo buffer h: "@G1<RG1" / "@G2<RG2".
+    static QString runBuffer(int h);
 };

@@ -27,4 +27,6 @@ struct LaserCommand {
     static QString pwmWhole(int hz, int duty);        // "SPWM %d,%d"
     static QString pwmWholeHz(int hz, double duty);   // "SPWM %d,%.3f"
     static QString fibreEmission(int head, bool on);  // "FLC PA,1" / "FLC2 PA,0" …
+    // The PWM at the frequency with the fixed half duty.
+    static QString pwmHalfDuty(double hz); // "SPWM %f,50"
 };

@@ -61,4 +61,17 @@ struct ProgramCommand {
     // First line of a correction table file of galvo 1 or 2.
     static QString correctionTableHeader(int galvo, int a, int b, int c, int d, int e,
                                          int f); // "T:D2,%d,%d,%d,%d,%d,%d,%d"
+    // Lines of the per-head cutting of the line: the laser delays with decimals, the on-card
+    // laser's pulse-width word and switch-off, the gate with three decimals, the motion
+    // buffer's accelerations and corner smoothing, the pulse start, and the wobble program.
+    static QString laserOnDelayFine(int h, double us);         // "M1D%.3f" / "M3D%.3f"
+    static QString laserOffDelayFine(int h, double us);        // "M2D%.3f" / "M4D%.3f"
+    static QString pulseWidthWord(int h, int width);           // "M21D%d" / "M22D%d"
+    static QString laserStop(int h);                           // "M2" / "M4"
+    static QString gateFine(int h, double onUs, double offUs); // "G12X%.3fY%.3f" / "G13X%.3fY%.3f"
+    static QString accelerations(double line, double turn);    // "G07X%.3fY%.3f"
+    static QString smoothing(double x, double y);              // "G08X%.3fY%.3f"
+    static QString pulseStart();                               // "M15D1"
+    // 802: the speed, a move out to the radius and the endless circling back around the centre.
+    static QString wobbleProgram(double speed, double radius);
 };

@@ -42,4 +42,6 @@ struct VariableCommand {
     static QString setMVar(int n, int value);    // "M%d=%d"
 
     enum Flag { NegativeLimit = 2, Homed = 3, InPosition = 5, MoveDone = 7 };
+    // A motor parameter set back to a text the card gave for it.
+    static QString setMotorParamText(int motor, int param, const QString& value); // "I%d%02d=%s"
 };

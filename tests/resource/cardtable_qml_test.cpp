@@ -59,9 +59,15 @@ protected:
         cards()->setCardMotorState(enabled());
         CuttingThreadContorls::ins()->setStopFlag(false);
         PlcCuttingThread::ins()->setPlcCutStop(false);
-        if (QQuickItem* m = dialog("id_markingDialog"))
-            m->setVisible(false);
+        if (QObject* m = markingDialog())
+            m->setProperty("visible", false);
         MainWindowTest::TearDown();
+    }
+    // The marking dialog is a window of its own.
+    static QObject* markingDialog()
+    {
+        QObject* loader = find(QStringLiteral("id_markingDialog"));
+        return loader ? loader->property("item").value<QObject*>() : nullptr;
     }
     QStringList warnings;
     QMetaObject::Connection m_warnings;
@@ -77,7 +83,8 @@ TEST_F(CardWatcherQml, RisingInputBitsStartStopAndKillOnce)
     EXPECT_EQ(startsAfter(start), QStringList{"CuttingThreadContorls::startFourLaserHeadDrill(1,1)"});
     EXPECT_FALSE(KCutter::ins()->bNullCut());
     EXPECT_FALSE(PlcCuttingThread::ins()->plcCutStop());
-    EXPECT_TRUE(dialog("id_markingDialog")->isVisible());
+    ASSERT_TRUE(markingDialog());
+    EXPECT_TRUE(markingDialog()->property("visible").toBool());
 
     // The start input held while another one toggles: no second start.
     CallMark held;

@@ -99,7 +99,7 @@ TEST_F(MainWindowQml, OpensWithItsGeometryColourAndEveryDialogLoadedHidden)
         {"id_imageSettingDialog2", "ImageSettingDialog2", false},
         {"id_markSettingDialog", "MarkSettingDialog", false},
         {"id_markConfigDialog", "MarkConfigDialog", false},
-        {"id_markingDialog", "MarkingDialog", true},
+        {"id_markingDialog", "MarkingDialog", false},
         {"id_DatumSettingDialog", "DatumSettingDialog", false},
         {"id_ParameterLibraryDialog", "ParameterLibraryDialog", false},
         {"id_OptimSettingDialog", "OptimSettingDialog", false},
@@ -140,7 +140,7 @@ TEST_F(MainWindowQml, OpensWithItsGeometryColourAndEveryDialogLoadedHidden)
             EXPECT_EQ(item->property("title").toString(), QStringLiteral("%1.qml").arg(QLatin1String(l.file)));
         }
     }
-    for (const char* windowed : {"id_cameraDialog", "id_locatorAttributeDialog"})
+    for (const char* windowed : {"id_cameraDialog", "id_locatorAttributeDialog", "id_markingDialog"})
         EXPECT_TRUE(qobject_cast<QWindow*>(find(QString::fromLatin1(windowed))->property("item").value<QObject*>()))
             << windowed;
     for (const char* pane : {"topLoader", "statusBarLoader", "leftLoader", "rightLoader", "bottomLoader", "viewLoader"})

@@ -3909,6 +3909,29 @@
     </message>
 </context>
 <context>
+    <name>MarkingDialog</name>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>标刻中</source>
+        <translation>Marking...</translation>
+    </message>
+    <message>
+        <source>暂停</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>当前图形加工完成将暂停</source>
+        <translation>Pausing after this figure</translation>
+    </message>
+    <message>
+        <source>继续</source>
+        <translation>Continue</translation>
+    </message>
+</context>
+<context>
     <name>MotorParaSettings</name>
     <message>
         <source>电机参数设置</source>
@@ -4401,6 +4424,13 @@
     <message>
         <source>取消</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>PlcCuttingThread1</name>
+    <message>
+        <source>超出切割范围,不允许加工!</source>
+        <translation>Outside the cutting range, processing not allowed!</translation>
     </message>
 </context>
 <context>

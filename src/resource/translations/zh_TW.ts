@@ -3909,6 +3909,29 @@
     </message>
 </context>
 <context>
+    <name>MarkingDialog</name>
+    <message>
+        <source>停止</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>标刻中</source>
+        <translation>標刻中</translation>
+    </message>
+    <message>
+        <source>暂停</source>
+        <translation>暫停</translation>
+    </message>
+    <message>
+        <source>当前图形加工完成将暂停</source>
+        <translation>目前圖形加工完成後將暫停</translation>
+    </message>
+    <message>
+        <source>继续</source>
+        <translation>繼續</translation>
+    </message>
+</context>
+<context>
     <name>MotorParaSettings</name>
     <message>
         <source>电机参数设置</source>
@@ -4401,6 +4424,13 @@
     <message>
         <source>取消</source>
         <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>PlcCuttingThread1</name>
+    <message>
+        <source>超出切割范围,不允许加工!</source>
+        <translation>超出切割範圍,不允許加工!</translation>
     </message>
 </context>
 <context>
