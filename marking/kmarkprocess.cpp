@@ -142,6 +142,8 @@ void KMarkProcess::run()
 
 void KMarkProcess::runBuiltElsewhere(const QString& k)
 {
+    if (runCheckKind(k))
+        return;
     KCallRecorder::ins()->record(QStringLiteral("KMarkProcess::") + k);
     qDebug() << "process kind" << k;
 }

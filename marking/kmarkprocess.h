@@ -16,6 +16,8 @@
 #include <atomic>
 #include <functional>
 
+struct KScanFieldCell;
+
 class KMarkProcess : public QThread {
     Q_OBJECT
 public:
@@ -98,6 +100,31 @@ public:
     void setGasBlow(bool on, int ms);
     static QPolygonF rotatePolygonStart(QPolygonF polygon, int start);
 
+    // ---- galvo mode: the platform stands, head 1 of card 1 marks, Z feeds per group ----
+    int markGalvoMode(const KEntityHandle& entity);
+    void markSplitCell(const QSharedPointer<KScanFieldCell>& cell);
+    void markCellEntity(const KEntityHandle& entity, const KEntityHandle& moved);
+    // Line builders of the galvo queue; each ends at the first stop it sees.
+    void jumpToStart(const QPointF& point, const KEntityHandle& entity);
+    void markEntityOutline(const KEntityHandle& polyline, int layer);
+    void markPolygon(const QPolygonF& polygon, int layer);
+    void markPolygonJumpPower(const QPolygonF& polygon, int layer);
+
+    // ---- motor-galvo mode: the platform follows the path, a card program traces the width ----
+    // False when the entity was given up (stop, failed program download).
+    bool markMotorGalvoMode(const KEntityHandle& entity);
+    // False when stopped; true also for a piece that could not be sent (logged).
+    bool markMotionPath(const KEntityHandle& piece);
+    // The galvo trace program of the entity's layer (0 circle, 1 polygon); false when the
+    // card did not take it.
+    bool downloadGalvoTraceProgram(int kind, const KEntityHandle& entity);
+    bool downloadCircleProgram(QString& text, const KEntityHandle& entity);
+    static QPolygonF regularPolygon(double cx, double cy, double diameter, double startAngle, int sides);
+
+    // ---- checks without cutting ----
+    void redLight();
+    void simulate();
+
 public slots:
     bool isStop() const { return m_stop; }
     void setStoped(bool value) { m_stop = value; }
@@ -118,6 +145,18 @@ private:
     void laserOff();
     // Kinds built by the marking runs, calibration and test patterns.
     void runBuiltElsewhere(const QString& kind);
+    // The preview and test kinds of this thread; false for a kind they do not run.
+    bool runCheckKind(const QString& kind);
+    // Galvo mode's queue of card 1 head 1 as one package; false on a stop or time-out.
+    bool sendHead1Queue();
+    // The galvo line unless stopped; false when the run should end here.
+    bool gm(const QString& line);
+    bool motionLine(const QString& line);
+    // The job of a preview: the selected or all entities in the drawing's order, flattened.
+    QList<KEntityHandle> previewJob(bool skipLayerZero) const;
+    void laserSourceOff();
+    // Motor-galvo mode gave up its entity.
+    std::atomic<bool> m_entityAborted{false};
 
     mutable QMutex m_kindLock;
     QString m_kind;

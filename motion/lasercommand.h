@@ -27,4 +27,5 @@ struct LaserCommand {
     static QString pwmWhole(int hz, int duty);        // "SPWM %d,%d"
     static QString pwmWholeHz(int hz, double duty);   // "SPWM %d,%.3f"
     static QString fibreEmission(int head, bool on);  // "FLC PA,1" / "FLC2 PA,0" …
+    static QString pwmHalf(double hz);                // "SPWM %f,50": the fibre source's modulation
 };

@@ -59,4 +59,19 @@ struct ProgramCommand {
     // First line of a correction table file of galvo 1 or 2.
     static QString correctionTableHeader(int galvo, int a, int b, int c, int d, int e,
                                          int f); // "T:D2,%d,%d,%d,%d,%d,%d,%d"
+
+    // Lines of the marking runs' galvo and motion queues.
+    static QString laserOnFine(double us);                     // "M1D%.3f"
+    static QString laserOffFine(double us);                    // "M2D%.3f"
+    static QString fieldCentre();                              // "G01X0.00Y0.00"
+    static QString gateFine(double onUs, double offUs);        // "G12X%.3fY%.3f"
+    static QString lineAcceleration(double line, double turn); // "G07X%.3fY%.3f"
+    static QString smoothing(double x, double y);              // "G08X%.3fY%.3f"
+    static QString traceStart();                               // "M15D1"
+    static QString selectMotionBuffer();                       // "BSM"
+    static QString pso(double hA, double lA, double delayA, double abNum, double hB,
+                       double lB);                        // "G26X%.3fY%.3fZ%.3fU%.3fV%.3fW%.3f"
+    static QString tableSelect(int power, int frequency); // "G21T%d,%d"
+    // 802 as the motor-galvo trace: the speed, a move to half the line width, the circling.
+    static QString circleTraceProgram(double speed, double lineWidth);
 };

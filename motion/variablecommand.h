@@ -42,4 +42,6 @@ struct VariableCommand {
     static QString setMVar(int n, int value);    // "M%d=%d"
 
     enum Flag { NegativeLimit = 2, Homed = 3, InPosition = 5, MoveDone = 7 };
+    // A card parameter set to a value as read back from the card: "I%d=" + text.
+    static QString setCardParamText(int n, const QString& value);
 };
