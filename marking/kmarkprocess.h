@@ -125,6 +125,23 @@ public:
     void redLight();
     void simulate();
 
+    // ---- calibration and focus tests, four-head marking ----
+    // What the calibration kinds read of the calibration controllers: their test values by
+    // property name (the galvo calibration; the automatic calibration with its focus values,
+    // its point list "theoryPoints" and its flags "gridMarked" and "gridAborted") and the
+    // Z-test entities. Installed by the calibration side.
+    struct CaliSources {
+        QObject* galvoCali = nullptr;
+        QObject* autoCali = nullptr;
+        std::function<QList<KEntityHandle>()> zTestEntities;
+    };
+    static void setCaliSources(const CaliSources& sources);
+    void cali2Mark();
+    void caliMark();
+    void caliFocusMark();
+    void markTestSegment(double x1, double y1, double x2, double y2);
+    int markXyzMove2_2(const KEntityHandle& entity);
+
 public slots:
     bool isStop() const { return m_stop; }
     void setStoped(bool value) { m_stop = value; }
@@ -155,6 +172,8 @@ private:
     // The job of a preview: the selected or all entities in the drawing's order, flattened.
     QList<KEntityHandle> previewJob(bool skipLayerZero) const;
     void laserSourceOff();
+    // The second heads' queues take their own laser words.
+    bool m_secondHeadWords = false;
     // Motor-galvo mode gave up its entity.
     std::atomic<bool> m_entityAborted{false};
 

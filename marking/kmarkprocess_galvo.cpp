@@ -1,7 +1,5 @@
 // Galvo-mode marking: the platform brings the entity under head 1 of card 1 and stands; the
 // head marks the outlines pass by pass while Z feeds down between the groups.
-#include "marking/kmarkprocess.h"
-
 #include "base/ovclock.h"
 #include "document/kactiondispatch.h"
 #include "entity/kentitypolyline.h"
@@ -9,6 +7,7 @@
 #include "geometry/geometryfunctions.h"
 #include "marking/kcutter.h"
 #include "marking/kmarkaction.h"
+#include "marking/kmarkprocess.h"
 #include "motion/cardcommand.h"
 #include "motion/galvocommand.h"
 #include "motion/kmotionmanager.h"

@@ -1,7 +1,5 @@
 // Motor-galvo marking: the platform follows each piece through the motion buffer while a
 // card program keeps the galvo tracing the line width; and that trace program.
-#include "marking/kmarkprocess.h"
-
 #include "base/ovclock.h"
 #include "entity/entityexplosion.h"
 #include "entity/kentityarc.h"
@@ -9,6 +7,7 @@
 #include "geometry/geometryfunctions.h"
 #include "marking/kcutter.h"
 #include "marking/kmarkaction.h"
+#include "marking/kmarkprocess.h"
 #include "motion/cardcommand.h"
 #include "motion/galvocommand.h"
 #include "motion/kmotionmanager.h"
@@ -235,8 +234,8 @@ bool KMarkProcess::markMotionPath(const KEntityHandle& piece)
                 motion()->getResponse(LaserCommand::fibreMode(1, true));
             }
             if (w->bUsePso()
-                && !motionLine(ProgramCommand::pso(w->fH_A(), w->fL_A(), w->fDelay_A(), w->fAB_NUM(), w->fH_B(),
-                                                   w->fL_B())))
+                && !motionLine(
+                    ProgramCommand::pso(w->fH_A(), w->fL_A(), w->fDelay_A(), w->fAB_NUM(), w->fH_B(), w->fL_B())))
                 return false;
             if (w->bEnablePower() && w->bEnableFreq()) {
                 const QString t21 = ProgramCommand::tableSelect(l, l);
@@ -302,8 +301,7 @@ bool KMarkProcess::markMotorGalvoMode(const KEntityHandle& entity)
     const QPointF s = pieces.first()->startPoint();
 
     auto body = [&]() {
-        if (moveXYZ(s.x() + w->fRelZeroX(), s.y() + w->fRelZeroY(), mp->fLargeFaceFocusPosList().value(l), false,
-                    true)
+        if (moveXYZ(s.x() + w->fRelZeroX(), s.y() + w->fRelZeroY(), mp->fLargeFaceFocusPosList().value(l), false, true)
             != Outcome::Arrived)
             return;
         KCutter::ins()->setStarttiming(true);

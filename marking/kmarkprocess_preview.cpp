@@ -1,7 +1,5 @@
 // The checks without cutting: the red light traces the job until stopped, the simulation
 // plays the cutter positions once.
-#include "marking/kmarkprocess.h"
-
 #include "base/ovclock.h"
 #include "document/kactiondispatch.h"
 #include "document/kdrawingdocument.h"
@@ -9,6 +7,7 @@
 #include "entity/entityexplosion.h"
 #include "geometry/geometryfunctions.h"
 #include "marking/kmarkconversions.h"
+#include "marking/kmarkprocess.h"
 #include "motion/galvocommand.h"
 #include "motion/kmotionmanager.h"
 #include "settings/kdeviceconfig.h"
@@ -201,6 +200,12 @@ bool KMarkProcess::runCheckKind(const QString& k)
         redLight();
     else if (k == QLatin1String("simulate"))
         simulate();
+    else if (k == QLatin1String("cali2Mark"))
+        cali2Mark();
+    else if (k == QLatin1String("caliMark"))
+        caliMark();
+    else if (k == QLatin1String("caliFocusMark"))
+        caliFocusMark();
     else
         return false;
     return true;

@@ -51,4 +51,22 @@ struct GalvoCommand {
     // Laser channel switches of on-card laser h: "FLC RL,%d" / "FLC2 RL,%d", "FLC MO,%d" / "FLC2 MO,%d".
     static QString redLight(int h, int on);
     static QString modulation(int h, int on);
+    // Calibration and focus test words of head h (1 first, 2 second of its card).
+    static QString emission(int h, int on);       // "FLC PA,%d" / "FLC2 PA,%d"
+    static QString pulseWidth(int h, int ns);     // "FLC QW,%d" / "FLC2 QW,%d"
+    static QString powerWordOf(int h, int word);  // "FLC PW,%d" / "FLC2 PW,%d"
+    static QString laserOffPlain(int h);          // "M2" / "M4"
+    static QString laserOnPlain();                // "M1"
+    static QString dwellSix(double us);           // "G04D%f"
+    static QString clear();                       // "CL"
+    static QString runHead(int h);                // "RG1" / "RG2"
+    static QString zValueDelay(int delay);        // "M17D%d"
+    static QString zValueDelayFine(double delay); // "M17D%f"
+    static QString zValueEnd();                   // "M18"
+    static QString dynamicZ(bool on);             // "M16D1" / "M16D0"
+    static QString pulseTime(int us);             // "M21D%d"
+    static QString rasterTimingOf(double v);      // "M13D%f"
+    // A first-head line as the second head of the card writes it (M1D→M3D, M2D→M4D,
+    // G12→G13, M6D→M8D); other lines unchanged.
+    static QString forSecondHead(const QString& line);
 };

@@ -135,8 +135,8 @@ TEST_F(GalvoMode, OneOutlineIsMarkedNTimesBetweenOneLaserOnAndOff)
     const int on = indexOf(lines, "M1D40.000");
     ASSERT_GE(on, 0);
     EXPECT_EQ(Strings(lines.begin() + on + 1, lines.begin() + on + 9),
-              (Strings{"G01X-2.000Y0.000", "G01X2.000Y0.000", "G01X-2.000Y0.000", "G01X2.000Y0.000",
-                       "G01X-2.000Y0.000", "G01X2.000Y0.000", "M2D60.000", "G04D50.000"}));
+              (Strings{"G01X-2.000Y0.000", "G01X2.000Y0.000", "G01X-2.000Y0.000", "G01X2.000Y0.000", "G01X-2.000Y0.000",
+                       "G01X2.000Y0.000", "M2D60.000", "G04D50.000"}));
     EXPECT_EQ(count(lines, "M1D40.000"), 1);
 }
 
@@ -155,8 +155,8 @@ TEST_F(GalvoMode, LaserOptimizeSwitchesAroundEveryOutline)
     const int first = indexOf(lines, "G06D500.000");
     ASSERT_GE(first, 0);
     EXPECT_EQ(Strings(lines.begin() + first + 1, lines.begin() + first + 9),
-              (Strings{"M1D40.000", "G01X-0.500Y-1.000", "M1D40.000", "G01X0.500Y-1.000", "M2D60.000",
-                       "G04D50.000", "M2D60.000", "G04D50.000"}));
+              (Strings{"M1D40.000", "G01X-0.500Y-1.000", "M1D40.000", "G01X0.500Y-1.000", "M2D60.000", "G04D50.000",
+                       "M2D60.000", "G04D50.000"}));
 }
 
 TEST_F(GalvoMode, ShortClosingStepOnABulgeIsAStraightLine)
@@ -265,7 +265,8 @@ TEST_F(GalvoMode, ASplitCellMovesToItsCentreAndMarksPolygons)
     EXPECT_GE(indexOf(s, "i324=25.000000000"), 0);
     EXPECT_GE(indexOf(s, "#3j=4900"), 0);
     const Strings lines = head1();
-    EXPECT_EQ(lines, (Strings{"G12X16.000000Y24.000000", "G06D3000.000", "G01X-1.000Y0.000", "G04D120.000",
-                              "G06D500.000", "G06D3000.000", "G01X-1.000Y0.000", "G06D500.000", "M1D40.000",
-                              "G04D0.500", "G01X1.000Y0.000", "M2D60.000"}));
+    EXPECT_EQ(lines,
+              (Strings{"G12X16.000000Y24.000000", "G06D3000.000", "G01X-1.000Y0.000", "G04D120.000", "G06D500.000",
+                       "G06D3000.000", "G01X-1.000Y0.000", "G06D500.000", "M1D40.000", "G04D0.500", "G01X1.000Y0.000",
+                       "M2D60.000"}));
 }

@@ -75,9 +75,10 @@ TEST_F(MotorGalvo, APolylineGoesThroughTheMotionBufferPassByPass)
     EXPECT_GT(indexOf(s, "RL"), open);
     EXPECT_GT(indexOf(s, "PLB START 3,1,10"), 0);
     EXPECT_LT(indexOf(s, "PLB START 3,1,10"), open);
-    const int package = indexOf(s, "$G07X1000.000Y2000.000|G08X0.000Y0.000|G06D2000.000|G01X100.000Y50.000|M15D1|"
-                                   "G12X16.000Y24.000|I14=0|M1D40.000|G01X105.000Y50.000|G01X105.000Y55.000|"
-                                   "G01X105.000Y50.000|G01X105.000Y55.000|M2D60.000|");
+    const int package = indexOf(s,
+                                "$G07X1000.000Y2000.000|G08X0.000Y0.000|G06D2000.000|G01X100.000Y50.000|M15D1|"
+                                "G12X16.000Y24.000|I14=0|M1D40.000|G01X105.000Y50.000|G01X105.000Y55.000|"
+                                "G01X105.000Y50.000|G01X105.000Y55.000|M2D60.000|");
     EXPECT_GT(package, bsm);
     EXPECT_GT(indexOf(s, "R", package), package);
     // The closing: pause, program and buffers stopped, Z stopped.
@@ -96,8 +97,8 @@ TEST_F(MotorGalvo, OptionsAddTheirLines)
         bool dry;
     };
     for (const Case& c : {Case{"pso", true, false, false, 1, false}, Case{"tables", false, true, true, 1, false},
-                          Case{"freq alone", false, false, true, 1, false}, Case{"no pass", false, false, false, 0, false},
-                          Case{"dry", false, false, false, 1, true}}) {
+                          Case{"freq alone", false, false, true, 1, false},
+                          Case{"no pass", false, false, false, 0, false}, Case{"dry", false, false, false, 1, true}}) {
         SCOPED_TRACE(c.name);
         clearRecords();
         stages[0]->setBufferCapacity(0);
@@ -137,9 +138,8 @@ TEST_F(MotorGalvo, ACircleRunsClockwiseExactlyWhenItsEndAngleIsBelowItsStart)
     // Turned by 400 degrees the clockwise circle's end angle is positive.
     const KEntityHandle turned = cw->rotated(QPointF(0, 0), 400);
     const QPointF t = turned->startPoint();
-    const std::string turnedLine = QString::asprintf("G02X%.3fY%.3fI%.3fJ%.3f", t.x() + 100, t.y() + 50, -t.x(),
-                                                     -t.y())
-                                       .toStdString();
+    const std::string turnedLine =
+        QString::asprintf("G02X%.3fY%.3fI%.3fJ%.3f", t.x() + 100, t.y() + 50, -t.x(), -t.y()).toStdString();
     ASSERT_GT(turned->params().value(4), 0);
     for (const Case& c : {Case{onLayer(new KEntityCircle(0, 0, 1, 0, false)), "G03X101.000Y50.000I-1.000J0.000"},
                           Case{cw, "G02X101.000Y50.000I-1.000J0.000"}, Case{turned, turnedLine.c_str()}}) {

@@ -1,9 +1,9 @@
 // Red light and simulation of the job in the drawing.
+#include "base/ovclock.h"
 #include "document/kactiondispatch.h"
 #include "document/kdrawingdocument.h"
 #include "entity/kentityimage.h"
 #include "entity/kentitypolyline.h"
-#include "base/ovclock.h"
 #include "markrunfixture.h"
 #include "motion/kmotionmanager.h"
 #include "settings/kmarksetting.h"
@@ -156,8 +156,21 @@ TEST_F(Preview, SimulationPlaysJumpsAndCutsInSteps)
     EXPECT_EQ(at.first(), QPointF(0.000001, 0));
     EXPECT_EQ(at.last(), QPointF(24, 0));
     // Cuts every 2 mm (0 … 10, 20 … 24), the jump between them every 6 mm.
-    EXPECT_EQ(at, (QList<QPointF>{{0.000001, 0}, {0, 0}, {0.000001, 0}, {2, 0}, {4, 0}, {6, 0}, {8, 0}, {10, 0},
-                                  {10.000001, 0}, {16, 0}, {20, 0}, {20.000001, 0}, {22, 0}, {24, 0}}));
+    EXPECT_EQ(at,
+              (QList<QPointF>{{0.000001, 0},
+                              {0, 0},
+                              {0.000001, 0},
+                              {2, 0},
+                              {4, 0},
+                              {6, 0},
+                              {8, 0},
+                              {10, 0},
+                              {10.000001, 0},
+                              {16, 0},
+                              {20, 0},
+                              {20.000001, 0},
+                              {22, 0},
+                              {24, 0}}));
     // One step every 20 ms: six inner points, after the 50 ms of the fit.
     EXPECT_GE(took, 50 + 6 * 20);
     EXPECT_EQ(reset.count(), 1);

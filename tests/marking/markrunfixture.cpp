@@ -35,8 +35,8 @@ void MarkRunPeer::SetUp()
     SystemParameter::ins()->restoreDefaults();
     unloadCardLinkLibrary();
     app = std::make_unique<ov::test::TempAppDir>();
-    ASSERT_TRUE(
-        QFile::copy(ov::test::binDir() + QStringLiteral("/libcardlink.so"), app->file(QStringLiteral("libcardlink.so"))));
+    ASSERT_TRUE(QFile::copy(ov::test::binDir() + QStringLiteral("/libcardlink.so"),
+                            app->file(QStringLiteral("libcardlink.so"))));
     ASSERT_TRUE(app->writeFile(QStringLiteral("cardlink.ini"),
                                "[Net]\nNetProtocolVer=2\nRecvTimeoutMs=2000\n[Log]\nInfoLevelLow=5\n"));
     m_hadLock = qEnvironmentVariableIsSet("CARDLINK_LOCK_FILE");
