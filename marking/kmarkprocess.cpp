@@ -143,9 +143,9 @@ void KMarkProcess::run()
 
 void KMarkProcess::runBuiltElsewhere(const QString& k)
 {
+    KCallRecorder::ins()->record(QStringLiteral("KMarkProcess::") + k);
     if (runCheckKind(k))
         return;
-    KCallRecorder::ins()->record(QStringLiteral("KMarkProcess::") + k);
     qDebug() << "process kind" << k;
 }
 

@@ -136,11 +136,20 @@ public:
         std::function<QList<KEntityHandle>()> zTestEntities;
     };
     static void setCaliSources(const CaliSources& sources);
+    static CaliSources caliSources();
     void cali2Mark();
     void caliMark();
     void caliFocusMark();
     void markTestSegment(double x1, double y1, double x2, double y2);
     int markXyzMove2_2(const KEntityHandle& entity);
+    // Through the galvo batcher: the Z-test entities, the drawing between the dynamic Z words,
+    // a list of entities (1 marked, 0 refused or stopped).
+    void testZValue();
+    void dzAxisModelMark();
+    int markEntitiesScan(const QList<KEntityHandle>& entities);
+    // One entity under head 1 with the platform moved to it and Z lowered while marking:
+    // 0 after marking, -1 when stopped before it.
+    int markXyzMoveMotion(const KEntityHandle& entity);
 
 public slots:
     bool isStop() const { return m_stop; }

@@ -1,11 +1,10 @@
 // Test marks of the galvo calibration screens (one figure, the calibration grid, the focus
 // row) and the marking of one entity with both heads of both cards.
-#include "marking/kmarkprocess.h"
-
 #include "base/ovclock.h"
 #include "document/kactiondispatch.h"
 #include "marking/kcutter.h"
 #include "marking/kmarkaction.h"
+#include "marking/kmarkprocess.h"
 #include "motion/cardcommand.h"
 #include "motion/galvocommand.h"
 #include "motion/kjogmotion.h"
@@ -112,6 +111,7 @@ void cardVariables(int value)
 } // namespace
 
 void KMarkProcess::setCaliSources(const CaliSources& s) { sources() = s; }
+KMarkProcess::CaliSources KMarkProcess::caliSources() { return sources(); }
 
 void KMarkProcess::markTestSegment(double x1, double y1, double x2, double y2)
 {
@@ -236,7 +236,8 @@ void KMarkProcess::cali2Mark()
     head.command(GalvoCommand::closeBuffer(head.h));
     head.command(GalvoCommand::modulation(head.h, 0));
     head.command(GalvoCommand::emission(head.h, 0));
-    qInfo().noquote() << QStringLiteral("振镜") << head.g << QStringLiteral("试刻完成") << cali("caliTestStop").toBool();
+    qInfo().noquote() << QStringLiteral("振镜") << head.g << QStringLiteral("试刻完成")
+                      << cali("caliTestStop").toBool();
     setCali("testName", QStringLiteral("试刻"));
     setCali("caliTestStop", true);
     if (change)
@@ -293,7 +294,14 @@ void KMarkProcess::caliMark()
     }
     if (!aborted) {
         head.line(GalvoCommand::home());
-        if (head.valid() && pollUntil([&] { return !head.channel || (h == 1 ? head.channel->getGalvoBufferCount1() : head.channel->getGalvoBufferCount2()) == 0; }, "calibration grid")
+        if (head.valid()
+            && pollUntil(
+                   [&] {
+                       return !head.channel
+                           || (h == 1 ? head.channel->getGalvoBufferCount1() : head.channel->getGalvoBufferCount2())
+                           == 0;
+                   },
+                   "calibration grid")
                 != Outcome::Arrived)
             aborted = true;
     }
@@ -411,8 +419,9 @@ int KMarkProcess::markXyzMove2_2(const KEntityHandle& entity)
     m_secondHeadWords = true;
     qInfo().noquote() << QStringLiteral("打开振镜缓冲区");
     for (int n = 1; n <= 2; ++n)
-        for (const QString& c : {GalvoCommand::openBuffer(1), GalvoCommand::openBuffer(2), GalvoCommand::selectBuffer(1),
-                                 GalvoCommand::rewind(), GalvoCommand::selectBuffer(2), GalvoCommand::rewind()})
+        for (const QString& c :
+             {GalvoCommand::openBuffer(1), GalvoCommand::openBuffer(2), GalvoCommand::selectBuffer(1),
+              GalvoCommand::rewind(), GalvoCommand::selectBuffer(2), GalvoCommand::rewind()})
             toCard(n, c);
     m_gmCncCard1Head1.clear();
     const int v = ep->processIndex().value(l);
@@ -442,7 +451,9 @@ int KMarkProcess::markXyzMove2_2(const KEntityHandle& entity)
         const struct {
             QString* queue;
             int card, head;
-        } all[] = {{&m_gmCncCard1Head1, 1, 1}, {&m_gmCncCard2Head1, 2, 1}, {&m_gmCncCard1Head2, 1, 2},
+        } all[] = {{&m_gmCncCard1Head1, 1, 1},
+                   {&m_gmCncCard2Head1, 2, 1},
+                   {&m_gmCncCard1Head2, 1, 2},
                    {&m_gmCncCard2Head2, 2, 2}};
         for (const auto& p : all)
             if (!p.queue->isEmpty() && !sendGalvoQueue(*p.queue, p.card, p.head))

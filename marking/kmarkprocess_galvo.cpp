@@ -428,3 +428,114 @@ void KMarkProcess::markCellEntity(const KEntityHandle& entity, const KEntityHand
             return;
     }
 }
+
+int KMarkProcess::markXyzMoveMotion(const KEntityHandle& entity)
+{
+    qDebug() << " into  111";
+    if (!entity)
+        return 0;
+    const int l = entity->layer();
+    const KMarkParameter* mp = KMarkParameter::ins();
+    const KWorkParamSettings* w = KWorkParamSettings::ins();
+    openHeads(Card1Head1);
+    setAxisSpeed(1, w->fGoLimitSpeedX());
+    setAxisSpeed(2, w->fGoLimitSpeedY());
+    const QPointF c = entity->boundingRect().center();
+    if (moveXY(c.x() + w->fRelZeroX(), c.y() + w->fRelZeroY(), false, true) != Outcome::Arrived)
+        return -1;
+    const double focus = mp->fLargeFaceFocusPosList().value(l);
+    const double height = mp->fHeightList().value(l);
+    const int n = mp->nWorkTimesList().value(l);
+    const double markDelay = mp->markDelay().value(l);
+    setAxisSpeed(3, w->fGoLimitSpeedZ());
+    moveZ(focus, false, true);
+    auto body = [&]() {
+        if (stopped())
+            return;
+        QList<QVector<QPolygonF>> groups;
+        double total = 0;
+        KMarkAction::ins()->getChangeData(entity->translated(-c.x(), -c.y()), groups, total);
+        motion()->getResponse(GalvoCommand::openBuffer(1));
+        motion()->getResponse(GalvoCommand::run());
+        m_gmCncCard1Head1.clear();
+        if (!gm(markGate(l)) || !gm(GalvoCommand::powerLevel(int(mp->powerRatio().value(l) * 255 / 100))))
+            return;
+        auto flush = [&]() {
+            if (m_gmCncCard1Head1.isEmpty())
+                return true;
+            if (waitGalvoBuffersBelowLimit() != Outcome::Arrived)
+                return false;
+            motion()->sendLine(m_gmCncCard1Head1);
+            m_gmCncCard1Head1.clear();
+            return waitGalvoBuffersEmpty() == Outcome::Arrived;
+        };
+        for (const QVector<QPolygonF>& g : groups) {
+            if (g.isEmpty() || g.first().isEmpty())
+                continue;
+            setAxisSpeed(3, w->fGoLimitSpeedZ());
+            if (moveZ(focus, false, true) != Outcome::Arrived)
+                return;
+            double length = 0;
+            for (const QPolygonF& p : g)
+                length += KMarkAction::ins()->getPathLength(p);
+            const double v = feedSpeed(height, length, mp->markSpeed().value(l), l);
+            if (v > 0) {
+                setAxisSpeed(3, v);
+                moveZ(focus - n * height, false, false);
+            }
+            jumpToStart(g.first().first(), entity);
+            if (!m_dryRun && !gm(ProgramCommand::laserOnFine(mp->laserOnDelay().value(l))))
+                return;
+            auto mark = [&](const QPolygonF& p) {
+                markPolygonJumpPower(p, l);
+                return !stopped();
+            };
+            if (g.size() >= 2) {
+                for (const QPolygonF& p : g)
+                    if (!mark(p))
+                        return;
+                for (int j = 1; j < n; ++j) {
+                    if (j % 2 == 1) {
+                        for (int i = g.size() - 1; i >= 0; --i)
+                            if (!mark(g.at(i)))
+                                return;
+                    } else {
+                        for (int i = 1; i < g.size(); ++i)
+                            if (!mark(g.at(i)))
+                                return;
+                    }
+                    if (markDelay != 0 && !gm(ProgramCommand::dwell(markDelay)))
+                        return;
+                }
+            } else {
+                for (int j = 0; j < n; ++j)
+                    if (!mark(g.first()))
+                        return;
+            }
+            if (!m_dryRun
+                && (!gm(ProgramCommand::laserOffFine(mp->laserOffDelay().value(l)))
+                    || !gm(ProgramCommand::dwell(markDelay))))
+                return;
+            if (!flush())
+                return;
+        }
+        if (!flush())
+            return;
+        if (!gm(GalvoCommand::speed(mp->jumpSpeed().value(l))) || !gm(ProgramCommand::fieldCentre()))
+            return;
+        // The return to the centre goes out with the wait that follows it.
+        if (!flush())
+            return;
+        waitGalvoBuffersEmpty();
+    };
+    body();
+    motion()->getResponse(GalvoCommand::closeBuffer(1));
+    stopXYAxes();
+    if (stopped())
+        laserSourceOff();
+    ov::sleepMs(1000);
+    if (w->bUseGas())
+        setGasBlow(false, int(mp->fLargeFaceLightDelay()));
+    emit KActionDispatch::ins()->notifyReset();
+    return 0;
+}

@@ -206,6 +206,10 @@ bool KMarkProcess::runCheckKind(const QString& k)
         caliMark();
     else if (k == QLatin1String("caliFocusMark"))
         caliFocusMark();
+    else if (k == QLatin1String("testZValue"))
+        testZValue();
+    else if (k == QLatin1String("DZAxisModelMark"))
+        dzAxisModelMark();
     else
         return false;
     return true;

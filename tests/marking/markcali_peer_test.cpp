@@ -23,12 +23,14 @@ protected:
         ExtendedParameter::ins()->restoreDefaults();
         // The test mark of the calibration screen as an engineer sets it up.
         const std::pair<const char*, QVariant> values[] = {
-            {"selectGalvoNumber", 0},      {"caliTestShapeType", 0},     {"caliTestDiameter", 8.0},
-            {"caliTestTimes", 2.0},        {"caliTestShapeSize", 4.0},   {"caliPointIndex", 0},
-            {"galvoCaliRange", 60.0},      {"caliTestSpeed", 1000.0},    {"caliTestFreq", 25.0},
-            {"caliTestPower", 40.0},       {"caliTestJumpDelay", 10.0},  {"caliTestlaserOnDelay", 12.0},
-            {"caliTestlaserOffDelay", 15.0}, {"caliTestChange", false}, {"caliTestStop", false},
-            {"testName", QStringLiteral("停止")}};
+            {"selectGalvoNumber", 0},        {"caliTestShapeType", 0},
+            {"caliTestDiameter", 8.0},       {"caliTestTimes", 2.0},
+            {"caliTestShapeSize", 4.0},      {"caliPointIndex", 0},
+            {"galvoCaliRange", 60.0},        {"caliTestSpeed", 1000.0},
+            {"caliTestFreq", 25.0},          {"caliTestPower", 40.0},
+            {"caliTestJumpDelay", 10.0},     {"caliTestlaserOnDelay", 12.0},
+            {"caliTestlaserOffDelay", 15.0}, {"caliTestChange", false},
+            {"caliTestStop", false},         {"testName", QStringLiteral("停止")}};
         for (const auto& v : values)
             galvo.setProperty(v.first, v.second);
         KMarkParameter::ins()->setQPulseWidth(with(KMarkParameter::ins()->qPulseWidth(), 1, 100.0));
@@ -52,16 +54,16 @@ protected:
     QObject galvo, autoCali;
 };
 
-const Strings kCircle = {"G01X4.000000Y0.000000", "G04D10", "M1D12", "G03X4.000000Y0.000000I-4.000000J0.000000",
-                         "M2D15", "G04D25"};
+const Strings kCircle = {
+    "G01X4.000000Y0.000000", "G04D10", "M1D12", "G03X4.000000Y0.000000I-4.000000J0.000000", "M2D15", "G04D25"};
 
 } // namespace
 
 TEST_F(CaliMarks, ATestMarkOfACircleOnHeadZero)
 {
     proc.cali2Mark();
-    Strings expected = {"FLC PW,0",    "FLC2 PW,0", "FLC QW,100", "FLC MO,1", "FLC PA,1",
-                        "open gmbuf",  "BSG1",      "M6D102",     "R",        "G12X16.000000Y24.000000",
+    Strings expected = {"FLC PW,0",        "FLC2 PW,0", "FLC QW,100", "FLC MO,1", "FLC PA,1",
+                        "open gmbuf",      "BSG1",      "M6D102",     "R",        "G12X16.000000Y24.000000",
                         "G06D1000.000000", "G01X0Y0"};
     for (int i = 0; i < 2; ++i)
         expected.insert(expected.end(), kCircle.begin(), kCircle.end());
@@ -85,9 +87,15 @@ TEST_F(CaliMarks, EachHeadUsesItsCardAndWords)
         std::vector<std::string> absent;
     };
     const Case cases[] = {
-        {1, 1, {"FLC2 QW,100", "FLC2 MO,1", "open gmbuf2", "BSG2", "M8D102", "G13X16.000000Y24.000000", "M3D12", "M4D15", "M4", "close gmbuf2"},
+        {1,
+         1,
+         {"FLC2 QW,100", "FLC2 MO,1", "open gmbuf2", "BSG2", "M8D102", "G13X16.000000Y24.000000", "M3D12", "M4D15",
+          "M4", "close gmbuf2"},
          {"BSG1", "M1D12", "open gmbuf"}},
-        {2, 2, {"FLC QW,100", "FLC MO,1", "open gmbuf", "BSG1", "M6D102", "G12X16.000000Y24.000000", "M1D12", "M2D15", "M2", "close gmbuf"},
+        {2,
+         2,
+         {"FLC QW,100", "FLC MO,1", "open gmbuf", "BSG1", "M6D102", "G12X16.000000Y24.000000", "M1D12", "M2D15", "M2",
+          "close gmbuf"},
          {"BSG2", "M3D12"}},
     };
     for (const Case& c : cases) {
@@ -179,8 +187,9 @@ TEST_F(CaliMarks, TheCalibrationGrid)
     EXPECT_EQ(points.at(5), QStringLiteral("(-30.000,-15.000)"));
     EXPECT_EQ(points.at(24), QStringLiteral("(30.000,30.000)"));
     const Strings s = from(1, "FLC MO,1");
-    EXPECT_EQ(Strings(s.begin(), s.begin() + 7), (Strings{"FLC MO,1", "FLC PA,1", "open gmbuf", "R",
-                                                          "G12X16.000000Y24.000000", "M6D102", "G06D1000.000000"}));
+    EXPECT_EQ(
+        Strings(s.begin(), s.begin() + 7),
+        (Strings{"FLC MO,1", "FLC PA,1", "open gmbuf", "R", "G12X16.000000Y24.000000", "M6D102", "G06D1000.000000"}));
     EXPECT_EQ(Strings(s.begin() + 7, s.begin() + 13),
               (Strings{"G01X-28.000000Y-30.000000", "G04D10", "M1D12", "G03X-28.000000Y-30.000000I-2.000000J0.000000",
                        "M2D15", "G04D10"}));
@@ -224,9 +233,18 @@ TEST_F(CaliMarks, TheFocusRow)
     proc.caliFocusMark();
     const Strings s = sent(1);
     EXPECT_EQ(Strings(s.begin(), s.begin() + 3), (Strings{"SPWM 25000.000000,40.000000", "FLC MO,1", "FLC PA,1"}));
-    const Strings figure = {"open gmbuf", "BSG1", "G12X16.000000Y24.000000", "G06D1000.000000",
-                            "G01X1.000000Y-1.000000", "G04D10", "M1", "G03X1.000000Y-1.000000I-2.000000J0.000000",
-                            "M2", "G04D10", "R", "close gmbuf"};
+    const Strings figure = {"open gmbuf",
+                            "BSG1",
+                            "G12X16.000000Y24.000000",
+                            "G06D1000.000000",
+                            "G01X1.000000Y-1.000000",
+                            "G04D10",
+                            "M1",
+                            "G03X1.000000Y-1.000000I-2.000000J0.000000",
+                            "M2",
+                            "G04D10",
+                            "R",
+                            "close gmbuf"};
     int at = 0;
     for (const char* move : {"#1j=50000", "#1j=53000", "#1j=56000"}) {
         const int m = indexOf(s, move, at);
@@ -319,4 +337,51 @@ TEST_F(CaliMarks, AnEntityOnAllFourHeads)
     EXPECT_EQ(reset.count(), 1);
     EXPECT_TRUE(log.has(QtInfoMsg, QStringLiteral("两个缓冲区同时执行end")));
     EXPECT_TRUE(log.has(QtInfoMsg, QStringLiteral("关闭4个缓冲区")));
+}
+
+// ---- through the galvo batcher ----
+
+TEST_F(CaliMarks, TheZTestGoesThroughTheBatcher)
+{
+    KEntityHandle a(new KEntityPolyline({{0, 0, 0}, {2, 0, 0}}));
+    KEntityHandle b(new KEntityPolyline({{0, 4, 0}, {2, 4, 0}}));
+    a->setLayer(1);
+    b->setLayer(1);
+    QList<KEntityHandle> list;
+    KMarkProcess::setCaliSources({&galvo, &autoCali, [&] { return list; }});
+    // An empty list sends nothing.
+    proc.testZValue();
+    EXPECT_TRUE(sent(1).empty());
+
+    list = {a, b};
+    galvo.setProperty("bUseZValue", true);
+    galvo.setProperty("fZValueDelay", 2.7);
+    galvo.setProperty("zTestFreq", 10.0);
+    galvo.setProperty("zTestPower", 20.0);
+    galvo.setProperty("zTestSpeed", 1000.0);
+    proc.testZValue();
+    const Strings lines = buffer(1, ov::peer::CardStage::Buffer::G1).empty()
+        ? buffer(1, ov::peer::CardStage::Buffer::G2)
+        : buffer(1, ov::peer::CardStage::Buffer::G1);
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(Strings(lines.begin(), lines.begin() + 3), (Strings{"M17D2", "G12X20.000000Y80.000000", "M6D51"}));
+    EXPECT_EQ(lines.back(), "M18");
+    EXPECT_EQ(withPrefix(lines, "M18").size(), 1u);
+}
+
+TEST_F(CaliMarks, AnEntityListInTheDynamicZMode)
+{
+    KEntityHandle a(new KEntityPolyline({{10, 10, 0}, {12, 10, 0}}));
+    a->setLayer(1);
+    EXPECT_EQ(proc.markEntitiesScan({a}), 1);
+    EXPECT_TRUE(log.has(QtInfoMsg, QStringLiteral("缓冲区已执行完")));
+    Strings all = buffer(1, ov::peer::CardStage::Buffer::G1);
+    const Strings g2 = buffer(1, ov::peer::CardStage::Buffer::G2);
+    all.insert(all.end(), g2.begin(), g2.end());
+    EXPECT_GE(indexOf(all, "M16D1"), 0);
+    EXPECT_EQ(indexOf(all, "M16D0"), -1);
+    // Outside the cutting range the list is refused.
+    KEntityHandle far(new KEntityPolyline({{5000, 10, 0}, {5002, 10, 0}}));
+    far->setLayer(1);
+    EXPECT_EQ(proc.markEntitiesScan({far}), 0);
 }

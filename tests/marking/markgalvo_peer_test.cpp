@@ -270,3 +270,26 @@ TEST_F(GalvoMode, ASplitCellMovesToItsCentreAndMarksPolygons)
                        "G06D3000.000", "G01X-1.000Y0.000", "G06D500.000", "M1D40.000", "G04D0.500", "G01X1.000Y0.000",
                        "M2D60.000"}));
 }
+
+TEST_F(GalvoMode, MarkingWithPlatformAndZMoves)
+{
+    layerTwo(2);
+    KWorkParamSettings::ins()->setFRelZeroX(0);
+    KWorkParamSettings::ins()->setFRelZeroY(0);
+    EXPECT_EQ(proc.markXyzMoveMotion(polyline({{10, 10, 0}, {14, 10, 0}})), 0);
+    const Strings s = sent(1);
+    EXPECT_GE(indexOf(s, "#1j=12000"), 0);
+    EXPECT_GE(indexOf(s, "open gmbuf"), 0);
+    // The package goes through the manager as it is, without a head prefix.
+    const Strings packages = withPrefix(s, "$G12X16.000000Y24.000000|M6D102|");
+    ASSERT_EQ(packages.size(), 1u);
+    EXPECT_NE(
+        packages[0].find("|M1D40.000|G01X-2.000Y0.000|G01X2.000Y0.000|G01X-2.000Y0.000|G01X2.000Y0.000|M2D60.000|"),
+        std::string::npos);
+    EXPECT_EQ(Strings(s.end() - 3, s.end()), (Strings{"close gmbuf", "#1J/", "#2J/"}));
+
+    clearRecords();
+    proc.setStoped(true);
+    EXPECT_EQ(proc.markXyzMoveMotion(polyline({{10, 10, 0}, {14, 10, 0}})), -1);
+    EXPECT_EQ(indexOf(sent(1), "open gmbuf"), -1);
+}

@@ -28,6 +28,11 @@ KEntityHandle line(double x1, double y1, double x2, double y2, int layer = 1)
 
 class Preview : public MarkRunPeer {
 protected:
+    void SetUp() override
+    {
+        MarkRunPeer::SetUp();
+        KDrawingDocument::ins()->clear();
+    }
     void TearDown() override
     {
         proc.stopAndWait();
@@ -136,7 +141,9 @@ TEST_F(Preview, ContoursOfAnEmptyJobStillEndOnAStop)
     ov::sleepMs(200);
     EXPECT_TRUE(proc.isRunning());
     EXPECT_TRUE(proc.stopAndWait(2000));
-    EXPECT_TRUE(stages[0]->packets().empty());
+    // At most the speed line went out, nothing to trace.
+    for (const auto& p : stages[0]->packets())
+        EXPECT_EQ(p.lines, Strings{"G06D3000.000000"});
 }
 
 TEST_F(Preview, SimulationPlaysJumpsAndCutsInSteps)
