@@ -141,6 +141,8 @@ public:
     void caliMark();
     void caliFocusMark();
     void markTestSegment(double x1, double y1, double x2, double y2);
+    // The size-test cross; no process kind leads to it.
+    void testSizeMark();
     int markXyzMove2_2(const KEntityHandle& entity);
     // Through the galvo batcher: the Z-test entities, the drawing between the dynamic Z words,
     // a list of entities (1 marked, 0 refused or stopped).

@@ -8,6 +8,7 @@
 #include "motion/cardcommand.h"
 #include "motion/galvocommand.h"
 #include "motion/kjogmotion.h"
+#include "motion/kmotionmanager.h"
 #include "motion/lasercommand.h"
 #include "motion/programcommand.h"
 #include "motion/usercardcontrolmanager.h"
@@ -561,4 +562,26 @@ int KMarkProcess::markXyzMove2_2(const KEntityHandle& entity)
     qInfo().noquote() << QStringLiteral("关闭4个缓冲区");
     emit KActionDispatch::ins()->notifyReset();
     return 0;
+}
+
+void KMarkProcess::testSizeMark()
+{
+    KMotionManager* m = KMotionManager::ins();
+    Laser laser;
+    const double p = caliValue("caliTestPower") * 45 / 100;
+    if (!laserOf(caliValue("caliTestFreq"), p, laser))
+        return;
+    m->getResponse(GalvoCommand::openBuffer(1));
+    m->getResponse(GalvoCommand::run());
+    m->sendLine(GalvoCommand::rasterTimingOf(p / 10));
+    m->sendLine(ProgramCommand::gate(1, laser.on, laser.period - laser.on));
+    m->sendLine(GalvoCommand::speed(caliValue("caliTestSpeed")));
+    const double h = caliValue("caliSize") / 2;
+    markTestSegment(-h, 0, h, 0);
+    markTestSegment(0, -h, 0, h);
+    if (stopped())
+        return;
+    if (pollUntil([m] { return m->getBufferCount() == 0; }, "size test") == Outcome::Stopped)
+        return;
+    m->getResponse(GalvoCommand::closeBuffer(1));
 }

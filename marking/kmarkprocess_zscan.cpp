@@ -1,12 +1,11 @@
 // The kinds that write through the galvo batcher: the Z tests of the calibration screens and
 // the marking of an entity list in the dynamic Z mode.
-#include "marking/kmarkprocess.h"
-
 #include "base/ovclock.h"
 #include "document/kdrawingdocument.h"
 #include "document/kdrawingview.h"
 #include "marking/kcutter.h"
 #include "marking/kmarkconversions.h"
+#include "marking/kmarkprocess.h"
 #include "marking/kmarkscan.h"
 #include "motion/galvocommand.h"
 #include "motion/usercardcontrolmanager.h"

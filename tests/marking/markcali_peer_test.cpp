@@ -385,3 +385,15 @@ TEST_F(CaliMarks, AnEntityListInTheDynamicZMode)
     far->setLayer(1);
     EXPECT_EQ(proc.markEntitiesScan({far}), 0);
 }
+
+TEST_F(CaliMarks, TheSizeTestCross)
+{
+    galvo.setProperty("caliSize", 10.0);
+    proc.testSizeMark();
+    const Strings s = sent(1);
+    EXPECT_EQ(Strings(s.begin(), s.begin() + 5),
+              (Strings{"open gmbuf", "R", "M13D1.800000", "G12X7.200000Y32.800000", "G06D1000.000000"}));
+    EXPECT_GE(indexOf(s, "G01X-5.000000Y0.000000"), 0);
+    EXPECT_GE(indexOf(s, "G01X0.000000Y5.000000"), 0);
+    EXPECT_EQ(s.back(), "close gmbuf");
+}
