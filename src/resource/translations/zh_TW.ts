@@ -1718,6 +1718,13 @@
     </message>
 </context>
 <context>
+    <name>KMarkProcess</name>
+    <message>
+        <source>运动程序下载失败, 图形未加工!</source>
+        <translation>運動程式下載失敗, 圖形未加工!</translation>
+    </message>
+</context>
+<context>
     <name>KMessageBox</name>
     <message>
         <source>OVMark</source>
