@@ -109,6 +109,16 @@ void cardVariables(int value)
             toCard(n, VariableCommand::setCardParam(v, value));
 }
 
+// The calibration kinds have nothing to work with before the calibration side installed
+// its controllers.
+bool haveSources()
+{
+    if (sources().galvoCali)
+        return true;
+    qWarning().noquote() << QStringLiteral("没有校正参数, 不加工");
+    return false;
+}
+
 } // namespace
 
 void KMarkProcess::setCaliSources(const CaliSources& s) { sources() = s; }
@@ -128,6 +138,8 @@ void KMarkProcess::markTestSegment(double x1, double y1, double x2, double y2)
 
 void KMarkProcess::cali2Mark()
 {
+    if (!haveSources())
+        return;
     const TestHead head(cali("selectGalvoNumber").toInt());
     const bool change = cali("caliTestChange").toBool();
     auto stopSequence = [&]() {
@@ -247,6 +259,8 @@ void KMarkProcess::cali2Mark()
 
 void KMarkProcess::caliMark()
 {
+    if (!haveSources())
+        return;
     const int g = cali("selectGalvoNumber").toInt();
     if (g < 0 || g > 3)
         qWarning().noquote() << QStringLiteral("轴号选择错误!");
@@ -316,6 +330,8 @@ void KMarkProcess::caliMark()
 
 void KMarkProcess::caliFocusMark()
 {
+    if (!haveSources())
+        return;
     const int count = autoCali("focusCount").toInt();
     const double startZ = autoCali("startFocusZ").toDouble();
     const double stepZ = autoCali("stepFocusZ").toDouble();
@@ -566,6 +582,8 @@ int KMarkProcess::markXyzMove2_2(const KEntityHandle& entity)
 
 void KMarkProcess::testSizeMark()
 {
+    if (!haveSources())
+        return;
     KMotionManager* m = KMotionManager::ins();
     Laser laser;
     const double p = caliValue("caliTestPower") * 45 / 100;
