@@ -8,6 +8,7 @@
 #include "marking/kmarkaction.h"
 #include "marking/kmarkscan.h"
 #include "motion/cardcommand.h"
+#include "motion/galvocommand.h"
 #include "motion/iosignal.h"
 #include "motion/kmotionmanager.h"
 #include "motion/lasercommand.h"
@@ -144,6 +145,8 @@ void KMarkProcess::run()
 void KMarkProcess::runBuiltElsewhere(const QString& k)
 {
     KCallRecorder::ins()->record(QStringLiteral("KMarkProcess::") + k);
+    if (runCheckKind(k))
+        return;
     qDebug() << "process kind" << k;
 }
 
@@ -328,7 +331,7 @@ bool KMarkProcess::sendGmCnc(const QString& line)
             continue;
         if (q.queue->isEmpty())
             *q.queue = QStringLiteral("$");
-        *q.queue += line + QLatin1Char('|');
+        *q.queue += (m_secondHeadWords && q.galvo == 2 ? GalvoCommand::forSecondHead(line) : line) + QLatin1Char('|');
     }
     return true;
 }

@@ -119,11 +119,61 @@ public:
     // A rehearsal of the four-head line's cycle: marking, then the station steps.
     void test4Mark();
     void testBitmap();
-    // The bodies of the work models; a non-zero result reports an aborted entity.
-    virtual int markGalvoMode(const KEntityHandle& ent);
-    virtual int markMotorGalvoMode(const KEntityHandle& ent);
+
+    // ---- galvo mode: the platform stands, head 1 of card 1 marks, Z feeds per group ----
+    // The bodies of the work models are virtual: the run's tests record them.
+    // A non-zero result reports an aborted entity.
+    virtual int markGalvoMode(const KEntityHandle& entity);
     virtual void markSplitCell(const QSharedPointer<KScanFieldCell>& cell);
-    virtual void markXyzMove2_2(const KEntityHandle& ent);
+    void markCellEntity(const KEntityHandle& entity, const KEntityHandle& moved);
+    // Line builders of the galvo queue; each ends at the first stop it sees.
+    void jumpToStart(const QPointF& point, const KEntityHandle& entity);
+    void markEntityOutline(const KEntityHandle& polyline, int layer);
+    void markPolygon(const QPolygonF& polygon, int layer);
+    void markPolygonJumpPower(const QPolygonF& polygon, int layer);
+
+    // ---- motor-galvo mode: the platform follows the path, a card program traces the width ----
+    // False when the entity was given up (stop, failed program download).
+    virtual bool markMotorGalvoMode(const KEntityHandle& entity);
+    // False when stopped; true also for a piece that could not be sent (logged).
+    bool markMotionPath(const KEntityHandle& piece);
+    // The galvo trace program of the entity's layer (0 circle, 1 polygon); false when the
+    // card did not take it.
+    bool downloadGalvoTraceProgram(int kind, const KEntityHandle& entity);
+    bool downloadCircleProgram(QString& text, const KEntityHandle& entity);
+    static QPolygonF regularPolygon(double cx, double cy, double diameter, double startAngle, int sides);
+
+    // ---- checks without cutting ----
+    void redLight();
+    void simulate();
+
+    // ---- calibration and focus tests, four-head marking ----
+    // What the calibration kinds read of the calibration controllers: their test values by
+    // property name (the galvo calibration; the automatic calibration with its focus values,
+    // its point list "theoryPoints" and its flags "gridMarked" and "gridAborted") and the
+    // Z-test entities. Installed by the calibration side.
+    struct CaliSources {
+        QObject* galvoCali = nullptr;
+        QObject* autoCali = nullptr;
+        std::function<QList<KEntityHandle>()> zTestEntities;
+    };
+    static void setCaliSources(const CaliSources& sources);
+    static CaliSources caliSources();
+    void cali2Mark();
+    void caliMark();
+    void caliFocusMark();
+    void markTestSegment(double x1, double y1, double x2, double y2);
+    // The size-test cross; no process kind leads to it.
+    void testSizeMark();
+    virtual int markXyzMove2_2(const KEntityHandle& entity);
+    // Through the galvo batcher: the Z-test entities, the drawing between the dynamic Z words,
+    // a list of entities (1 marked, 0 refused or stopped).
+    void testZValue();
+    void dzAxisModelMark();
+    int markEntitiesScan(const QList<KEntityHandle>& entities);
+    // One entity under head 1 with the platform moved to it and Z lowered while marking:
+    // 0 after marking, -1 when stopped before it.
+    int markXyzMoveMotion(const KEntityHandle& entity);
 
 public slots:
     bool isStop() const { return m_stop; }
@@ -159,6 +209,20 @@ private:
     static bool insideCutRange(const QList<KEntityHandle>& entities);
     // The loop run's packets: false when a stop ended the wait.
     bool sendLoopPacket(const QString& packet);
+    // The preview and test kinds of this thread; false for a kind they do not run.
+    bool runCheckKind(const QString& kind);
+    // Galvo mode's queue of card 1 head 1 as one package; false on a stop or time-out.
+    bool sendHead1Queue();
+    // The galvo line unless stopped; false when the run should end here.
+    bool gm(const QString& line);
+    bool motionLine(const QString& line);
+    // The job of a preview: the selected or all entities in the drawing's order, flattened.
+    QList<KEntityHandle> previewJob(bool skipLayerZero) const;
+    void laserSourceOff();
+    // The second heads' queues take their own laser words.
+    bool m_secondHeadWords = false;
+    // Motor-galvo mode gave up its entity.
+    std::atomic<bool> m_entityAborted{false};
 
     mutable QMutex m_kindLock;
     QString m_kind;

@@ -190,7 +190,7 @@ void KMarkProcess::markEntities(QList<KEntityHandle> entities)
                 aborted = markGalvoMode(ent);
             } else if (model == 1) {
                 qInfo().noquote() << QStringLiteral("电机-振镜模式加工中...");
-                aborted = markMotorGalvoMode(ent);
+                aborted = markMotorGalvoMode(ent) ? 0 : 1;
             }
             if (aborted != 0) {
                 abortRun();

@@ -56,4 +56,16 @@ struct GalvoCommand {
     static QString modulation(int h, int on);
     // Run command of galvo buffer h: "@G1<RG1" / "@G2<RG2".
     static QString runBuffer(int h);
+    // Calibration and focus test words of head h (1 first, 2 second of its card).
+    static QString pulseWidth(int h, int ns);     // "FLC QW,%d" / "FLC2 QW,%d"
+    static QString powerWordOf(int h, int word);  // "FLC PW,%d" / "FLC2 PW,%d"
+    static QString laserOnPlain();                // "M1"
+    static QString dwellSix(double us);           // "G04D%f"
+    static QString clear();                       // "CL"
+    static QString runHead(int h);                // "RG1" / "RG2"
+    static QString zValueDelayFine(double delay); // "M17D%f"
+    static QString dynamicZ(bool on);             // "M16D1" / "M16D0"
+    // A first-head line as the second head of the card writes it (M1D→M3D, M2D→M4D,
+    // G12→G13, M6D→M8D); other lines unchanged.
+    static QString forSecondHead(const QString& line);
 };

@@ -74,4 +74,11 @@ struct ProgramCommand {
     static QString pulseStart();                               // "M15D1"
     // 802: the speed, a move out to the radius and the endless circling back around the centre.
     static QString wobbleProgram(double speed, double radius);
+
+    // Lines of the marking runs' galvo and motion queues.
+    static QString fieldCentre();        // "G01X0.00Y0.00"
+    static QString selectMotionBuffer(); // "BSM"
+    static QString pso(double hA, double lA, double delayA, double abNum, double hB,
+                       double lB);                        // "G26X%.3fY%.3fZ%.3fU%.3fV%.3fW%.3f"
+    static QString tableSelect(int power, int frequency); // "G21T%d,%d"
 };

@@ -44,4 +44,6 @@ struct VariableCommand {
     enum Flag { NegativeLimit = 2, Homed = 3, InPosition = 5, MoveDone = 7 };
     // A motor parameter set back to a text the card gave for it.
     static QString setMotorParamText(int motor, int param, const QString& value); // "I%d%02d=%s"
+    // A card parameter set to a value as read back from the card: "I%d=" + text.
+    static QString setCardParamText(int n, const QString& value);
 };

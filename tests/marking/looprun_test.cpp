@@ -246,11 +246,12 @@ class RehearsalProcess : public KMarkProcess {
 public:
     QStringList marked;
     std::function<void()> during;
-    void markXyzMove2_2(const KEntityHandle& e) override
+    int markXyzMove2_2(const KEntityHandle& e) override
     {
         marked << QString::number(e->orderIndex());
         if (during)
             during();
+        return 0;
     }
 };
 

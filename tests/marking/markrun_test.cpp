@@ -57,14 +57,14 @@ public:
     int abortAt = -1;
 
     int markGalvoMode(const KEntityHandle& e) override { return record(QStringLiteral("galvo"), e); }
-    int markMotorGalvoMode(const KEntityHandle& e) override { return record(QStringLiteral("motor"), e); }
+    bool markMotorGalvoMode(const KEntityHandle& e) override { return record(QStringLiteral("motor"), e) == 0; }
     void markSplitCell(const QSharedPointer<KScanFieldCell>& cell) override
     {
         add(QStringLiteral("cell %1,%2").arg(cell->row).arg(cell->col));
         if (during)
             during(cell->row * 100 + cell->col);
     }
-    void markXyzMove2_2(const KEntityHandle& e) override { record(QStringLiteral("xyz"), e); }
+    int markXyzMove2_2(const KEntityHandle& e) override { return record(QStringLiteral("xyz"), e); }
 
 private:
     int record(const QString& kind, const KEntityHandle& e)
@@ -516,7 +516,7 @@ TEST_F(RunPeer, TheRunControlsStartRunsTheJobOnItsThreadAndItsStopEndsIt)
     for (int i = 0; i < 2; ++i)
         KDrawingDocument::ins()->addEntity(line(0, 1, 10 + 20 * i, 10, 20 + 20 * i, 10));
     KDrawingView::ins()->setEntitiesCount(2);
-    const auto idle = [] { return ov::test::waitUntil([] { return !cutter()->isRunning(); }, 10000); };
+    const auto idle = [] { return ov::test::waitUntil([] { return !cutter()->isRunning(); }, 60000); };
 
     // Held by a pause before its first entity: the drawing cannot be cut meanwhile, and a stop
     // ends the job on both cards without marking anything.

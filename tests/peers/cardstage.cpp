@@ -245,6 +245,12 @@ void CardStage::setExecutionRate(double linesPerSecond)
     m_rate = linesPerSecond;
 }
 
+void CardStage::runBuffer(Buffer buffer)
+{
+    std::lock_guard<std::mutex> g(m_mx);
+    m_running[int(buffer)] = true;
+}
+
 std::vector<CardStage::Packet> CardStage::packets() const
 {
     std::lock_guard<std::mutex> g(m_mx);

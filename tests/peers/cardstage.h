@@ -91,6 +91,8 @@ public:
     };
     void setBufferCapacity(int lines); // 0: no limit; past it a packet gets "[FUL]"
     void setExecutionRate(double linesPerSecond);
+    // The buffer executes from now on as after "R" with it selected.
+    void runBuffer(Buffer buffer);
     std::vector<Packet> packets() const;
     std::vector<std::string> bufferLines(Buffer buffer) const; // every line a buffer took
     int queued(Buffer buffer) const;

@@ -2250,6 +2250,10 @@
         <source>图形加工中止, 停止加工</source>
         <translation>A shape was aborted; processing stopped</translation>
     </message>
+    <message>
+        <source>运动程序下载失败, 图形未加工!</source>
+        <translation>Motion program download failed, the figure was not marked!</translation>
+    </message>
 </context>
 <context>
     <name>KMarkSplitBlock</name>

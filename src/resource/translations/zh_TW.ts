@@ -2250,6 +2250,10 @@
         <source>图形加工中止, 停止加工</source>
         <translation>圖形加工中止, 停止加工</translation>
     </message>
+    <message>
+        <source>运动程序下载失败, 图形未加工!</source>
+        <translation>運動程式下載失敗, 圖形未加工!</translation>
+    </message>
 </context>
 <context>
     <name>KMarkSplitBlock</name>

@@ -1,0 +1,130 @@
+#include "markrunfixture.h"
+
+#include "base/kpromptservice.h"
+#include "base/ovclock.h"
+#include "marking/kcutter.h"
+#include "motion/cardlinkbinding.h"
+#include "motion/kmotionmanager.h"
+#include "motion/usercardcontrolmanager.h"
+#include "settings/kdeviceconfig.h"
+#include "settings/kmarkparameter.h"
+#include "settings/kmarksetting.h"
+#include "settings/kusersetting.h"
+#include "settings/kworkparamsettings.h"
+#include "settings/systemparameter.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+namespace marktest {
+
+void MarkRunPeer::SetUp()
+{
+    // Messages queued by earlier tests must not open real boxes while these tests wait.
+    KPromptService::ins()->setResponder([](const KPrompt&) {
+        KPromptAnswer a;
+        a.button = QMessageBox::Ok;
+        return a;
+    });
+    // Other tests of this program leave their values behind.
+    KMarkParameter::ins()->restoreDefaults();
+    KMarkSetting::ins()->restoreDefaults();
+    KWorkParamSettings::ins()->restoreDefaults();
+    KDeviceConfig::ins()->restoreDefaults();
+    KUserSetting::ins()->restoreDefaults();
+    SystemParameter::ins()->restoreDefaults();
+    unloadCardLinkLibrary();
+    app = std::make_unique<ov::test::TempAppDir>();
+    ASSERT_TRUE(QFile::copy(ov::test::binDir() + QStringLiteral("/libcardlink.so"),
+                            app->file(QStringLiteral("libcardlink.so"))));
+    ASSERT_TRUE(app->writeFile(QStringLiteral("cardlink.ini"),
+                               "[Net]\nNetProtocolVer=2\nRecvTimeoutMs=2000\n[Log]\nInfoLevelLow=5\n"));
+    m_hadLock = qEnvironmentVariableIsSet("CARDLINK_LOCK_FILE");
+    m_oldLock = qgetenv("CARDLINK_LOCK_FILE");
+    qputenv("CARDLINK_LOCK_FILE", QFile::encodeName(app->file(QStringLiteral("MCC_PIPE.lock"))));
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(peers[i].start());
+        stages[i] = std::make_unique<ov::peer::CardStage>(peers[i]);
+        stages[i]->setInstantMoves(true);
+        stages[i]->setExecutionRate(1e6);
+        for (auto b : {ov::peer::CardStage::Buffer::G1, ov::peer::CardStage::Buffer::G2})
+            stages[i]->runBuffer(b);
+        UserCardControlManager::ins()->setChannel(i, MccHandle::create(i + 1, 1, "127.0.0.1", peers[i].port()));
+        ASSERT_TRUE(UserCardControlManager::ins()->channel(i)->isOpen());
+    }
+    UserCardControlManager::ins()->setCardConnect({true, true});
+    KMotionManager::ins()->link().openLogs();
+    KWorkParamSettings::ins()->setBUseGas(false);
+    ov::Clock::ins().setScaled(100);
+    clearRecords();
+}
+
+void MarkRunPeer::TearDown()
+{
+    proc.stopAndWait();
+    UserCardControlManager::ins()->setCardConnect({false, false});
+    for (int i = 0; i < 2; ++i) {
+        if (MccHandle c = UserCardControlManager::ins()->channel(i); c && c->isOpen())
+            c->close();
+        UserCardControlManager::ins()->setChannel(i, MccHandle());
+    }
+    KMarkParameter::ins()->restoreDefaults();
+    KMarkSetting::ins()->restoreDefaults();
+    KWorkParamSettings::ins()->restoreDefaults();
+    KDeviceConfig::ins()->restoreDefaults();
+    KUserSetting::ins()->restoreDefaults();
+    SystemParameter::ins()->restoreDefaults();
+    KCutter::ins()->setNullCut(false);
+    KCutter::ins()->setStarttiming(false);
+    for (auto& s : stages)
+        s.reset();
+    for (auto& p : peers)
+        p.stop();
+    unloadCardLinkLibrary();
+    if (m_hadLock)
+        qputenv("CARDLINK_LOCK_FILE", m_oldLock);
+    else
+        qunsetenv("CARDLINK_LOCK_FILE");
+    app.reset();
+    ov::Clock::ins().setReal();
+    KPromptService::ins()->clearResponder();
+}
+
+Strings MarkRunPeer::sent(int n) const
+{
+    static const QRegularExpression poll(QStringLiteral("^(@[GM][12]<PR|PR|M\\d+0[57]|%GNPV|%GLCR)$"));
+    Strings out;
+    for (const auto& r : peers[n - 1].requests())
+        if (!poll.match(QString::fromStdString(r.text)).hasMatch())
+            out.push_back(r.text);
+    return out;
+}
+
+Strings MarkRunPeer::starting(int n, const std::string& prefix) const { return withPrefix(sent(n), prefix); }
+
+void MarkRunPeer::clearRecords()
+{
+    for (auto& p : peers)
+        p.clearRecord();
+}
+
+int indexOf(const Strings& list, const std::string& s, int from)
+{
+    for (int i = std::max(0, from); i < int(list.size()); ++i)
+        if (list[i] == s)
+            return i;
+    return -1;
+}
+
+int count(const Strings& list, const std::string& s) { return int(std::count(list.begin(), list.end(), s)); }
+
+Strings withPrefix(const Strings& list, const std::string& prefix)
+{
+    Strings out;
+    for (const auto& s : list)
+        if (s.rfind(prefix, 0) == 0)
+            out.push_back(s);
+    return out;
+}
+
+} // namespace marktest
