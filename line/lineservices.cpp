@@ -42,7 +42,10 @@ void registerLineServices(ServiceTable& table)
     table.add(Service::of<PlcCuttingThread2>("PlcCuttingThread2").context("PlcThread2", 46).joins(120));
     table.add(Service::of<PlcCuttingThread3>("PlcCuttingThread3").context("PlcThread3", 47).joins(130));
     table.add(Service::of<PlcCuttingThread4>("PlcCuttingThread4").context("PlcThread4", 48).joins(140));
-    table.add(Service::of<PlcPollingThread>("PlcPollingThread").context("PlcPoll", 49).joins(150));
+    table.add(Service::of<PlcPollingThread>("PlcPollingThread")
+                  .context("PlcPoll", 49)
+                  .joins(150)
+                  .start(StartPhase::Services, 42, installCapturePorts));
     table.add(Service::of<codeReader>("codeReader").context("codeRead", 50).joins(160));
     table.add(Service::of<SeekTarget>("SeekTarget").context("seekTarget", 52).joins(170));
     table.add(Service::of<Plat_1_MoveAxis>("Plat_1_MoveAxis").joins(172));

@@ -1,0 +1,43 @@
+// The mark capture reaches the drilling controller, the marking process and the mark locator
+// through the ports those lower floors declare.
+#include "drilling/drillmachine.h"
+#include "line/lineservices.h"
+#include "line/plcpollingthread.h"
+#include "marking/kmarkprocess.h"
+#include "vision/kmarklocatoraction.h"
+
+namespace {
+
+class CaptureMachine final : public DrillMachine {
+public:
+    bool seekTarget(int platform, int station, double x, double y) override
+    {
+        PlcPollingThread* p = PlcPollingThread::ins();
+        return platform == 2 ? p->seekTargetPlat2(station, x, y) : p->seekTargetPlat1(station, x, y);
+    }
+    void setRecogStop(bool stop) override
+    {
+        DrillMachine::setRecogStop(stop);
+        PlcPollingThread::ins()->setRecogStop(stop);
+    }
+};
+
+class CaptureStop final : public RecognitionStopPort {
+public:
+    void setRecogStop(bool stop) override { PlcPollingThread::ins()->setRecogStop(stop); }
+};
+
+} // namespace
+
+namespace ov {
+
+void installCapturePorts()
+{
+    static CaptureMachine machine;
+    static CaptureStop stop;
+    DrillMachine::install(&machine);
+    KMarkLocatorAction::setRecognitionStopPort(&stop);
+    KMarkProcess::setSeekTarget([](int plat) { PlcPollingThread::ins()->seekTargetProcedureSignal(plat); });
+}
+
+} // namespace ov
