@@ -74,7 +74,7 @@ TEST_F(MainWindowQml, OpensWithItsGeometryColourAndEveryDialogLoadedHidden)
         {"id_JOGMotion", "JOGMotionDialog", false},
         {"id_galvoSplitBlock", "GalvoSplitBlock", true},
         {"id_WorkParamSettings", "WorkParamSetting", false},
-        {"id_cameraDialog", "VisionViewDialog", true},
+        {"id_cameraDialog", "VisionViewDialog", false},
         {"id_LargeFaceCutParamSettings", "LargeFaceCutParamSettings", false},
         {"id_MotorParaSettings", "MotorParaSettings", false},
         {"id_RadiouRectangle", "RadiouRectangle", true},
