@@ -27,12 +27,6 @@ public:
     int currentGalvo() const override { return PlcCuttingThread::ins()->currentGalvo(); }
 };
 
-// The mark locator's stop reaches the capture abort flag the station captures read.
-class RecognitionStop final : public RecognitionStopPort {
-public:
-    void setRecogStop(bool stop) override { PlcPollingThread::ins()->setRecogStop(stop); }
-};
-
 } // namespace
 
 void registerLineServices(ServiceTable& table)
@@ -65,10 +59,7 @@ void registerLineServices(ServiceTable& table)
     table.add(Service::of<PlcPollingThread>("PlcPollingThread")
                   .context("PlcPoll", 49)
                   .joins(150)
-                  .start(StartPhase::Services, 42, [] {
-                      static RecognitionStop stop;
-                      KMarkLocatorAction::setRecognitionStopPort(&stop);
-                  }));
+                  .start(StartPhase::Services, 42, installCapturePorts));
     table.add(Service::of<codeReader>("codeReader").context("codeRead", 50).joins(160));
     table.add(Service::of<SeekTarget>("SeekTarget").context("seekTarget", 52).joins(170));
     table.add(Service::of<Plat_1_MoveAxis>("Plat_1_MoveAxis").joins(172));

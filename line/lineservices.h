@@ -4,4 +4,6 @@
 namespace ov {
 class ServiceTable;
 void registerLineServices(ServiceTable& table);
+// The capture procedures behind the drilling, marking and locator ports.
+void installCapturePorts();
 } // namespace ov

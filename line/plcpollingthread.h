@@ -7,6 +7,7 @@
 #include <QList>
 #include <QMap>
 #include <QMutex>
+#include <QPointF>
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -14,6 +15,8 @@
 #include <functional>
 
 class QTcpSocket;
+class QTransform;
+struct DstPolygonInfo;
 
 // The drilling controller as the request loop starts it: the platform, its workable stations
 // and a call when the job has ended.
@@ -81,6 +84,14 @@ public:
     // The drilling controller used by startCutProduce (the real one unless replaced).
     static void setDrillPort(LineDrillPort* port);
 
+    // The capture report "<filePath>.txt" of four stations, written whole; false when it could
+    // not be written.
+    bool saveTransform(const QList<QTransform>& transforms, const QList<DstPolygonInfo>& polygons,
+                       const QString& filePath);
+    // The capture lists: per station theory and measured marks, theory and measured corners.
+    enum CaptureList { TheoryMarks, MeasuredMarks, TheoryVertices, MeasuredVertices };
+    QList<QList<QPointF>> captureList(CaptureList which) const;
+
     // The request of one watched word (index in DTlist), as the loop dispatches it.
     void dispatch(int index, const QString& word);
 
@@ -139,6 +150,24 @@ public slots:
     int moveToX1Y2(double x1, double y2, bool waite);
     // Pulses the drive-reset outputs 0-3 of both cards.
     void clearDrivceWarn();
+    // Small machine commands of both cards.
+    void axisAllEnable();
+    void allAxisStopSolt();
+    bool stopAll();
+
+    // Mark capture of one station (0-3) of platform 1 or 2, the stage offset by (offsetX,
+    // offsetY); true when the station's placement was stored.
+    bool seekTargetPlat1(int num, double offsetX, double offsetY);
+    bool seekTargetPlat2(int num, double offsetX, double offsetY);
+    // All four stations of a platform with the operator's choice after a failed station.
+    bool seekTargetProcedure(int plat);
+    // Station 1 of platform 1 at the last mark deviation plus the camera offset.
+    bool seekTargetProcedureSignal(int plat);
+    int seekErrMessage();
+    QString seekNGWorkInfo(int workNo);
+    int sendSeekErrType(int errType);
+    int sendSeekErrType() { return sendSeekErrType(0); }
+    void initsrcPoints();
 
     // Single-register polling on the object's own socket.
     void onReadyRead();
@@ -161,6 +190,14 @@ private:
                      bool moveFirst = false);
     // Sends a write frame and judges its reply; logs a refusal with its code.
     bool sendWrite(const QString& frame);
+    // The capture's pauses and stops: sleeps in slices, false when a stop came.
+    bool seekPause(int ms, bool worker) const;
+    bool seekStopped(bool worker) const;
+    // Waits for the operator's choice after station num of platform plat failed: 1 repeat,
+    // 2 next station, 3 and 4 end the procedure; 0 on a stop.
+    int seekErrorChoice(int plat, int num);
+    void setCaptureLists(int num, const QList<QPointF>& theory, const QList<QPointF>& measured);
+    void setCaptureVertices(int num, const QList<QPointF>& theory, const QList<QPointF>& measured);
 
     mutable QMutex m_mutex;
     bool m_recogStop = false;
@@ -168,4 +205,7 @@ private:
     QMap<QString, QString> m_writeMap;
     QTcpSocket* m_socket = nullptr;
     int m_pollIndex = 0;
+    QList<QList<QPointF>> m_capture[4];
+    // The failed station's error was already shown to the operator.
+    bool m_seekErrShown = false;
 };

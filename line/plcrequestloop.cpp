@@ -42,16 +42,29 @@ double ext(const QString& name) { return ExtendedParameter::ins()->property(name
 
 bool near(double a, double b) { return std::abs(a - b) < PlcPollingThread::kAtPointMm; }
 
+// The wait of a platform move, its time-out logged.
+int waited(int axis)
+{
+    const int r = PlcPollingThread::waitAxisDone(1, axis);
+    if (r != 0)
+        qWarning().noquote() << QStringLiteral("平台轴%1等待超时:").arg(axis) << r;
+    return r;
+}
+
 // One axis of the first card moved with the work settings' pulses and A value.
 int axisMove(int axis, double pos, double subdivide, double vaTime, bool wait)
 {
     const MccHandle card = UserCardControlManager::ins()->channel(0);
-    if (!card || !card->isOpen())
+    if (!card || !card->isOpen()) {
+        qWarning().noquote() << QStringLiteral("平台轴%1移动失败: 板卡未连接").arg(axis);
         return -1;
+    }
     const int pulses = int(std::trunc(pos * subdivide));
-    if (!card->sendCommand(MotorCommand::move(axis, MotorCommand::Absolute, pulses, vaTime)))
+    if (!card->sendCommand(MotorCommand::move(axis, MotorCommand::Absolute, pulses, vaTime))) {
+        qWarning().noquote() << QStringLiteral("平台轴%1移动失败").arg(axis);
         return -1;
-    return wait ? PlcPollingThread::waitAxisDone(1, axis) : 0;
+    }
+    return wait ? waited(axis) : 0;
 }
 
 // Starts the drilling controller and tells when its job has ended.
@@ -643,12 +656,14 @@ int PlcPollingThread::x2MoveTo(double pos, bool wait)
 int PlcPollingThread::moveToX1Y1(double x1, double y1, bool waite)
 {
     KJOGMotion::ins()->applyWorkParaToBoardCard();
-    if (!UserCardControlManager::ins()->moveXY(QPointF(x1, y1), 0))
+    if (!UserCardControlManager::ins()->moveXY(QPointF(x1, y1), 0)) {
+        qWarning().noquote() << QStringLiteral("平台XY移动失败");
         return -1;
+    }
     if (!waite)
         return 0;
-    const int rx = waitAxisDone(1, 1);
-    const int ry = waitAxisDone(1, 2);
+    const int rx = waited(1);
+    const int ry = waited(2);
     return rx != 0 ? rx : ry;
 }
 
@@ -658,8 +673,8 @@ int PlcPollingThread::moveToX1Y2(double x1, double y2, bool waite)
     const int ry = rx == 0 ? platform2_MoveTo(y2, false) : rx;
     if (ry != 0 || !waite)
         return ry;
-    const int wx = waitAxisDone(1, 1);
-    const int wy = waitAxisDone(1, 4);
+    const int wx = waited(1);
+    const int wy = waited(4);
     return wx != 0 ? wx : wy;
 }
 

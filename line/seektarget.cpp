@@ -1,5 +1,8 @@
 #include "line/seektarget.h"
 
+#include "line/plcpollingthread.h"
+#include "settings/extendedparameter.h"
+
 #include <QDebug>
 
 SeekTarget* SeekTarget::ins()
@@ -12,10 +15,18 @@ SeekTarget::SeekTarget() = default;
 
 void SeekTarget::run()
 {
-    // The capture procedure itself is not built yet: the job is announced and ends, the echo
-    // register stays as the PLC wrote it.
-    qInfo().noquote() << QStringLiteral("平台:") + QString::number(currentPlat())
-            + QStringLiteral("启动抓靶流程*************");
-    qInfo().noquote() << QStringLiteral("平台:") + QString::number(currentPlat())
-            + QStringLiteral("结束抓靶流程************");
+    const int plat = currentPlat();
+    qInfo().noquote() << QStringLiteral("平台:") + QString::number(plat) + QStringLiteral("启动抓靶流程*************");
+    PlcPollingThread* plc = PlcPollingThread::ins();
+    plc->anayIsWorkingInfo();
+    const ExtendedParameter* e = ExtendedParameter::ins();
+    setSeekRealZeroX(plat == 1 ? e->x1StartPoint() : e->x2StartPoint());
+    setSeekRealZeroY(plat == 1 ? e->y1StartPoint() : e->y2StartPoint());
+    qInfo().noquote() << QStringLiteral("抓靶流程平台索引:") + QString::number(plat);
+    plc->writePLCDT(DTlist(), QStringLiteral("6500"));
+    if (plc->seekTargetProcedure(plat))
+        plc->writePLCDT(DTlist(), QStringLiteral("0000"));
+    else
+        qInfo().noquote() << QStringLiteral("异常停止,重新启用PLC");
+    qInfo().noquote() << QStringLiteral("平台:") + QString::number(plat) + QStringLiteral("结束抓靶流程************");
 }

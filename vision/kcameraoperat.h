@@ -48,6 +48,8 @@ public slots:
     void cameraMoveToScanner(double curPosX, double curPosY);
     void scannerMoveToCamera();
     void moveToCurrentPos();
+    // The drawing zero where the camera looks now: the current X and Y less the camera offset.
+    void setCameraZero();
     void cameraMoveToEnt();
     void moveCCDToCurPos();
     void movePlatToCurPos();

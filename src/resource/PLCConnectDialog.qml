@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
+import "NumberText.js" as NumberText
 
 // Configuration of the line devices. The PLC test connection and its message area are kept
 // hidden: the production link does not use them.
@@ -188,6 +189,53 @@ KWindow {
                     objectName: "plcSend"
                     text: qsTr("发送")
                     onClicked: plcTcpSocket.sendInfo(plcTcpSocket.textSendTest)
+                }
+            }
+        }
+
+        KGroupBox {
+            objectName: "rotateTestGroup"
+            title: qsTr("旋转图像测试")
+            visible: false
+            Layout.fillWidth: true
+
+            GridLayout {
+                columns: 4
+                columnSpacing: 8
+                rowSpacing: 6
+                TextField {
+                    id: id_startDT
+                    objectName: "startDT"
+                    text: PlcPoll.startDT
+                    Layout.preferredWidth: 80
+                    onEditingFinished: PlcPoll.startDT = text
+                }
+                TextField {
+                    objectName: "endDT"
+                    text: PlcPoll.endDT
+                    Layout.preferredWidth: 80
+                    onEditingFinished: PlcPoll.endDT = text
+                }
+                TextField {
+                    objectName: "testAngle"
+                    text: String(galvoCali.testrotateAngle)
+                    Layout.preferredWidth: 80
+                    onEditingFinished: {
+                        var v = NumberText.real(text)
+                        if (v !== undefined)
+                            galvoCali.testrotateAngle = v
+                    }
+                }
+                KButton {
+                    objectName: "plcAddressRead"
+                    text: qsTr("PLC地址读取")
+                    onClicked: {
+                        var v = NumberText.whole(id_startDT.text)
+                        if (v === undefined)
+                            return
+                        PlcPoll.cardWarningValue = v
+                        console.info("cardWarningValue:", v)
+                    }
                 }
             }
         }

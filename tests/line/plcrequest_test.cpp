@@ -198,6 +198,10 @@ TEST_F(PlcWordsTest, TheDispatcherStartsTheWorkerOfEachRequest)
     EXPECT_TRUE(m_log->has(QtInfoMsg, QStringLiteral("接收平台二抓靶动作")));
     EXPECT_EQ(seekStarted.count(), 1);
     EXPECT_TRUE(m_log->has(QtInfoMsg, QStringLiteral("平台:2启动抓靶流程")));
+    // Without marks the capture fails and the echo stays standing.
+    EXPECT_EQ(requests().back(), wd("420", "6500"));
+    EXPECT_TRUE(m_log->has(QtInfoMsg, QStringLiteral("异常停止,重新启用PLC")));
+    m_peer->clearLog();
 
     PlcPollingThread::ins()->setIsNoWork1({false, false, false, false});
     p.dispatch(0, "C900");

@@ -4398,6 +4398,14 @@
         <source>tcp通讯信息: </source>
         <translation>TCP messages: </translation>
     </message>
+    <message>
+        <source>旋转图像测试</source>
+        <translation>Image rotation test</translation>
+    </message>
+    <message>
+        <source>PLC地址读取</source>
+        <translation>Read PLC address</translation>
+    </message>
 </context>
 <context>
     <name>ParameterLibraryDialog</name>
@@ -4542,6 +4550,33 @@
     <message>
         <source>数据库文件导出失败！</source>
         <translation>Exporting the database file failed!</translation>
+    </message>
+</context>
+<context>
+    <name>SeekErrorDialog</name>
+    <message>
+        <source>抓靶异常</source>
+        <translation>Mark capture error</translation>
+    </message>
+    <message>
+        <source>抓靶失败，请选择处理方式</source>
+        <translation>Mark capture failed, choose how to proceed</translation>
+    </message>
+    <message>
+        <source>继续抓靶</source>
+        <translation>Capture again</translation>
+    </message>
+    <message>
+        <source>跳过抓靶</source>
+        <translation>Skip capture</translation>
+    </message>
+    <message>
+        <source>重新摆片</source>
+        <translation>Re-place sheet</translation>
+    </message>
+    <message>
+        <source>取走料片</source>
+        <translation>Take sheet away</translation>
     </message>
 </context>
 <context>
@@ -4743,6 +4778,261 @@
     </message>
 </context>
 <context>
+    <name>VisionViewDialog</name>
+    <message>
+        <source>相机</source>
+        <translation>Camera</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>试刻</source>
+        <translation>Test mark</translation>
+    </message>
+    <message>
+        <source>基本参数</source>
+        <translation>Basic</translation>
+    </message>
+    <message>
+        <source>高级参数</source>
+        <translation>Advanced</translation>
+    </message>
+    <message>
+        <source>识别方式</source>
+        <translation>Recognition kind</translation>
+    </message>
+    <message>
+        <source>圆</source>
+        <translation>Circle</translation>
+    </message>
+    <message>
+        <source>十字</source>
+        <translation>Cross</translation>
+    </message>
+    <message>
+        <source>模型</source>
+        <translation>Model</translation>
+    </message>
+    <message>
+        <source>图像中心</source>
+        <translation>Image centre</translation>
+    </message>
+    <message>
+        <source>线</source>
+        <translation>Line</translation>
+    </message>
+    <message>
+        <source>当前模板名:</source>
+        <translation>Current model:</translation>
+    </message>
+    <message>
+        <source>删除当前模型</source>
+        <translation>Delete model</translation>
+    </message>
+    <message>
+        <source>创建新模型</source>
+        <translation>New model</translation>
+    </message>
+    <message>
+        <source>直径: </source>
+        <translation>Diameter: </translation>
+    </message>
+    <message>
+        <source>mm</source>
+        <translation>mm</translation>
+    </message>
+    <message>
+        <source>长度: </source>
+        <translation>Length: </translation>
+    </message>
+    <message>
+        <source>线宽: </source>
+        <translation>Line width: </translation>
+    </message>
+    <message>
+        <source>识别参数</source>
+        <translation>Recognition settings</translation>
+    </message>
+    <message>
+        <source>视频图像参数</source>
+        <translation>Image settings</translation>
+    </message>
+    <message>
+        <source>容差</source>
+        <translation>Tolerance</translation>
+    </message>
+    <message>
+        <source>曝光</source>
+        <translation>Exposure</translation>
+    </message>
+    <message>
+        <source>伽马</source>
+        <translation>Gamma</translation>
+    </message>
+    <message>
+        <source>横</source>
+        <translation>Width</translation>
+    </message>
+    <message>
+        <source>竖</source>
+        <translation>Height</translation>
+    </message>
+    <message>
+        <source>外部光源1</source>
+        <translation>Light 1</translation>
+    </message>
+    <message>
+        <source>相机旋转: </source>
+        <translation>Rotation: </translation>
+    </message>
+    <message>
+        <source>°</source>
+        <translation>°</translation>
+    </message>
+    <message>
+        <source>水平镜像</source>
+        <translation>Mirror X</translation>
+    </message>
+    <message>
+        <source>垂直镜像</source>
+        <translation>Mirror Y</translation>
+    </message>
+    <message>
+        <source>相机分辨率</source>
+        <translation>Resolution</translation>
+    </message>
+    <message>
+        <source>图像宽度:</source>
+        <translation>Width:</translation>
+    </message>
+    <message>
+        <source>图像高度:</source>
+        <translation>Height:</translation>
+    </message>
+    <message>
+        <source>像素比: </source>
+        <translation>Pixel ratio: </translation>
+    </message>
+    <message>
+        <source>pix/mm</source>
+        <translation>pix/mm</translation>
+    </message>
+    <message>
+        <source>X偏移: </source>
+        <translation>X offset: </translation>
+    </message>
+    <message>
+        <source>Y偏移: </source>
+        <translation>Y offset: </translation>
+    </message>
+    <message>
+        <source>平台稳定时间: </source>
+        <translation>Settle time: </translation>
+    </message>
+    <message>
+        <source>ms</source>
+        <translation>ms</translation>
+    </message>
+    <message>
+        <source>图像识别时间: </source>
+        <translation>Recognition time: </translation>
+    </message>
+    <message>
+        <source>清晰位置: </source>
+        <translation>Focus height: </translation>
+    </message>
+    <message>
+        <source>获取当前</source>
+        <translation>Take current</translation>
+    </message>
+    <message>
+        <source>计算像素比</source>
+        <translation>Pixel ratio</translation>
+    </message>
+    <message>
+        <source>计算偏移量</source>
+        <translation>Camera offset</translation>
+    </message>
+    <message>
+        <source>获取当前位置</source>
+        <translation>Current position</translation>
+    </message>
+    <message>
+        <source>纵向测试</source>
+        <translation>Vertical test</translation>
+    </message>
+    <message>
+        <source>试刻图形</source>
+        <translation>Test shape</translation>
+    </message>
+    <message>
+        <source>圆形</source>
+        <translation>Circle</translation>
+    </message>
+    <message>
+        <source>矩形</source>
+        <translation>Rectangle</translation>
+    </message>
+    <message>
+        <source>点击图像移动平台</source>
+        <translation>Click to move stage</translation>
+    </message>
+    <message>
+        <source>显示刻度尺</source>
+        <translation>Show ruler</translation>
+    </message>
+    <message>
+        <source>   使用图像轮廓生成图形</source>
+        <translation>   Shapes from image contours</translation>
+    </message>
+    <message>
+        <source>显示定位结果参数</source>
+        <translation>Show result values</translation>
+    </message>
+    <message>
+        <source>相机重连</source>
+        <translation>Reconnect</translation>
+    </message>
+    <message>
+        <source>打开图片</source>
+        <translation>Open image</translation>
+    </message>
+    <message>
+        <source>默认视图</source>
+        <translation>Fit view</translation>
+    </message>
+    <message>
+        <source>保存参数</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>到清晰位置</source>
+        <translation>To focus</translation>
+    </message>
+    <message>
+        <source>到相机零点</source>
+        <translation>To zero</translation>
+    </message>
+    <message>
+        <source>设置相机零点</source>
+        <translation>Set zero</translation>
+    </message>
+    <message>
+        <source>相机到振镜</source>
+        <translation>Camera→galvo</translation>
+    </message>
+    <message>
+        <source>到当前位置</source>
+        <translation>To current</translation>
+    </message>
+    <message>
+        <source>振镜到相机</source>
+        <translation>Galvo→camera</translation>
+    </message>
+</context>
+<context>
     <name>WorkParamSetting</name>
     <message>
         <source>振镜加工参数设置</source>
@@ -4802,6 +5092,117 @@
     <message>
         <source>停止回零</source>
         <translation>Stop homing</translation>
+    </message>
+</context>
+<context>
+    <name>feedingDialog</name>
+    <message>
+        <source>平台参数</source>
+        <translation>Platform points</translation>
+    </message>
+    <message>
+        <source>Y1轴加工起点坐标</source>
+        <translation>Y1 start point</translation>
+    </message>
+    <message>
+        <source>Y2轴加工起点坐标</source>
+        <translation>Y2 start point</translation>
+    </message>
+    <message>
+        <source>Y1 Z轴原点坐标</source>
+        <translation>Y1 Z origins</translation>
+    </message>
+    <message>
+        <source>Y2 Z轴原点坐标</source>
+        <translation>Y2 Z origins</translation>
+    </message>
+    <message>
+        <source>上料坐标</source>
+        <translation>Loading points</translation>
+    </message>
+    <message>
+        <source>下料坐标</source>
+        <translation>Unloading points</translation>
+    </message>
+    <message>
+        <source>平台一砸角坐标</source>
+        <translation>Platform 1 corner break</translation>
+    </message>
+    <message>
+        <source>平台二砸角坐标</source>
+        <translation>Platform 2 corner break</translation>
+    </message>
+    <message>
+        <source>NG料坐标</source>
+        <translation>NG point</translation>
+    </message>
+    <message>
+        <source>抓靶异常点</source>
+        <translation>Capture error points</translation>
+    </message>
+    <message>
+        <source>平台一废料坐标</source>
+        <translation>Platform 1 scrap points</translation>
+    </message>
+    <message>
+        <source>平台二废料坐标</source>
+        <translation>Platform 2 scrap points</translation>
+    </message>
+    <message>
+        <source>平台一NG料坐标</source>
+        <translation>Platform 1 NG points</translation>
+    </message>
+    <message>
+        <source>平台二NG料坐标</source>
+        <translation>Platform 2 NG points</translation>
+    </message>
+    <message>
+        <source>清洁</source>
+        <translation>Cleaning</translation>
+    </message>
+    <message>
+        <source>Y1起点</source>
+        <translation>Y1 start</translation>
+    </message>
+    <message>
+        <source>Y1终点</source>
+        <translation>Y1 end</translation>
+    </message>
+    <message>
+        <source>Y2起点</source>
+        <translation>Y2 start</translation>
+    </message>
+    <message>
+        <source>Y2终点</source>
+        <translation>Y2 end</translation>
+    </message>
+    <message>
+        <source>获取</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>移动</source>
+        <translation>Move</translation>
+    </message>
+    <message>
+        <source>清洁参数</source>
+        <translation>Cleaning settings</translation>
+    </message>
+    <message>
+        <source>清洁速度</source>
+        <translation>Speed</translation>
+    </message>
+    <message>
+        <source>mm/s</source>
+        <translation>mm/s</translation>
+    </message>
+    <message>
+        <source>清洁次数</source>
+        <translation>Passes</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
     </message>
 </context>
 </TS>

@@ -4398,6 +4398,14 @@
         <source>tcp通讯信息: </source>
         <translation>tcp通訊資訊: </translation>
     </message>
+    <message>
+        <source>旋转图像测试</source>
+        <translation>旋轉影像測試</translation>
+    </message>
+    <message>
+        <source>PLC地址读取</source>
+        <translation>PLC位址讀取</translation>
+    </message>
 </context>
 <context>
     <name>ParameterLibraryDialog</name>
@@ -4542,6 +4550,33 @@
     <message>
         <source>数据库文件导出失败！</source>
         <translation>資料庫檔案匯出失敗！</translation>
+    </message>
+</context>
+<context>
+    <name>SeekErrorDialog</name>
+    <message>
+        <source>抓靶异常</source>
+        <translation>抓靶異常</translation>
+    </message>
+    <message>
+        <source>抓靶失败，请选择处理方式</source>
+        <translation>抓靶失敗，請選擇處理方式</translation>
+    </message>
+    <message>
+        <source>继续抓靶</source>
+        <translation>繼續抓靶</translation>
+    </message>
+    <message>
+        <source>跳过抓靶</source>
+        <translation>跳過抓靶</translation>
+    </message>
+    <message>
+        <source>重新摆片</source>
+        <translation>重新擺片</translation>
+    </message>
+    <message>
+        <source>取走料片</source>
+        <translation>取走料片</translation>
     </message>
 </context>
 <context>
@@ -4743,6 +4778,261 @@
     </message>
 </context>
 <context>
+    <name>VisionViewDialog</name>
+    <message>
+        <source>相机</source>
+        <translation>相機</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>试刻</source>
+        <translation>試刻</translation>
+    </message>
+    <message>
+        <source>基本参数</source>
+        <translation>基本參數</translation>
+    </message>
+    <message>
+        <source>高级参数</source>
+        <translation>進階參數</translation>
+    </message>
+    <message>
+        <source>识别方式</source>
+        <translation>識別方式</translation>
+    </message>
+    <message>
+        <source>圆</source>
+        <translation>圓</translation>
+    </message>
+    <message>
+        <source>十字</source>
+        <translation>十字</translation>
+    </message>
+    <message>
+        <source>模型</source>
+        <translation>模型</translation>
+    </message>
+    <message>
+        <source>图像中心</source>
+        <translation>影像中心</translation>
+    </message>
+    <message>
+        <source>线</source>
+        <translation>線</translation>
+    </message>
+    <message>
+        <source>当前模板名:</source>
+        <translation>目前模板名:</translation>
+    </message>
+    <message>
+        <source>删除当前模型</source>
+        <translation>刪除目前模型</translation>
+    </message>
+    <message>
+        <source>创建新模型</source>
+        <translation>建立新模型</translation>
+    </message>
+    <message>
+        <source>直径: </source>
+        <translation>直徑: </translation>
+    </message>
+    <message>
+        <source>mm</source>
+        <translation>mm</translation>
+    </message>
+    <message>
+        <source>长度: </source>
+        <translation>長度: </translation>
+    </message>
+    <message>
+        <source>线宽: </source>
+        <translation>線寬: </translation>
+    </message>
+    <message>
+        <source>识别参数</source>
+        <translation>辨識參數</translation>
+    </message>
+    <message>
+        <source>视频图像参数</source>
+        <translation>視訊影像參數</translation>
+    </message>
+    <message>
+        <source>容差</source>
+        <translation>容差</translation>
+    </message>
+    <message>
+        <source>曝光</source>
+        <translation>曝光</translation>
+    </message>
+    <message>
+        <source>伽马</source>
+        <translation>伽瑪</translation>
+    </message>
+    <message>
+        <source>横</source>
+        <translation>橫</translation>
+    </message>
+    <message>
+        <source>竖</source>
+        <translation>豎</translation>
+    </message>
+    <message>
+        <source>外部光源1</source>
+        <translation>外部光源1</translation>
+    </message>
+    <message>
+        <source>相机旋转: </source>
+        <translation>相機旋轉: </translation>
+    </message>
+    <message>
+        <source>°</source>
+        <translation>°</translation>
+    </message>
+    <message>
+        <source>水平镜像</source>
+        <translation>水平鏡像</translation>
+    </message>
+    <message>
+        <source>垂直镜像</source>
+        <translation>垂直鏡像</translation>
+    </message>
+    <message>
+        <source>相机分辨率</source>
+        <translation>相機解析度</translation>
+    </message>
+    <message>
+        <source>图像宽度:</source>
+        <translation>影像寬度:</translation>
+    </message>
+    <message>
+        <source>图像高度:</source>
+        <translation>影像高度:</translation>
+    </message>
+    <message>
+        <source>像素比: </source>
+        <translation>像素比: </translation>
+    </message>
+    <message>
+        <source>pix/mm</source>
+        <translation>pix/mm</translation>
+    </message>
+    <message>
+        <source>X偏移: </source>
+        <translation>X偏移: </translation>
+    </message>
+    <message>
+        <source>Y偏移: </source>
+        <translation>Y偏移: </translation>
+    </message>
+    <message>
+        <source>平台稳定时间: </source>
+        <translation>平台穩定時間: </translation>
+    </message>
+    <message>
+        <source>ms</source>
+        <translation>ms</translation>
+    </message>
+    <message>
+        <source>图像识别时间: </source>
+        <translation>影像識別時間: </translation>
+    </message>
+    <message>
+        <source>清晰位置: </source>
+        <translation>清晰位置: </translation>
+    </message>
+    <message>
+        <source>获取当前</source>
+        <translation>取得目前</translation>
+    </message>
+    <message>
+        <source>计算像素比</source>
+        <translation>計算像素比</translation>
+    </message>
+    <message>
+        <source>计算偏移量</source>
+        <translation>計算偏移量</translation>
+    </message>
+    <message>
+        <source>获取当前位置</source>
+        <translation>取得目前位置</translation>
+    </message>
+    <message>
+        <source>纵向测试</source>
+        <translation>縱向測試</translation>
+    </message>
+    <message>
+        <source>试刻图形</source>
+        <translation>試刻圖形</translation>
+    </message>
+    <message>
+        <source>圆形</source>
+        <translation>圓形</translation>
+    </message>
+    <message>
+        <source>矩形</source>
+        <translation>矩形</translation>
+    </message>
+    <message>
+        <source>点击图像移动平台</source>
+        <translation>點擊影像移動平台</translation>
+    </message>
+    <message>
+        <source>显示刻度尺</source>
+        <translation>顯示刻度尺</translation>
+    </message>
+    <message>
+        <source>   使用图像轮廓生成图形</source>
+        <translation>   使用影像輪廓產生圖形</translation>
+    </message>
+    <message>
+        <source>显示定位结果参数</source>
+        <translation>顯示定位結果參數</translation>
+    </message>
+    <message>
+        <source>相机重连</source>
+        <translation>相機重連</translation>
+    </message>
+    <message>
+        <source>打开图片</source>
+        <translation>開啟圖片</translation>
+    </message>
+    <message>
+        <source>默认视图</source>
+        <translation>預設視圖</translation>
+    </message>
+    <message>
+        <source>保存参数</source>
+        <translation>儲存參數</translation>
+    </message>
+    <message>
+        <source>到清晰位置</source>
+        <translation>到清晰位置</translation>
+    </message>
+    <message>
+        <source>到相机零点</source>
+        <translation>到相機零點</translation>
+    </message>
+    <message>
+        <source>设置相机零点</source>
+        <translation>設定相機零點</translation>
+    </message>
+    <message>
+        <source>相机到振镜</source>
+        <translation>相機到振鏡</translation>
+    </message>
+    <message>
+        <source>到当前位置</source>
+        <translation>到目前位置</translation>
+    </message>
+    <message>
+        <source>振镜到相机</source>
+        <translation>振鏡到相機</translation>
+    </message>
+</context>
+<context>
     <name>WorkParamSetting</name>
     <message>
         <source>振镜加工参数设置</source>
@@ -4802,6 +5092,117 @@
     <message>
         <source>停止回零</source>
         <translation>停止回原點</translation>
+    </message>
+</context>
+<context>
+    <name>feedingDialog</name>
+    <message>
+        <source>平台参数</source>
+        <translation>平台參數</translation>
+    </message>
+    <message>
+        <source>Y1轴加工起点坐标</source>
+        <translation>Y1軸加工起點座標</translation>
+    </message>
+    <message>
+        <source>Y2轴加工起点坐标</source>
+        <translation>Y2軸加工起點座標</translation>
+    </message>
+    <message>
+        <source>Y1 Z轴原点坐标</source>
+        <translation>Y1 Z軸原點座標</translation>
+    </message>
+    <message>
+        <source>Y2 Z轴原点坐标</source>
+        <translation>Y2 Z軸原點座標</translation>
+    </message>
+    <message>
+        <source>上料坐标</source>
+        <translation>上料座標</translation>
+    </message>
+    <message>
+        <source>下料坐标</source>
+        <translation>下料座標</translation>
+    </message>
+    <message>
+        <source>平台一砸角坐标</source>
+        <translation>平台一砸角座標</translation>
+    </message>
+    <message>
+        <source>平台二砸角坐标</source>
+        <translation>平台二砸角座標</translation>
+    </message>
+    <message>
+        <source>NG料坐标</source>
+        <translation>NG料座標</translation>
+    </message>
+    <message>
+        <source>抓靶异常点</source>
+        <translation>抓靶異常點</translation>
+    </message>
+    <message>
+        <source>平台一废料坐标</source>
+        <translation>平台一廢料座標</translation>
+    </message>
+    <message>
+        <source>平台二废料坐标</source>
+        <translation>平台二廢料座標</translation>
+    </message>
+    <message>
+        <source>平台一NG料坐标</source>
+        <translation>平台一NG料座標</translation>
+    </message>
+    <message>
+        <source>平台二NG料坐标</source>
+        <translation>平台二NG料座標</translation>
+    </message>
+    <message>
+        <source>清洁</source>
+        <translation>清潔</translation>
+    </message>
+    <message>
+        <source>Y1起点</source>
+        <translation>Y1起點</translation>
+    </message>
+    <message>
+        <source>Y1终点</source>
+        <translation>Y1終點</translation>
+    </message>
+    <message>
+        <source>Y2起点</source>
+        <translation>Y2起點</translation>
+    </message>
+    <message>
+        <source>Y2终点</source>
+        <translation>Y2終點</translation>
+    </message>
+    <message>
+        <source>获取</source>
+        <translation>讀取</translation>
+    </message>
+    <message>
+        <source>移动</source>
+        <translation>移動</translation>
+    </message>
+    <message>
+        <source>清洁参数</source>
+        <translation>清潔參數</translation>
+    </message>
+    <message>
+        <source>清洁速度</source>
+        <translation>清潔速度</translation>
+    </message>
+    <message>
+        <source>mm/s</source>
+        <translation>mm/s</translation>
+    </message>
+    <message>
+        <source>清洁次数</source>
+        <translation>清潔次數</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>確定</translation>
     </message>
 </context>
 </TS>
