@@ -5,6 +5,7 @@
 #include "calibration/kgalvocali.h"
 #include "calibration/kgalvocalidatamodel.h"
 #include "calibration/kgalvocalilistdatamodel.h"
+#include "settings/configsections.h"
 
 namespace ov {
 
@@ -22,6 +23,9 @@ void registerCalibrationServices(ServiceTable& table)
     table.add(Service::of<KGalvoCaliListDataModel>("KGalvoCaliListDataModel")
                   .context("listViewModel", 31)
                   .start(StartPhase::Localised, 71, [] { KGalvoCaliListDataModel::ins()->connectAutoGalvoCali(); }));
+    ConfigSections::ins().addObject(
+        QStringLiteral("AutoGalvoCaliParamer"), [](const QJsonObject& o) { KAutoGalvoCali::ins()->fromJson(o); },
+        [] { return KAutoGalvoCali::ins()->toJson(); });
 }
 
 } // namespace ov
