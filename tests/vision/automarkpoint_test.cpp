@@ -15,10 +15,12 @@
 #include "settings/kworkparamsettings.h"
 #include "tests/peers/cardpeer.h"
 #include "tests/peers/cardstage.h"
+#include "tests/peers/visionpeer.h"
 #include "tests/vision/visionfixture.h"
 #include "vision/kautomarkpointrecong.h"
 #include "vision/kcameraoperat.h"
 #include "vision/kmarklocatoraction.h"
+#include "vision/kpembavision.h"
 #include "vision/kvisionproxy.h"
 #include "vision/kvisionview.h"
 
@@ -272,4 +274,44 @@ TEST_F(MarkOffsetTest, SecondPlatformMarksTowardTheOriginAndKeepsTheOtherStation
     EXPECT_EQ(x[0], kept[0]);
     EXPECT_EQ(x[2], kept[2]);
     EXPECT_EQ(x[3], kept[3]);
+}
+
+TEST_F(MarkOffsetTest, ExternalVisionMarksACircleAndAsksAtTheFourCorners)
+{
+    MessageLog log;
+    ov::peer::VisionPeer vision;
+    vision.reply("SR", "[OK]");
+    vision.reply("ER", "[OK]");
+    vision.reply("P1_T", "[OK]done", true);
+    KPembaVision::ins()->disconnectServer();
+    KPembaVision::ins()->setEndpoint(QStringLiteral("127.0.0.1"), quint16(vision.port()));
+    KVisionProxy::ins()->writeVisionType(1);
+    KWorkParamSettings::ins()->setCurPlatIndex(0);
+    KVisionView::ins()->setOffsetX(1);
+    KVisionView::ins()->setOffsetY(2);
+    ASSERT_TRUE(runTest());
+    const std::vector<std::string> asked = vision.requests();
+    EXPECT_EQ(asked, (std::vector<std::string>{"SR", "P1_T1", "P1_T2", "P1_T3", "P1_T4", "ER"}));
+    EXPECT_EQ(KGalvoCali::ins()->caliTestShapeType(), 0);
+    EXPECT_EQ(KGalvoCali::ins()->caliTestDiameter(), 3.0);
+    // The start point, then the corners around it plus the camera offset.
+    EXPECT_EQ(moves('1'), (std::vector<std::string>{"100000", "104000", "98000", "98000", "104000"}));
+    EXPECT_EQ(moves('2'), (std::vector<std::string>{"50000", "55000", "55000", "49000", "49000"}));
+    EXPECT_EQ(log.containing(QStringLiteral("返回的结果:")).size(), 4);
+    EXPECT_EQ(log.containing(QStringLiteral("外部视觉标定结束")).size(), 1);
+
+    // Unreachable: the calibration ends at once.
+    log.clear();
+    KPembaVision::ins()->disconnectServer();
+    {
+        ov::peer::VisionPeer gone;
+        KPembaVision::ins()->setEndpoint(QStringLiteral("127.0.0.1"), quint16(gone.port()));
+    }
+    ASSERT_TRUE(runTest());
+    EXPECT_EQ(log.containing(QStringLiteral("外部视觉通讯失败")).size(), 1);
+    KPembaVision::ins()->disconnectServer();
+    KPembaVision::ins()->setEndpoint(QStringLiteral("127.0.0.1"), 3000);
+    KVisionProxy::ins()->writeVisionType(0);
+    KGalvoCali::ins()->setCaliTestShapeType(1);
+    KGalvoCali::ins()->setCaliTestDiameter(20);
 }
