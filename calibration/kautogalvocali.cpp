@@ -397,6 +397,7 @@ void KAutoGalvoCali::beginRun()
     m_run.recogMs = wholeMs(e->recogTime());
     m_run.theory = theory;
     m_bStopCali = false;
+    m_armed = true;
     qInfo().noquote() << QStringLiteral("启动振镜校正");
     start(QThread::InheritPriority);
 }
@@ -449,6 +450,8 @@ bool KAutoGalvoCali::publishActual(int k, double tx, double ty, double ax, doubl
 
 void KAutoGalvoCali::run()
 {
+    if (!m_armed.exchange(false))
+        return;
     const RunSettings rs = m_run;
     auto end = [this] {
         m_bStopCali = false;

@@ -189,6 +189,8 @@ private:
     QList<double> m_fActualXList, m_fActualYList;
     QStringList m_recogPosTexts, m_recogOffsetTexts;
     RunSettings m_run;
+    // Set by the start once the run's values are taken; a thread started otherwise does nothing.
+    std::atomic<bool> m_armed{false};
     QTimer m_theoryTimer;
     qint64 m_theoryDeadline = 0;
 };

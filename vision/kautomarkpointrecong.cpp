@@ -113,12 +113,15 @@ bool KAutoMarkPointRecong::startTest()
             s.marks << e->boundingRect().center();
     }
     m_set = s;
+    m_armed = true;
     start(QThread::InheritPriority);
     return true;
 }
 
 void KAutoMarkPointRecong::run()
 {
+    if (!m_armed.exchange(false))
+        return;
     if (m_set.external)
         runExternal();
     else

@@ -83,6 +83,8 @@ private:
     bool recognise(QPointF& offset);
 
     std::atomic<bool> m_stopAutoRecong{false};
+    // Set by startTest once the settings are taken; a thread started otherwise does nothing.
+    std::atomic<bool> m_armed{false};
     Settings m_set;
     QList<double> m_markTheoryX, m_markTheoryY;
     int m_nMarkCount = 1;
