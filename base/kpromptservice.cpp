@@ -170,6 +170,10 @@ KPromptAnswer KPromptService::answerOnGui(const KPrompt& prompt)
         a.text = QFileDialog::getOpenFileName(nullptr, prompt.title, prompt.directory, prompt.filter);
         a.accepted = !a.text.isEmpty();
         break;
+    case KPrompt::Directory:
+        a.text = QFileDialog::getExistingDirectory(nullptr, prompt.title, prompt.directory, QFileDialog::ShowDirsOnly);
+        a.accepted = !a.text.isEmpty();
+        break;
     case KPrompt::Color:
         a.color = QColorDialog::getColor(prompt.color, nullptr, prompt.title);
         a.accepted = a.color.isValid();
@@ -358,6 +362,11 @@ QString KPromptService::getSaveFileName(const QString& caption, const QString& d
 QString KPromptService::getOpenFileName(const QString& caption, const QString& directory, const QString& filter)
 {
     return askFile(*this, KPrompt::OpenFile, caption, directory, filter);
+}
+
+QString KPromptService::getExistingDirectory(const QString& caption, const QString& directory)
+{
+    return askFile(*this, KPrompt::Directory, caption, directory, QString());
 }
 
 QColor KPromptService::getColor(const QColor& initial, const QString& title)

@@ -18,7 +18,7 @@
 #include <vector>
 
 struct KPrompt {
-    enum Kind { Box, Question, Text, SaveFile, OpenFile, Color };
+    enum Kind { Box, Question, Text, SaveFile, OpenFile, Color, Directory };
     enum Icon { NoIcon, Information, Warning, Critical, Ask };
 
     Kind kind = Box;
@@ -63,6 +63,8 @@ public:
     // Empty when cancelled.
     QString getSaveFileName(const QString& caption, const QString& directory, const QString& filter);
     QString getOpenFileName(const QString& caption, const QString& directory, const QString& filter);
+    // A folder dialog showing folders only; empty when cancelled.
+    QString getExistingDirectory(const QString& caption, const QString& directory);
     // An invalid colour when cancelled.
     QColor getColor(const QColor& initial, const QString& title);
 

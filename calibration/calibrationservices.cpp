@@ -6,6 +6,7 @@
 #include "calibration/kgalvocalidatamodel.h"
 #include "calibration/kgalvocalilistdatamodel.h"
 #include "marking/kmarkprocess.h"
+#include "settings/configsections.h"
 
 namespace ov {
 
@@ -21,6 +22,12 @@ void registerCalibrationServices(ServiceTable& table)
                              hooks.galvoField = [] { return KGalvoCali::ins()->galvoCaliRange(); };
                              hooks.useZValue = [] { return KGalvoCali::ins()->bUseZValue(); };
                              hooks.zValueDelay = [] { return KGalvoCali::ins()->fZValueDelay(); };
+                             // The calibration kinds read the two controllers' test values.
+                             KMarkProcess::CaliSources sources;
+                             sources.galvoCali = KGalvoCali::ins();
+                             sources.autoCali = KAutoGalvoCali::ins();
+                             sources.zTestEntities = [] { return KGalvoCali::ins()->testEntities(); };
+                             KMarkProcess::setCaliSources(sources);
                          })
                   .stop(StopPhase::Save, 60, [] { KGalvoCali::ins()->requestStop(); })
                   .crashMember<KGalvoCali, &KGalvoCali::requestStop>(CrashStep::GalvoCaliRequestStop));
@@ -31,6 +38,9 @@ void registerCalibrationServices(ServiceTable& table)
     table.add(Service::of<KGalvoCaliListDataModel>("KGalvoCaliListDataModel")
                   .context("listViewModel", 31)
                   .start(StartPhase::Localised, 71, [] { KGalvoCaliListDataModel::ins()->connectAutoGalvoCali(); }));
+    ConfigSections::ins().addObject(
+        QStringLiteral("AutoGalvoCaliParamer"), [](const QJsonObject& o) { KAutoGalvoCali::ins()->fromJson(o); },
+        [] { return KAutoGalvoCali::ins()->toJson(); });
 }
 
 } // namespace ov

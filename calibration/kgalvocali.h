@@ -183,6 +183,9 @@ public:
     KMarkProcess m_markProcess;
     QList<KEntityHandle> m_testEntities;
 
+    // The squares of the last Z test, as the marking thread marks them (set before it starts).
+    QList<KEntityHandle> testEntities() const { return m_testEntities; }
+
 public slots:
     void loadGalvoCali(int nGalvoNo);
     void loadGalvoCali() { loadGalvoCali(m_selectGalvoNumber); }

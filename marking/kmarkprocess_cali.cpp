@@ -2,6 +2,7 @@
 // row) and the marking of one entity with both heads of both cards.
 #include "base/ovclock.h"
 #include "document/kactiondispatch.h"
+#include "marking/kcalitheory.h"
 #include "marking/kcutter.h"
 #include "marking/kmarkaction.h"
 #include "marking/kmarkprocess.h"
@@ -267,6 +268,10 @@ void KMarkProcess::caliMark()
     const TestHead head(g);
     setAutoCali("theoryPoints", QStringList());
     setAutoCali("gridAborted", false);
+    // The automatic calibration takes the points through its sink.
+    CaliTheorySink* sink = ov::caliTheorySink();
+    if (sink)
+        sink->clearTheory();
     const int n = 2 * cali("caliPointIndex").toInt() + 3;
     qInfo().noquote() << QStringLiteral("九点校正行:") << n;
     Laser laser;
@@ -295,6 +300,8 @@ void KMarkProcess::caliMark()
             const double x = -range / 2 + b * step;
             points << QString::asprintf("(%.3f,%.3f)", x, y);
             setAutoCali("theoryPoints", points);
+            if (sink)
+                sink->appendTheory(points.last());
             head.line(GalvoCommand::move(x + r, y));
             head.line(GalvoCommand::dwell(jump));
             head.line(GalvoCommand::laserOn(h, int(caliValue("caliTestlaserOnDelay"))));
@@ -326,6 +333,8 @@ void KMarkProcess::caliMark()
     head.command(LaserCommand::fibreEmission(h, false));
     // The automatic calibration waits for one of the two.
     setAutoCali(aborted ? "gridAborted" : "gridMarked", true);
+    if (sink && !aborted)
+        sink->setTheoryReady();
 }
 
 void KMarkProcess::caliFocusMark()

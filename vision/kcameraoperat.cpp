@@ -396,8 +396,8 @@ QPointF KCameraOperat::getCCDOffset(int) { return cameraOffset(); }
 
 void KCameraOperat::autoPembaGalvoGail()
 {
-    // The mark-offset test thread comes with the automatic calibration.
     KCallRecorder::ins()->record(QStringLiteral("KCameraOperat::autoPembaGalvoGail"));
+    KAutoMarkPointRecong::ins()->startTest();
 }
 
 bool KCameraOperat::galvoMarkLine()
@@ -422,11 +422,12 @@ bool KCameraOperat::galvoMarkLine()
 
 void KCameraOperat::ccdMoveToCirPemba(int nPlatNo, double startX, double startY, double offsetX, double offsetY)
 {
-    // The four-corner sequence belongs to the automatic calibration.
     KCallRecorder::ins()->record(QStringLiteral("KCameraOperat::ccdMoveToCirPemba(%1,%2,%3,%4,%5)")
                                      .arg(nPlatNo)
                                      .arg(startX)
                                      .arg(startY)
                                      .arg(offsetX)
                                      .arg(offsetY));
+    ov::sleepMs(KAutoMarkPointRecong::kCornerPauseMs);
+    KAutoMarkPointRecong::ins()->fourCorners(nPlatNo, startX, startY, offsetX, offsetY);
 }

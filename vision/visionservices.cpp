@@ -4,6 +4,7 @@
 #include "marking/kmarkprocess.h"
 #include "settings/configsections.h"
 #include "settings/extendedparameter.h"
+#include "vision/kautocalivision.h"
 #include "vision/kautomarkpointrecong.h"
 #include "vision/kcameraoperat.h"
 #include "vision/kcontourview.h"
@@ -61,6 +62,10 @@ void registerVisionServices(ServiceTable& table)
                   .context("visionProxy", 53)
                   .start(StartPhase::Ready, 10, [] { KVisionProxy::ins()->connectExternal(); })
                   .stop(StopPhase::Save, 140, [] { KVisionProxy::ins()->disconnectExternal(); }));
+
+    // The automatic galvo calibration sees through the vision view and the proxy.
+    static KAutoCaliVision autoCaliVision;
+    KAutoGalvoCali::setVisionPort(&autoCaliVision);
 
     auto& sections = ConfigSections::ins();
     sections.addObject(

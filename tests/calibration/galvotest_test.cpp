@@ -72,9 +72,10 @@ TEST_F(GalvoTests, StartsPassTheirKindAndOnlySwitchTheModeWhileATestRuns)
     EXPECT_EQ(KCallRecorder::ins()->calls(), QStringList{"KMarkProcess::start caliMark"});
 
     // The process's end, through the connection init made.
+    // The finished signal comes before the thread stops running: a start waits for both.
     ASSERT_TRUE(ov::test::waitUntil([&] {
         QCoreApplication::processEvents();
-        return !g->testRunning();
+        return !g->testRunning() && g->m_markProcess.isFinished();
     }));
     EXPECT_TRUE(log.lines(QtInfoMsg).contains(QStringLiteral("完成")));
     EXPECT_EQ(KCutter::ins()->markMode(), QStringLiteral("idle"));

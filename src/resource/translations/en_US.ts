@@ -95,6 +95,85 @@
     </message>
 </context>
 <context>
+    <name>AutoGalvoCaliDialog</name>
+    <message>
+        <source>自动振镜校正</source>
+        <translation>Auto galvo calibration</translation>
+    </message>
+    <message>
+        <source>序号</source>
+        <translation>No.</translation>
+    </message>
+    <message>
+        <source>理论坐标</source>
+        <translation>Nominal</translation>
+    </message>
+    <message>
+        <source>实际坐标</source>
+        <translation>Actual</translation>
+    </message>
+    <message>
+        <source>偏移量</source>
+        <translation>Offset</translation>
+    </message>
+    <message>
+        <source>参数</source>
+        <translation>Parameters</translation>
+    </message>
+    <message>
+        <source>校正点数:</source>
+        <translation>Grid:</translation>
+    </message>
+    <message>
+        <source>最大偏差:</source>
+        <translation>Max. deviation:</translation>
+    </message>
+    <message>
+        <source>跳过出光</source>
+        <translation>Skip laser</translation>
+    </message>
+    <message>
+        <source>开始校正</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>继续</source>
+        <translation>Continue</translation>
+    </message>
+    <message>
+        <source>暂停</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>移到选中项</source>
+        <translation>Go to selected</translation>
+    </message>
+    <message>
+        <source>识别</source>
+        <translation>Recognise</translation>
+    </message>
+    <message>
+        <source>生成校正文件</source>
+        <translation>Make correction file</translation>
+    </message>
+    <message>
+        <source>应用校正文件</source>
+        <translation>Apply correction file</translation>
+    </message>
+    <message>
+        <source>选择文件夹</source>
+        <translation>Choose folder</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
     <name>BuildModel</name>
     <message>
         <source>重置</source>
@@ -1427,6 +1506,340 @@
     </message>
 </context>
 <context>
+    <name>GalvoCali2Dialog</name>
+    <message>
+        <source>振镜校正1</source>
+        <translation>Galvo calibration</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>试刻...</source>
+        <translation>Test marking...</translation>
+    </message>
+    <message>
+        <source>试刻</source>
+        <translation>Test mark</translation>
+    </message>
+    <message>
+        <source>停止...</source>
+        <translation>Stopping...</translation>
+    </message>
+    <message>
+        <source>-X:</source>
+        <translation>-X:</translation>
+    </message>
+    <message>
+        <source>+X:</source>
+        <translation>+X:</translation>
+    </message>
+    <message>
+        <source>-Y:</source>
+        <translation>-Y:</translation>
+    </message>
+    <message>
+        <source>+Y:</source>
+        <translation>+Y:</translation>
+    </message>
+    <message>
+        <source>标刻范围:</source>
+        <translation>Field size:</translation>
+    </message>
+    <message>
+        <source>mm</source>
+        <translation>mm</translation>
+    </message>
+    <message>
+        <source>使用参数:</source>
+        <translation>Parameters of:</translation>
+    </message>
+    <message>
+        <source>振镜1</source>
+        <translation>Galvo 1</translation>
+    </message>
+    <message>
+        <source>振镜2</source>
+        <translation>Galvo 2</translation>
+    </message>
+    <message>
+        <source>振镜3</source>
+        <translation>Galvo 3</translation>
+    </message>
+    <message>
+        <source>振镜4</source>
+        <translation>Galvo 4</translation>
+    </message>
+    <message>
+        <source>+</source>
+        <translation>+</translation>
+    </message>
+    <message>
+        <source>新增</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>-</source>
+        <translation>-</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>调整校正文件...</source>
+        <translation>Adjust correction file...</translation>
+    </message>
+    <message>
+        <source>细分比例</source>
+        <translation>Resolution</translation>
+    </message>
+    <message>
+        <source>X:</source>
+        <translation>X:</translation>
+    </message>
+    <message>
+        <source>    bit/mm</source>
+        <translation>    bit/mm</translation>
+    </message>
+    <message>
+        <source>Y:</source>
+        <translation>Y:</translation>
+    </message>
+    <message>
+        <source>坐标</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <source>偏移X:</source>
+        <translation>Offset X:</translation>
+    </message>
+    <message>
+        <source>旋转:</source>
+        <translation>Rotation:</translation>
+    </message>
+    <message>
+        <source>°</source>
+        <translation>°</translation>
+    </message>
+    <message>
+        <source>偏移Y:</source>
+        <translation>Offset Y:</translation>
+    </message>
+    <message>
+        <source>方向</source>
+        <translation>Direction</translation>
+    </message>
+    <message>
+        <source>X轴反向</source>
+        <translation>Reverse X</translation>
+    </message>
+    <message>
+        <source>XY轴互换</source>
+        <translation>Swap X and Y</translation>
+    </message>
+    <message>
+        <source>Y轴反向</source>
+        <translation>Reverse Y</translation>
+    </message>
+    <message>
+        <source>方向测试</source>
+        <translation>Direction test</translation>
+    </message>
+    <message>
+        <source>校正</source>
+        <translation>Correction</translation>
+    </message>
+    <message>
+        <source>进阶</source>
+        <translation>Advanced</translation>
+    </message>
+    <message>
+        <source>焦距(5~5000):</source>
+        <translation>Focal length (5~5000):</translation>
+    </message>
+    <message>
+        <source>比例系数(0.5～1.5)</source>
+        <translation>Scale (0.5~1.5)</translation>
+    </message>
+    <message>
+        <source>畸变系数(-5.0～5.0)</source>
+        <translation>Distortion (-5.0~5.0)</translation>
+    </message>
+    <message>
+        <source>梯形系数(-0.1～0.1)</source>
+        <translation>Trapezoid (-0.1~0.1)</translation>
+    </message>
+    <message>
+        <source>试刻参数</source>
+        <translation>Test marking</translation>
+    </message>
+    <message>
+        <source>速度:</source>
+        <translation>Speed:</translation>
+    </message>
+    <message>
+        <source>mm/s</source>
+        <translation>mm/s</translation>
+    </message>
+    <message>
+        <source>频率:</source>
+        <translation>Frequency:</translation>
+    </message>
+    <message>
+        <source>kHz</source>
+        <translation>kHz</translation>
+    </message>
+    <message>
+        <source>能量:</source>
+        <translation>Power:</translation>
+    </message>
+    <message>
+        <source>%</source>
+        <translation>%</translation>
+    </message>
+    <message>
+        <source>开光延时:</source>
+        <translation>Laser on delay:</translation>
+    </message>
+    <message>
+        <source>us</source>
+        <translation>us</translation>
+    </message>
+    <message>
+        <source>关光延时:</source>
+        <translation>Laser off delay:</translation>
+    </message>
+    <message>
+        <source>启用畸变试刻</source>
+        <translation>Test with distortion</translation>
+    </message>
+    <message>
+        <source>形状:</source>
+        <translation>Shape:</translation>
+    </message>
+    <message>
+        <source>圆形</source>
+        <translation>Circle</translation>
+    </message>
+    <message>
+        <source>矩形</source>
+        <translation>Rectangle</translation>
+    </message>
+    <message>
+        <source>十字</source>
+        <translation>Cross</translation>
+    </message>
+    <message>
+        <source>直径:</source>
+        <translation>Diameter:</translation>
+    </message>
+    <message>
+        <source>次数:</source>
+        <translation>Repeats:</translation>
+    </message>
+    <message>
+        <source>跳转延时:</source>
+        <translation>Jump delay:</translation>
+    </message>
+    <message>
+        <source>应用</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>缩放比例计算</source>
+        <translation>Scale calculation</translation>
+    </message>
+    <message>
+        <source>增加/删除</source>
+        <translation>Add/Delete</translation>
+    </message>
+    <message>
+        <source>工作范围:</source>
+        <translation>Work range:</translation>
+    </message>
+    <message>
+        <source>实际长度:</source>
+        <translation>Measured length:</translation>
+    </message>
+    <message>
+        <source>增加参数:</source>
+        <translation>Add parameters:</translation>
+    </message>
+    <message>
+        <source>删除参数:</source>
+        <translation>Delete parameters:</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>GalvoCaliDialog</name>
+    <message>
+        <source>调整校正文件</source>
+        <translation>Adjust correction file</translation>
+    </message>
+    <message>
+        <source>自动寻焦</source>
+        <translation>Auto focus</translation>
+    </message>
+    <message>
+        <source>测试线数:</source>
+        <translation>Shapes:</translation>
+    </message>
+    <message>
+        <source>图形间距:</source>
+        <translation>Shape spacing:</translation>
+    </message>
+    <message>
+        <source>mm</source>
+        <translation>mm</translation>
+    </message>
+    <message>
+        <source>焦点起始:</source>
+        <translation>Focus start:</translation>
+    </message>
+    <message>
+        <source>获取</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>焦点终点:</source>
+        <translation>Focus end:</translation>
+    </message>
+    <message>
+        <source>步长:</source>
+        <translation>Step:</translation>
+    </message>
+    <message>
+        <source>计算步长</source>
+        <translation>Compute step</translation>
+    </message>
+    <message>
+        <source>焦点位置</source>
+        <translation>Focus position</translation>
+    </message>
+    <message>
+        <source>执行</source>
+        <translation>Run</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
     <name>GalvoSplitBlock</name>
     <message>
         <source>振镜块宽度: </source>
@@ -1856,6 +2269,85 @@
     <message>
         <source>识别失败!</source>
         <translation>Recognition failed!</translation>
+    </message>
+</context>
+<context>
+    <name>KAutoGalvoCali</name>
+    <message>
+        <source>校正图形刻画未完成,振镜校正未启动</source>
+        <translation>The calibration pattern was not marked; the calibration did not start</translation>
+    </message>
+    <message>
+        <source>等待校正图形刻画超时,振镜校正未启动</source>
+        <translation>The calibration pattern took too long; the calibration did not start</translation>
+    </message>
+    <message>
+        <source>没有理论数据，请先刻画校正图形</source>
+        <translation>No nominal points: mark the calibration pattern first</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>写入参数到振镜...</source>
+        <translation>Writing parameters to the galvo...</translation>
+    </message>
+    <message>
+        <source>产生代码列表...</source>
+        <translation>Making the point list...</translation>
+    </message>
+    <message>
+        <source>启动图像识别...</source>
+        <translation>Starting recognition...</translation>
+    </message>
+    <message>
+        <source>移动Z轴到CCD清晰位置...</source>
+        <translation>Moving Z to the camera focus...</translation>
+    </message>
+    <message>
+        <source>等待XY轴到位超时</source>
+        <translation>X/Y did not reach position in time</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>自动识别失败,尝试手动识别...</source>
+        <translation>recognition failed, try recognising by hand...</translation>
+    </message>
+    <message>
+        <source>振镜扫描失败,出错个数:</source>
+        <translation>Galvo scan failed, errors: </translation>
+    </message>
+    <message>
+        <source>振镜扫描完成</source>
+        <translation>Galvo scan complete</translation>
+    </message>
+    <message>
+        <source>识别失败</source>
+        <translation>Recognition failed</translation>
+    </message>
+    <message>
+        <source>生成新校正文件失败!</source>
+        <translation>The new correction file was not made!</translation>
+    </message>
+    <message>
+        <source>生成新校正文件：</source>
+        <translation>New correction file: </translation>
+    </message>
+    <message>
+        <source>应用新校正文件成功!</source>
+        <translation>New correction file applied!</translation>
+    </message>
+    <message>
+        <source>应用新校正文件失败!</source>
+        <translation>The new correction file was not applied!</translation>
+    </message>
+    <message>
+        <source>选择振镜文件夹</source>
+        <translation>Choose the galvo folder</translation>
     </message>
 </context>
 <context>
@@ -5077,6 +5569,137 @@
     <message>
         <source>确定</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>ZCalibrationDialog</name>
+    <message>
+        <source>Z轴动态聚焦</source>
+        <translation>Z dynamic focus</translation>
+    </message>
+    <message>
+        <source>Z轴补偿</source>
+        <translation>Z compensation</translation>
+    </message>
+    <message>
+        <source>最小值(中心点):</source>
+        <translation>Minimum (centre):</translation>
+    </message>
+    <message>
+        <source>V</source>
+        <translation>V</translation>
+    </message>
+    <message>
+        <source>最大值:</source>
+        <translation>Maximum:</translation>
+    </message>
+    <message>
+        <source>同步延时:</source>
+        <translation>Sync delay:</translation>
+    </message>
+    <message>
+        <source>us</source>
+        <translation>us</translation>
+    </message>
+    <message>
+        <source>标刻参数</source>
+        <translation>Marking</translation>
+    </message>
+    <message>
+        <source>能量:</source>
+        <translation>Power:</translation>
+    </message>
+    <message>
+        <source>%</source>
+        <translation>%</translation>
+    </message>
+    <message>
+        <source>频率:</source>
+        <translation>Frequency:</translation>
+    </message>
+    <message>
+        <source>kHz</source>
+        <translation>kHz</translation>
+    </message>
+    <message>
+        <source>测试矩形边长:</source>
+        <translation>Test square side:</translation>
+    </message>
+    <message>
+        <source>mm</source>
+        <translation>mm</translation>
+    </message>
+    <message>
+        <source>填充间距:</source>
+        <translation>Fill spacing:</translation>
+    </message>
+    <message>
+        <source>速度:</source>
+        <translation>Speed:</translation>
+    </message>
+    <message>
+        <source>mm/s</source>
+        <translation>mm/s</translation>
+    </message>
+    <message>
+        <source>补偿值:</source>
+        <translation>Compensation:</translation>
+    </message>
+    <message>
+        <source>计算初始值</source>
+        <translation>Initial values</translation>
+    </message>
+    <message>
+        <source>增量修改</source>
+        <translation>Increment</translation>
+    </message>
+    <message>
+        <source>增量:</source>
+        <translation>Increment:</translation>
+    </message>
+    <message>
+        <source>+</source>
+        <translation>+</translation>
+    </message>
+    <message>
+        <source>-</source>
+        <translation>-</translation>
+    </message>
+    <message>
+        <source>测试选择点</source>
+        <translation>Test selected</translation>
+    </message>
+    <message>
+        <source>测试所有</source>
+        <translation>Test all</translation>
+    </message>
+    <message>
+        <source>测试中心点</source>
+        <translation>Test centre</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>同步修改四个轴的数据</source>
+        <translation>Edit all four profiles</translation>
+    </message>
+    <message>
+        <source>使用校正网格数据</source>
+        <translation>Use the grid data</translation>
+    </message>
+    <message>
+        <source>序号</source>
+        <translation>No.</translation>
+    </message>
+    <message>
+        <source>应用</source>
+        <translation>Apply</translation>
     </message>
     <message>
         <source>取消</source>
