@@ -2013,7 +2013,7 @@
     <name>ImageSettingDialog</name>
     <message>
         <source>位图</source>
-        <translation>位圖</translation>
+        <translation>點陣圖</translation>
     </message>
     <message>
         <source>反转</source>
@@ -2052,7 +2052,7 @@
     <name>ImageSettingDialog2</name>
     <message>
         <source>位图</source>
-        <translation>位圖</translation>
+        <translation>點陣圖</translation>
     </message>
     <message>
         <source>Y向扫描</source>
@@ -2060,7 +2060,7 @@
     </message>
     <message>
         <source>位图扫描行增量</source>
-        <translation>位圖掃描行增量</translation>
+        <translation>點陣圖掃描行增量</translation>
     </message>
     <message>
         <source>不标刻低灰度的点</source>
@@ -3339,7 +3339,7 @@
     </message>
     <message>
         <source>位图</source>
-        <translation>位圖</translation>
+        <translation>點陣圖</translation>
     </message>
     <message>
         <source>扩展</source>
