@@ -1,5 +1,6 @@
 #include "drilling/drillingservices.h"
 
+#include "base/ovclock.h"
 #include "base/servicetable.h"
 #include "drilling/cflyscan2dmgr.h"
 #include "drilling/cuttingthreadcontorls.h"
@@ -9,6 +10,7 @@
 #include "drilling/kfly2dcutter.h"
 #include "drilling/kgalvodrillmode.h"
 #include "drilling/kgalvodrillparameterexchange.h"
+#include "marking/kmarkprocess.h"
 #include "motion/iolisten.h"
 #include "settings/configsections.h"
 
@@ -24,6 +26,21 @@ void registerDrillingServices(ServiceTable& table)
     table.add(Service::of<KFly2DCutter>("KFly2DCutter")
                   .context("fly2DCutter", 38)
                   .start(StartPhase::Localised, 80, [] { KFly2DCutter::ins()->initFlyScanMgrs(); })
+                  // The marking runs and the run control stop and start flights through it.
+                  .start(StartPhase::Prepare, 94,
+                         [] {
+                             KMarkRunHooks& hooks = KMarkProcess::runHooks();
+                             hooks.stopFlyScans = [] {
+                                 for (int i = 0; i < KFly2DCutter::kFlyLayers; ++i) {
+                                     CFlyScan2DMgr* d = KFly2DCutter::ins()->manager(i);
+                                     if (d && d->isRunning()) {
+                                         d->Stop(NS_VEL_VDS2::eStopNow);
+                                         ov::sleepMs(100);
+                                     }
+                                 }
+                             };
+                             hooks.flyCut = [](int index) { KFly2DCutter::ins()->fly2dCut(index); };
+                         })
                   .joins(70));
     table.add(
         Service::of<CuttingThreadContorls>("CuttingThreadContorls")

@@ -3,6 +3,7 @@
 #include "base/kcallrecorder.h"
 #include "base/ovclock.h"
 #include "marking/kcursemanager.h"
+#include "marking/kmarkprocess.h"
 #include "marking/kmarkscan.h"
 #include "motion/cardcommand.h"
 #include "motion/kjogmotion.h"
@@ -287,6 +288,16 @@ QString KCutter::getLayoutV_PData(int layerIndex)
 // The flying-cut driver lives with the drilling side; nothing flies here yet.
 void KCutter::listenFlyState(int num) { qInfo().noquote() << num << QStringLiteral("飞行线程状态") << false; }
 
-void KCutter::flyStop() { KCallRecorder::ins()->record(QStringLiteral("KCutter::flyStop")); }
+void KCutter::flyStop()
+{
+    KCallRecorder::ins()->record(QStringLiteral("KCutter::flyStop"));
+    if (KMarkProcess::runHooks().stopFlyScans)
+        KMarkProcess::runHooks().stopFlyScans();
+}
 
-void KCutter::startFlyCutTest() { KCallRecorder::ins()->record(QStringLiteral("KCutter::startFlyCutTest")); }
+void KCutter::startFlyCutTest()
+{
+    KCallRecorder::ins()->record(QStringLiteral("KCutter::startFlyCutTest"));
+    if (KMarkProcess::runHooks().flyCut)
+        KMarkProcess::runHooks().flyCut(0);
+}

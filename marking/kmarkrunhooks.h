@@ -16,6 +16,8 @@ struct KMarkRunHooks {
     std::function<double()> zValueDelay;
     // Every flying-scan manager stopped, in index order; none: nothing flies.
     std::function<void()> stopFlyScans;
+    // The flying cut of driver `index` started; none: nothing flies.
+    std::function<void(int index)> flyCut;
     // Mark `select` of piece `num` on platform `plat` recognised, its machine coordinates in
     // x and y; none: every recognition fails.
     std::function<bool(int select, double& x, double& y, int num, int plat)> recognize;

@@ -174,7 +174,7 @@ TEST_F(SplitBlockQml, StartUpGivesTheRunsTheCalibrationFieldAndThePlcWords)
 {
     KMarkRunHooks& hooks = KMarkProcess::runHooks();
     ASSERT_TRUE(hooks.galvoField && hooks.useZValue && hooks.zValueDelay && hooks.plcWords && hooks.preparePlc
-                && hooks.recognize);
+                && hooks.stopFlyScans && hooks.flyCut && hooks.recognize);
     const double kept = KGalvoCali::ins()->galvoCaliRange();
     KGalvoCali::ins()->setGalvoCaliRange(47.5);
     EXPECT_DOUBLE_EQ(hooks.galvoField(), 47.5);
