@@ -42,16 +42,7 @@ protected:
     void SetUp() override
     {
         VisionTest::SetUp();
-        m_fake.addGige("M1", "1", "");
-        m_fake.useCameras({&m_cam});
-        KVisionView* v = KVisionView::ins();
-        v->setImgWidth(1280);
-        v->setImgHeight(960);
-        v->setPixelsPerMM(200);
-        v->setGammaSetting(1.0);
-        v->setTypeIndex(0);
-        v->setCmRadius(0.5);
-        connect();
+        useSimulatedCamera(m_cam);
         unloadCardLinkLibrary();
         ASSERT_TRUE(QFile::copy(ov::test::binDir() + QStringLiteral("/libcardlink.so"),
                                 m_dir.file(QStringLiteral("libcardlink.so"))));
