@@ -47,6 +47,8 @@ const ExtraState kExtraStates[] = {
     {"leftLoader", "markAction.selectModel = 10", "markAction.selectModel = 0"},
     {"leftLoader", "markAction.selectModel = 11", "markAction.selectModel = 0"},
     {"leftLoader", "markAction.selectModel = 12", "markAction.selectModel = 0"},
+    // The marking window's pause text.
+    {"id_markingDialog", "id_text.text = qsTr(\"当前图形加工完成将暂停\")", "id_text.text = qsTr(\"标刻中\")"},
 };
 
 constexpr qreal kTolerance = 0.5;
