@@ -70,28 +70,7 @@ protected:
         EXPECT_TRUE(ov::test::waitUntil([d] { return d->scale() == 1.0; }, 2000));
         return d;
     }
-    // Repeater pages and pop-up entries are not QObject children of the dialog: the search
-    // walks visual children and pop-up contents too.
-    static QQuickItem* find(QObject* o, const QString& name, int depth = 0)
-    {
-        if (!o || depth > 64)
-            return nullptr;
-        auto* item = qobject_cast<QQuickItem*>(o);
-        if (item && o->objectName() == name)
-            return item;
-        QList<QObject*> next = o->children();
-        if (item)
-            for (QQuickItem* c : item->childItems())
-                next << c;
-        if (auto* content = o->property("contentItem").value<QQuickItem*>())
-            next << content;
-        if (auto* w = qobject_cast<QQuickWindow*>(o))
-            next << w->contentItem();
-        for (QObject* c : next)
-            if (QQuickItem* found = find(c, name, depth + 1))
-                return found;
-        return nullptr;
-    }
+    static QQuickItem* find(QObject* o, const QString& name) { return qmltest::findNamed(o, name); }
     QQuickItem* named(const QString& name) const
     {
         QQuickItem* o = find(m_root.get(), name);

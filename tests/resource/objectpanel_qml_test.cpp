@@ -109,26 +109,7 @@ protected:
         }
         return d;
     }
-    static QQuickItem* find(QObject* o, const QString& name, int depth = 0)
-    {
-        if (!o || depth > 64)
-            return nullptr;
-        auto* item = qobject_cast<QQuickItem*>(o);
-        if (o->objectName() == name && item)
-            return item;
-        QList<QObject*> next = o->children();
-        if (item)
-            for (QQuickItem* c : item->childItems())
-                next << c;
-        if (auto* content = o->property("contentItem").value<QQuickItem*>())
-            next << content;
-        if (auto* w = qobject_cast<QQuickWindow*>(o))
-            next << w->contentItem();
-        for (QObject* c : next)
-            if (QQuickItem* found = find(c, name, depth + 1))
-                return found;
-        return nullptr;
-    }
+    static QQuickItem* find(QObject* o, const QString& name) { return qmltest::findNamed(o, name); }
     QQuickItem* named(const QString& name) const
     {
         QQuickItem* o = find(m_root.get(), name);

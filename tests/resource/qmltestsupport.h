@@ -4,6 +4,7 @@
 
 #include <QMutex>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QStringList>
 #include <QtGlobal>
 
@@ -101,6 +102,29 @@ inline QQuickItem* findItem(QQuickItem* from, const std::function<bool(QQuickIte
         if (QQuickItem* hit = findItem(child, pred))
             return hit;
     }
+    return nullptr;
+}
+
+// The item named `name` below `o`. Repeater pages and pop-up entries are not QObject children
+// of a dialog: the search walks visual children, pop-up contents and window contents too.
+inline QQuickItem* findNamed(QObject* o, const QString& name, int depth = 0)
+{
+    if (!o || depth > 64)
+        return nullptr;
+    auto* item = qobject_cast<QQuickItem*>(o);
+    if (item && o->objectName() == name)
+        return item;
+    QList<QObject*> next = o->children();
+    if (item)
+        for (QQuickItem* c : item->childItems())
+            next << c;
+    if (auto* content = o->property("contentItem").value<QQuickItem*>())
+        next << content;
+    if (auto* w = qobject_cast<QQuickWindow*>(o))
+        next << w->contentItem();
+    for (QObject* c : next)
+        if (QQuickItem* found = findNamed(c, name, depth + 1))
+            return found;
     return nullptr;
 }
 
