@@ -188,7 +188,17 @@ KWindow2 {
                     DrillField { getter: "laserOffDelay"; setter: "setLaserOffDelay"; whole: true; caption.text: qsTr("关光延时(us):") }
                     DrillField { getter: "polyDelay"; setter: "setPolyDelay"; whole: true; caption.text: qsTr("拐角延时(us):") }
                     DrillField { getter: "markDelay"; setter: "setMarkDelay"; whole: true; caption.text: qsTr("结束延时(us):") }
-                    KButton { objectName: "flyParams"; text: qsTr("飞行参数") }
+                    KButton {
+                        objectName: "flyParams"
+                        text: qsTr("飞行参数")
+                        onClicked: {
+                            fly2DCutPara.curLayerIdx = root.curLayer
+                            if (typeof id_fly2DCut !== "undefined" && id_fly2DCut.item) {
+                                id_fly2DCut.item.hiddenPanel = root
+                                id_fly2DCut.item.visible = true
+                            }
+                        }
+                    }
                 }
             }
             Column {

@@ -10,11 +10,15 @@ KWindow {
     width: Math.max(660, id_panel.implicitWidth)
     height: Math.max(400, id_panel.implicitHeight + 45)
 
-    // The panel hidden while this one shows.
-    property Item hiddenPanel: null
+    // The panel (an item or a window) hidden while this one shows.
+    property QtObject hiddenPanel: null
     onVisibleChanged: {
-        if (hiddenPanel)
-            hiddenPanel.visible = !visible
+        if (!hiddenPanel)
+            return
+        hiddenPanel.visible = !visible
+        // Only the opening that hid the panel brings it back.
+        if (!visible)
+            hiddenPanel = null
     }
 
     Fly2DCutPanel {

@@ -1,5 +1,6 @@
 // The drilling table dialog inside the real main window, bound to the editing copy.
 #include "document/kdrawingdocument.h"
+#include "drilling/fly2dcutpara.h"
 #include "drilling/kgalvodrillmode.h"
 #include "drilling/kgalvodrillparameterexchange.h"
 #include "drilling/kgalvodrillparametersettings.h"
@@ -191,6 +192,28 @@ TEST_F(DrillParameterQml, TheMenuEntryOpensTheDialogOfTheDrillingMode)
     EXPECT_TRUE(steps->isVisible());
     EXPECT_FALSE(m_dialog->isVisible());
     steps->setVisible(false);
+}
+
+TEST_F(DrillParameterQml, FlyingParametersOpenTheTwoDimensionalPanelForTheShownLayer)
+{
+    QQuickItem* fly = dialog("id_fly2DCut");
+    ASSERT_TRUE(fly);
+    open({{5, 1}});
+    ASSERT_EQ(layer(), 5);
+    Fly2DCutPara::ins()->setCurLayerIdx(0);
+    emitSignal(field("flyParams"), "clicked");
+    EXPECT_EQ(Fly2DCutPara::ins()->curLayerIdx(), 5);
+    EXPECT_TRUE(fly->isVisible());
+    // The drilling panel steps aside while the flying panel shows, and comes back after.
+    EXPECT_FALSE(m_dialog->isVisible());
+    fly->setVisible(false);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m_dialog->isVisible());
+    m_dialog->setVisible(false);
+    fly->setVisible(true);
+    fly->setVisible(false);
+    EXPECT_FALSE(m_dialog->isVisible());
+    Fly2DCutPara::ins()->setCurLayerIdx(0);
 }
 
 } // namespace
