@@ -1,5 +1,6 @@
 #include "tests/e2e/roadfixture.h"
 
+#include "base/kmessagesink.h"
 #include "base/ovclock.h"
 #include "line/merodril.h"
 #include "line/plccomm.h"
@@ -15,6 +16,8 @@
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QThread>
+
+#include <cstdio>
 
 namespace e2e {
 
@@ -108,10 +111,20 @@ void RoadTest::SetUp()
         return a;
     });
 
+    // Worker threads' messages reach the sink by queued calls; the sink's signals are direct.
+    m_sinkConnections << QObject::connect(KMessageSink::ins(), &KMessageSink::notifyMessage, [this](const QString& t) {
+        QMutexLocker l(&m_mx);
+        m_messages << t;
+    });
+    m_sinkConnections << QObject::connect(KMessageSink::ins(), &KMessageSink::notifyWarning,
+                                          [this](const QString& t, int) {
+                                              QMutexLocker l(&m_mx);
+                                              m_messages << t;
+                                          });
+
     beforeStartUp();
     if (HasFatalFailure())
         return;
-    m_log = std::make_unique<ov::test::MessageCapture>();
     ov::Clock::ins().setScaled(kClockScale);
     m_shell = std::make_unique<OvShell>();
     m_shell->startUp();
@@ -125,11 +138,20 @@ void RoadTest::SetUp()
 
 void RoadTest::TearDown()
 {
+    // E2E_DUMP=1 shows what the program said and what the cards got.
+    if (qEnvironmentVariableIsSet("E2E_DUMP")) {
+        for (const QString& m : messages())
+            std::fprintf(stderr, "MSG %s\n", qPrintable(m));
+        for (const CardLine& l : cardLines())
+            std::fprintf(stderr, "CARD%d %lld %lld %s\n", l.card, l.seq, l.ms, l.text.c_str());
+    }
     if (m_shell) {
         m_shell->shutDown(0);
         m_shell.reset();
     }
-    m_log.reset();
+    for (const QMetaObject::Connection& c : m_sinkConnections)
+        QObject::disconnect(c);
+    m_sinkConnections.clear();
     for (int i = 0; i < 2; ++i)
         UserCardControlManager::ins()->setChannel(i, MccHandle());
     for (int i = 0; i < 2; ++i) {
@@ -172,6 +194,14 @@ QObject* RoadTest::context(const char* name) const
     if (!m_shell || !m_shell->engine())
         return nullptr;
     return m_shell->engine()->rootContext()->contextProperty(QString::fromLatin1(name)).value<QObject*>();
+}
+
+void RoadTest::click(const QString& name)
+{
+    QQuickItem* button = named(name);
+    ASSERT_TRUE(button) << name.toStdString();
+    ASSERT_TRUE(QMetaObject::invokeMethod(button, "clicked"));
+    QCoreApplication::processEvents();
 }
 
 QVariant RoadTest::call(QObject* target, const char* method, const QVariantList& args)
@@ -225,8 +255,15 @@ bool RoadTest::waitFor(const std::function<bool()>& pred, int timeoutMs)
 
 void RoadTest::recordLine(int card, const std::string& text)
 {
+    double x = 0;
+    double y = 0;
+    if (m_stages[0]) {
+        x = m_stages[0]->position(1) / kPulsesPerMm;
+        y = m_stages[0]->position(2) / kPulsesPerMm;
+    }
+    const long long ms = ov::steadyMs();
     QMutexLocker l(&m_mx);
-    m_lines.push_back({card, ++m_seq, text});
+    m_lines.push_back({card, ++m_seq, text, x, y, ms});
 }
 
 std::vector<CardLine> RoadTest::cardLines() const
@@ -254,6 +291,12 @@ void RoadTest::clearCardLines()
 {
     QMutexLocker l(&m_mx);
     m_lines.clear();
+}
+
+QStringList RoadTest::messages() const
+{
+    QMutexLocker l(&m_mx);
+    return m_messages;
 }
 
 QStringList RoadTest::promptTexts() const

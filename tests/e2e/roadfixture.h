@@ -17,6 +17,8 @@
 #include "tests/peers/simcamera.h"
 #include "tests/vision/visionfixture.h"
 
+#include <QList>
+#include <QMetaObject>
 #include <QMutex>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -37,6 +39,9 @@ struct CardLine {
     int card = 0;      // 1 or 2
     long long seq = 0; // across both cards
     std::string text;
+    double stageX = 0; // card 1's platform (motors 1 and 2, mm) when the request arrived
+    double stageY = 0;
+    long long ms = 0; // the process clock then
 };
 
 class RoadTest : public ::testing::Test {
@@ -60,6 +65,8 @@ protected:
     QQuickItem* named(const QString& name) const;
     // A context object of the QML engine by its name ("cutThreadCtrl", "PlcPoll", ...).
     QObject* context(const char* name) const;
+    // Clicks the named button of the main window (its clicked signal, as a press ends).
+    void click(const QString& name);
     // Calls an invokable or a slot by name, as QML does; fails the test when there is none.
     QVariant call(QObject* target, const char* method, const QVariantList& args = {});
 
@@ -75,12 +82,15 @@ protected:
     ov::peer::CardPeer& peer(int card) { return *m_peers[size_t(card - 1)]; }
     ov::peer::CardStage& stage(int card) { return *m_stages[size_t(card - 1)]; }
 
+    // The program's information and warning messages (its message handler's), in order.
+    QStringList messages() const;
+    bool saw(const QString& part) const { return !messages().filter(part).isEmpty(); }
+
     // Prompts the program asked: boxes answered with OK, file dialogs with fileAnswer.
     QStringList promptTexts() const;
     void setFileAnswer(const QString& path);
 
     std::unique_ptr<ov::test::TempAppDir> m_dir;
-    std::unique_ptr<ov::test::MessageCapture> m_log;
     std::unique_ptr<OvShell> m_shell;
     std::unique_ptr<ov::peer::CardPeer> m_peers[2];
     std::unique_ptr<ov::peer::CardStage> m_stages[2];
@@ -101,6 +111,8 @@ private:
     long long m_seq = 0;
     QStringList m_prompts;
     QString m_fileAnswer;
+    QStringList m_messages;
+    QList<QMetaObject::Connection> m_sinkConnections;
 };
 
 } // namespace e2e
