@@ -83,6 +83,8 @@ TEST_F(DrillRoad, TheSheetIsDrilledWhereItsMarksPutItAndTheLineHearsOfIt)
     // The part's barcode: the PLC asks for a read, the code goes to the PLC and the MES check,
     // and the operator uploads the part's trace record.
     const std::string code = "GL77+SHEET+0001";
+    // (Twice: a request the loop serves again before the PLC takes it back reads the same part.)
+    m_reader.addText(code + "\r\n");
     m_reader.addText(code + "\r\n");
     m_mes.setResponder([](const ov::peer::MesRequest& r) {
         ov::peer::MesAnswer a;

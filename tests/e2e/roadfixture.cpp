@@ -2,9 +2,14 @@
 
 #include "base/kmessagesink.h"
 #include "base/ovclock.h"
+#include "drilling/cuttingthreadcontorls.h"
+#include "line/codereader.h"
 #include "line/merodril.h"
 #include "line/plccomm.h"
+#include "line/plcpollingthread.h"
+#include "line/seektarget.h"
 #include "motion/cardlinkbinding.h"
+#include "motion/iolisten.h"
 #include "motion/usercardcontrolmanager.h"
 #include "tests/resource/qmltestsupport.h"
 #include "vision/kadapterhik.h"
@@ -148,6 +153,15 @@ void RoadTest::TearDown()
     if (m_shell) {
         m_shell->shutDown(0);
         m_shell.reset();
+        // The road leaves nothing running: the shutdown joined every thread the job, the line
+        // and the reader started.
+        const std::pair<const char*, QThread*> threads[] = {{"drilling controller", CuttingThreadContorls::ins()},
+                                                            {"PLC request loop", PlcPollingThread::ins()},
+                                                            {"capture worker", SeekTarget::ins()},
+                                                            {"barcode reader", codeReader::ins()},
+                                                            {"IO listener", IOListen::ins()}};
+        for (const auto& t : threads)
+            EXPECT_FALSE(t.second->QThread::isRunning()) << t.first;
     }
     for (const QMetaObject::Connection& c : m_sinkConnections)
         QObject::disconnect(c);
