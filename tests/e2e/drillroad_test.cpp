@@ -19,6 +19,14 @@ class DrillRoad : public DrillJobTest {};
 
 } // namespace
 
+TEST_F(DrillRoad, TheProgramComesUpWithEveryPeerReachable)
+{
+    // The start-up reached both cards and loaded the window the operator works in.
+    EXPECT_TRUE(context("cutThreadCtrl"));
+    EXPECT_FALSE(linesTo(1).empty());
+    EXPECT_FALSE(linesTo(2).empty());
+}
+
 TEST_F(DrillRoad, TheSheetIsDrilledWhereItsMarksPutItAndTheLineHearsOfIt)
 {
     prepareJob();
