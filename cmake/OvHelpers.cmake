@@ -8,9 +8,10 @@
 #   our folders that the target does not link (directly or through its deps) fails the
 #   configure step; HEADERS_FROM names folders whose headers are used without linking them
 #   (the card link library, loaded at run time).
-# ov_add_test(<folder> [DEPS lib...] [PLAIN])
+# ov_add_test(<folder> [DEPS lib...] [PLAIN] [LABEL name TIMEOUT seconds])
 #   One GoogleTest executable per folder from tests/<folder>/*.cpp. Suites named "*Peer"
 #   are labelled peer, "*Qml" qml, the rest unit. PLAIN: gtest_main instead of the Qt main.
+#   LABEL: every test of the folder gets that one label and the time-out given.
 
 set(OV_WARNINGS -Wall -Wextra -Werror)
 
@@ -96,7 +97,7 @@ function(ov_check_includes target srcs deps extra)
 endfunction()
 
 function(ov_add_test folder)
-  cmake_parse_arguments(A "PLAIN" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "PLAIN" "LABEL;TIMEOUT" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.h)
   if(NOT srcs)
     return()
@@ -115,6 +116,14 @@ function(ov_add_test folder)
   # as compile definitions instead (see ov::test::binDir()).
   target_compile_definitions(${exe} PRIVATE OV_BIN_DIR="${CMAKE_BINARY_DIR}/bin" OV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   set(env "QT_QPA_PLATFORM=offscreen")
+  if(A_LABEL)
+    if(NOT A_TIMEOUT)
+      set(A_TIMEOUT 300)
+    endif()
+    gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60
+      PROPERTIES LABELS ${A_LABEL} ENVIRONMENT "${env}" TIMEOUT ${A_TIMEOUT})
+    return()
+  endif()
   gtest_discover_tests(${exe} TEST_FILTER "*Peer.*" DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS peer ENVIRONMENT "${env}" TIMEOUT 300)
   gtest_discover_tests(${exe} TEST_FILTER "*Qml.*" DISCOVERY_TIMEOUT 60

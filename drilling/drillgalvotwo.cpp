@@ -27,12 +27,14 @@ bool DrillOneEntThread::drillOneEntGalvo2(const KEntityHandle& entity, int platf
     GalvoRun r(*this, g, stop, go);
     const DrillJob::Galvo& v = m_job->galvo;
     const int h = r.h;
-    // Centred first, placed after: the station and measured offsets move the hole in the field.
-    const KEntityHandle e0 = GalvoRun::centred(entity);
+    // Placed first, then taken relative to the hole's own centre, where the platform stands:
+    // the station and measured offsets move the hole in the field, and so does the sheet's turn
+    // (turning the centred hole alone would leave it where the unturned drawing has it).
     const int L = entity->layer();
     const GalvoDrillParam& rec = m_job->stored(L, g - 1);
     const double zStart = rec.ZStartPos;
-    const KEntityHandle e1 = GalvoRun::placed(*this, e0, platform, g);
+    const QPointF centre = entity->boundingRect().center();
+    const KEntityHandle e1 = GalvoRun::placed(*this, entity, platform, g)->translated(-centre.x(), -centre.y());
     const double width = e1->boundingRect().width();
     QList<QVector<KEntityHandle>> groups = GalvoRun::groupsOf(e1);
     QList<QVector<KEntityHandle>> kept;

@@ -6,6 +6,7 @@
 #include "line/plcpollingthread.h"
 #include "marking/kmarkprocess.h"
 #include "vision/kmarklocatoraction.h"
+#include "vision/kvisionview.h"
 
 namespace {
 
@@ -15,6 +16,15 @@ public:
     {
         PlcPollingThread* p = PlcPollingThread::ins();
         return platform == 2 ? p->seekTargetPlat2(station, x, y) : p->seekTargetPlat1(station, x, y);
+    }
+    // The capture looks for the marks where the camera sees them, not where the stage alone
+    // would put them. The last mark's deviation stays out (the least form's zero): the
+    // recognition measures from where the camera looked, so moving the look by the deviation
+    // would shift every later placement by it.
+    QPointF visionViewOffset() const override
+    {
+        const KVisionView* v = KVisionView::ins();
+        return QPointF(v->offsetX(), v->offsetY());
     }
     void setRecogStop(bool stop) override
     {

@@ -70,7 +70,7 @@ int axisMove(int axis, double pos, double subdivide, double vaTime, bool wait)
 // Starts the drilling controller and tells when its job has ended.
 class ControllerPort : public LineDrillPort {
 public:
-    bool startJob(int, const QList<bool>&, std::function<void()> finished) override
+    bool startJob(int plat, const QList<bool>& stations, std::function<void()> finished) override
     {
         CuttingThreadContorls* c = CuttingThreadContorls::ins();
         auto conn = std::make_shared<QMetaObject::Connection>();
@@ -80,7 +80,10 @@ public:
             QObject::disconnect(*conn);
             finished();
         });
-        c->startFourLaserHeadDrill(true, true);
+        // The job works on the requesting platform, with the heads of its stations that hold
+        // glass: the others must not be processed.
+        c->setCurPlat(plat);
+        c->startFourLaserHeadDrill(stations.value(0), stations.value(1), stations.value(2), stations.value(3));
         return true;
     }
 };
@@ -359,7 +362,13 @@ void PlcPollingThread::generalInfoChanged()
     m_softWarnnigClear = (low & 2) != 0;
     m_softGoHome = (low & 4) != 0;
     m_allowOper = (low & 8) != 0;
+    const bool wasStop = m_allAxisStop;
     m_allAxisStop = (nibble(word, 0) & 1) != 0;
+    if (m_allAxisStop && !wasStop && CuttingThreadContorls::ins()->isRunning()) {
+        // The line's stop ends a running drilling job like the operator's stop button.
+        qInfo().noquote() << QStringLiteral("PLC请求停止, 停止加工");
+        CuttingThreadContorls::ins()->setStopFlag(true);
+    }
     if (m_softWarnnigClear) {
         qInfo().noquote() << QStringLiteral("清除驱动器报警");
         clearDrivceWarn();

@@ -1,0 +1,117 @@
+// The road of a drilling job through the real program and the peers: the operator opens a DXF
+// of a glass sheet and sets the layers' drilling parameters, the line PLC starts the job, the
+// camera finds the sheet's marks, two heads on two cards drill every hole where the marks put
+// the sheet, the PLC sees the end, and the part's barcode reaches the MES agent.
+#include "calibration/kgalvocali.h"
+#include "drilling/cuttingthreadcontorls.h"
+#include "tests/e2e/drilljob.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cmath>
+
+using namespace e2e;
+
+namespace {
+
+class DrillRoad : public DrillJobTest {};
+
+} // namespace
+
+TEST_F(DrillRoad, TheProgramComesUpWithEveryPeerReachable)
+{
+    // The start-up reached both cards and loaded the window the operator works in.
+    EXPECT_TRUE(context("cutThreadCtrl"));
+    EXPECT_FALSE(linesTo(1).empty());
+    EXPECT_FALSE(linesTo(2).empty());
+}
+
+TEST_F(DrillRoad, TheSheetIsDrilledWhereItsMarksPutItAndTheLineHearsOfIt)
+{
+    prepareJob();
+    ASSERT_FALSE(HasFatalFailure());
+    const struct {
+        QPointF station;
+        double angle;
+        QPointF shift;
+    } sheets[] = {{QPointF(), 0.5, {0.2, -0.1}}, {kStation3, -0.3, {-0.15, 0.25}}};
+    m_camera.clearScene();
+    for (const auto& s : sheets)
+        placeSheet(s.station, s.angle, s.shift);
+
+    // The PLC: stations 2 and 4 carry no glass; the request loop runs.
+    m_plc.setWord(303, plcWord("0A00"));
+    call(context("PlcPoll"), "start");
+    // The capture request: the stations with glass are captured, then the echo is cleared.
+    m_plc.setWord(300, plcWord("6500"));
+    ASSERT_TRUE(waitFor([&] { return m_plc.word(400) == plcWord("6500"); }, 10000)) << "no echo of the capture";
+    m_plc.setWord(300, 0);
+    ASSERT_TRUE(waitFor([&] { return m_plc.word(400) == 0; }, 60000)) << "the capture did not end";
+    ASSERT_TRUE(waitFor([&] { return !context("seekTarget")->property("isRunning").toBool(); }, 10000));
+    ASSERT_EQ(m_plc.word(404), 0) << "a station failed its capture";
+    // The placements the capture computed are the sheets', within the vision tolerance.
+    for (int station : {0, 1}) {
+        SCOPED_TRACE(station);
+        const DstPolygonInfo p = KGalvoCali::ins()->getDstPolygonInfo(station * 2, 1);
+        EXPECT_NEAR(p.angle, sheets[station].angle, 0.05);
+        EXPECT_NEAR(p.offsetX, sheets[station].shift.x(), 0.02);
+        EXPECT_NEAR(p.offsetY, sheets[station].shift.y(), 0.02);
+    }
+
+    // The start request: the job runs on the stations with glass, and at its end the echo
+    // register is cleared, so the PLC knows the request is served.
+    clearCardLines();
+    m_plc.setWord(300, plcWord("C900"));
+    ASSERT_TRUE(waitFor([&] { return m_plc.word(400) == plcWord("C900"); }, 10000)) << "no echo of the start";
+    m_plc.setWord(300, 0);
+    QObject* job = context("cutThreadCtrl");
+    ASSERT_TRUE(waitFor([&] { return m_plc.word(400) == 0; }, 90000)) << "the job did not end";
+    EXPECT_FALSE(job->property("isRunning").toBool());
+    EXPECT_TRUE(CuttingThreadContorls::ins()->lastJobCompleted());
+
+    // Heads 1 and 3 (the stations with glass) drilled every hole of the drawing, each where its
+    // station's placement puts it, with the laser on only on the holes' outlines.
+    const std::vector<CardLine> lines = cardLines();
+    expectDrilled(lines, 1, 1, KGalvoCali::ins()->getDstPolygonInfo(0, 1), 0, QPointF());
+    expectDrilled(lines, 3, 2, KGalvoCali::ins()->getDstPolygonInfo(2, 1), 0.2, {1.5, -0.5});
+    // Nothing went to the heads of the stations without glass.
+    EXPECT_TRUE(galvoRun(lines, 1, 2).marks.empty());
+    EXPECT_TRUE(galvoRun(lines, 2, 2).marks.empty());
+
+    // Red light and modulation are off on both cards at the end, and the end pulse went out.
+    for (int card : {1, 2}) {
+        SCOPED_TRACE(card);
+        EXPECT_EQ(lastOf(lines, card, {"FLC MO,"}), "FLC MO,0");
+        const std::string rl = lastOf(lines, card, {"FLC RL,"});
+        EXPECT_TRUE(rl.empty() || rl == "FLC RL,0") << rl;
+    }
+    EXPECT_TRUE(endPulse(lines)) << "no end pulse on card 1's output";
+
+    // The part's barcode: the PLC asks for a read, the code goes to the PLC and the MES check,
+    // and the operator uploads the part's trace record.
+    const std::string code = "GL77+SHEET+0001";
+    // (Twice: a request the loop serves again before the PLC takes it back reads the same part.)
+    m_reader.addText(code + "\r\n");
+    m_reader.addText(code + "\r\n");
+    m_mes.setResponder([](const ov::peer::MesRequest& r) {
+        ov::peer::MesAnswer a;
+        a.body = r.method == "GET" ? "{\"pass\":true}" : "{}";
+        return a;
+    });
+    EXPECT_TRUE(context("codeRead")->setProperty("traceCheck", true));
+    m_plc.setWord(390, plcWord("0100"));
+    ASSERT_TRUE(m_reader.waitForRequests(1, 10000));
+    m_plc.setWord(390, 0);
+    ASSERT_TRUE(waitFor([&] { return m_plc.word(490) == plcWord("0100"); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return !context("codeRead")->property("RCodes").toStringList().isEmpty(); }, 10000));
+    EXPECT_EQ(m_plc.word(470), plcWord(hexWord(code, 0)));
+    call(context("MESSystem"), "sendTrace", {1});
+    std::vector<ov::peer::MesRequest> posts;
+    for (const auto& r : m_mes.requests())
+        if (r.method == "POST" && r.path == "/v2/logs")
+            posts.push_back(r);
+    ASSERT_EQ(posts.size(), 1u);
+    const QJsonObject record = QJsonDocument::fromJson(QByteArray::fromStdString(posts[0].body)).object();
+    EXPECT_EQ(record["serials"].toObject()["mr_ss"].toString().toStdString(), code);
+}
