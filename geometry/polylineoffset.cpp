@@ -436,12 +436,15 @@ void distantOffsetCuts(std::optional<SourceIndex>& index, const KBulgePolyline& 
         return;
     const auto& v = raw.vertices;
     const std::size_t segs = raw.segmentCount();
+    // polylineLength of the one segment, without a polyline made for it
     auto lengthOf = [](const KPolylineVertex& a, const KPolylineVertex& b) {
-        return polylineLength(KBulgePolyline{false, {a, b}});
+        if (fuzzyEqual(pos(a), pos(b), kEps))
+            return 0.0;
+        if (isLine(a))
+            return length(pos(b) - pos(a));
+        const KSegmentArc arc = segmentArc(a, b);
+        return arc.radius * std::fabs(sweepBetween(angleOf(arc.centre, pos(a)), angleOf(arc.centre, pos(b))));
     };
-    std::vector<double> lengths(segs);
-    for (std::size_t i = 0; i < segs; ++i)
-        lengths[i] = lengthOf(v[i], v[nextIndex(i, raw)]);
     // "long" against the source's typical segment: the raw offset of a deep offset may be
     // mostly connecting arcs
     std::vector<double> typical(src.segmentCount());
@@ -454,6 +457,16 @@ void distantOffsetCuts(std::optional<SourceIndex>& index, const KBulgePolyline& 
     const double near = std::fabs(offset) - kDistTol;
     // far deeper than the source's segments are long: the raw offset's arcs run along each other
     const bool deep = near > 16 * typical[typical.size() / 2];
+    // Only a long segment's length is used; an arc of at most half a turn is at most pi/2 times
+    // its chord, so most segments are told short without their arc measured.
+    std::vector<double> lengths(segs);
+    for (std::size_t i = 0; i < segs; ++i) {
+        const KPolylineVertex& a = v[i];
+        const KPolylineVertex& b = v[nextIndex(i, raw)];
+        const double chord = length(pos(b) - pos(a));
+        const double bound = isLine(a) ? chord : std::fabs(a.bulge) <= 1 ? chord * 1.5707963268 : HUGE_VAL;
+        lengths[i] = bound > big ? lengthOf(a, b) : bound;
+    }
 
     struct Piece {
         KBox box;
@@ -570,6 +583,7 @@ KOffsetSlice wholeSlice(const KBulgePolyline& raw, bool closeUp)
 {
     KOffsetSlice s;
     s.polyline.closed = false;
+    s.polyline.vertices.reserve(raw.vertices.size() + 1);
     s.polyline.vertices = raw.vertices;
     if (closeUp) {
         KPolylineVertex first = raw.vertices.front();
