@@ -474,6 +474,11 @@ void distantOffsetCuts(std::optional<SourceIndex>& index, const KBulgePolyline& 
     };
     std::vector<Piece> pieces;
     pieces.reserve(segs);
+    struct Stretch {
+        double u0, u1;
+        KPoint2D p0, p1;
+    };
+    std::vector<Stretch> work;
     for (std::size_t i = 0; i < segs; ++i) {
         const KPolylineVertex& a = v[i];
         const KPolylineVertex& b = v[nextIndex(i, raw)];
@@ -494,27 +499,29 @@ void distantOffsetCuts(std::optional<SourceIndex>& index, const KBulgePolyline& 
                 return pos(a) + u * (pos(b) - pos(a));
             return arc.centre + arc.radius * KPoint2D{std::cos(a0 + u * sweep), std::sin(a0 + u * sweep)};
         };
-        std::vector<std::pair<double, double>> work{{0.0, 1.0}};
+        // a stretch's ends are worked out once, by the stretch that halves into it
+        work.clear();
+        work.push_back({0.0, 1.0, at(0.0), at(1.0)});
         while (!work.empty()) {
-            const auto [u0, u1] = work.back();
+            const Stretch st = work.back();
             work.pop_back();
+            const double u0 = st.u0, u1 = st.u1, um = (u0 + u1) / 2;
             const double len = (u1 - u0) * lengths[i];
+            const KPoint2D mid = at(um);
+            auto start = [&] { return KPolylineVertex{st.p0.x, st.p0.y, line ? 0 : std::tan((u1 - u0) * sweep / 4)}; };
+            // Where the raw offset runs almost along the offset of its neighbours (a deep offset of
+            // many small teeth), the bound below is weak; one source vertex near all of it is not.
+            if (deep && source.coveredByOneVertex(mid, start(), st.p1, arc, near - 1e-9 * near))
+                continue;
             // every point of the stretch lies within half its length of its middle
-            const KPoint2D mid = at((u0 + u1) / 2);
             if (source.within(mid, near - len / 2 - 1e-9 * near))
                 continue;
-            // Where the raw offset runs almost along the offset of its neighbours (a deep offset of
-            // many small teeth), that bound is weak; one source vertex near all of it is not.
-            const KPoint2D p0 = at(u0), p1 = at(u1);
-            const KPolylineVertex s{p0.x, p0.y, line ? 0 : std::tan((u1 - u0) * sweep / 4)};
-            if (deep && source.coveredByOneVertex(mid, s, p1, arc, near - 1e-9 * near))
-                continue;
             if (len > smallest) {
-                work.push_back({(u0 + u1) / 2, u1});
-                work.push_back({u0, (u0 + u1) / 2});
+                work.push_back({um, u1, mid, st.p1});
+                work.push_back({u0, um, st.p0, mid});
                 continue;
             }
-            pieces.push_back({segmentBox(s, {p1.x, p1.y, 0}), unsigned(i)});
+            pieces.push_back({segmentBox(start(), {st.p1.x, st.p1.y, 0}), unsigned(i)});
         }
     }
     if (pieces.size() < 2)
