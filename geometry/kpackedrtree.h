@@ -133,6 +133,18 @@ template <class Visitor>
 void KPackedRTree::visitNear(double x, double y, double distanceSquared, Visitor visitor,
                              std::vector<unsigned>& stack) const
 {
+#ifdef __SSE2__
+    // Both axes at once: the gap to the box on each, zero inside it.
+    const __m128d q = _mm_set_pd(y, x), zero = _mm_setzero_pd();
+    visitWhere(
+        [=](const double* b) {
+            const __m128d gap =
+                _mm_max_pd(_mm_max_pd(_mm_sub_pd(_mm_loadu_pd(b), q), _mm_sub_pd(q, _mm_loadu_pd(b + 2))), zero);
+            const __m128d sq = _mm_mul_pd(gap, gap);
+            return !(_mm_cvtsd_f64(_mm_add_sd(sq, _mm_unpackhi_pd(sq, sq))) > distanceSquared);
+        },
+        visitor, stack);
+#else
     visitWhere(
         [=](const double* b) {
             const double dx = maxOf(maxOf(b[0] - x, x - b[2]), 0.0);
@@ -140,6 +152,7 @@ void KPackedRTree::visitNear(double x, double y, double distanceSquared, Visitor
             return !(dx * dx + dy * dy > distanceSquared);
         },
         visitor, stack);
+#endif
 }
 
 template <class BoxTest, class Visitor>

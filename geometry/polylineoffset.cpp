@@ -287,6 +287,7 @@ struct SourceIndex {
     KPackedRTree tree;
     std::vector<KSegmentArc> arcs; // for arc segments; unused for lines
     std::vector<unsigned> stack;
+    unsigned hintFar = ~0u, hintWithin = ~0u, hintVertex = ~0u; // the last segment or vertex found near
     struct PointHash {
         std::size_t operator()(const std::pair<double, double>& p) const
         {
@@ -333,6 +334,12 @@ struct SourceIndex {
             return known->second;
         const double d2 = d * d;
         bool farEnough = true;
+        // Points asked about one after the other lie close together: the segment that was near
+        // the last one is tried first.
+        if (hintFar < arcs.size() && distanceSquared(x, closest(hintFar, x)) <= d2) {
+            answers.emplace(key, false);
+            return false;
+        }
         // Segments whose boxes lie farther than d cannot be near; the square of pointFarEnough
         // holds the circle, so no segment it would find near is missed.
         tree.visitNear(
@@ -340,6 +347,7 @@ struct SourceIndex {
             [&](unsigned i) {
                 if (distanceSquared(x, closest(i, x)) <= d2) {
                     farEnough = false;
+                    hintFar = i;
                     return false;
                 }
                 return true;
@@ -354,6 +362,44 @@ struct SourceIndex {
         return intersectsSource(source, tree, a, b, stack);
     }
 
+    // Some source vertex lies within r of every point of the stretch p0 -> p1 (bulge: a line, or
+    // an arc on `arc`), one of those within r of its middle. The farthest point of a stretch from
+    // a point is one of its ends, unless it is an arc that passes the point's antipode.
+    bool coveredByOneVertex(KPoint2D mid, const KPolylineVertex& p0, KPoint2D p1, const KSegmentArc& arc, double r)
+    {
+        if (!(r > 0))
+            return false;
+        const double r2 = r * r;
+        bool covered = false;
+        auto covers = [&](std::size_t k) {
+            const KPoint2D u = pos(source.vertices[k]);
+            if (!(distanceSquared(u, pos(p0)) < r2 && distanceSquared(u, p1) < r2))
+                return false;
+            if (isLine(p0))
+                return true;
+            const KPoint2D away = arc.centre - u;
+            const double l = length(away);
+            return l > 0 && !pointInArcSweep(arc.centre, pos(p0), p1, p0.bulge, arc.centre + (arc.radius / l) * away);
+        };
+        if (hintVertex < source.vertices.size() && covers(hintVertex))
+            return true;
+        int tries = 16; // a few segments near the middle; a vertex that covers all is among them
+        tree.visitNear(
+            mid.x, mid.y, r2,
+            [&](unsigned i) {
+                for (const std::size_t k : {std::size_t(i), nextIndex(i, source)}) {
+                    if (covers(k)) {
+                        hintVertex = unsigned(k);
+                        covered = true;
+                        return false;
+                    }
+                }
+                return --tries > 0;
+            },
+            stack);
+        return covered;
+    }
+
     // Some source segment comes within r of x.
     bool within(KPoint2D x, double r)
     {
@@ -361,10 +407,14 @@ struct SourceIndex {
             return false;
         const double r2 = r * r;
         bool near = false;
+        if (hintWithin < arcs.size() && distanceSquared(x, closest(hintWithin, x)) < r2)
+            return true;
         tree.visitNear(
             x.x, x.y, r2,
             [&](unsigned i) {
                 near = distanceSquared(x, closest(i, x)) < r2;
+                if (near)
+                    hintWithin = i;
                 return !near;
             },
             stack);
@@ -386,12 +436,15 @@ void distantOffsetCuts(std::optional<SourceIndex>& index, const KBulgePolyline& 
         return;
     const auto& v = raw.vertices;
     const std::size_t segs = raw.segmentCount();
+    // polylineLength of the one segment, without a polyline made for it
     auto lengthOf = [](const KPolylineVertex& a, const KPolylineVertex& b) {
-        return polylineLength(KBulgePolyline{false, {a, b}});
+        if (fuzzyEqual(pos(a), pos(b), kEps))
+            return 0.0;
+        if (isLine(a))
+            return length(pos(b) - pos(a));
+        const KSegmentArc arc = segmentArc(a, b);
+        return arc.radius * std::fabs(sweepBetween(angleOf(arc.centre, pos(a)), angleOf(arc.centre, pos(b))));
     };
-    std::vector<double> lengths(segs);
-    for (std::size_t i = 0; i < segs; ++i)
-        lengths[i] = lengthOf(v[i], v[nextIndex(i, raw)]);
     // "long" against the source's typical segment: the raw offset of a deep offset may be
     // mostly connecting arcs
     std::vector<double> typical(src.segmentCount());
@@ -402,6 +455,18 @@ void distantOffsetCuts(std::optional<SourceIndex>& index, const KBulgePolyline& 
     std::nth_element(typical.begin(), typical.begin() + long(typical.size() / 2), typical.end());
     const double big = 4 * typical[typical.size() / 2], smallest = typical[typical.size() / 2] / 4;
     const double near = std::fabs(offset) - kDistTol;
+    // far deeper than the source's segments are long: the raw offset's arcs run along each other
+    const bool deep = near > 16 * typical[typical.size() / 2];
+    // Only a long segment's length is used; an arc of at most half a turn is at most pi/2 times
+    // its chord, so most segments are told short without their arc measured.
+    std::vector<double> lengths(segs);
+    for (std::size_t i = 0; i < segs; ++i) {
+        const KPolylineVertex& a = v[i];
+        const KPolylineVertex& b = v[nextIndex(i, raw)];
+        const double chord = length(pos(b) - pos(a));
+        const double bound = isLine(a) ? chord : std::fabs(a.bulge) <= 1 ? chord * 1.5707963268 : HUGE_VAL;
+        lengths[i] = bound > big ? lengthOf(a, b) : bound;
+    }
 
     struct Piece {
         KBox box;
@@ -409,6 +474,11 @@ void distantOffsetCuts(std::optional<SourceIndex>& index, const KBulgePolyline& 
     };
     std::vector<Piece> pieces;
     pieces.reserve(segs);
+    struct Stretch {
+        double u0, u1;
+        KPoint2D p0, p1;
+    };
+    std::vector<Stretch> work;
     for (std::size_t i = 0; i < segs; ++i) {
         const KPolylineVertex& a = v[i];
         const KPolylineVertex& b = v[nextIndex(i, raw)];
@@ -429,22 +499,29 @@ void distantOffsetCuts(std::optional<SourceIndex>& index, const KBulgePolyline& 
                 return pos(a) + u * (pos(b) - pos(a));
             return arc.centre + arc.radius * KPoint2D{std::cos(a0 + u * sweep), std::sin(a0 + u * sweep)};
         };
-        std::vector<std::pair<double, double>> work{{0.0, 1.0}};
+        // a stretch's ends are worked out once, by the stretch that halves into it
+        work.clear();
+        work.push_back({0.0, 1.0, at(0.0), at(1.0)});
         while (!work.empty()) {
-            const auto [u0, u1] = work.back();
+            const Stretch st = work.back();
             work.pop_back();
+            const double u0 = st.u0, u1 = st.u1, um = (u0 + u1) / 2;
             const double len = (u1 - u0) * lengths[i];
+            const KPoint2D mid = at(um);
+            auto start = [&] { return KPolylineVertex{st.p0.x, st.p0.y, line ? 0 : std::tan((u1 - u0) * sweep / 4)}; };
+            // Where the raw offset runs almost along the offset of its neighbours (a deep offset of
+            // many small teeth), the bound below is weak; one source vertex near all of it is not.
+            if (deep && source.coveredByOneVertex(mid, start(), st.p1, arc, near - 1e-9 * near))
+                continue;
             // every point of the stretch lies within half its length of its middle
-            if (source.within(at((u0 + u1) / 2), near - len / 2 - 1e-9 * near))
+            if (source.within(mid, near - len / 2 - 1e-9 * near))
                 continue;
             if (len > smallest) {
-                work.push_back({(u0 + u1) / 2, u1});
-                work.push_back({u0, (u0 + u1) / 2});
+                work.push_back({um, u1, mid, st.p1});
+                work.push_back({u0, um, st.p0, mid});
                 continue;
             }
-            const KPoint2D p0 = at(u0), p1 = at(u1);
-            const KPolylineVertex s{p0.x, p0.y, line ? 0 : std::tan((u1 - u0) * sweep / 4)};
-            pieces.push_back({segmentBox(s, {p1.x, p1.y, 0}), unsigned(i)});
+            pieces.push_back({segmentBox(start(), {st.p1.x, st.p1.y, 0}), unsigned(i)});
         }
     }
     if (pieces.size() < 2)
@@ -513,6 +590,7 @@ KOffsetSlice wholeSlice(const KBulgePolyline& raw, bool closeUp)
 {
     KOffsetSlice s;
     s.polyline.closed = false;
+    s.polyline.vertices.reserve(raw.vertices.size() + 1);
     s.polyline.vertices = raw.vertices;
     if (closeUp) {
         KPolylineVertex first = raw.vertices.front();
@@ -806,6 +884,9 @@ std::vector<KBulgePolyline> stitchSlices(const std::vector<KOffsetSlice>& slices
     std::vector<bool> visited =
         closed ? danglingSlices(slices, tree, joinTolerance) : std::vector<bool>(slices.size(), false);
     std::vector<unsigned> hits, stack;
+    std::vector<std::size_t> starts; // where each slice of the current loop begins in it
+    // the loop (first slice + 1) each slice went into, and its place among the loop's slices
+    std::vector<std::size_t> walkOf(slices.size(), 0), placeOf(slices.size(), 0);
     stack.reserve(8);
     auto distance = [maxIndex](const KOffsetSlice& from, const KOffsetSlice& to) -> long long {
         if (to.startIndex >= from.startIndex)
@@ -819,8 +900,12 @@ std::vector<KBulgePolyline> stitchSlices(const std::vector<KOffsetSlice>& slices
         KBulgePolyline p;
         std::size_t current = i;
         const KPoint2D initial = pos(slices[i].polyline.vertices.front());
+        starts.clear();
         for (std::size_t round = 0; round <= slices.size(); ++round) {
             const auto& sv = slices[current].polyline.vertices;
+            walkOf[current] = i + 1;
+            placeOf[current] = starts.size();
+            starts.push_back(p.vertices.size());
             p.vertices.insert(p.vertices.end(), sv.begin(), sv.end());
             const KPolylineVertex& last = sv.back();
             hits.clear();
@@ -831,6 +916,23 @@ std::vector<KBulgePolyline> stitchSlices(const std::vector<KOffsetSlice>& slices
             if (!back)
                 tree.collectOverlapping(last.x - joinTolerance, last.y - joinTolerance, last.x + joinTolerance,
                                         last.y + joinTolerance, hits, stack);
+            if (closed && !back) {
+                // Back at the start of a later slice of this loop instead of its first: the slices
+                // before it only led into the loop (where raw pieces cross within the tolerances,
+                // another way past a tiny triangle of cuts took the first one's side). Going on
+                // would go round a second time. The loop is the rest, of three slices at least.
+                std::size_t from = starts.size();
+                for (unsigned k : hits)
+                    if (walkOf[k] == i + 1 && placeOf[k] + 2 < starts.size())
+                        from = std::min(from, placeOf[k]);
+                if (from < starts.size()) {
+                    p.vertices.erase(p.vertices.begin(), p.vertices.begin() + long(starts[from]));
+                    p.vertices.pop_back();
+                    p.closed = true;
+                    out.push_back(p);
+                    break;
+                }
+            }
             hits.erase(std::remove_if(hits.begin(), hits.end(), [&](unsigned k) { return visited[k]; }), hits.end());
             if (hits.empty()) {
                 if (p.vertices.size() >= 2) {
@@ -892,6 +994,101 @@ KBulgePolyline engineInput(const KBulgePolyline& polyline)
     return out;
 }
 
+namespace {
+
+// Whether p lies inside the closed loop: the chord polygon's crossing count, each arc's circular
+// segment between chord and arc added or taken away.
+bool insideLoop(const KBulgePolyline& loop, KPoint2D p)
+{
+    bool inside = false;
+    const std::size_t n = loop.vertices.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const KPolylineVertex& a = loop.vertices[i];
+        const KPolylineVertex& b = loop.vertices[nextIndex(i, loop)];
+        if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y))
+            inside = !inside;
+        if (isLine(a))
+            continue;
+        // the bulge side of the chord: right of a->b for a positive bulge
+        const double side = cross(pos(b) - pos(a), p - pos(a));
+        const KSegmentArc arc = segmentArc(a, b);
+        if ((a.bulge > 0 ? side < 0 : side > 0) && distanceSquared(p, arc.centre) < arc.radius * arc.radius)
+            inside = !inside;
+    }
+    return inside;
+}
+
+// Every vertex of `inner` inside `outer` or within `near` of it.
+bool coveredBy(const KBulgePolyline& inner, const KBulgePolyline& outer, double near)
+{
+    const std::size_t n = outer.vertices.size();
+    for (const KPolylineVertex& v : inner.vertices) {
+        const KPoint2D x = pos(v);
+        bool close = false;
+        for (std::size_t i = 0; i < n && !close; ++i)
+            close = distanceSquared(x, closestPointOnSegment(outer.vertices[i], outer.vertices[nextIndex(i, outer)], x))
+                <= near * near;
+        if (!close && !insideLoop(outer, x))
+            return false;
+    }
+    return true;
+}
+
+// The loops of a simple outline's offset bound disjoint regions (an inward offset), or one region
+// and the holes in it (an outward offset): two loops that turn the same way never overlap. Where
+// many raw pieces cross within the distance tolerance of each other (an outline shrunk to near
+// its inscribed circle), the stitching can go round the same small region several ways; all but
+// the largest of such loops are dropped.
+void dropCoveredLoops(std::vector<KBulgePolyline>& loops)
+{
+    const std::size_t m = loops.size();
+    if (m < 2)
+        return;
+    constexpr double kNear = 10 * kDistTol;
+    std::vector<double> areas(m);
+    std::vector<KBox> boxes(m);
+    for (std::size_t i = 0; i < m; ++i) {
+        const KBulgePolyline& p = loops[i];
+        areas[i] = polylineArea(p);
+        KBox b = segmentBox(p.vertices[0], p.vertices[nextIndex(0, p)]);
+        for (std::size_t k = 1; k < p.vertices.size(); ++k) {
+            const KBox s = segmentBox(p.vertices[k], p.vertices[nextIndex(k, p)]);
+            b = {std::min(b.minX, s.minX), std::min(b.minY, s.minY), std::max(b.maxX, s.maxX),
+                 std::max(b.maxY, s.maxY)};
+        }
+        boxes[i] = b;
+    }
+    std::vector<std::size_t> order(m);
+    for (std::size_t i = 0; i < m; ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return std::fabs(areas[a]) > std::fabs(areas[b]); });
+    std::vector<bool> dropped(m, false);
+    std::vector<std::size_t> kept;
+    for (std::size_t j : order) {
+        for (std::size_t i : kept) {
+            const KBox& a = boxes[i];
+            const KBox& b = boxes[j];
+            if ((areas[i] > 0) != (areas[j] > 0) || b.minX > a.maxX + kNear || b.maxX < a.minX - kNear
+                || b.minY > a.maxY + kNear || b.maxY < a.minY - kNear)
+                continue;
+            if (coveredBy(loops[j], loops[i], kNear)) {
+                dropped[j] = true;
+                break;
+            }
+        }
+        if (!dropped[j])
+            kept.push_back(j);
+    }
+    std::size_t w = 0;
+    for (std::size_t i = 0; i < m; ++i)
+        if (!dropped[i] && w++ != i)
+            loops[w - 1] = std::move(loops[i]);
+    loops.resize(w);
+}
+
+} // namespace
+
 std::vector<KBulgePolyline> offsetPolyline(const KBulgePolyline& polyline, double offset, bool mayCrossItself)
 {
     if (!std::isfinite(offset))
@@ -931,6 +1128,8 @@ std::vector<KBulgePolyline> offsetPolyline(const KBulgePolyline& polyline, doubl
                            return !(twice > 2 * kDistTol * longer) && !(twice > 2 * kDistTol * polylineLength(p));
                        }),
         loops.end());
+    if (!mayCrossItself)
+        dropCoveredLoops(loops);
     return loops;
 }
 

@@ -183,3 +183,28 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DeepOffsetAgainstClipper,
                                          ContourKind{"star", star},
                                          ContourKind{"roundedRectangle", roundedRectangleOf}),
                          [](const testing::TestParamInfo<ContourKind>& i) { return std::string(i.param.name); });
+
+// Stars whose inner vertices lie on one circle, shrunk to within a few tenths of a millimetre of
+// it: every connecting arc there passes the centre at almost the same distance and crosses its
+// neighbours within the distance tolerance of each other. Clipper gives one small loop.
+TEST(DeepOffsetAgainstClipper, StarsShrunkToNearTheirInscribedCircle)
+{
+    const double tol = 0.01;
+    for (int n : {300, 1000}) {
+        for (unsigned seed = 1; seed <= 2; ++seed) {
+            const double radius = 20 + 10 * seed;
+            const KBulgePolyline shape = star(n, radius, seed * 7919 + unsigned(n));
+            // the largest inward offset: the nearest segment to the centre
+            double inscribed = radius;
+            for (size_t i = 0; i < shape.vertices.size(); ++i) {
+                const KPolylineVertex& a = shape.vertices[i];
+                const KPolylineVertex& b = shape.vertices[(i + 1) % shape.vertices.size()];
+                const KPoint2D q = ov::offset::closestPointOnSegment(a, b, {0, 0});
+                inscribed = std::min(inscribed, std::hypot(q.x, q.y));
+            }
+            for (double left : {0.3, 0.1})
+                EXPECT_TRUE(wholeAsClipper(shape, inscribed - left, tol))
+                    << "n=" << n << " seed " << seed << ", " << left << " mm from the inscribed circle";
+        }
+    }
+}

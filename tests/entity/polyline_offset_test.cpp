@@ -210,6 +210,17 @@ TEST(PolylineOffset, StitchingClosesLoopsOrDropsThem)
     EXPECT_TRUE(loops[0].closed);
     EXPECT_TRUE(verticesNear(loops[0].vertices, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, 0));
 
+    // Two ways from P = (0, 0) to B = (1, 0): straight, or past A. The walk starting at A goes
+    // round and comes back by the straight way, to B instead of A: the loop is B, C, D, P, and
+    // the way past A only led into it.
+    const KPolylineVertex a{0.5, -0.1}, b{1, 0}, c{1, 1}, d{0, 1}, p{0, 0};
+    const std::vector<KOffsetSlice> lasso = {slice(10, {a, b}), slice(11, {b, c}), slice(12, {c, d}),
+                                             slice(13, {d, p}), slice(13, {p, b}), slice(14, {p, a})};
+    const std::vector<KBulgePolyline> rest = stitchSlices(lasso, true, 20, 1e-4);
+    ASSERT_EQ(rest.size(), 1u);
+    EXPECT_TRUE(rest[0].closed);
+    EXPECT_TRUE(verticesNear(rest[0].vertices, {{1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}}, 0));
+
     // A loop closes when its end comes within a join of its start; one that does not is
     // dropped for a closed outline and kept open for an open one.
     for (const auto& [gap, closes] : {std::pair{1.9e-4, true}, std::pair{2.1e-4, false}}) {
