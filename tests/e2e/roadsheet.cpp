@@ -26,7 +26,7 @@ bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefi
 
 } // namespace
 
-QByteArray sheetDxf(const std::vector<Hole>& holes, const QRectF& outline)
+QByteArray sheetDxf(const std::vector<Hole>& holes, const QRectF& outline, const std::vector<QPointF>& marks)
 {
     QStringList out{"0", "SECTION", "2", "ENTITIES"};
     for (const Hole& h : holes)
@@ -42,6 +42,15 @@ QByteArray sheetDxf(const std::vector<Hole>& holes, const QRectF& outline)
     const QPointF c = outline.center();
     lwPolyline(out, QStringLiteral("2"),
                {c + QPointF(-8, -1.5), c + QPointF(8, -1.5), c + QPointF(8, 1.5), c + QPointF(-8, 1.5)});
+    for (const QPointF& m : marks)
+        out << "0"
+            << "CIRCLE"
+            << "8"
+            << "3"
+            << "10" << num(m.x()) << "20" << num(m.y()) << "30"
+            << "0"
+            << "40"
+            << "0.5";
     out << "0"
         << "ENDSEC"
         << "0"

@@ -19,8 +19,9 @@ struct Hole {
     double r = 0;
 };
 
-// Holes on layer "1", the sheet's outline and a slot contour on layer "2".
-QByteArray sheetDxf(const std::vector<Hole>& holes, const QRectF& outline);
+// Holes on layer "1", the sheet's outline and a slot contour on layer "2", alignment marks
+// (small circles) on layer "3".
+QByteArray sheetDxf(const std::vector<Hole>& holes, const QRectF& outline, const std::vector<QPointF>& marks = {});
 
 // The points of one galvo line "G01X..Y.." (also G00, G02, G03); false for any other line.
 bool galvoTarget(const std::string& line, QPointF& p);
