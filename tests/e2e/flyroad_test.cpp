@@ -4,6 +4,10 @@
 #include "drilling/cuttingthreadcontorls.h"
 #include "drilling/fly2dcutpara.h"
 #include "drilling/kfly2dcutter.h"
+#include "drilling/kgalvodrillmode.h"
+#include "drilling/kgalvodrillparameterexchange.h"
+#include "drilling/kgalvodrillparametersettings.h"
+#include "settings/kdeviceconfig.h"
 #include "settings/kmarkparameter.h"
 #include "tests/e2e/roadfixture.h"
 #include "tests/e2e/roadsheet.h"
@@ -41,6 +45,14 @@ protected:
     {
         m_trace.reset();
         RoadTest::TearDown();
+        // The process's settings objects outlive the program of one test.
+        KMarkParameter::ins()->restoreDefaults();
+        KDeviceConfig::ins()->restoreDefaults();
+        KGalvoDrillMode::ins()->setMode(0);
+        KGalvoDrillParameterSettings::ins()->setTable(GalvoDrillTable());
+        KGalvoDrillParameterExchange::ins()->loadParams();
+        for (int i = 0; i < KFly2DCutter::kFlyLayers; ++i)
+            KFly2DCutter::ins()->setLayerEntities(i, {});
     }
     std::unique_ptr<ov::test::MessageCapture> m_trace;
 
