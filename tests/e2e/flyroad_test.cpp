@@ -184,6 +184,9 @@ TEST_F(FlyRoad, EveryHoleFliesOnceOnATourNoLongerThanTheNearestNeighbours)
     for (const std::string& l : linesTo(2))
         EXPECT_EQ(l.find("M1D"), std::string::npos) << l;
     const std::vector<std::string> card1 = linesTo(1);
+    // The stage's program closed its last window at the last drill of the tour.
+    const std::string lastWindow = "G86N" + std::to_string(m_holes.size() - 1);
+    EXPECT_NE(std::find(card1.begin(), card1.end(), lastWindow), card1.end());
     const auto lastOn = std::find(card1.rbegin(), card1.rend(), "FLC MO,1");
     const auto lastOff = std::find(card1.rbegin(), card1.rend(), "FLC MO,0");
     ASSERT_NE(lastOff, card1.rend());
