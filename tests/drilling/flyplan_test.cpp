@@ -567,6 +567,8 @@ TEST_F(FlyCut, FlyingFromTheDialogWaitsOffTheGuiThread)
     ASSERT_TRUE(c->manager(0)->prepared());
     clearSent();
     m_log->clear();
+    // The card runs what the flight streams into its buffers, so that they drain.
+    stage(1).setExecutionRate(20000);
     QSignalSpy done(c, &KFly2DCutter::flightFinished);
     c->fly2dCut(0);
     ASSERT_TRUE(done.wait(60000));

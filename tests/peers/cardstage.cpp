@@ -190,8 +190,11 @@ std::optional<std::string> CardStage::bufferCommand(const std::string& t)
         m_selected = t == "BSG1" ? Buffer::G1 : t == "BSG2" ? Buffer::G2 : Buffer::M1;
         return std::string(kCnc);
     }
-    if (t == "RL" || t == "open gmbuf" || t == "open gmbuf2")
+    if (t == "RL")
         return std::string(kCnc);
+    // The card names the galvo buffer it opened; the flying-scan library reads the first letter.
+    if (t == "open gmbuf" || t == "open gmbuf2")
+        return t.back() == '2' ? std::string("GMBUF2 OPEN") : std::string("GMBUF1 OPEN");
     // Closing a galvo buffer drops what it still holds.
     if (t == "close gmbuf" || t == "close gmbuf2") {
         const int b = int(t.back() == '2' ? Buffer::G2 : Buffer::G1);
