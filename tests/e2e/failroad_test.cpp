@@ -29,16 +29,8 @@ namespace {
 
 class FailRoad : public RoadTest {
 protected:
-    // The program installs its own message handler at start-up: the test's capture goes on top
-    // of it for the test's length.
-    void SetUp() override
-    {
-        RoadTest::SetUp();
-        m_trace = std::make_unique<ov::test::MessageCapture>();
-    }
     void TearDown() override
     {
-        m_trace.reset();
         RoadTest::TearDown();
         // The process's settings objects outlive the program of one test.
         ExtendedParameter::ins()->restoreDefaults();
@@ -148,8 +140,6 @@ protected:
         }
         return false;
     }
-
-    std::unique_ptr<ov::test::MessageCapture> m_trace;
 };
 
 } // namespace

@@ -34,16 +34,8 @@ void setLayerEntry(QList<T> (KMarkParameter::*get)() const, void (KMarkParameter
 
 class FlyRoad : public RoadTest {
 protected:
-    // The program installs its own message handler at start-up: the test's capture goes on top
-    // of it for the test's length.
-    void SetUp() override
-    {
-        RoadTest::SetUp();
-        m_trace = std::make_unique<ov::test::MessageCapture>();
-    }
     void TearDown() override
     {
-        m_trace.reset();
         RoadTest::TearDown();
         // The process's settings objects outlive the program of one test.
         KMarkParameter::ins()->restoreDefaults();
@@ -54,7 +46,6 @@ protected:
         for (int i = 0; i < KFly2DCutter::kFlyLayers; ++i)
             KFly2DCutter::ins()->setLayerEntities(i, {});
     }
-    std::unique_ptr<ov::test::MessageCapture> m_trace;
 
     // Nine holes of two sizes on a 5 mm grid, laid out so that a nearest-neighbour walk from
     // the start position leaves holes behind and has to come back for them.

@@ -139,10 +139,14 @@ void RoadTest::SetUp()
         const MccHandle c = UserCardControlManager::ins()->channel(i);
         ASSERT_TRUE(c && c->isOpen()) << "card " << i + 1;
     }
+    // The program installed its own message handler at start-up: the test's capture goes on
+    // top of it for the test's length.
+    m_trace = std::make_unique<ov::test::MessageCapture>();
 }
 
 void RoadTest::TearDown()
 {
+    m_trace.reset();
     // E2E_DUMP=1 shows what the program said and what the cards got.
     if (qEnvironmentVariableIsSet("E2E_DUMP")) {
         for (const QString& m : messages())

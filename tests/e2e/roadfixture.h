@@ -90,6 +90,8 @@ protected:
     QStringList promptTexts() const;
     void setFileAnswer(const QString& path);
 
+    // Every message by level, from the end of start-up to the test's end.
+    std::unique_ptr<ov::test::MessageCapture> m_trace;
     std::unique_ptr<ov::test::TempAppDir> m_dir;
     std::unique_ptr<OvShell> m_shell;
     std::unique_ptr<ov::peer::CardPeer> m_peers[2];
