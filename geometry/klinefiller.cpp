@@ -33,6 +33,42 @@ void rotateSegments(std::vector<KFillSegment>& segs, double angle)
     }
 }
 
+// Where the crossings get their edges from, each edge known by an id that grows in edge
+// order. Segments: a list of separate edges, the id its index.
+struct SegmentEdges {
+    const std::vector<KFillSegment>& edges;
+
+    size_t count() const { return edges.size(); }
+    KFillSegment at(unsigned id) const { return edges[id]; }
+    template <class F>
+    void each(F&& f) const
+    {
+        for (size_t i = 0; i < edges.size(); ++i)
+            f(unsigned(i), edges[i]);
+    }
+};
+
+// Chains: the outlines' points one after the other, each outline followed by its first point
+// again; an edge runs from a point to the next, its id is the place of its first point. Half
+// the memory of separate edges, which a fill of finely flattened outlines mostly spends on
+// pages it touches once.
+struct ChainEdges {
+    std::vector<KFillPoint> points;
+    std::vector<std::pair<unsigned, unsigned>> chains; // first point, first point again
+    size_t edges = 0;
+
+    size_t count() const { return edges; }
+    KFillSegment at(unsigned id) const { return {points[id].x, points[id].y, points[id + 1].x, points[id + 1].y}; }
+    template <class F>
+    void each(F&& f) const
+    {
+        for (const auto& [begin, end] : chains) {
+            for (unsigned i = begin; i < end; ++i)
+                f(i, KFillSegment{points[i].x, points[i].y, points[i + 1].x, points[i + 1].y});
+        }
+    }
+};
+
 // The crossings of the scan lines, line by line in order of x (equal x in edge order).
 // An edge crosses the line at y when min(y1, y2) <= y < max(y1, y2): a vertex on the line then
 // counts once where the outline passes through it and not at all (or twice) at a local top
@@ -42,10 +78,11 @@ void rotateSegments(std::vector<KFillSegment>& segs, double angle)
 // line, so the memory is walked in order and not once per line. Long edges go through an edge
 // table sorted once and an active list kept in crossing order, so each line only re-sorts
 // what moved. Each line merges the two.
+template <class Edges>
 class ScanCrossings {
 public:
     // lines: the heights of the scan lines, ascending.
-    ScanCrossings(const std::vector<KFillSegment>& edges, const std::vector<double>& lines)
+    ScanCrossings(const Edges& edges, const std::vector<double>& lines)
         : m_edges(edges), m_lines(lines), m_start(lines.size() + 1, 0), m_first(lines.size() + 1, 0)
     {
         const size_t n = lines.size();
@@ -71,31 +108,29 @@ public:
         // counted per line through the differences at both ends.
         struct Short {
             unsigned edge;
-            unsigned line;
-            unsigned count;
+            unsigned linesFrom; // first line << 3 | number of lines
         };
-        std::unique_ptr<Short[]> shorts(new Short[edges.size()]);
+        std::unique_ptr<Short[]> shorts(new Short[edges.count()]);
         size_t shortCount = 0;
         std::vector<std::pair<unsigned, unsigned>> longEdges; // edge, first line
         std::vector<long long> diff(n + 1, 0);
         size_t longCrossings = 0;
-        for (size_t i = 0; i < edges.size(); ++i) {
-            const KFillSegment& e = edges[i];
+        edges.each([&](unsigned id, const KFillSegment& e) {
             const double lo = std::min(e.y1, e.y2), hi = std::max(e.y1, e.y2);
             // (also drops edges with a NaN end or an extent beyond the double range)
             if (!(lo < hi) || !std::isfinite(e.x2 - e.x1) || !std::isfinite(e.y2 - e.y1))
-                continue;
+                return;
             const size_t k0 = firstAtOrAbove(lo), k1 = firstAtOrAbove(hi);
             if (k1 - k0 > kShortLines) {
-                longEdges.push_back({unsigned(i), unsigned(k0)});
+                longEdges.push_back({id, unsigned(k0)});
                 longCrossings += k1 - k0;
-                continue;
+                return;
             }
             ++diff[k0];
             --diff[k1];
-            shorts[shortCount] = {unsigned(i), unsigned(k0), unsigned(k1 - k0)};
+            shorts[shortCount] = {id, unsigned(k0 << 3 | (k1 - k0))};
             shortCount += size_t(k1 > k0);
-        }
+        });
         long long running = 0;
         for (size_t k = 0; k < n; ++k) {
             running += diff[k];
@@ -107,9 +142,10 @@ public:
         std::vector<size_t> fill(m_start.begin(), m_start.end() - 1);
         for (size_t j = 0; j < shortCount; ++j) {
             const Short& sh = shorts[j];
-            const KFillSegment& e = edges[sh.edge];
+            const KFillSegment e = edges.at(sh.edge);
             const double dx = e.x2 - e.x1, dy = e.y2 - e.y1;
-            for (size_t k = sh.line; k < sh.line + sh.count; ++k) {
+            const size_t from = sh.linesFrom >> 3, to = from + (sh.linesFrom & 7);
+            for (size_t k = from; k < to; ++k) {
                 const double t = (line[k] - e.y1) / dy;
                 m_table[fill[k]++] = {e.x1 + dx * t, e.y1 + dy * t, sh.edge};
             }
@@ -156,7 +192,8 @@ public:
     }
 
 private:
-    // Edges crossing more lines than this go through the active list.
+    // Edges crossing more lines than this go through the active list (at most 7: the count
+    // shares a word with the line).
     static constexpr size_t kShortLines = 4;
 
     struct Edge {
@@ -231,7 +268,7 @@ private:
         for (; m_next <= k && m_next + 1 < m_lines.size(); ++m_next) {
             for (unsigned j = m_first[m_next]; j < m_first[m_next + 1]; ++j) {
                 const unsigned i = m_longTable[j];
-                const KFillSegment& s = m_edges[i];
+                const KFillSegment s = m_edges.at(i);
                 Edge e{std::max(s.y1, s.y2), s.x1, s.y1, s.x2 - s.x1, s.y2 - s.y1, 0.0, 0.0, i};
                 if (e.hi <= y)
                     continue;
@@ -248,7 +285,7 @@ private:
         }
     }
 
-    const std::vector<KFillSegment>& m_edges;
+    const Edges& m_edges;
     std::vector<double> m_lines;
     std::vector<size_t> m_start; // short crossings of line k: [m_start[k], m_start[k + 1])
     std::unique_ptr<Crossing[]> m_table;
@@ -298,6 +335,124 @@ std::vector<Interval> insideIntervals(std::pair<const Crossing*, size_t> c, doub
 }
 
 bool validDistance(double d) { return std::isfinite(d) && d > 0.0; }
+
+template <class Edges>
+int scanLines(const KLineFiller& f, const Edges& edges, std::vector<KFillSegment>& segments)
+{
+    const double distance = f.distance, angle = f.angle, edgeOffset = f.edgeOffset;
+    const double shrinkStart = f.shrinkStart, shrinkEnd = f.shrinkEnd, startOffset = f.startOffset;
+    const double endMargin = f.endMargin;
+    const int32_t type = f.type;
+    const bool even = f.even;
+    segments.clear();
+    if (edges.count() == 0 || !validDistance(distance))
+        return 0;
+
+    double minX = std::numeric_limits<double>::infinity();
+    double maxX = -minX;
+    double minY = minX;
+    double maxY = -minX;
+    edges.each([&](unsigned, const KFillSegment& e) {
+        minX = std::min({minX, e.x1, e.x2});
+        maxX = std::max({maxX, e.x1, e.x2});
+        minY = std::min({minY, e.y1, e.y2});
+        maxY = std::max({maxY, e.y1, e.y2});
+    });
+    if (!std::isfinite(minX) || !std::isfinite(maxX) || !std::isfinite(minY) || !std::isfinite(maxY))
+        return 0;
+    const double h = maxY - minY;
+
+    double step = distance;
+    double offset;
+    if (startOffset > 0.0) {
+        offset = startOffset;
+    } else {
+        offset = std::fmod(h, distance) * 0.5;
+        if (even) {
+            const double n = std::trunc(h / distance);
+            if (n >= 1.0) {
+                offset = h / n;
+                step = h / n;
+            }
+        }
+    }
+    double y = minY + offset;
+    if (startOffset == 0.0)
+        y += edgeOffset;
+    const double yLimit = endMargin > 1.94e-4 ? maxY - endMargin + 9.7e-5 : maxY - endMargin - 9.7e-5;
+    if (!std::isfinite(y) || !std::isfinite(yLimit) || (yLimit - y) / step > KLineFiller::kMaxScanLines)
+        return 0;
+
+    // The heights of all lines, summed up as the scan goes; the first is always taken.
+    std::vector<double> lines;
+    for (;;) {
+        lines.push_back(y);
+        const double next = y + step;
+        if (next > yLimit)
+            break;
+        if (!(next > y))
+            return 0; // a spacing below the resolution of the heights: the lines would never end
+        y = next;
+    }
+
+    const double minLength = edgeOffset * 0.5;
+    bool reversed = false;
+    int count = 0;
+
+    auto emit = [&](KFillSegment s) {
+        if (shrinkSegment(s, shrinkStart, shrinkEnd, minLength)) {
+            segments.push_back(s);
+            ++count;
+        }
+    };
+
+    if (edgeOffset > 0.0) {
+        // Lines that keep edgeOffset clear of the outline: inside on the line itself and on the
+        // lines edgeOffset above and below it.
+        std::vector<double> low(lines), high(lines);
+        for (size_t k = 0; k < lines.size(); ++k) {
+            low[k] = lines[k] - edgeOffset;
+            high[k] = lines[k] + edgeOffset;
+        }
+        ScanCrossings<Edges> below(edges, low), mid(edges, lines), above(edges, high);
+        for (size_t k = 0; k < lines.size(); ++k) {
+            const auto cb = below.line(k), cm = mid.line(k), ca = above.line(k);
+            if (cb.second % 2 == 0 && cm.second % 2 == 0 && ca.second % 2 == 0) {
+                const auto both =
+                    intersectIntervals(insideIntervals(cm, edgeOffset),
+                                       intersectIntervals(insideIntervals(cb, 0.0), insideIntervals(ca, 0.0)));
+                for (const Interval& iv : both) {
+                    if (iv.b - iv.a > minLength)
+                        emit({iv.a, lines[k], iv.b, lines[k]});
+                }
+            }
+        }
+    } else {
+        ScanCrossings<Edges> table(edges, lines);
+        segments.reserve(segments.size() + table.crossings() / 2);
+        for (size_t k = 0; k < lines.size(); ++k) {
+            const auto [c, n] = table.line(k);
+            const auto pair = [&](const Crossing& s, const Crossing& e) {
+                if (std::fabs(e.x - s.x) > minLength)
+                    emit({s.x, s.y, e.x, e.y});
+            };
+            if (reversed) {
+                // as if the line were reversed and then paired from its start
+                for (size_t j = n; j >= 2; j -= 2)
+                    pair(c[j - 1], c[j - 2]);
+            } else {
+                for (size_t j = 0; j + 1 < n; j += 2)
+                    pair(c[j], c[j + 1]);
+            }
+            if (type == 1)
+                reversed = !reversed;
+        }
+    }
+
+    if (count > 0 && angle != 0.0)
+        rotateSegments(segments, angle);
+    return count;
+}
 
 } // namespace
 
@@ -377,11 +532,31 @@ int KLineFiller::fillLines(const std::vector<KFillPolyline>& input, std::vector<
     output.clear();
     if (!validDistance(distance))
         return 0;
-    std::vector<KFillSegment> edges = collectEdges(input);
-    if (angle != 0.0)
-        rotateSegments(edges, -angle);
+    // The edges of collectEdges, as chains of points, turned into the scan frame.
+    ChainEdges edges;
+    size_t total = 0;
+    for (const KFillPolyline& pl : input) {
+        if (pl.closed && pl.points.size() >= 3)
+            total += pl.points.size() + 1;
+    }
+    edges.points.reserve(total);
+    for (const KFillPolyline& pl : input) {
+        if (!pl.closed || pl.points.size() < 3)
+            continue;
+        const unsigned begin = unsigned(edges.points.size());
+        edges.points.insert(edges.points.end(), pl.points.begin(), pl.points.end());
+        edges.points.push_back(pl.points.front());
+        edges.chains.push_back({begin, unsigned(edges.points.size() - 1)});
+        edges.edges += pl.points.size();
+    }
+    if (angle != 0.0) {
+        const double c = std::cos(-angle);
+        const double s = std::sin(-angle);
+        for (KFillPoint& p : edges.points)
+            rotatePoint(p.x, p.y, 0.0, 0.0, c, s);
+    }
     std::vector<KFillSegment> segments;
-    const int count = scanEdges(edges, segments);
+    const int count = scanLines(*this, edges, segments);
     output.reserve(segments.size());
     for (const KFillSegment& s : segments) {
         KFillPolyline pl;
@@ -395,112 +570,5 @@ int KLineFiller::fillLines(const std::vector<KFillPolyline>& input, std::vector<
 
 int KLineFiller::scanEdges(const std::vector<KFillSegment>& edges, std::vector<KFillSegment>& segments) const
 {
-    segments.clear();
-    if (edges.empty() || !validDistance(distance))
-        return 0;
-
-    double minX = std::numeric_limits<double>::infinity();
-    double maxX = -minX;
-    double minY = minX;
-    double maxY = -minX;
-    for (const KFillSegment& e : edges) {
-        minX = std::min({minX, e.x1, e.x2});
-        maxX = std::max({maxX, e.x1, e.x2});
-        minY = std::min({minY, e.y1, e.y2});
-        maxY = std::max({maxY, e.y1, e.y2});
-    }
-    if (!std::isfinite(minX) || !std::isfinite(maxX) || !std::isfinite(minY) || !std::isfinite(maxY))
-        return 0;
-    const double h = maxY - minY;
-
-    double step = distance;
-    double offset;
-    if (startOffset > 0.0) {
-        offset = startOffset;
-    } else {
-        offset = std::fmod(h, distance) * 0.5;
-        if (even) {
-            const double n = std::trunc(h / distance);
-            if (n >= 1.0) {
-                offset = h / n;
-                step = h / n;
-            }
-        }
-    }
-    double y = minY + offset;
-    if (startOffset == 0.0)
-        y += edgeOffset;
-    const double yLimit = endMargin > 1.94e-4 ? maxY - endMargin + 9.7e-5 : maxY - endMargin - 9.7e-5;
-    if (!std::isfinite(y) || !std::isfinite(yLimit) || (yLimit - y) / step > kMaxScanLines)
-        return 0;
-
-    // The heights of all lines, summed up as the scan goes; the first is always taken.
-    std::vector<double> lines;
-    for (;;) {
-        lines.push_back(y);
-        const double next = y + step;
-        if (next > yLimit)
-            break;
-        if (!(next > y))
-            return 0; // a spacing below the resolution of the heights: the lines would never end
-        y = next;
-    }
-
-    const double minLength = edgeOffset * 0.5;
-    bool reversed = false;
-    int count = 0;
-
-    auto emit = [&](KFillSegment s) {
-        if (shrinkSegment(s, shrinkStart, shrinkEnd, minLength)) {
-            segments.push_back(s);
-            ++count;
-        }
-    };
-
-    if (edgeOffset > 0.0) {
-        // Lines that keep edgeOffset clear of the outline: inside on the line itself and on the
-        // lines edgeOffset above and below it.
-        std::vector<double> low(lines), high(lines);
-        for (size_t k = 0; k < lines.size(); ++k) {
-            low[k] = lines[k] - edgeOffset;
-            high[k] = lines[k] + edgeOffset;
-        }
-        ScanCrossings below(edges, low), mid(edges, lines), above(edges, high);
-        for (size_t k = 0; k < lines.size(); ++k) {
-            const auto cb = below.line(k), cm = mid.line(k), ca = above.line(k);
-            if (cb.second % 2 == 0 && cm.second % 2 == 0 && ca.second % 2 == 0) {
-                const auto both =
-                    intersectIntervals(insideIntervals(cm, edgeOffset),
-                                       intersectIntervals(insideIntervals(cb, 0.0), insideIntervals(ca, 0.0)));
-                for (const Interval& iv : both) {
-                    if (iv.b - iv.a > minLength)
-                        emit({iv.a, lines[k], iv.b, lines[k]});
-                }
-            }
-        }
-    } else {
-        ScanCrossings table(edges, lines);
-        segments.reserve(segments.size() + table.crossings() / 2);
-        for (size_t k = 0; k < lines.size(); ++k) {
-            const auto [c, n] = table.line(k);
-            const auto pair = [&](const Crossing& s, const Crossing& e) {
-                if (std::fabs(e.x - s.x) > minLength)
-                    emit({s.x, s.y, e.x, e.y});
-            };
-            if (reversed) {
-                // as if the line were reversed and then paired from its start
-                for (size_t j = n; j >= 2; j -= 2)
-                    pair(c[j - 1], c[j - 2]);
-            } else {
-                for (size_t j = 0; j + 1 < n; j += 2)
-                    pair(c[j], c[j + 1]);
-            }
-            if (type == 1)
-                reversed = !reversed;
-        }
-    }
-
-    if (count > 0 && angle != 0.0)
-        rotateSegments(segments, angle);
-    return count;
+    return scanLines(*this, SegmentEdges{edges}, segments);
 }
