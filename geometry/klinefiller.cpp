@@ -34,7 +34,8 @@ void rotateSegments(std::vector<KFillSegment>& segs, double angle)
 }
 
 // Where the crossings get their edges from, each edge known by an id that grows in edge
-// order. Segments: a list of separate edges, the id its index.
+// order. at(id) is for the few long edges; a cursor's at(id) for ids that only grow.
+// Segments: a list of separate edges, the id its index.
 struct SegmentEdges {
     const std::vector<KFillSegment>& edges;
 
@@ -46,27 +47,56 @@ struct SegmentEdges {
         for (size_t i = 0; i < edges.size(); ++i)
             f(unsigned(i), edges[i]);
     }
+    struct Cursor {
+        const SegmentEdges& e;
+        KFillSegment at(unsigned id) const { return e.edges[id]; }
+    };
+    Cursor cursor() const { return {*this}; }
 };
 
-// Chains: the outlines' points one after the other, each outline followed by its first point
-// again; an edge runs from a point to the next, its id is the place of its first point. Half
-// the memory of separate edges, which a fill of finely flattened outlines mostly spends on
-// pages it touches once.
+// Chains: the closed outlines read in place, each point to the next and the last back to the
+// first, ids counted on from outline to outline as collectEdges lists them. No copy of the
+// edges: a fill of finely flattened outlines spends much of its time on pages it touches once.
 struct ChainEdges {
-    std::vector<KFillPoint> points;
-    std::vector<std::pair<unsigned, unsigned>> chains; // first point, first point again
-    size_t edges = 0;
+    std::vector<const KFillPoint*> points; // of each chain
+    std::vector<unsigned> first;           // id of each chain's first edge, then the end
+    std::vector<KFillPoint> turned;        // the points in the scan frame, when turned
 
-    size_t count() const { return edges; }
-    KFillSegment at(unsigned id) const { return {points[id].x, points[id].y, points[id + 1].x, points[id + 1].y}; }
+    size_t count() const { return first.empty() ? 0 : first.back(); }
+    KFillSegment edge(size_t chain, unsigned id) const
+    {
+        const KFillPoint* p = points[chain];
+        const unsigned j = id - first[chain];
+        const unsigned next = j + 1 == first[chain + 1] - first[chain] ? 0 : j + 1;
+        return {p[j].x, p[j].y, p[next].x, p[next].y};
+    }
+    KFillSegment at(unsigned id) const
+    {
+        const size_t chain = size_t(std::upper_bound(first.begin(), first.end(), id) - first.begin()) - 1;
+        return edge(chain, id);
+    }
     template <class F>
     void each(F&& f) const
     {
-        for (const auto& [begin, end] : chains) {
-            for (unsigned i = begin; i < end; ++i)
-                f(i, KFillSegment{points[i].x, points[i].y, points[i + 1].x, points[i + 1].y});
+        for (size_t c = 0; c + 1 < first.size(); ++c) {
+            const KFillPoint* p = points[c];
+            const unsigned n = first[c + 1] - first[c];
+            for (unsigned j = 0; j + 1 < n; ++j)
+                f(first[c] + j, KFillSegment{p[j].x, p[j].y, p[j + 1].x, p[j + 1].y});
+            f(first[c] + n - 1, KFillSegment{p[n - 1].x, p[n - 1].y, p[0].x, p[0].y});
         }
     }
+    struct Cursor {
+        const ChainEdges& e;
+        size_t chain = 0;
+        KFillSegment at(unsigned id)
+        {
+            while (id >= e.first[chain + 1])
+                ++chain;
+            return e.edge(chain, id);
+        }
+    };
+    Cursor cursor() const { return {*this}; }
 };
 
 // The crossings of the scan lines, line by line in order of x (equal x in edge order).
@@ -140,9 +170,10 @@ public:
         m_table.reset(new Crossing[m_start.back()]); // (no zeroing: every place is written)
         m_crossings = m_start.back() + longCrossings;
         std::vector<size_t> fill(m_start.begin(), m_start.end() - 1);
+        auto cursor = edges.cursor();
         for (size_t j = 0; j < shortCount; ++j) {
             const Short& sh = shorts[j];
-            const KFillSegment e = edges.at(sh.edge);
+            const KFillSegment e = cursor.at(sh.edge);
             const double dx = e.x2 - e.x1, dy = e.y2 - e.y1;
             const size_t from = sh.linesFrom >> 3, to = from + (sh.linesFrom & 7);
             for (size_t k = from; k < to; ++k) {
@@ -336,15 +367,16 @@ std::vector<Interval> insideIntervals(std::pair<const Crossing*, size_t> c, doub
 
 bool validDistance(double d) { return std::isfinite(d) && d > 0.0; }
 
-template <class Edges>
-int scanLines(const KLineFiller& f, const Edges& edges, std::vector<KFillSegment>& segments)
+// The scan of one-way and two-way lines; each segment, in the scan frame, goes to the sink
+// (out.reserve(n) once it is known that about n are coming, then out(segment) for each).
+template <class Edges, class Sink>
+int scanLines(const KLineFiller& f, const Edges& edges, Sink& out)
 {
-    const double distance = f.distance, angle = f.angle, edgeOffset = f.edgeOffset;
+    const double distance = f.distance, edgeOffset = f.edgeOffset;
     const double shrinkStart = f.shrinkStart, shrinkEnd = f.shrinkEnd, startOffset = f.startOffset;
     const double endMargin = f.endMargin;
     const int32_t type = f.type;
     const bool even = f.even;
-    segments.clear();
     if (edges.count() == 0 || !validDistance(distance))
         return 0;
 
@@ -401,7 +433,7 @@ int scanLines(const KLineFiller& f, const Edges& edges, std::vector<KFillSegment
 
     auto emit = [&](KFillSegment s) {
         if (shrinkSegment(s, shrinkStart, shrinkEnd, minLength)) {
-            segments.push_back(s);
+            out(s);
             ++count;
         }
     };
@@ -429,7 +461,7 @@ int scanLines(const KLineFiller& f, const Edges& edges, std::vector<KFillSegment
         }
     } else {
         ScanCrossings<Edges> table(edges, lines);
-        segments.reserve(segments.size() + table.crossings() / 2);
+        out.reserve(table.crossings() / 2);
         for (size_t k = 0; k < lines.size(); ++k) {
             const auto [c, n] = table.line(k);
             const auto pair = [&](const Crossing& s, const Crossing& e) {
@@ -449,8 +481,6 @@ int scanLines(const KLineFiller& f, const Edges& edges, std::vector<KFillSegment
         }
     }
 
-    if (count > 0 && angle != 0.0)
-        rotateSegments(segments, angle);
     return count;
 }
 
@@ -532,43 +562,68 @@ int KLineFiller::fillLines(const std::vector<KFillPolyline>& input, std::vector<
     output.clear();
     if (!validDistance(distance))
         return 0;
-    // The edges of collectEdges, as chains of points, turned into the scan frame.
+    // The edges of collectEdges, read from the outlines (or a turned copy of them).
     ChainEdges edges;
     size_t total = 0;
     for (const KFillPolyline& pl : input) {
         if (pl.closed && pl.points.size() >= 3)
-            total += pl.points.size() + 1;
+            total += pl.points.size();
     }
-    edges.points.reserve(total);
+    if (angle != 0.0)
+        edges.turned.reserve(total);
+    edges.first.push_back(0);
     for (const KFillPolyline& pl : input) {
         if (!pl.closed || pl.points.size() < 3)
             continue;
-        const unsigned begin = unsigned(edges.points.size());
-        edges.points.insert(edges.points.end(), pl.points.begin(), pl.points.end());
-        edges.points.push_back(pl.points.front());
-        edges.chains.push_back({begin, unsigned(edges.points.size() - 1)});
-        edges.edges += pl.points.size();
+        if (angle != 0.0) {
+            edges.points.push_back(edges.turned.data() + edges.turned.size());
+            edges.turned.insert(edges.turned.end(), pl.points.begin(), pl.points.end());
+        } else {
+            edges.points.push_back(pl.points.data());
+        }
+        edges.first.push_back(edges.first.back() + unsigned(pl.points.size()));
     }
     if (angle != 0.0) {
         const double c = std::cos(-angle);
         const double s = std::sin(-angle);
-        for (KFillPoint& p : edges.points)
+        for (KFillPoint& p : edges.turned)
             rotatePoint(p.x, p.y, 0.0, 0.0, c, s);
     }
-    std::vector<KFillSegment> segments;
-    const int count = scanLines(*this, edges, segments);
-    output.reserve(segments.size());
-    for (const KFillSegment& s : segments) {
-        KFillPolyline pl;
-        pl.points.reserve(2);
-        pl.appendPoint({s.x1, s.y1});
-        pl.appendPoint({s.x2, s.y2});
-        output.push_back(std::move(pl));
-    }
-    return count;
+    // Each segment straight into its polyline, turned back into the drawing.
+    struct ToPolylines {
+        std::vector<KFillPolyline>& output;
+        double c;
+        double s;
+        bool turn;
+
+        void reserve(size_t n) { output.reserve(n); }
+        void operator()(KFillSegment seg)
+        {
+            if (turn) {
+                rotatePoint(seg.x1, seg.y1, 0.0, 0.0, c, s);
+                rotatePoint(seg.x2, seg.y2, 0.0, 0.0, c, s);
+            }
+            KFillPolyline pl;
+            pl.points.reserve(2);
+            pl.appendPoint({seg.x1, seg.y1});
+            pl.appendPoint({seg.x2, seg.y2});
+            output.push_back(std::move(pl));
+        }
+    } sink{output, std::cos(angle), std::sin(angle), angle != 0.0};
+    return scanLines(*this, edges, sink);
 }
 
 int KLineFiller::scanEdges(const std::vector<KFillSegment>& edges, std::vector<KFillSegment>& segments) const
 {
-    return scanLines(*this, SegmentEdges{edges}, segments);
+    segments.clear();
+    struct ToSegments {
+        std::vector<KFillSegment>& segments;
+
+        void reserve(size_t n) { segments.reserve(n); }
+        void operator()(const KFillSegment& seg) { segments.push_back(seg); }
+    } sink{segments};
+    const int count = scanLines(*this, SegmentEdges{edges}, sink);
+    if (count > 0 && angle != 0.0)
+        rotateSegments(segments, angle);
+    return count;
 }

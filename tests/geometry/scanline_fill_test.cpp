@@ -349,6 +349,11 @@ TEST(ScanLineFill, MatchesABruteForceScanOfEveryLine)
             const double x = 30 * u(rng), y = 5 + 10 * double(rng() % 3) + 0.1 * u(rng);
             in.push_back(closedPoly({{x, y}, {x + 0.05, y + 0.3 * u(rng)}, {x + 0.1, y}}));
         }
+        // Outlines that take no part, among the others.
+        KFillPolyline open = rect(5, 5, 20, 20);
+        open.closed = false;
+        in.insert(in.begin() + 3, open);
+        in.insert(in.begin() + 5, closedPoly({{1, 1}, {29, 29}}));
         const double d = std::vector<double>{0.25, 0.5, 0.1, 0.037}[size_t(trial) % 4];
         const bool twoWay = trial % 5 < 2;
         std::vector<KFillPolyline> out = run(in, d, 0, twoWay ? 1 : 0);
