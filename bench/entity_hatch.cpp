@@ -1,6 +1,6 @@
 // The whole hatch route (regenerate: contours, nesting where a set needs it, the fill) against
-// the bare scan-line fill of the same flattened contours, on perforated sheets; the number of
-// lines compared before timing. Then rings and spirals, and the marking list after them.
+// the bare scan-line fill of the same flattened contours, on perforated sheets; before timing,
+// the route's lines (made into entities) are compared point by point with the bare fill's.
 #include "bench/sidebyside.h"
 #include "entity/kentityarc.h"
 #include "entity/kentityhatch.h"
@@ -54,6 +54,28 @@ struct Input {
     }
 };
 
+std::string agree(Input& in, std::string& summary)
+{
+    KEntityHatch hatch(in.sheet);
+    hatch.setHatchParam(0, makeSet(1, 0.05));
+    hatch.regenerate();
+    const QList<KEntityHandle>& fills = hatch.fills();
+    const size_t b = in.bare();
+    summary = "lines " + std::to_string(fills.size()) + "/" + std::to_string(b);
+    if (size_t(fills.size()) != b)
+        return summary;
+    for (size_t i = 0; i < b; ++i) {
+        const QList<KPolylineVertex> v = static_cast<const KEntityPolyline&>(*fills[int(i)]).vertices();
+        const std::vector<KFillPoint>& p = in.paths[i].points;
+        bool same = fills[int(i)]->type() == KEntity::POLYLINE && size_t(v.size()) == p.size();
+        for (size_t k = 0; same && k < p.size(); ++k)
+            same = v[int(k)].x == p[k].x && v[int(k)].y == p[k].y;
+        if (!same)
+            return summary + ", line " + std::to_string(i) + " differs";
+    }
+    return {};
+}
+
 void registerAll()
 {
     sidebyside::add({"hatch/route, two-way lines", "bare fill", {10, 20, 40}, [](long perSide) {
@@ -64,11 +86,7 @@ void registerAll()
                          in->filler.type = 1;
                          sidebyside::Sized s{[in] { benchmark::DoNotOptimize(in->route()); },
                                              [in] { benchmark::DoNotOptimize(in->bare()); },
-                                             [in](std::string& summary) {
-                                                 const size_t a = in->route(), b = in->bare();
-                                                 summary = "lines " + std::to_string(a) + "/" + std::to_string(b);
-                                                 return a == b ? std::string() : summary;
-                                             }};
+                                             [in](std::string& summary) { return agree(*in, summary); }};
                          s.items = double(in->bare());
                          s.itemName = "lines";
                          return s;

@@ -159,8 +159,11 @@ void BM_Plan(benchmark::State& state)
         for (const FovSegment& s : plan)
             ticks += s.size();
         servo = p.fServoPeriod;
-        if (plan.empty())
+        if (plan.empty()) {
+            // (the timer may not be resumed after an error: the library aborts)
             state.SkipWithError("planning failed");
+            break;
+        }
         plan.clear();
         state.ResumeTiming();
     }

@@ -1,6 +1,8 @@
 #include "fill_test_support.h"
 
+#include <algorithm>
 #include <limits>
+#include <random>
 
 using namespace filltest;
 
@@ -195,6 +197,10 @@ TEST(ScanLineFill, RefusesBadSpacingAndHugeRuns)
     // 1000 mm at 1e-4 mm would take 10^7 lines.
     EXPECT_TRUE(run({rect(0, 0, 10, 1000)}, 1e-4, 0, 0, false, &count).empty());
     EXPECT_EQ(count, 0);
+    // Few lines by the count, but a spacing that no longer moves a height of 1000 mm: adding it
+    // up would never reach the top.
+    EXPECT_TRUE(run({rect(0, 1000, 10, 1000 + 9.703e-5)}, 5e-14, 0, 0, false, &count).empty());
+    EXPECT_EQ(count, 0);
     // A non-finite outline is refused, not looped over.
     EXPECT_TRUE(run({closedPoly({{0, 0}, {10, nan}, {0, 10}})}, 1, 0, 0).empty());
     EXPECT_TRUE(run({closedPoly({{0, 0}, {10, inf}, {0, 10}})}, 1, 0, 0).empty());
@@ -270,6 +276,96 @@ TEST(ScanLineFill, PolylineHelpers)
             EXPECT_LE(q.x, 10 + 1e-9);
             EXPECT_GE(q.y, -1e-9);
             EXPECT_LE(q.y, 10 + 1e-9);
+        }
+    }
+}
+
+namespace {
+
+// Every line of a one- or two-way fill scanned the slow way: each edge tested against each
+// line, the crossings sorted by x (equal x in edge order) and paired.
+std::vector<KFillSegment> bruteForceScan(const std::vector<KFillSegment>& edges, double d, bool twoWay)
+{
+    double minY = HUGE_VAL, maxY = -HUGE_VAL;
+    for (const KFillSegment& e : edges) {
+        minY = std::min({minY, e.y1, e.y2});
+        maxY = std::max({maxY, e.y1, e.y2});
+    }
+    std::vector<KFillSegment> out;
+    bool reversed = false;
+    for (double y = minY + std::fmod(maxY - minY, d) * 0.5;; y += d) {
+        std::vector<std::pair<KFillPoint, size_t>> c;
+        for (size_t i = 0; i < edges.size(); ++i) {
+            const KFillSegment& e = edges[i];
+            if (std::min(e.y1, e.y2) <= y && y < std::max(e.y1, e.y2)) {
+                const double t = (y - e.y1) / (e.y2 - e.y1);
+                c.push_back({{e.x1 + (e.x2 - e.x1) * t, e.y1 + (e.y2 - e.y1) * t}, i});
+            }
+        }
+        std::sort(c.begin(), c.end(), [](const auto& a, const auto& b) {
+            return a.first.x < b.first.x || (a.first.x == b.first.x && a.second < b.second);
+        });
+        if (reversed)
+            std::reverse(c.begin(), c.end());
+        for (size_t j = 0; j + 1 < c.size(); j += 2) {
+            if (c[j].first.x != c[j + 1].first.x)
+                out.push_back({c[j].first.x, c[j].first.y, c[j + 1].first.x, c[j + 1].first.y});
+        }
+        reversed = twoWay && !reversed;
+        if (y + d > maxY - 9.7e-5)
+            break;
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(ScanLineFill, MatchesABruteForceScanOfEveryLine)
+{
+    // Finely flattened circles (edges crossing at most one line), long edges of a star and a
+    // frame, vertices and horizontal edges on the lines, and rows of small triangles listed in
+    // scattered order, so that one line's crossings arrive far from their order in x.
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> u(0, 1);
+    for (int trial = 0; trial < 40; ++trial) {
+        SCOPED_TRACE(trial);
+        std::vector<KFillPolyline> in{rect(-1, -1, 31, 31)};
+        for (int c = 0; c < 6; ++c) {
+            const double cx = 2 + 26 * u(rng), cy = 2 + 26 * u(rng), r = 0.5 + 3 * u(rng);
+            std::vector<KFillPoint> p;
+            const int n = trial % 2 ? 400 : 7 + int(rng() % 30);
+            for (int i = 0; i < n; ++i) {
+                const double a = 2 * M_PI * i / n, rr = trial % 3 ? r : r * (0.3 + 0.7 * u(rng));
+                p.push_back({cx + rr * std::cos(a), cy + rr * std::sin(a)});
+            }
+            in.push_back(closedPoly(p));
+        }
+        // Corners on a grid of quarters: with a spacing of 0.25 or 0.5 many lie on lines.
+        std::vector<KFillPoint> snapped;
+        for (int i = 0; i < 12; ++i)
+            snapped.push_back({std::round(u(rng) * 120) * 0.25, std::round(u(rng) * 120) * 0.25});
+        in.push_back(closedPoly(snapped));
+        for (int i = 0; i < 300; ++i) {
+            const double x = 30 * u(rng), y = 5 + 10 * double(rng() % 3) + 0.1 * u(rng);
+            in.push_back(closedPoly({{x, y}, {x + 0.05, y + 0.3 * u(rng)}, {x + 0.1, y}}));
+        }
+        // Outlines that take no part, among the others.
+        KFillPolyline open = rect(5, 5, 20, 20);
+        open.closed = false;
+        in.insert(in.begin() + 3, open);
+        in.insert(in.begin() + 5, closedPoly({{1, 1}, {29, 29}}));
+        const double d = std::vector<double>{0.25, 0.5, 0.1, 0.037}[size_t(trial) % 4];
+        const bool twoWay = trial % 5 < 2;
+        std::vector<KFillPolyline> out = run(in, d, 0, twoWay ? 1 : 0);
+        const std::vector<KFillSegment> want = bruteForceScan(KLineFiller::collectEdges(in), d, twoWay);
+        ASSERT_EQ(out.size(), want.size());
+        for (size_t i = 0; i < want.size(); ++i) {
+            const bool dot = std::fabs(want[i].x2 - want[i].x1) < 1e-7 && std::fabs(want[i].y2 - want[i].y1) < 1e-7;
+            ASSERT_EQ(out[i].points.size(), dot ? 1u : 2u) << i;
+            ASSERT_EQ(out[i].points[0].x, want[i].x1) << i;
+            ASSERT_EQ(out[i].points[0].y, want[i].y1) << i;
+            ASSERT_EQ(out[i].points.back().x, dot ? want[i].x1 : want[i].x2) << i;
+            ASSERT_EQ(out[i].points.back().y, dot ? want[i].y1 : want[i].y2) << i;
         }
     }
 }
