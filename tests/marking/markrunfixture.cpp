@@ -47,8 +47,6 @@ void MarkRunPeer::SetUp()
         stages[i] = std::make_unique<ov::peer::CardStage>(peers[i]);
         stages[i]->setInstantMoves(true);
         stages[i]->setExecutionRate(1e6);
-        for (auto b : {ov::peer::CardStage::Buffer::G1, ov::peer::CardStage::Buffer::G2})
-            stages[i]->runBuffer(b);
         UserCardControlManager::ins()->setChannel(i, MccHandle::create(i + 1, 1, "127.0.0.1", peers[i].port()));
         ASSERT_TRUE(UserCardControlManager::ins()->channel(i)->isOpen());
     }

@@ -190,8 +190,13 @@ std::optional<std::string> CardStage::bufferCommand(const std::string& t)
         m_selected = t == "BSG1" ? Buffer::G1 : t == "BSG2" ? Buffer::G2 : Buffer::M1;
         return std::string(kCnc);
     }
-    if (t == "RL" || t == "open gmbuf" || t == "open gmbuf2")
+    if (t == "RL")
         return std::string(kCnc);
+    // The callers open a galvo buffer and start it with a bare "R": opening selects it.
+    if (t == "open gmbuf" || t == "open gmbuf2") {
+        m_selected = t.back() == '2' ? Buffer::G2 : Buffer::G1;
+        return std::string(kCnc);
+    }
     // Closing a galvo buffer drops what it still holds.
     if (t == "close gmbuf" || t == "close gmbuf2") {
         const int b = int(t.back() == '2' ? Buffer::G2 : Buffer::G1);
