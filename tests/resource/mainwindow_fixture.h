@@ -7,6 +7,8 @@
 #include "base/kmessagesink.h"
 #include "base/kpromptservice.h"
 #include "common/testsupport.h"
+#include "motion/kmotionstate.h"
+#include "motion/usercardcontrolmanager.h"
 
 #include <QDir>
 #include <QQmlApplicationEngine>
@@ -88,6 +90,23 @@ protected:
         KPromptService::ins()->setResponder([](const KPrompt&) { return KPromptAnswer(); });
         s_shell->startUp();
         KPromptService::ins()->clearResponder();
+        holdCardPoll();
+    }
+
+    // The card table's poll writes the card words, the axis positions and the warning text every
+    // 50 ms from its own thread; without cards it writes back what it read before. The tests set
+    // those values themselves, so the poll is held for the suite (shutdown finds it stopped).
+    static void holdCardPoll()
+    {
+        KMotionState* poll = UserCardControlManager::ins()->motionState();
+        poll->requestStop();
+        ASSERT_TRUE(poll->wait(5000));
+    }
+    static void resumeCardPoll()
+    {
+        KMotionState* poll = UserCardControlManager::ins()->motionState();
+        poll->clearStop();
+        poll->start(QThread::LowPriority);
     }
 
     static void TearDownTestSuite()
