@@ -114,6 +114,8 @@ protected:
         s_shell->shutDown(0);
         delete s_shell;
         s_shell = nullptr;
+        // The shell's shutdown ends the prompts: later tests of this process still show them.
+        KPromptService::ins()->setGuiEnded(false);
         KCallRecorder::ins()->setEnabled(false);
         QDir::setCurrent(*s_cwd);
         delete s_dir;
