@@ -14,6 +14,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSet>
 #include <QTest>
 
 #include <functional>
@@ -34,23 +35,34 @@ inline QStringList& infoMessages()
     return m;
 }
 
-inline QObject* findObject(QObject* from, const QString& name)
+namespace detail {
+// Visual children are mostly QObject children too: each object is looked at once, or the
+// walk doubles with every level of the window.
+inline QObject* findObject(QObject* from, const QString& name, QSet<QObject*>& seen)
 {
-    if (!from)
+    if (!from || seen.contains(from))
         return nullptr;
+    seen.insert(from);
     if (from->objectName() == name)
         return from;
     if (auto* item = qobject_cast<QQuickItem*>(from)) {
         for (QQuickItem* child : item->childItems()) {
-            if (QObject* hit = findObject(child, name))
+            if (QObject* hit = findObject(child, name, seen))
                 return hit;
         }
     }
     for (QObject* child : from->children()) {
-        if (QObject* hit = findObject(child, name))
+        if (QObject* hit = findObject(child, name, seen))
             return hit;
     }
     return nullptr;
+}
+} // namespace detail
+
+inline QObject* findObject(QObject* from, const QString& name)
+{
+    QSet<QObject*> seen;
+    return detail::findObject(from, name, seen);
 }
 
 // Calls recorded since the last mark.
