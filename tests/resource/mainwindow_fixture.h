@@ -87,12 +87,14 @@ protected:
                          R"({"admin":"admin-pw","technician":"tech-pw","operator":"op-pw"})");
         qmlWarnings().clear();
         // The program's message handler forwards every message to the sink.
-        QObject::connect(KMessageSink::ins(), &KMessageSink::notifyWarning, [](const QString& text, int) {
-            if (text.contains(QLatin1String(".qml")) || text.contains(QLatin1String("QML")))
-                qmlWarnings() << text;
-        });
-        QObject::connect(KMessageSink::ins(), &KMessageSink::notifyMessage,
-                         [](const QString& text) { infoMessages() << text; });
+        s_warningLink =
+            QObject::connect(KMessageSink::ins(), &KMessageSink::notifyWarning, [](const QString& text, int) {
+                if (text.contains(QLatin1String(".qml")) || text.contains(QLatin1String("QML")))
+                    qmlWarnings() << text;
+            });
+        infoMessages().clear();
+        s_messageLink = QObject::connect(KMessageSink::ins(), &KMessageSink::notifyMessage,
+                                         [](const QString& text) { infoMessages() << text; });
         KCallRecorder::ins()->clear();
         KCallRecorder::ins()->setEnabled(true);
         // An earlier shell's shutdown in this process ended the prompts.
@@ -128,6 +130,9 @@ protected:
         s_shell = nullptr;
         // The shell's shutdown ends the prompts: later tests of this process still show them.
         KPromptService::ins()->setGuiEnded(false);
+        // The next suite of this process collects its own messages, once each.
+        QObject::disconnect(s_warningLink);
+        QObject::disconnect(s_messageLink);
         KCallRecorder::ins()->setEnabled(false);
         QDir::setCurrent(*s_cwd);
         delete s_dir;
@@ -186,6 +191,8 @@ protected:
     }
 
     static inline OvShell* s_shell = nullptr;
+    static inline QMetaObject::Connection s_warningLink;
+    static inline QMetaObject::Connection s_messageLink;
     static inline ov::test::TempAppDir* s_dir = nullptr;
     static inline QString* s_cwd = nullptr;
 };
