@@ -56,9 +56,10 @@ void exitRequested()
     if (onGui && state == Armed)
         shutDownAndEnd();
     // A nested exit during the shutdown ends the process now. An exit on another thread hands
-    // the shutdown to the GUI thread and waits here for it to end the process.
-    if (!onGui && state == Armed) {
-        if (app)
+    // the shutdown to the GUI thread (or finds it running there already) and waits here for it
+    // to end the process.
+    if (!onGui && (state == Armed || state == Running)) {
+        if (app && state == Armed)
             QMetaObject::invokeMethod(
                 app, [] { shutDownAndEnd(); }, Qt::QueuedConnection);
         std::this_thread::sleep_for(kOtherThreadWait);

@@ -50,6 +50,11 @@ int ovMain(int argc, char** argv)
     }
 
     QuitOnSignal::installHandlers();
+    // The scene is drawn on the GUI thread: with a render thread, a lost display could end the
+    // process from that thread while the GUI thread waits for it, and the orderly shutdown would
+    // never run (see app/exitshutdown.h).
+    if (!qEnvironmentVariableIsSet("QSG_RENDER_LOOP"))
+        qputenv("QSG_RENDER_LOOP", "basic");
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QCoreApplication::setAttribute(Qt::AA_UseSoftwareOpenGL);
 

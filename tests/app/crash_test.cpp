@@ -214,3 +214,13 @@ TEST_F(CrashTest, NoticeProgramBesideTheExecutableIsStarted)
     EXPECT_TRUE(t.stderrText.contains(QStringLiteral("当前程序遇到异常.\n  异常文件:") + t.dumps[0]))
         << t.stderrText.toStdString();
 }
+
+// A lost display seen by a second thread while the GUI thread already runs the shutdown: the
+// shutdown still ends before the process does.
+TEST_F(CrashTest, AnExitOnAnotherThreadWaitsForTheRunningShutdown)
+{
+    const Crash c = run("exit-during-shutdown", app.dataDir());
+    EXPECT_EQ(c.status, QProcess::NormalExit);
+    EXPECT_EQ(c.code, 1);
+    EXPECT_EQ(c.calls, (QStringList{"shutdown begins", "shutdown ends"}));
+}

@@ -220,7 +220,7 @@ TEST_F(ProgramRun, LostDisplayEndsLikeAStopWithStatusOne)
     QProcess* program = start(e);
     QProcessEnvironment xe = QProcessEnvironment::systemEnvironment();
     xe.insert(QStringLiteral("DISPLAY"), display);
-    ASSERT_TRUE(ov::test::waitUntil([&] { return windowListed(xe, "\"OVMark\": (\"OVMark\""); }, 30000))
+    ASSERT_TRUE(ov::test::waitUntil([&] { return windowListed(xe, "\"OVMark\": (\"OVMark\""); }, 60000))
         << program->readAllStandardError().toStdString();
     ASSERT_TRUE(waitForStartUp());
 

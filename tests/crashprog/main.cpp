@@ -6,12 +6,14 @@
 // runs inside a signal handler.
 
 #include "app/crashhandler.h"
+#include "app/exitshutdown.h"
 #include "app/klogrecord.h"
 
 #include <QCoreApplication>
 #include <QDir>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <stdexcept>
@@ -125,6 +127,15 @@ int main(int argc, char** argv)
     if (mode == "thread") {
         std::thread t([] { segv(); });
         t.join();
+    }
+    if (mode == "exit-during-shutdown") {
+        ov::armExitShutdown([] {
+            record("shutdown begins");
+            std::thread([] { ov::exitRequested(); }).detach();
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            record("shutdown ends");
+        });
+        ov::exitRequested();
     }
     if (mode == "twice") {
         std::atomic<bool> go{false};

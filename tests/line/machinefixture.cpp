@@ -1,6 +1,9 @@
 #include "machinefixture.h"
 
 #include "base/ovclock.h"
+#include "marking/kmarkaction.h"
+#include "motion/cardcommand.h"
+#include "motion/kjogmotion.h"
 
 namespace linetest {
 
@@ -9,6 +12,11 @@ void MachineTest::SetUp()
     LinkDirTest::SetUp();
     ASSERT_TRUE(installLibrary());
     UserCardControlManager* cards = UserCardControlManager::ins();
+    // As at start-up: the jog controllers (the marking controller holds one) are made before
+    // the cards have channels here, so their drive set-up goes nowhere, whichever test of the
+    // process comes first; each card is then activated, as the card table does on connecting.
+    KJOGMotion::ins();
+    KMarkAction::ins();
     for (int i = 0; i < 2; ++i) {
         m_peers[i] = std::make_unique<ov::peer::CardPeer>();
         ASSERT_TRUE(m_peers[i]->start());
@@ -22,6 +30,8 @@ void MachineTest::SetUp()
     cards->setCardAxisCoordinateSubdivide({{1000, 1000, 1000, 1000}, {1000, 1000, 1000, 1000}});
     cards->setCardAxisVaSpeefTime({{0.1, 0.1, 0.1, 0.1}, {0.1, 0.1, 0.1, 0.1}});
     cards->updateAxisConfig();
+    for (int i = 0; i < 2; ++i)
+        cards->channel(i)->sendCardCommand(CardCommand::activate());
     ov::Clock::ins().setDriven(QDateTime(QDate(2026, 1, 5), QTime(8, 0)));
     clearSent();
     m_log = std::make_unique<motiontest::LogCapture>();

@@ -97,12 +97,13 @@ TEST_F(CutterPeer, EachStartSetsItsKindSwitchesTheOutputsAndEndsIdle)
         const char* name;
         std::function<void()> start;
         const char* kind;
+        bool untilStopped; // traces until the operator stops it
     } cases[] = {
-        {"cut", [] { cutter()->cut(); }, "mark"},
-        {"nullCut", [] { cutter()->nullCut(); }, "mark"},
-        {"runRedLight", [] { cutter()->runRedLight(); }, "redLight"},
-        {"simulate", [] { cutter()->simulate(); }, "simulate"},
-        {"laserTest(1)", [] { cutter()->laserTest(1); }, "keepLaserTest"},
+        {"cut", [] { cutter()->cut(); }, "mark", false},
+        {"nullCut", [] { cutter()->nullCut(); }, "mark", false},
+        {"runRedLight", [] { cutter()->runRedLight(); }, "redLight", true},
+        {"simulate", [] { cutter()->simulate(); }, "simulate", false},
+        {"laserTest(1)", [] { cutter()->laserTest(1); }, "keepLaserTest", false},
     };
     KMarkSetting::ins()->setNLaserType(1); // the timed test sends its set line only
     for (const auto& c : cases) {
@@ -113,7 +114,18 @@ TEST_F(CutterPeer, EachStartSetsItsKindSwitchesTheOutputsAndEndsIdle)
         c.start();
         EXPECT_FALSE(KWorkParamSettings::ins()->bPause()) << c.name;
         EXPECT_FALSE(cutter()->stopRequested()) << c.name;
+        if (c.untilStopped) {
+            ASSERT_TRUE(ov::test::waitUntil([this] {
+                const Strings s = sent();
+                return std::any_of(s.begin(), s.end(), [](const std::string& x) { return x.rfind("$", 0) == 0; });
+            })) << c.name;
+            cutter()->requestStop();
+        }
         ASSERT_TRUE(waitIdle()) << c.name;
+        const QStringList warnings = log.warnings();
+        EXPECT_FALSE(std::any_of(warnings.begin(), warnings.end(),
+                                 [](const QString& w) { return w.startsWith(QStringLiteral("等待超时")); }))
+            << c.name << ": " << warnings.join(QLatin1Char('\n')).toStdString();
         QCoreApplication::processEvents();
         EXPECT_TRUE(KCallRecorder::ins()->calls().contains(QStringLiteral("KMarkProcess::start ") + c.kind)) << c.name;
         EXPECT_EQ(cutter()->markMode(), QStringLiteral("idle")) << c.name;

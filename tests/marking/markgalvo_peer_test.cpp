@@ -86,13 +86,7 @@ TEST_F(GalvoMode, ALineIsMarkedOnHeadOneWithItsZFeed)
         "#1J/",
         "#2J/",
     };
-    // The jog controller sends its drive words to card 1 when it is first made.
-    Strings s = sent(1);
-    const Strings drive = {"I216=0", "I416=0", "I217 = 0", "I417 = 0", "I419=0", "I420=0", "save", "a"};
-    const auto at = std::search(s.begin(), s.end(), drive.begin(), drive.end());
-    if (at != s.end())
-        s.erase(at, at + long(drive.size()));
-    EXPECT_EQ(s, expected);
+    EXPECT_EQ(sent(1), expected);
     EXPECT_TRUE(log.has(QtInfoMsg, QStringLiteral("XYZ正在移动到指定位置")));
     EXPECT_TRUE(log.has(QtInfoMsg, QStringLiteral("XYZ已到达到指定位置")));
     EXPECT_TRUE(KCutter::ins()->Starttiming());

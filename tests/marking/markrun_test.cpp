@@ -133,6 +133,20 @@ protected:
         KDrawingDocument::ins()->clear();
         TwoCardTest::TearDown();
     }
+    // Both cards execute their buffers as the program's clock runs, as a card does.
+    void buffersRunOnTheClock()
+    {
+        using ov::peer::CardStage;
+        m_stage.reset();
+        m_stage = std::make_unique<CardStage>(*m_peer, CardStage::Options{false, false});
+        m_stage2.reset();
+        m_stage2 = std::make_unique<CardStage>(*m_peer2, CardStage::Options{false, false});
+        for (CardStage* s : {m_stage.get(), m_stage2.get()}) {
+            s->setClock([] { return ov::steadyMs(); });
+            s->setInstantMoves(true);
+            s->setExecutionRate(10000);
+        }
+    }
     void setModel(int layer, int model)
     {
         QList<int> m = KMarkParameter::ins()->workModel();
@@ -512,11 +526,12 @@ TEST_F(RunPeer, TheRunControlsStartRunsTheJobOnItsThreadAndItsStopEndsIt)
     KCallRecorder::ins()->clear();
     KCallRecorder::ins()->setEnabled(true);
     ov::Clock::ins().setScaled(5);
+    buffersRunOnTheClock();
     cutter()->init();
     for (int i = 0; i < 2; ++i)
         KDrawingDocument::ins()->addEntity(line(0, 1, 10 + 20 * i, 10, 20 + 20 * i, 10));
     KDrawingView::ins()->setEntitiesCount(2);
-    const auto idle = [] { return ov::test::waitUntil([] { return !cutter()->isRunning(); }, 60000); };
+    const auto idle = [] { return ov::test::waitUntil([] { return !cutter()->isRunning(); }); };
 
     // Held by a pause before its first entity: the drawing cannot be cut meanwhile, and a stop
     // ends the job on both cards without marking anything.
@@ -550,8 +565,11 @@ TEST_F(RunPeer, TheRunControlsStartRunsTheJobOnItsThreadAndItsStopEndsIt)
     KWorkParamSettings::ins()->setBPause(false);
     cutter()->resume();
 
-    // The next start marks every entity in its work model.
+    // The next start marks every entity in its work model: head 1 of card 1 runs each one's
+    // lines out, back to the field centre, with no wait running into its time-out.
     KCallRecorder::ins()->clear();
+    const size_t before = m_stage->bufferLines(ov::peer::CardStage::Buffer::G1).size();
+    motiontest::LogCapture log;
     cutter()->cut();
     ASSERT_TRUE(idle());
     const QStringList second = KCallRecorder::ins()->calls();
@@ -560,6 +578,10 @@ TEST_F(RunPeer, TheRunControlsStartRunsTheJobOnItsThreadAndItsStopEndsIt)
                       [](const QString& c) { return c.startsWith(QLatin1String("KMarkProcess::markGalvoMode")); }),
         2)
         << second.join(QLatin1Char('\n')).toStdString();
+    const Strings head1 = m_stage->bufferLines(ov::peer::CardStage::Buffer::G1);
+    EXPECT_EQ(std::count(head1.begin() + long(before), head1.end(), std::string("G01X0.00Y0.00")), 2);
+    EXPECT_EQ(m_stage->queued(ov::peer::CardStage::Buffer::G1), 0);
+    EXPECT_TRUE(log.warnings().isEmpty()) << log.warnings().join(QLatin1Char('\n')).toStdString();
     KMarkSplitBlock::ins()->setEditGate(nullptr);
     KDrawingView::ins()->setEntitiesCount(0);
     KCallRecorder::ins()->setEnabled(false);

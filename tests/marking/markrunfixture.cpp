@@ -3,7 +3,9 @@
 #include "base/kpromptservice.h"
 #include "base/ovclock.h"
 #include "marking/kcutter.h"
+#include "marking/kmarkaction.h"
 #include "motion/cardlinkbinding.h"
+#include "motion/kjogmotion.h"
 #include "motion/kmotionmanager.h"
 #include "motion/usercardcontrolmanager.h"
 #include "settings/kdeviceconfig.h"
@@ -33,6 +35,11 @@ void MarkRunPeer::SetUp()
     KDeviceConfig::ins()->restoreDefaults();
     KUserSetting::ins()->restoreDefaults();
     SystemParameter::ins()->restoreDefaults();
+    // The jog controllers (the marking controller holds one) send their drive set-up to card 1
+    // when they are made, as start-up makes them: made here, before the cards have channels,
+    // they send it nowhere, and no run is the first to use them.
+    KJOGMotion::ins();
+    KMarkAction::ins();
     unloadCardLinkLibrary();
     app = std::make_unique<ov::test::TempAppDir>();
     ASSERT_TRUE(QFile::copy(ov::test::binDir() + QStringLiteral("/libcardlink.so"),
@@ -47,8 +54,6 @@ void MarkRunPeer::SetUp()
         stages[i] = std::make_unique<ov::peer::CardStage>(peers[i]);
         stages[i]->setInstantMoves(true);
         stages[i]->setExecutionRate(1e6);
-        for (auto b : {ov::peer::CardStage::Buffer::G1, ov::peer::CardStage::Buffer::G2})
-            stages[i]->runBuffer(b);
         UserCardControlManager::ins()->setChannel(i, MccHandle::create(i + 1, 1, "127.0.0.1", peers[i].port()));
         ASSERT_TRUE(UserCardControlManager::ins()->channel(i)->isOpen());
     }

@@ -321,4 +321,19 @@ TEST_F(CardStageLanguage, GalvoPacketsInEveryFormFillTheirBuffers)
     stage.advance(10);
     EXPECT_EQ(ask(stage, "@G1<PR").substr(0, 2), "0,");
     EXPECT_EQ(stage.queued(B::G2), 4); // the other buffer was not started
+
+    // Opening a galvo buffer selects it for the bare "R" that follows; closing stops it.
+    EXPECT_EQ(ask(stage, "BSM"), "[CNC]");
+    EXPECT_EQ(ask(stage, "open gmbuf2"), "GMBUF2 OPEN");
+    EXPECT_EQ(ask(stage, "R"), "[CNC]");
+    stage.advance(10);
+    EXPECT_EQ(stage.queued(B::G2), 0);
+    EXPECT_EQ(ask(stage, "close gmbuf"), "[CNC]");
+    EXPECT_EQ(ask(stage, "@G1<$G04D1|G04D1|"), "[CNC]");
+    stage.advance(10);
+    EXPECT_EQ(stage.queued(B::G1), 2);
+    EXPECT_EQ(ask(stage, "open gmbuf"), "GMBUF1 OPEN");
+    EXPECT_EQ(ask(stage, "R"), "[CNC]");
+    stage.advance(10);
+    EXPECT_EQ(stage.queued(B::G1), 0);
 }

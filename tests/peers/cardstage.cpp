@@ -192,9 +192,13 @@ std::optional<std::string> CardStage::bufferCommand(const std::string& t)
     }
     if (t == "RL")
         return std::string(kCnc);
-    // The card names the galvo buffer it opened; the flying-scan library reads the first letter.
-    if (t == "open gmbuf" || t == "open gmbuf2")
-        return t.back() == '2' ? std::string("GMBUF2 OPEN") : std::string("GMBUF1 OPEN");
+    // The callers open a galvo buffer and start it with a bare "R": opening selects it. The card
+    // names the buffer it opened; the flying-scan library reads the first letter.
+    if (t == "open gmbuf" || t == "open gmbuf2") {
+        const bool second = t.back() == '2';
+        m_selected = second ? Buffer::G2 : Buffer::G1;
+        return second ? std::string("GMBUF2 OPEN") : std::string("GMBUF1 OPEN");
+    }
     // Closing a galvo buffer drops what it still holds.
     if (t == "close gmbuf" || t == "close gmbuf2") {
         const int b = int(t.back() == '2' ? Buffer::G2 : Buffer::G1);

@@ -75,11 +75,13 @@ public:
     void failOnce(const std::string& request, Fault fault);
 
     // Galvo and motion buffers fed by packets: "@G1<", "@G2<", "@M1<" or "@M2<" (or none:
-    // the buffer "BSG1", "BSG2" or "BSM" selected last, motion buffer 1 at first), "$", an
-    // optional length field "%04d|", then lines each ended by "|". A buffer's level is its
-    // set level plus the lines queued in it; after "R" the selected buffer executes its
-    // lines at the set rate. "@G1<R" / "@G2<R" run a galvo buffer, "@M1<RM" / "@M2<RM" a
-    // motion buffer; a running buffer reads busy ('B') until it has no lines left.
+    // the buffer selected last by "BSG1", "BSG2", "BSM", "open gmbuf" or "open gmbuf2",
+    // motion buffer 1 at first), "$", an optional length field "%04d|", then lines each
+    // ended by "|". A buffer's level is its set level plus the lines queued in it; after "R"
+    // the selected buffer executes its lines at the set rate (a driven stage only as its
+    // clock is advanced). "@G1<R" / "@G2<R" run a galvo buffer, "@M1<RM" / "@M2<RM" a
+    // motion buffer; a running buffer reads busy ('B') until it has no lines left; closing a
+    // galvo buffer stops it and drops its lines.
     enum class Buffer { G1, G2, M1, M2 };
     struct Packet {
         std::string prefix; // "" or "@G1<" …

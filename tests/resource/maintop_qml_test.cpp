@@ -310,10 +310,11 @@ TEST_F(MainTopQml, ToolRowsAndBanners)
     EXPECT_FALSE(hatch->property("enabled").toBool());
     ma->setHatchAllow(allow);
 
-    // Banners: bit 7 of card 1's inputs, and the warning text.
+    // Banners: bit 7 of card 1's inputs, and the warning text (the card table's poll is held).
     UserCardControlManager* cards = UserCardControlManager::ins();
     QObject* stop = find(QStringLiteral("emergencyBanner"));
     QObject* warning = find(QStringLiteral("warningBanner"));
+    QObject* warningText = find(QStringLiteral("warningText"));
     const QList<int> inputs = cards->cardInputState();
     const QString warningBefore = cards->deviceWarningString();
     cards->setDeviceWarningString(QString());
@@ -327,11 +328,20 @@ TEST_F(MainTopQml, ToolRowsAndBanners)
     cards->setDeviceWarningString(QStringLiteral("X轴报警"));
     QCoreApplication::processEvents();
     EXPECT_TRUE(warning->property("visible").toBool());
-    EXPECT_EQ(find(QStringLiteral("warningText"))->property("text").toString(), QStringLiteral("X轴报警"));
+    EXPECT_EQ(warningText->property("text").toString(), QStringLiteral("X轴报警"));
     cards->setDeviceWarningString(QString());
     QCoreApplication::processEvents();
     EXPECT_FALSE(warning->property("visible").toBool());
     cards->setCardInputState(inputs);
+
+    // The poll's own summary, written on its thread (without cards: every axis not enabled),
+    // reaches the banner.
+    resumeCardPoll();
+    EXPECT_TRUE(ov::test::waitUntil([&] {
+        const QString w = cards->deviceWarningString();
+        return !w.isEmpty() && warning->property("visible").toBool() && warningText->property("text").toString() == w;
+    })) << cards->deviceWarningString().toStdString();
+    holdCardPoll();
     cards->setDeviceWarningString(warningBefore);
 }
 

@@ -7,11 +7,14 @@
 #include "base/kmessagesink.h"
 #include "base/kpromptservice.h"
 #include "common/testsupport.h"
+#include "motion/kmotionstate.h"
+#include "motion/usercardcontrolmanager.h"
 
 #include <QDir>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSet>
 #include <QTest>
 
 #include <functional>
@@ -32,23 +35,34 @@ inline QStringList& infoMessages()
     return m;
 }
 
-inline QObject* findObject(QObject* from, const QString& name)
+namespace detail {
+// Visual children are mostly QObject children too: each object is looked at once, or the
+// walk doubles with every level of the window.
+inline QObject* findObject(QObject* from, const QString& name, QSet<QObject*>& seen)
 {
-    if (!from)
+    if (!from || seen.contains(from))
         return nullptr;
+    seen.insert(from);
     if (from->objectName() == name)
         return from;
     if (auto* item = qobject_cast<QQuickItem*>(from)) {
         for (QQuickItem* child : item->childItems()) {
-            if (QObject* hit = findObject(child, name))
+            if (QObject* hit = findObject(child, name, seen))
                 return hit;
         }
     }
     for (QObject* child : from->children()) {
-        if (QObject* hit = findObject(child, name))
+        if (QObject* hit = findObject(child, name, seen))
             return hit;
     }
     return nullptr;
+}
+} // namespace detail
+
+inline QObject* findObject(QObject* from, const QString& name)
+{
+    QSet<QObject*> seen;
+    return detail::findObject(from, name, seen);
 }
 
 // Calls recorded since the last mark.
@@ -73,12 +87,14 @@ protected:
                          R"({"admin":"admin-pw","technician":"tech-pw","operator":"op-pw"})");
         qmlWarnings().clear();
         // The program's message handler forwards every message to the sink.
-        QObject::connect(KMessageSink::ins(), &KMessageSink::notifyWarning, [](const QString& text, int) {
-            if (text.contains(QLatin1String(".qml")) || text.contains(QLatin1String("QML")))
-                qmlWarnings() << text;
-        });
-        QObject::connect(KMessageSink::ins(), &KMessageSink::notifyMessage,
-                         [](const QString& text) { infoMessages() << text; });
+        s_warningLink =
+            QObject::connect(KMessageSink::ins(), &KMessageSink::notifyWarning, [](const QString& text, int) {
+                if (text.contains(QLatin1String(".qml")) || text.contains(QLatin1String("QML")))
+                    qmlWarnings() << text;
+            });
+        infoMessages().clear();
+        s_messageLink = QObject::connect(KMessageSink::ins(), &KMessageSink::notifyMessage,
+                                         [](const QString& text) { infoMessages() << text; });
         KCallRecorder::ins()->clear();
         KCallRecorder::ins()->setEnabled(true);
         // An earlier shell's shutdown in this process ended the prompts.
@@ -88,6 +104,23 @@ protected:
         KPromptService::ins()->setResponder([](const KPrompt&) { return KPromptAnswer(); });
         s_shell->startUp();
         KPromptService::ins()->clearResponder();
+        holdCardPoll();
+    }
+
+    // The card table's poll writes the card words, the axis positions and the warning text every
+    // 50 ms from its own thread; without cards it writes back what it read before. The tests set
+    // those values themselves, so the poll is held for the suite (shutdown finds it stopped).
+    static void holdCardPoll()
+    {
+        KMotionState* poll = UserCardControlManager::ins()->motionState();
+        poll->requestStop();
+        ASSERT_TRUE(poll->wait(5000));
+    }
+    static void resumeCardPoll()
+    {
+        KMotionState* poll = UserCardControlManager::ins()->motionState();
+        poll->clearStop();
+        poll->start(QThread::LowPriority);
     }
 
     static void TearDownTestSuite()
@@ -95,6 +128,11 @@ protected:
         s_shell->shutDown(0);
         delete s_shell;
         s_shell = nullptr;
+        // The shell's shutdown ends the prompts: later tests of this process still show them.
+        KPromptService::ins()->setGuiEnded(false);
+        // The next suite of this process collects its own messages, once each.
+        QObject::disconnect(s_warningLink);
+        QObject::disconnect(s_messageLink);
         KCallRecorder::ins()->setEnabled(false);
         QDir::setCurrent(*s_cwd);
         delete s_dir;
@@ -153,6 +191,8 @@ protected:
     }
 
     static inline OvShell* s_shell = nullptr;
+    static inline QMetaObject::Connection s_warningLink;
+    static inline QMetaObject::Connection s_messageLink;
     static inline ov::test::TempAppDir* s_dir = nullptr;
     static inline QString* s_cwd = nullptr;
 };

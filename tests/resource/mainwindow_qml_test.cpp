@@ -52,6 +52,7 @@ TEST_F(MainWindowQml, OpensWithItsGeometryColourAndEveryDialogLoadedHidden)
     QCoreApplication::processEvents();
     EXPECT_EQ(w->title(), QStringLiteral("/tmp/a.ovc"));
     EXPECT_EQ(find(QStringLiteral("caption"))->property("text").toString(), QStringLiteral("/tmp/a.ovc"));
+    KActionDispatch::ins()->setProperty("currentfileName", QString());
     EXPECT_EQ(w->color(), QColor(KStyleWindow::ins()->strWindowStyleColor1()));
     EXPECT_EQ(w->property("isMax").toBool(), w->visibility() == QWindow::Maximized);
     QVariant rounded;

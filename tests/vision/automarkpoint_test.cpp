@@ -6,15 +6,10 @@
 #include "calibration/kgalvocali.h"
 #include "document/kdrawingdocument.h"
 #include "entity/kentityarc.h"
-#include "motion/cardlinkbinding.h"
-#include "motion/kmotionmanager.h"
-#include "motion/kmotionstate.h"
 #include "motion/usercardcontrolmanager.h"
 #include "settings/extendedparameter.h"
 #include "settings/kmarksetting.h"
 #include "settings/kworkparamsettings.h"
-#include "tests/peers/cardpeer.h"
-#include "tests/peers/cardstage.h"
 #include "tests/peers/visionpeer.h"
 #include "tests/vision/visionfixture.h"
 #include "vision/kautomarkpointrecong.h"
@@ -24,11 +19,8 @@
 #include "vision/kvisionproxy.h"
 #include "vision/kvisionview.h"
 
-#include <QFile>
-
 #include <gtest/gtest.h>
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -43,30 +35,11 @@ protected:
     {
         VisionTest::SetUp();
         useSimulatedCamera(m_cam);
-        unloadCardLinkLibrary();
-        ASSERT_TRUE(QFile::copy(ov::test::binDir() + QStringLiteral("/libcardlink.so"),
-                                m_dir.file(QStringLiteral("libcardlink.so"))));
-        ASSERT_TRUE(m_dir.writeFile(QStringLiteral("cardlink.ini"), "[Net]\nNetProtocolVer=2\nRecvTimeoutMs=2000\n"));
-        qputenv("CARDLINK_LOCK_FILE", QFile::encodeName(m_dir.file(QStringLiteral("MCC_PIPE.lock"))));
-        ASSERT_TRUE(m_peer.start());
-        m_stage = std::make_unique<ov::peer::CardStage>(m_peer);
-        m_stage->setInstantMoves(true);
-        UserCardControlManager* t = UserCardControlManager::ins();
-        t->setChannel(0, MccHandle::create(1, 1, "127.0.0.1", m_peer.port()));
-        ASSERT_TRUE(t->channel(0)->isOpen());
-        t->setCardNum(0);
-        t->setCardConnect({true, false});
         // X, Y of platform 1, Z, and Y of platform 2.
+        UserCardControlManager* t = UserCardControlManager::ins();
         t->setCardAxisConfig({{1, 2, 3, 2}, {0, 0, 0, 0}});
         t->updateAxisConfig();
-        KMotionManager::ins()->activation();
-        m_cam.followStage(m_stage.get(), 1, 2, 1000, 1000);
-        m_poll = std::thread([this] {
-            while (!m_stopPoll) {
-                KMotionState::ins()->pass();
-                QThread::msleep(5);
-            }
-        });
+        ASSERT_NO_FATAL_FAILURE(m_card.start(m_dir, m_cam));
 
         ExtendedParameter* e = ExtendedParameter::ins();
         e->setCameraStableTime(0);
@@ -106,19 +79,11 @@ protected:
         r->wait(10000);
         r->setStopAutoRecong(false);
         KGalvoCali::ins()->m_markProcess.wait(5000);
-        m_stopPoll = true;
-        if (m_poll.joinable())
-            m_poll.join();
+        m_card.stop();
         QCoreApplication::processEvents();
         UserCardControlManager* t = UserCardControlManager::ins();
-        t->setCardConnect({false, false});
-        t->setChannel(0, MccHandle());
         t->setCardAxisConfig({{0, 0, 0, 0}, {0, 0, 0, 0}});
         t->updateAxisConfig();
-        m_stage.reset();
-        m_peer.stop();
-        unloadCardLinkLibrary();
-        qunsetenv("CARDLINK_LOCK_FILE");
         KWorkParamSettings::ins()->setFRelZeroX(0);
         KWorkParamSettings::ins()->setFRelZeroY(0);
         KAutoGalvoCali::ins()->setCurrentGalvo(0);
@@ -156,7 +121,7 @@ protected:
     {
         std::vector<std::string> out;
         const std::string head = std::string("#") + motor + "j=";
-        for (const auto& q : m_peer.requests())
+        for (const auto& q : m_card.peer.requests())
             if (q.text.rfind(head, 0) == 0)
                 out.push_back(q.text.substr(head.size()));
         return out;
@@ -165,10 +130,7 @@ protected:
     KAutoMarkPointRecong* r = KAutoMarkPointRecong::ins();
     QObject m_context;
     ov::peer::SimCamera m_cam{1280, 960, 200};
-    ov::peer::CardPeer m_peer;
-    std::unique_ptr<ov::peer::CardStage> m_stage;
-    std::thread m_poll;
-    std::atomic<bool> m_stopPoll{false};
+    PeerCard m_card;
 };
 
 } // namespace
@@ -226,7 +188,7 @@ TEST_F(MarkOffsetTest, FailuresAndSkippedRecognitionEndAfterTheFirstStation)
 
     // Marked but not measured: the camera does not move, and the run ends the same way.
     log.clear();
-    m_peer.clearRecord();
+    m_card.peer.clearRecord();
     r->setSkipRecog(1);
     ASSERT_TRUE(runTest());
     EXPECT_EQ(moves('1'), std::vector<std::string>{"110000"});
@@ -253,7 +215,7 @@ TEST_F(MarkOffsetTest, SecondPlatformMarksTowardTheOriginAndKeepsTheOtherStation
     KAutoGalvoCali::ins()->setCurrentGalvo(1);
     r->setPlatNum(2);
     // Platform 2's Y is motor 4; the cross is marked 2 mm toward the origin of each axis.
-    m_cam.followStage(m_stage.get(), 1, 4, 1000, 1000);
+    m_cam.followStage(m_card.stage.get(), 1, 4, 1000, 1000);
     m_cam.setViewDisplacement(-2, -1);
     marks({{10, -5}}, QPointF(100, 300) + QPointF(-2, 2), QPointF(0.1, 0.3));
     ASSERT_TRUE(runTest());

@@ -7,14 +7,9 @@
 #include "entity/kentityarc.h"
 #include "entity/kentityline.h"
 #include "marking/kcutter.h"
-#include "motion/cardlinkbinding.h"
-#include "motion/kmotionmanager.h"
-#include "motion/kmotionstate.h"
 #include "motion/usercardcontrolmanager.h"
 #include "settings/extendedparameter.h"
 #include "settings/kworkparamsettings.h"
-#include "tests/peers/cardpeer.h"
-#include "tests/peers/cardstage.h"
 #include "tests/peers/visionpeer.h"
 #include "tests/vision/visionfixture.h"
 #include "vision/cameraoffset.h"
@@ -27,14 +22,10 @@
 #include "vision/kvisionview.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QThread>
 
-#include <atomic>
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -267,27 +258,7 @@ protected:
         MarkLocator::SetUp();
         useSimulatedCamera(m_cam);
         KVisionView* v = KVisionView::ins();
-        unloadCardLinkLibrary();
-        ASSERT_TRUE(QFile::copy(ov::test::binDir() + QStringLiteral("/libcardlink.so"),
-                                m_dir.file(QStringLiteral("libcardlink.so"))));
-        ASSERT_TRUE(m_dir.writeFile(QStringLiteral("cardlink.ini"), "[Net]\nNetProtocolVer=2\nRecvTimeoutMs=2000\n"));
-        qputenv("CARDLINK_LOCK_FILE", QFile::encodeName(m_dir.file(QStringLiteral("MCC_PIPE.lock"))));
-        ASSERT_TRUE(m_peer.start());
-        m_stage = std::make_unique<ov::peer::CardStage>(m_peer);
-        m_stage->setInstantMoves(true);
-        UserCardControlManager* t = UserCardControlManager::ins();
-        t->setChannel(0, MccHandle::create(1, 1, "127.0.0.1", m_peer.port()));
-        ASSERT_TRUE(t->channel(0)->isOpen());
-        t->setCardNum(0);
-        t->setCardConnect({true, false});
-        KMotionManager::ins()->activation();
-        m_cam.followStage(m_stage.get(), 1, 2, 1000, 1000);
-        m_poll = std::thread([this] {
-            while (!m_stopPoll) {
-                KMotionState::ins()->pass();
-                QThread::msleep(5);
-            }
-        });
+        ASSERT_NO_FATAL_FAILURE(m_card.start(m_dir, m_cam));
         v->setOffsetX(m_camera.x());
         v->setOffsetY(m_camera.y());
         KWorkParamSettings::ins()->setFRelZeroX(m_base.x());
@@ -296,15 +267,7 @@ protected:
     }
     void TearDown() override
     {
-        m_stopPoll = true;
-        if (m_poll.joinable())
-            m_poll.join();
-        UserCardControlManager::ins()->setCardConnect({false, false});
-        UserCardControlManager::ins()->setChannel(0, MccHandle());
-        m_stage.reset();
-        m_peer.stop();
-        unloadCardLinkLibrary();
-        qunsetenv("CARDLINK_LOCK_FILE");
+        m_card.stop();
         KWorkParamSettings::ins()->setFRelZeroX(0);
         KWorkParamSettings::ins()->setFRelZeroY(0);
         UserCardControlManager::ins()->setCardAxisPos({{0, 0, 0, 0}, {0, 0, 0, 0}});
@@ -337,10 +300,7 @@ protected:
     const QPointF m_camera{2, 1};
     const QPointF m_base{100, 50};
     ov::peer::SimCamera m_cam{1280, 960, 200};
-    ov::peer::CardPeer m_peer;
-    std::unique_ptr<ov::peer::CardStage> m_stage;
-    std::thread m_poll;
-    std::atomic<bool> m_stopPoll{false};
+    PeerCard m_card;
 };
 
 } // namespace
@@ -371,7 +331,7 @@ TEST_F(LocatorStage, RecognitionRecordsTheDrawingPositionWithoutDrift)
 
     // Nothing in view: nothing recorded, and the operator is told.
     m_cam = ov::peer::SimCamera(1280, 960, 200);
-    m_cam.followStage(m_stage.get(), 1, 2, 1000, 1000);
+    m_cam.followStage(m_card.stage.get(), 1, 2, 1000, 1000);
     m_cam.setViewDisplacement(-m_camera.x(), -m_camera.y());
     const QPointF deviation = locator()->holeDeviation();
     std::vector<KPrompt> asked;
@@ -457,12 +417,12 @@ TEST_F(LocatorStage, TheExternalVisionAnswersForACaptureAndStopReachesTheJogs)
         bool stopped = false;
     } port;
     KMarkLocatorAction::setRecognitionStopPort(&port);
-    m_peer.clearRecord();
+    m_card.peer.clearRecord();
     locator()->stopAutoPosion();
     KMarkLocatorAction::setRecognitionStopPort(nullptr);
     EXPECT_TRUE(port.stopped);
     std::vector<std::string> sent;
-    for (const auto& r : m_peer.requests())
+    for (const auto& r : m_card.peer.requests())
         if (r.text.find("JS") != std::string::npos)
             sent.push_back(r.text);
     EXPECT_EQ(sent, (std::vector<std::string>{"#1JS", "#2JS", "#3JS"}));

@@ -2,6 +2,12 @@
 
 #include "base/kpromptservice.h"
 #include "base/ovclock.h"
+#include "marking/kmarkaction.h"
+#include "motion/cardlinkbinding.h"
+#include "motion/kjogmotion.h"
+#include "motion/kmotionmanager.h"
+#include "motion/kmotionstate.h"
+#include "motion/usercardcontrolmanager.h"
 #include "settings/jsonsection.h"
 #include "vision/hslocator.h"
 #include "vision/kadapterhik.h"
@@ -9,8 +15,10 @@
 #include "vision/kvisionview.h"
 
 #include <QDir>
+#include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QThread>
 
 #include <cstring>
 
@@ -157,6 +165,51 @@ void VisionTest::useSimulatedCamera(ov::peer::SimCamera& cam)
 }
 
 void VisionTest::connect() { KVisionView::ins()->reconnect(); }
+
+void PeerCard::start(ov::test::TempAppDir& dir, ov::peer::SimCamera& cam, bool instantMoves)
+{
+    KJOGMotion::ins();
+    KMarkAction::ins();
+    unloadCardLinkLibrary();
+    m_started = true;
+    ASSERT_TRUE(QFile::copy(ov::test::binDir() + QStringLiteral("/libcardlink.so"),
+                            dir.file(QStringLiteral("libcardlink.so"))));
+    ASSERT_TRUE(dir.writeFile(QStringLiteral("cardlink.ini"), "[Net]\nNetProtocolVer=2\nRecvTimeoutMs=2000\n"));
+    qputenv("CARDLINK_LOCK_FILE", QFile::encodeName(dir.file(QStringLiteral("MCC_PIPE.lock"))));
+    ASSERT_TRUE(peer.start());
+    stage = std::make_unique<ov::peer::CardStage>(peer);
+    stage->setInstantMoves(instantMoves);
+    UserCardControlManager* t = UserCardControlManager::ins();
+    t->setChannel(0, MccHandle::create(1, 1, "127.0.0.1", peer.port()));
+    ASSERT_TRUE(t->channel(0)->isOpen());
+    t->setCardNum(0);
+    t->setCardConnect({true, false});
+    KMotionManager::ins()->activation();
+    cam.followStage(stage.get(), 1, 2, 1000, 1000);
+    m_stopPoll = false;
+    m_poll = std::thread([this] {
+        while (!m_stopPoll) {
+            KMotionState::ins()->pass();
+            QThread::msleep(5);
+        }
+    });
+}
+
+void PeerCard::stop()
+{
+    if (!m_started)
+        return;
+    m_started = false;
+    m_stopPoll = true;
+    if (m_poll.joinable())
+        m_poll.join();
+    UserCardControlManager::ins()->setCardConnect({false, false});
+    UserCardControlManager::ins()->setChannel(0, MccHandle());
+    stage.reset();
+    peer.stop();
+    unloadCardLinkLibrary();
+    qunsetenv("CARDLINK_LOCK_FILE");
+}
 
 std::vector<unsigned char> pixels(const QImage& image)
 {

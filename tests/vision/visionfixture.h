@@ -5,6 +5,8 @@
 
 #include "common/testsupport.h"
 #include "tests/fakemvs/fakemvs.h"
+#include "tests/peers/cardpeer.h"
+#include "tests/peers/cardstage.h"
 #include "tests/peers/simcamera.h"
 
 #include <QImage>
@@ -14,7 +16,10 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <atomic>
 #include <gtest/gtest.h>
+#include <memory>
+#include <thread>
 #include <vector>
 
 // Every qDebug/qInfo/qWarning text while it exists, in order.
@@ -71,6 +76,27 @@ protected:
     ov::test::TempAppDir m_dir;
     QString m_cwd;
     FakeMvs m_fake;
+};
+
+// Card 1 of the card table on a card peer, through the built link library copied into `dir`:
+// the card activated, the stage shown by `cam` (motors 1 and 2, 1000 pulses per millimetre) and
+// the card table's poll running on a thread of its own, as the program runs it. The jog
+// controllers are made before the channel exists, as start-up makes them before any test step.
+class PeerCard {
+public:
+    ~PeerCard() { stop(); }
+    // Call inside ASSERT_NO_FATAL_FAILURE: fails when the peer or the channel does not come up.
+    void start(ov::test::TempAppDir& dir, ov::peer::SimCamera& cam, bool instantMoves = true);
+    // Ends the poll, takes card 1 off the table and stops the peer.
+    void stop();
+
+    ov::peer::CardPeer peer;
+    std::unique_ptr<ov::peer::CardStage> stage;
+
+private:
+    std::thread m_poll;
+    std::atomic<bool> m_stopPoll{false};
+    bool m_started = false;
 };
 
 // The vision view's settings back at their start values, its result and caches cleared.

@@ -5,24 +5,17 @@
 #include "base/ovclock.h"
 #include "document/kdrawingdocument.h"
 #include "entity/kentitypoint.h"
-#include "motion/cardlinkbinding.h"
 #include "motion/kmotionmanager.h"
-#include "motion/kmotionstate.h"
 #include "motion/usercardcontrolmanager.h"
 #include "settings/kworkparamsettings.h"
-#include "tests/peers/cardpeer.h"
-#include "tests/peers/cardstage.h"
 #include "tests/vision/visionfixture.h"
 #include "vision/cameraoffset.h"
 #include "vision/kvisionview.h"
 
-#include <QFile>
 #include <QSignalSpy>
-#include <QThread>
 
 #include <atomic>
 #include <future>
-#include <thread>
 
 namespace {
 
@@ -292,39 +285,11 @@ protected:
     void SetUp() override
     {
         VisionResults::SetUp();
-        unloadCardLinkLibrary();
-        ASSERT_TRUE(QFile::copy(ov::test::binDir() + QStringLiteral("/libcardlink.so"),
-                                m_dir.file(QStringLiteral("libcardlink.so"))));
-        ASSERT_TRUE(m_dir.writeFile(QStringLiteral("cardlink.ini"), "[Net]\nNetProtocolVer=2\nRecvTimeoutMs=2000\n"));
-        qputenv("CARDLINK_LOCK_FILE", QFile::encodeName(m_dir.file(QStringLiteral("MCC_PIPE.lock"))));
-        ASSERT_TRUE(m_peer.start());
-        m_stage = std::make_unique<ov::peer::CardStage>(m_peer);
-        UserCardControlManager* t = UserCardControlManager::ins();
-        t->setChannel(0, MccHandle::create(1, 1, "127.0.0.1", m_peer.port()));
-        ASSERT_TRUE(t->channel(0)->isOpen());
-        t->setCardNum(0);
-        t->setCardConnect({true, false});
-        KMotionManager::ins()->activation();
-        m_cam.followStage(m_stage.get(), 1, 2, 1000, 1000);
-        // The poll, as the card table runs it.
-        m_poll = std::thread([this] {
-            while (!m_stopPoll) {
-                KMotionState::ins()->pass();
-                QThread::msleep(5);
-            }
-        });
+        ASSERT_NO_FATAL_FAILURE(m_card.start(m_dir, m_cam, false));
     }
     void TearDown() override
     {
-        m_stopPoll = true;
-        if (m_poll.joinable())
-            m_poll.join();
-        UserCardControlManager::ins()->setCardConnect({false, false});
-        UserCardControlManager::ins()->setChannel(0, MccHandle());
-        m_stage.reset();
-        m_peer.stop();
-        unloadCardLinkLibrary();
-        qunsetenv("CARDLINK_LOCK_FILE");
+        m_card.stop();
         KWorkParamSettings::ins()->setFRelZeroX(0);
         KWorkParamSettings::ins()->setFRelZeroY(0);
         KVisionView::ins()->setOffsetX(0);
@@ -338,16 +303,13 @@ protected:
     std::vector<std::string> lines() const
     {
         std::vector<std::string> out;
-        for (const auto& r : m_peer.requests())
+        for (const auto& r : m_card.peer.requests())
             if (r.text != "%GNPV" && r.text != "%GLCR" && r.text.find("MI") == std::string::npos && r.text[0] != '*')
                 out.push_back(r.text);
         return out;
     }
 
-    ov::peer::CardPeer m_peer;
-    std::unique_ptr<ov::peer::CardStage> m_stage;
-    std::thread m_poll;
-    std::atomic<bool> m_stopPoll{false};
+    PeerCard m_card;
 };
 
 } // namespace
@@ -409,7 +371,7 @@ TEST_F(VisionStage, MovesIdentificationAndAutomaticLocation)
 
     // A failure inside the automatic location logs and marks the run failed; outside it asks.
     m_cam = ov::peer::SimCamera(1280, 960, 200);
-    m_cam.followStage(m_stage.get(), 1, 2, 1000, 1000);
+    m_cam.followStage(m_card.stage.get(), 1, 2, 1000, 1000);
     std::vector<KPrompt> asked;
     KPromptService::ins()->setResponder([&](const KPrompt& p) {
         asked.push_back(p);
@@ -431,7 +393,7 @@ TEST_F(VisionStage, TheLightsSendTheirDutyToCardOne)
     KVisionView* v = KVisionView::ins();
     v->setVisionRightValue(50);
     v->setVisionRightValue2(12.5);
-    m_peer.clearRecord();
+    m_card.peer.clearRecord();
     v->regulateRight();
     v->lightControlFunc();
     EXPECT_EQ(lines(), (std::vector<std::string>{"EPWM 5000,50.000000", "EPWM2 5000,12.500000"}));
