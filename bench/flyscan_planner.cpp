@@ -104,6 +104,17 @@ double contourLength(const std::vector<FovPath>& paths)
     return len;
 }
 
+// About the seconds the planner's timeline takes when it keeps the given order: every
+// contour at the process velocity, every jump from one contour's end to the next one's start
+// at the (clamped) jump velocity.
+double keptOrderSeconds(const std::vector<FovPath>& paths, const TIFOVPlanPara& clamped)
+{
+    double jumps = 0;
+    for (std::size_t i = 1; i < paths.size(); ++i)
+        jumps += Distance(paths[i - 1].back(), paths[i].front());
+    return contourLength(paths) / clamped.fProcVel + jumps / clamped.fJumpVel;
+}
+
 // Step and repeat: the stage stops under each 30 mm field that holds holes (serpentine over
 // the field grid), moving at 300 mm/s with 2000 mm/s2 and settling 50 ms; the galvo marks the
 // field's holes at 150 mm/s and jumps between them at 3000 mm/s.
@@ -161,7 +172,12 @@ void BM_Plan(benchmark::State& state)
         servo = p.fServoPeriod;
         if (plan.empty()) {
             // (the timer may not be resumed after an error: the library aborts)
-            state.SkipWithError("planning failed");
+            // The planner refuses jobs over 8000 s; random holes in the given order jump across
+            // the whole sheet each time and pass that at 10 000 holes.
+            if (p.bKeepPathOrder && keptOrderSeconds(contours, p) > 8000)
+                state.SkipWithError("planning refused: the job would take longer than the planner's 8000 s");
+            else
+                state.SkipWithError("planning failed");
             break;
         }
         plan.clear();
