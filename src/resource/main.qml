@@ -109,13 +109,6 @@ ApplicationWindow {
             width: parent.width
             height: 30
         }
-
-        Text {
-            objectName: "caption"
-            anchors.horizontalCenter: parent.horizontalCenter
-            y: 8
-            text: actionDispatch.currentfileName
-        }
     }
 
     // Each dialog exists once, hidden, and is opened through its loader's id. One line per

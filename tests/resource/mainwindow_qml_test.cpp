@@ -51,7 +51,8 @@ TEST_F(MainWindowQml, OpensWithItsGeometryColourAndEveryDialogLoadedHidden)
     KActionDispatch::ins()->setProperty("currentfileName", QStringLiteral("/tmp/a.ovc"));
     QCoreApplication::processEvents();
     EXPECT_EQ(w->title(), QStringLiteral("/tmp/a.ovc"));
-    EXPECT_EQ(find(QStringLiteral("caption"))->property("text").toString(), QStringLiteral("/tmp/a.ovc"));
+    // The title bar shows it; nothing inside the window draws it over the tool rows.
+    EXPECT_FALSE(find(QStringLiteral("caption")));
     KActionDispatch::ins()->setProperty("currentfileName", QString());
     EXPECT_EQ(w->color(), QColor(KStyleWindow::ins()->strWindowStyleColor1()));
     EXPECT_EQ(w->property("isMax").toBool(), w->visibility() == QWindow::Maximized);

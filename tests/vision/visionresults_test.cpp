@@ -361,9 +361,14 @@ TEST_F(VisionStage, MovesIdentificationAndAutomaticLocation)
     v->moveTo(7); // no such marker: nothing
     EXPECT_EQ(v->markIndex(), 1);
 
+    // The run's start and end, counted by their notifications: a quick run may come and go
+    // between two looks at the flag.
+    int runFlagChanges = 0;
+    const auto counter = QObject::connect(v, &KVisionView::isAutoMarkLocChanged, [&] { ++runFlagChanges; });
     v->execAutoMarkLoc();
-    ASSERT_TRUE(ov::test::waitUntil([&] { return v->isAutoMarkLoc(); }));
-    ASSERT_TRUE(ov::test::waitUntil([&] { return !v->isAutoMarkLoc(); }, 15000));
+    const bool ended = ov::test::waitUntil([&] { return runFlagChanges >= 2 && !v->isAutoMarkLoc(); }, 15000);
+    QObject::disconnect(counter);
+    ASSERT_TRUE(ended);
     EXPECT_FALSE(v->isAutoMarkLocFail());
     const QPointF mapped = v->markTransform().map(marks[2]);
     EXPECT_NEAR(mapped.x(), base.x() + 20.3, 0.01);
