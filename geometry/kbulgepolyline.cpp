@@ -62,8 +62,17 @@ bool pointInArcSweep(KPoint2D centre, KPoint2D arcStart, KPoint2D arcEnd, double
 
 double cornerArcBulge(KPoint2D centre, KPoint2D start, KPoint2D end, bool counterClockwise)
 {
-    const double a = sweepBetween(angleOf(centre, start), angleOf(centre, end));
-    const double b = std::tan(std::fabs(a) / 4);
+    // tan(a / 4) from tan(a / 2) without the angle a itself: no arc tangents on the offset's hot path
+    const KPoint2D u = start - centre, w = end - centre;
+    const double s = std::fabs(cross(u, w)), c = dot(u, w);
+    double b;
+    if (!(s > 0)) {
+        b = c < 0 ? 1 : 0;
+    } else {
+        const double l = std::sqrt(dot(u, u) * dot(w, w));
+        const double half = c >= 0 ? s / (l + c) : (l - c) / s;
+        b = half / (1 + std::sqrt(1 + half * half));
+    }
     return counterClockwise ? b : -b;
 }
 

@@ -688,6 +688,56 @@ struct Slicer {
 
 } // namespace
 
+bool convexOutwardWithoutCuts(const KBulgePolyline& source, const KBulgePolyline& raw, double offset)
+{
+    const auto& v = source.vertices;
+    const std::size_t n = v.size();
+    const double r = std::fabs(offset);
+    // At 1e-3 and over, the offset is far wider than the narrowest loop kept.
+    if (!source.closed || n < 3 || !(r >= 1e-3) || raw.vertices.size() != 2 * n || !raw.closed)
+        return false;
+    double twiceArea = 0, extent = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const KPolylineVertex& a = v[i];
+        const KPolylineVertex& b = v[nextIndex(i, source)];
+        if (a.bulge != 0)
+            return false;
+        twiceArea += a.x * b.y - b.x * a.y;
+        extent = std::max({extent, std::fabs(a.x), std::fabs(a.y)});
+    }
+    // Counter-clockwise outlines lie left of their travel: outward is the right side.
+    const double turn = twiceArea > 0 ? 1 : -1;
+    if (!(twiceArea != 0) || !(turn * offset < 0) || !(extent <= 1e5 * r))
+        return false;
+    // Every corner turns the same way, clear of the tolerances the cut searches work with: the
+    // connecting arc is far longer than the merging distance, its circle reaches the next
+    // connecting arc's ends only well past them, and the offset lines of a corner's edges meet
+    // well off both. Turning once round, the raw offset is then the boundary of a convex region.
+    std::size_t turns = 0;
+    KPoint2D in = pos(v[0]) - pos(v[n - 1]);
+    double inLength = length(in);
+    for (std::size_t i = 0; i < n; ++i) {
+        const KPoint2D out = pos(v[nextIndex(i, source)]) - pos(v[i]);
+        const double outLength = length(out);
+        if (!(inLength >= 1e-3) || !(outLength >= 1e-3))
+            return false;
+        const double c = turn * cross(in, out), d = dot(in, out), lengths = inLength * outLength;
+        const double sine = c / lengths, cosine = d / lengths;
+        // a turn between 0 and 3 radians; the arc's chord, its circle, the lines' meeting point
+        if (!(c > 0) || !(cosine > -0.98) || !(r * r * sine >= 100 * kEps)
+            || !(2 * r * std::sqrt((1 - cosine) / 2) >= 2 * kPosEps)
+            || !(r * sine >= 1e-6 * (1 + cosine) * std::max(inLength, outLength)))
+            return false;
+        // Each turn below half a turn: the travel direction passes the +x axis only from below
+        // to above (or back, clockwise), once in every full turn.
+        if (turn > 0 ? in.y < 0 && out.y >= 0 : in.y >= 0 && out.y < 0)
+            ++turns;
+        in = out;
+        inLength = outLength;
+    }
+    return turns == 1;
+}
+
 std::vector<KOffsetSlice> sliceClosedOffset(const KBulgePolyline& source, const KBulgePolyline& raw, double offset)
 {
     std::vector<KOffsetSlice> out;
@@ -967,6 +1017,7 @@ KBulgePolyline engineInput(const KBulgePolyline& polyline)
 {
     KBulgePolyline merged;
     merged.closed = polyline.closed;
+    merged.vertices.reserve(polyline.vertices.size());
     for (const KPolylineVertex& v : polyline.vertices)
         appendVertexMerged(merged, v, kPosEps);
     if (merged.closed && merged.vertices.size() >= 2
@@ -975,6 +1026,7 @@ KBulgePolyline engineInput(const KBulgePolyline& polyline)
     KBulgePolyline out;
     out.closed = merged.closed;
     const std::size_t n = merged.vertices.size();
+    out.vertices.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
         const KPolylineVertex& a = merged.vertices[i];
         const bool hasNext = i + 1 < n || merged.closed;
@@ -1089,7 +1141,10 @@ void dropCoveredLoops(std::vector<KBulgePolyline>& loops)
 
 } // namespace
 
-std::vector<KBulgePolyline> offsetPolyline(const KBulgePolyline& polyline, double offset, bool mayCrossItself)
+namespace {
+
+std::vector<KBulgePolyline> offsetRoute(const KBulgePolyline& polyline, double offset, bool mayCrossItself,
+                                        bool convexShortcut)
 {
     if (!std::isfinite(offset))
         return {};
@@ -1098,7 +1153,14 @@ std::vector<KBulgePolyline> offsetPolyline(const KBulgePolyline& polyline, doubl
         return {};
     if (std::fabs(offset) <= kDistTol)
         return {input};
-    const KBulgePolyline raw = rawOffsetPolyline(input, offset);
+    KBulgePolyline raw = rawOffsetPolyline(input, offset);
+    if (convexShortcut && input.closed && !mayCrossItself && convexOutwardWithoutCuts(input, raw, offset)) {
+        // What the searches, the stitching of the one slice and the width filter would leave.
+        std::vector<KBulgePolyline> loops;
+        if (farFromAll(input, offset, pos(raw.vertices[0])))
+            loops.push_back(std::move(raw));
+        return loops;
+    }
     std::vector<KOffsetSlice> slices;
     if (!input.closed || mayCrossItself) {
         const KBulgePolyline opposite = rawOffsetPolyline(input, -offset);
@@ -1131,6 +1193,18 @@ std::vector<KBulgePolyline> offsetPolyline(const KBulgePolyline& polyline, doubl
     if (!mayCrossItself)
         dropCoveredLoops(loops);
     return loops;
+}
+
+} // namespace
+
+std::vector<KBulgePolyline> offsetPolyline(const KBulgePolyline& polyline, double offset, bool mayCrossItself)
+{
+    return offsetRoute(polyline, offset, mayCrossItself, true);
+}
+
+std::vector<KBulgePolyline> offsetPolylineSearched(const KBulgePolyline& polyline, double offset, bool mayCrossItself)
+{
+    return offsetRoute(polyline, offset, mayCrossItself, false);
 }
 
 } // namespace ov::offset

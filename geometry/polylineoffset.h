@@ -32,6 +32,9 @@ bool pointFarEnough(const KBulgePolyline& source, double offset, const KPackedRT
 bool intersectsSource(const KBulgePolyline& source, const KPackedRTree& tree, const KPolylineVertex& a,
                       const KPolylineVertex& b, std::vector<unsigned>& stack);
 std::vector<KOffsetSlice> sliceClosedOffset(const KBulgePolyline& source, const KBulgePolyline& raw, double offset);
+// A closed line polygon whose corners all turn one way, offset outward: its raw offset (from
+// rawOffsetPolyline, a connecting arc at every corner) has no cut the searches could find.
+bool convexOutwardWithoutCuts(const KBulgePolyline& source, const KBulgePolyline& raw, double offset);
 std::vector<KOffsetSlice> sliceOffsetBothSides(const KBulgePolyline& source, const KBulgePolyline& raw,
                                                const KBulgePolyline& opposite, double offset);
 std::vector<KBulgePolyline> stitchSlices(const std::vector<KOffsetSlice>& slices, bool closed, unsigned maxIndex,
@@ -40,6 +43,8 @@ std::vector<KBulgePolyline> stitchSlices(const std::vector<KOffsetSlice>& slices
 // The input is first cleaned: coinciding neighbours merged, arcs over half a turn halved.
 // |offset| <= 1e-4 gives the cleaned input; a non-finite offset gives nothing.
 std::vector<KBulgePolyline> offsetPolyline(const KBulgePolyline& polyline, double offset, bool mayCrossItself);
+// The same, every raw offset searched for cuts: what the short route for convex polygons must match.
+std::vector<KBulgePolyline> offsetPolylineSearched(const KBulgePolyline& polyline, double offset, bool mayCrossItself);
 
 // What offsetPolyline works on: merged neighbours, no arc over half a turn.
 KBulgePolyline engineInput(const KBulgePolyline& polyline);

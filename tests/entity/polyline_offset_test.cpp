@@ -1,8 +1,11 @@
 #include "entityfixtures.h"
 #include "geometry/polylineoffset.h"
+#include "offsetshapes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <random>
 
 using enttest::verticesNear;
 using namespace ov::offset;
@@ -235,5 +238,115 @@ TEST(PolylineOffset, StitchingClosesLoopsOrDropsThem)
         ASSERT_EQ(open.size(), 1u) << gap;
         EXPECT_FALSE(open[0].closed);
         EXPECT_EQ(open[0].vertices.size(), 4u);
+    }
+}
+
+namespace {
+
+KBulgePolyline regular(int n, double radius, bool clockwise)
+{
+    KBulgePolyline p{true, {}};
+    for (int i = 0; i < n; ++i) {
+        const double t = (clockwise ? -kTwoPi : kTwoPi) * i / n + 0.3;
+        p.vertices.push_back({radius * std::cos(t), radius * std::sin(t), 0});
+    }
+    return p;
+}
+
+// The convex hull of random points, counter-clockwise.
+KBulgePolyline randomHull(int points, unsigned seed)
+{
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<double> u(-50, 50);
+    std::vector<KPoint2D> pts(points);
+    for (KPoint2D& q : pts)
+        q = {u(gen), u(gen) * 0.3};
+    std::sort(pts.begin(), pts.end(), [](KPoint2D a, KPoint2D b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    std::vector<KPoint2D> hull;
+    auto add = [&](KPoint2D q, std::size_t floor) {
+        while (hull.size() >= floor + 2 && cross(hull.back() - hull[hull.size() - 2], q - hull.back()) <= 0)
+            hull.pop_back();
+        hull.push_back(q);
+    };
+    for (const KPoint2D& q : pts)
+        add(q, 0);
+    const std::size_t lower = hull.size() - 1;
+    for (auto it = pts.rbegin() + 1; it != pts.rend(); ++it)
+        add(*it, lower);
+    hull.pop_back();
+    KBulgePolyline p{true, {}};
+    for (const KPoint2D& q : hull)
+        p.vertices.push_back({q.x, q.y, 0});
+    return p;
+}
+
+KBulgePolyline reversed(KBulgePolyline p)
+{
+    std::reverse(p.vertices.begin(), p.vertices.end());
+    return p;
+}
+
+} // namespace
+
+// Convex polygons offset outward skip the search for cuts; they must come out exactly as searched.
+TEST(PolylineOffset, ConvexOutwardShortRouteMatchesSearch)
+{
+    KBulgePolyline nearlyStraight = regular(40, 10, false);
+    // a vertex halfway along an edge, a hair outside it: the corner barely turns
+    const KPoint2D a = pos(nearlyStraight.vertices[5]), b = pos(nearlyStraight.vertices[6]);
+    const KPoint2D mid = 0.5 * (a + b) + 1e-9 * KPoint2D{b.y - a.y, a.x - b.x};
+    nearlyStraight.vertices.insert(nearlyStraight.vertices.begin() + 6, {mid.x, mid.y, 0});
+    KBulgePolyline onEdge = regular(6, 10, false);
+    const KPoint2D m = 0.5 * (pos(onEdge.vertices[0]) + pos(onEdge.vertices[1]));
+    onEdge.vertices.insert(onEdge.vertices.begin() + 1, {m.x, m.y, 0});
+    KBulgePolyline dented = regular(12, 10, false);
+    dented.vertices[3].x *= 0.8;
+    dented.vertices[3].y *= 0.8;
+    struct Case {
+        const char* name;
+        KBulgePolyline polygon;
+        double offset;
+        bool shortRoute;
+    };
+    const std::vector<Case> cases{
+        {"triangle", regular(3, 5, false), -0.5, true},
+        {"octagon clockwise", regular(8, 5, true), 0.5, true},
+        {"100-gon", regular(100, 20, false), -0.1, true},
+        {"ellipse 100", offsetshapes::flatEllipse(100, 10, 5), -0.1, true},
+        {"ellipse 1000", offsetshapes::flatEllipse(1000, 10, 5), -0.1, true},
+        {"ellipse 10000", offsetshapes::flatEllipse(10000, 100, 50), -0.1, true},
+        {"ellipse 10000 clockwise", reversed(offsetshapes::flatEllipse(10000, 100, 50)), 0.1, true},
+        {"ellipse offset far out", offsetshapes::flatEllipse(1000, 10, 5), -40, true},
+        {"hull 1", randomHull(200, 1), -0.3, true},
+        {"hull 2", randomHull(2000, 2), -2, true},
+        {"hull 3 clockwise", reversed(randomHull(500, 3)), 0.05, true},
+        // the searches decide these
+        {"nearly straight corner", nearlyStraight, -0.1, false},
+        {"vertex on an edge", onEdge, -0.1, false},
+        {"dented", dented, -0.1, false},
+        {"inward", regular(100, 20, false), 0.1, false},
+        {"inward clockwise", regular(100, 20, true), -0.1, false},
+        {"10^5 ellipse: connecting arcs merged away", offsetshapes::flatEllipse(100000, 10, 5), -0.1, false},
+        {"tiny offset", regular(100, 20, false), -5e-4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const KBulgePolyline input = engineInput(c.polygon);
+        EXPECT_EQ(convexOutwardWithoutCuts(input, rawOffsetPolyline(input, c.offset), c.offset), c.shortRoute);
+        const std::vector<KBulgePolyline> fast = offsetPolyline(c.polygon, c.offset, false);
+        const std::vector<KBulgePolyline> searched = offsetPolylineSearched(c.polygon, c.offset, false);
+        ASSERT_EQ(fast.size(), searched.size());
+        if (c.shortRoute) {
+            EXPECT_EQ(fast.size(), 1u);
+        }
+        for (std::size_t i = 0; i < fast.size(); ++i) {
+            EXPECT_EQ(fast[i].closed, searched[i].closed);
+            ASSERT_EQ(fast[i].vertices.size(), searched[i].vertices.size());
+            for (std::size_t k = 0; k < fast[i].vertices.size(); ++k) {
+                const KPolylineVertex& f = fast[i].vertices[k];
+                const KPolylineVertex& s = searched[i].vertices[k];
+                ASSERT_TRUE(f.x == s.x && f.y == s.y && f.bulge == s.bulge) << "loop " << i << " vertex " << k;
+            }
+        }
     }
 }

@@ -84,6 +84,13 @@ TEST(BulgePrimitives, Angles)
 
     EXPECT_NEAR(cornerArcBulge(c, s, e, true), kQ, 1e-12);
     EXPECT_NEAR(cornerArcBulge(c, s, e, false), -kQ, 1e-12);
+    // tiny, obtuse and half-turn corners, off a centre away from the origin and at other radii
+    for (double a : {1e-9, 3e-4, 0.7, 1.9, 3.0, 3.14159, kPi}) {
+        const KPoint2D o{12.5, -3}, from = o + KPoint2D{0.4 * std::cos(1.2), 0.4 * std::sin(1.2)};
+        const KPoint2D to = o + KPoint2D{2.5 * std::cos(1.2 + a), 2.5 * std::sin(1.2 + a)};
+        EXPECT_NEAR(cornerArcBulge(o, from, to, true), std::tan(a / 4), 1e-13 * std::tan(a / 4) + 1e-15) << a;
+        EXPECT_NEAR(cornerArcBulge(o, to, from, false), -std::tan(a / 4), 1e-13 * std::tan(a / 4) + 1e-15) << a;
+    }
 }
 
 TEST(BulgePrimitives, BoxClosestMidpoint)
