@@ -197,6 +197,7 @@ private:
     // 2 next station, 3 and 4 end the procedure; 0 on a stop.
     int seekErrorChoice(int plat, int num);
     void setCaptureLists(int num, const QList<QPointF>& theory, const QList<QPointF>& measured);
+    bool externalPlacement(int plat, int num, DstPolygonInfo& info);
     void setCaptureVertices(int num, const QList<QPointF>& theory, const QList<QPointF>& measured);
 
     mutable QMutex m_mutex;

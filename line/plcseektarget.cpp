@@ -110,6 +110,27 @@ bool PlcPollingThread::seekPause(int ms, bool worker) const
     return !seekStopped(worker);
 }
 
+// The external vision's placement of a station; a missing one goes to the PLC's error register
+// and to the operator's error choice.
+bool PlcPollingThread::externalPlacement(int plat, int num, DstPolygonInfo& info)
+{
+    double x = 0, y = 0, angle = 0;
+    if (!KVisionProxy::ins()->getResult(x, y, angle, QString::asprintf("P%dW%d_GR", plat, num + 1))) {
+        writePLCDT(errRegister(plat), seekNGWorkInfo(num));
+        SeekTarget::ins()->setSeekErrProceType(1);
+        sendSeekErrType(1);
+        m_seekErrShown = true;
+        emit openMesgForSeekErr();
+        qInfo().noquote() << QStringLiteral("[警告]工位") + QString::number(num + 1)
+                + QStringLiteral("mark点识别超时失败！");
+        return false;
+    }
+    qInfo().noquote() << (plat == 1 ? QStringLiteral("平台一") : QStringLiteral("平台二"))
+            + QStringLiteral("已使用外部视觉结果");
+    info = DstPolygonInfo{angle, x, y, 0, 0};
+    return true;
+}
+
 void PlcPollingThread::setCaptureLists(int num, const QList<QPointF>& theory, const QList<QPointF>& measured)
 {
     if (captureList(TheoryMarks).size() < 4)
@@ -257,19 +278,8 @@ bool PlcPollingThread::seekTargetPlat1(int num, double offsetX, double offsetY)
     locator->setTestName(QStringLiteral("自动定位"));
     locator->setVisionRunning(false);
     if (external) {
-        double x = 0, y = 0, angle = 0;
-        if (!KVisionProxy::ins()->getResult(x, y, angle, QString::asprintf("P1W%d_GR", num + 1))) {
-            writePLCDT(errRegister(1), seekNGWorkInfo(num));
-            SeekTarget::ins()->setSeekErrProceType(1);
-            sendSeekErrType(1);
-            m_seekErrShown = true;
-            emit openMesgForSeekErr();
-            qInfo().noquote() << QStringLiteral("[警告]工位") + QString::number(num + 1)
-                    + QStringLiteral("mark点识别超时失败！");
+        if (!externalPlacement(1, num, info))
             return false;
-        }
-        qInfo().noquote() << QStringLiteral("平台一已使用外部视觉结果");
-        info = DstPolygonInfo{angle, x, y, 0, 0};
     } else {
         qInfo().noquote() << QStringLiteral("平台一--------最终使用结果,旋转:") + fmt(info.angle)
                 + QStringLiteral(",平移:(") + fmt(info.offsetX) + "," + fmt(info.offsetY) + QStringLiteral(") 耗时:")
@@ -353,19 +363,8 @@ bool PlcPollingThread::seekTargetPlat2(int num, double offsetX, double offsetY)
 
     DstPolygonInfo info;
     if (external) {
-        double x = 0, y = 0, angle = 0;
-        if (!KVisionProxy::ins()->getResult(x, y, angle, QString::asprintf("P2W%d_GR", num + 1))) {
-            writePLCDT(errRegister(2), seekNGWorkInfo(num));
-            worker->setSeekErrProceType(1);
-            sendSeekErrType(1);
-            m_seekErrShown = true;
-            emit openMesgForSeekErr();
-            qInfo().noquote() << QStringLiteral("[警告]工位") + QString::number(num + 1)
-                    + QStringLiteral("mark点识别超时失败！");
+        if (!externalPlacement(2, num, info))
             return false;
-        }
-        qInfo().noquote() << QStringLiteral("平台二已使用外部视觉结果");
-        info = DstPolygonInfo{angle, x, y, 0, 0};
     } else {
         setCaptureLists(num, theory, measured);
         switch (theory.size()) {

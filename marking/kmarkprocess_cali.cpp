@@ -6,6 +6,7 @@
 #include "marking/kcutter.h"
 #include "marking/kmarkaction.h"
 #include "marking/kmarkprocess.h"
+#include "marking/markpasses.h"
 #include "motion/cardcommand.h"
 #include "motion/galvocommand.h"
 #include "motion/kjogmotion.h"
@@ -525,22 +526,8 @@ int KMarkProcess::markXyzMove2_2(const KEntityHandle& entity)
                 };
                 if (g.size() >= 2) {
                     qInfo().noquote() << QStringLiteral("填充加工");
-                    for (const KEntityHandle& p : g)
-                        if (!mark(p))
-                            return;
-                    for (int j = 1; j < marks; ++j) {
-                        if (j % 2 == 1) {
-                            for (int i = g.size() - 1; i >= 0; --i)
-                                if (!mark(g.at(i)))
-                                    return;
-                        } else {
-                            for (int i = 1; i < g.size(); ++i)
-                                if (!mark(g.at(i)))
-                                    return;
-                        }
-                        if (markDelay != 0 && !gm(delay))
-                            return;
-                    }
+                    if (!markBackAndForth(g, marks, mark, [&] { return markDelay == 0 || gm(delay); }))
+                        return;
                 } else {
                     qInfo().noquote() << QStringLiteral("普通加工");
                     qDebug() << "exePar.marks()[count][n]" << v << k << marks;

@@ -9,6 +9,7 @@
 #include "marking/kcutter.h"
 #include "marking/kmarkaction.h"
 #include "marking/kmarkprocess.h"
+#include "marking/markpasses.h"
 #include "motion/cardcommand.h"
 #include "motion/galvocommand.h"
 #include "motion/kmotionmanager.h"
@@ -494,22 +495,9 @@ int KMarkProcess::markXyzMoveMotion(const KEntityHandle& entity)
                 return !stopped();
             };
             if (g.size() >= 2) {
-                for (const QPolygonF& p : g)
-                    if (!mark(p))
-                        return;
-                for (int j = 1; j < n; ++j) {
-                    if (j % 2 == 1) {
-                        for (int i = g.size() - 1; i >= 0; --i)
-                            if (!mark(g.at(i)))
-                                return;
-                    } else {
-                        for (int i = 1; i < g.size(); ++i)
-                            if (!mark(g.at(i)))
-                                return;
-                    }
-                    if (markDelay != 0 && !gm(ProgramCommand::dwell(markDelay)))
-                        return;
-                }
+                if (!markBackAndForth(g, n, mark,
+                                      [&] { return markDelay == 0 || gm(ProgramCommand::dwell(markDelay)); }))
+                    return;
             } else {
                 for (int j = 0; j < n; ++j)
                     if (!mark(g.first()))
