@@ -106,13 +106,7 @@ void KFly2DCutter::initFlyScanMgrs()
     qDebug().noquote() << QStringLiteral("rdControlManager::ins().m_dc[0] != nullptr....");
     for (int i = 0; i < kFlyLayers; ++i) {
         m_managers[size_t(i)] = std::make_unique<CFlyScan2DMgr>();
-        TFlyScanPara scan;
-        scan.Init();
-        TLayersPara layers;
-        TDevicePara device;
-        device.Init();
-        fillFlyParams(scan, layers, device, 0);
-        m_managers[size_t(i)]->init(scan, layers, device, 0);
+        initDriver(*m_managers[size_t(i)]);
     }
     m_hasDrivers = true;
     Fly2DCutPara::ins()->setReadyDataBtnCtrl(true);
@@ -527,11 +521,16 @@ bool KFly2DCutter::reinitManager(int index)
     CFlyScan2DMgr* d = manager(index);
     if (!d)
         return false;
+    return initDriver(*d);
+}
+
+bool KFly2DCutter::initDriver(CFlyScan2DMgr& d)
+{
     TFlyScanPara scan;
     scan.Init();
     TLayersPara layers;
     TDevicePara device;
     device.Init();
     fillFlyParams(scan, layers, device, 0);
-    return d->init(scan, layers, device, 0);
+    return d.init(scan, layers, device, 0);
 }

@@ -74,6 +74,8 @@ public:
     void setPowerVoltage(double percent);
     // Layer 1's records again, and the driver initialised with them; nothing calls it.
     bool reinitManager(int index);
+    // A driver initialised with layer 1's records.
+    bool initDriver(CFlyScan2DMgr& d);
 
     // The calibration scale the records carry; the calibration installs its source.
     static void setCalibrationScaleSource(std::function<int()> source);

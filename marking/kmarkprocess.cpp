@@ -622,6 +622,27 @@ void KMarkProcess::waitCleanStart(int station)
     qInfo().noquote() << QStringLiteral("清洁流程结束");
 }
 
+void KMarkProcess::setUpLaserSource(int l)
+{
+    // A MOPA source needs a moment to take each setting.
+    constexpr int kFibreSettleMs = 80;
+    const KMarkParameter* mp = KMarkParameter::ins();
+    const KMarkSetting* ms = KMarkSetting::ins();
+    const int type = ms->nLaserType();
+    const double freq = mp->freq().value(l);
+    if (type == 0) {
+        motion()->getResponse(LaserCommand::pwm(freq * 1000, mp->powerRatio().value(l)));
+    } else if (type == 2) {
+        if (ms->fiberMOPA()) {
+            motion()->getResponse(LaserCommand::fibrePowerWord(0));
+            ov::sleepMs(kFibreSettleMs);
+            motion()->getResponse(LaserCommand::fibrePulseWidth(int(mp->qPulseWidth().value(l))));
+            ov::sleepMs(kFibreSettleMs);
+        }
+        motion()->getResponse(LaserCommand::pwmHalfDuty(freq * 1000));
+    }
+}
+
 void KMarkProcess::setGasBlow(bool on, int ms)
 {
     IOSignal::ins()->setBUseGasSignal(on);

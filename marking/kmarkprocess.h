@@ -100,6 +100,8 @@ public:
     // The writes composed so far (tests).
     QStringList plcWrites() const;
     void setGasBlow(bool on, int ms);
+    // The layer's laser source words by the laser type (PWM; fibre with its MOPA settings first).
+    void setUpLaserSource(int layer);
     static QPolygonF rotatePolygonStart(QPolygonF polygon, int start);
 
     // ---- the production run ----

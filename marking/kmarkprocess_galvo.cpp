@@ -31,8 +31,6 @@ namespace {
 
 KMotionManager* motion() { return KMotionManager::ins(); }
 
-constexpr int kFibreSettleMs = 80;
-
 // The on and off time of one laser period at `ratio` percent; false for a period that is
 // not a finite positive number (a frequency of 0).
 bool gateTimes(int layer, double ratio, double& on, double& off)
@@ -236,19 +234,11 @@ int KMarkProcess::markGalvoMode(const KEntityHandle& entity)
 
         const int type = ms->nLaserType();
         const double freq = mp->freq().value(l);
-        if (type == 0) {
-            motion()->getResponse(LaserCommand::pwm(freq * 1000, mp->powerRatio().value(l)));
+        setUpLaserSource(l);
+        if (type == 0)
             motion()->getResponse(VariableCommand::setCardParam(14, 0));
-        } else if (type == 2) {
-            if (ms->fiberMOPA()) {
-                motion()->getResponse(LaserCommand::fibrePowerWord(0));
-                ov::sleepMs(kFibreSettleMs);
-                motion()->getResponse(LaserCommand::fibrePulseWidth(int(mp->qPulseWidth().value(l))));
-                ov::sleepMs(kFibreSettleMs);
-            }
-            motion()->getResponse(LaserCommand::pwmHalfDuty(freq * 1000));
+        else if (type == 2)
             motion()->getResponse(VariableCommand::setCardParam(14, 3));
-        }
         motion()->getResponse(GalvoCommand::openBuffer(1));
         motion()->getResponse(GalvoCommand::run());
         m_gmCncCard1Head1.clear();

@@ -30,7 +30,6 @@ namespace {
 
 KMotionManager* motion() { return KMotionManager::ins(); }
 
-constexpr int kFibreSettleMs = 80;
 constexpr int kProgramSettleMs = 100;
 constexpr int kPauseSettleMs = 10;
 // The fast stop deceleration of axes 1 and 2 while a stopped run winds down.
@@ -275,20 +274,7 @@ bool KMarkProcess::markMotorGalvoMode(const KEntityHandle& entity)
     const int l = entity->layer();
     const KMarkParameter* mp = KMarkParameter::ins();
     const KWorkParamSettings* w = KWorkParamSettings::ins();
-    const KMarkSetting* ms = KMarkSetting::ins();
-    const int type = ms->nLaserType();
-    const double freq = mp->freq().value(l);
-    if (type == 0) {
-        motion()->getResponse(LaserCommand::pwm(freq * 1000, mp->powerRatio().value(l)));
-    } else if (type == 2) {
-        if (ms->fiberMOPA()) {
-            motion()->getResponse(LaserCommand::fibrePowerWord(0));
-            ov::sleepMs(kFibreSettleMs);
-            motion()->getResponse(LaserCommand::fibrePulseWidth(int(mp->qPulseWidth().value(l))));
-            ov::sleepMs(kFibreSettleMs);
-        }
-        motion()->getResponse(LaserCommand::pwmHalfDuty(freq * 1000));
-    }
+    setUpLaserSource(l);
     setAxisSpeed(1, w->fWorkSpeedX());
     setAxisSpeed(2, w->fWorkSpeedY());
     setAxisSpeed(4, w->fWorkSpeedW());

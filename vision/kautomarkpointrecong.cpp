@@ -328,7 +328,8 @@ void KAutoMarkPointRecong::runInProcess()
     finish();
 }
 
-bool KAutoMarkPointRecong::capturePlat1(int s, const QPointF& o, const QPointF& base)
+// Both platforms' station tables, read again from the offset file.
+void KAutoMarkPointRecong::loadStationTables()
 {
     KCameraOperat::ins()->loadOffset8();
     const ExtendedParameter* e = ext();
@@ -336,6 +337,12 @@ bool KAutoMarkPointRecong::capturePlat1(int s, const QPointF& o, const QPointF& 
     m_w1y = fourByNine(e->fWork1_OffsetY_Eight());
     m_w2x = fourByNine(e->fWork2_OffsetX_Eight());
     m_w2y = fourByNine(e->fWork2_OffsetY_Eight());
+}
+
+bool KAutoMarkPointRecong::capturePlat1(int s, const QPointF& o, const QPointF& base)
+{
+    loadStationTables();
+    const ExtendedParameter* e = ext();
     m_cutX = fourByNine(e->fWork1_OffsetX_Cut());
     m_cutY = fourByNine(e->fWork1_OffsetY_Cut());
     qInfo().noquote() << QStringLiteral("工位:") << s + 1 << QStringLiteral("开始自动mark测试");
@@ -380,12 +387,7 @@ bool KAutoMarkPointRecong::capturePlat1(int s, const QPointF& o, const QPointF& 
 
 bool KAutoMarkPointRecong::capturePlat2(int s, const QPointF& o, const QPointF& base)
 {
-    KCameraOperat::ins()->loadOffset8();
-    const ExtendedParameter* e = ext();
-    m_w1x = fourByNine(e->fWork1_OffsetX_Eight());
-    m_w1y = fourByNine(e->fWork1_OffsetY_Eight());
-    m_w2x = fourByNine(e->fWork2_OffsetX_Eight());
-    m_w2y = fourByNine(e->fWork2_OffsetY_Eight());
+    loadStationTables();
     qInfo().noquote() << QStringLiteral("工位:") << s + 1 << QStringLiteral("开始自动mark测试");
     const int count = std::min({m_nMarkCount, int(m_markTheoryX.size()), 8});
     double hx = 0, hy = 0;

@@ -71,6 +71,7 @@ private:
     };
     void runExternal();
     void runInProcess();
+    void loadStationTables();
     bool capturePlat1(int s, const QPointF& offset, const QPointF& base);
     bool capturePlat2(int s, const QPointF& offset, const QPointF& base);
     // Platform plat's X and Y to p, waiting (bounded, stop-aware).
