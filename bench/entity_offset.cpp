@@ -26,6 +26,19 @@ struct Input {
     double tolerance;
 };
 
+// The timed runs make the offsets only; the measures of the outcome are for the comparison.
+void runOurs(const Input& in)
+{
+    for (double d : in.distances)
+        benchmark::DoNotOptimize(ov::offset::offsetPolyline(in.poly, d, false));
+}
+
+void runTheirs(const Input& in)
+{
+    for (double d : in.distances)
+        benchmark::DoNotOptimize(clipperOffset(in.flat, d, in.tolerance));
+}
+
 Outcome ours(const Input& in)
 {
     Outcome o;
@@ -109,8 +122,7 @@ void addCase(const std::string& name, Shape shape, std::vector<long> sizes, doub
                              }
                              in->distances = kept;
                          }
-                         return sidebyside::Sized{[in] { benchmark::DoNotOptimize(ours(*in)); },
-                                                  [in] { benchmark::DoNotOptimize(theirs(*in)); },
+                         return sidebyside::Sized{[in] { runOurs(*in); }, [in] { runTheirs(*in); },
                                                   [in](std::string& s) { return agree(*in, s); }};
                      }});
 }
