@@ -3,9 +3,9 @@
 #include "geometry/polylineintersections.h"
 
 #include <algorithm>
-#include <map>
+#include <cstdint>
+#include <cstring>
 #include <optional>
-#include <unordered_map>
 
 namespace ov::offset {
 
@@ -288,13 +288,55 @@ struct SourceIndex {
     std::vector<KSegmentArc> arcs; // for arc segments; unused for lines
     std::vector<unsigned> stack;
     unsigned hintFar = ~0u, hintWithin = ~0u, hintVertex = ~0u; // the last segment or vertex found near
-    struct PointHash {
-        std::size_t operator()(const std::pair<double, double>& p) const
+    // The answers of far() for one offset, by the bits of the point asked about: open
+    // addressing, as most points are asked about once or twice and a node per answer cost
+    // more than the question.
+    struct Answers {
+        struct Slot {
+            std::uint64_t x = 0, y = 0;
+            signed char value = -1; // -1: empty
+        };
+        std::vector<Slot> slots = std::vector<Slot>(64);
+        std::size_t used = 0;
+
+        static std::uint64_t bits(double v)
         {
-            return std::hash<double>()(p.first) * 0x9e3779b97f4a7c15ull ^ std::hash<double>()(p.second);
+            std::uint64_t b;
+            std::memcpy(&b, &v, sizeof b);
+            return b;
         }
-    };
-    std::unordered_map<std::pair<double, double>, bool, PointHash> answers; // of far(), for one offset
+        std::size_t home(std::uint64_t x, std::uint64_t y) const
+        {
+            // the high bits of a product, as coordinates can end in zero bits
+            std::uint64_t h = (x ^ (x >> 31)) * 0x9e3779b97f4a7c15ull;
+            h = (h ^ y ^ (y >> 29)) * 0xc2b2ae3d27d4eb4full;
+            return std::size_t(h >> 40) & (slots.size() - 1);
+        }
+        Slot& find(std::uint64_t x, std::uint64_t y)
+        {
+            for (std::size_t i = home(x, y);; i = (i + 1) & (slots.size() - 1)) {
+                Slot& s = slots[i];
+                if (s.value < 0 || (s.x == x && s.y == y))
+                    return s;
+            }
+        }
+        // -1 when not asked yet
+        int get(KPoint2D p) { return find(bits(p.x), bits(p.y)).value; }
+        void put(KPoint2D p, bool value)
+        {
+            if (2 * (used + 1) > slots.size()) {
+                std::vector<Slot> old(2 * slots.size());
+                old.swap(slots);
+                for (const Slot& s : old)
+                    if (s.value >= 0)
+                        find(s.x, s.y) = s;
+            }
+            Slot& s = find(bits(p.x), bits(p.y));
+            if (s.value < 0)
+                ++used;
+            s = {bits(p.x), bits(p.y), static_cast<signed char>(value)};
+        }
+    } answers;
 
     explicit SourceIndex(const KBulgePolyline& s) : source(s), tree(polylineSegmentTree(s)), arcs(s.segmentCount())
     {
@@ -328,16 +370,15 @@ struct SourceIndex {
         if (!(d >= 0))
             return true; // pointFarEnough's box is empty then
         // A cut is asked about from both its segments and from the pieces on either side.
-        const auto key = std::make_pair(x.x, x.y);
-        const auto known = answers.find(key);
-        if (known != answers.end())
-            return known->second;
+        const int known = answers.get(x);
+        if (known >= 0)
+            return known != 0;
         const double d2 = d * d;
         bool farEnough = true;
         // Points asked about one after the other lie close together: the segment that was near
         // the last one is tried first.
         if (hintFar < arcs.size() && distanceSquared(x, closest(hintFar, x)) <= d2) {
-            answers.emplace(key, false);
+            answers.put(x, false);
             return false;
         }
         // Segments whose boxes lie farther than d cannot be near; the square of pointFarEnough
@@ -353,7 +394,7 @@ struct SourceIndex {
                 return true;
             },
             stack);
-        answers.emplace(key, farEnough);
+        answers.put(x, farEnough);
         return farEnough;
     }
 
@@ -381,8 +422,21 @@ struct SourceIndex {
             const double l = length(away);
             return l > 0 && !pointInArcSweep(arc.centre, pos(p0), p1, p0.bulge, arc.centre + (arc.radius / l) * away);
         };
-        if (hintVertex < source.vertices.size() && covers(hintVertex))
-            return true;
+        // Neighbours of the last vertex that covered come first: consecutive stretches lie
+        // along the same stretch of the source.
+        const std::size_t count = source.vertices.size();
+        if (hintVertex < count) {
+            if (covers(hintVertex))
+                return true;
+            for (std::size_t step = 1; step <= 4 && 2 * step < count; ++step) {
+                for (const std::size_t k : {(hintVertex + step) % count, (hintVertex + count - step) % count}) {
+                    if (covers(k)) {
+                        hintVertex = unsigned(k);
+                        return true;
+                    }
+                }
+            }
+        }
         int tries = 16; // a few segments near the middle; a vertex that covers all is among them
         tree.visitNear(
             mid.x, mid.y, r2,
@@ -427,7 +481,8 @@ struct SourceIndex {
 // that are dropped anyway. Long raw segments (the connecting arcs of a deep offset sweep past
 // many others) are halved down to a quarter of a typical source segment, and the stretches that lie
 // wholly too near the source are left out of the search for crossings; every crossing there
-// would be such a cut. Segments of a typical length take part whole.
+// would be such a cut. Segments of a typical length take part whole, unless the offset is
+// more than two typical segments deep and the segment lies wholly too near the source.
 void distantOffsetCuts(std::optional<SourceIndex>& index, const KBulgePolyline& src, const KBulgePolyline& raw,
                        double offset, std::vector<KPolylineIntersect>& out)
 {
@@ -457,6 +512,7 @@ void distantOffsetCuts(std::optional<SourceIndex>& index, const KBulgePolyline& 
     const double near = std::fabs(offset) - kDistTol;
     // far deeper than the source's segments are long: the raw offset's arcs run along each other
     const bool deep = near > 16 * typical[typical.size() / 2];
+    const bool severalDeep = near > 2 * typical[typical.size() / 2];
     // Only a long segment's length is used; an arc of at most half a turn is at most pi/2 times
     // its chord, so most segments are told short without their arc measured.
     std::vector<double> lengths(segs);
@@ -483,6 +539,15 @@ void distantOffsetCuts(std::optional<SourceIndex>& index, const KBulgePolyline& 
         const KPolylineVertex& a = v[i];
         const KPolylineVertex& b = v[nextIndex(i, raw)];
         if (!(lengths[i] > big)) {
+            // Several source segments deep, most raw segments lie wholly too near the source;
+            // a crossing on one bounds only pieces that are dropped.
+            const double r = near - lengths[i] / 2 - 1e-9 * near;
+            if (severalDeep && r > 0) {
+                if (!index)
+                    index.emplace(src);
+                if (index->within(segmentMidpoint(a, b), r))
+                    continue;
+            }
             pieces.push_back({segmentBox(a, b), unsigned(i)});
             continue;
         }
@@ -575,16 +640,67 @@ bool farFromAll(const KBulgePolyline& source, double offset, KPoint2D x)
     return true;
 }
 
-using Lookup = std::map<unsigned, std::vector<KPoint2D>>;
+// The cuts of every raw segment, each segment's sorted by distance from its start (equal
+// distances in the order they were added): one array for all, in place of a list per segment.
+class CutLists {
+public:
+    struct Range {
+        const KPoint2D* first;
+        std::size_t count;
+        std::size_t size() const { return count; }
+        const KPoint2D& operator[](std::size_t i) const { return first[i]; }
+        const KPoint2D& front() const { return first[0]; }
+        const KPoint2D& back() const { return first[count - 1]; }
+    };
 
-void sortLists(Lookup& lookup, const KBulgePolyline& raw)
-{
-    for (auto& entry : lookup) {
-        const KPoint2D from = pos(raw.vertices[entry.first]);
-        std::stable_sort(entry.second.begin(), entry.second.end(),
-                         [&](KPoint2D a, KPoint2D b) { return distanceSquared(a, from) < distanceSquared(b, from); });
+    void add(unsigned segment, KPoint2D p) { m_added.push_back({segment, p}); }
+    bool empty() const { return m_added.empty(); }
+
+    void sort(const KBulgePolyline& raw)
+    {
+        unsigned top = 0;
+        for (const Added& a : m_added)
+            top = std::max(top, a.segment + 1);
+        m_start.assign(top + 1, 0);
+        for (const Added& a : m_added)
+            ++m_start[a.segment + 1];
+        for (unsigned i = 0; i < top; ++i) {
+            if (m_start[i + 1] > 0)
+                m_segments.push_back(i);
+            m_start[i + 1] += m_start[i];
+        }
+        m_points.resize(m_added.size());
+        std::vector<unsigned> fill(m_start.begin(), m_start.end() - 1);
+        for (const Added& a : m_added)
+            m_points[fill[a.segment]++] = a.point;
+        for (const unsigned seg : m_segments) {
+            const KPoint2D from = pos(raw.vertices[seg]);
+            std::stable_sort(
+                m_points.begin() + m_start[seg], m_points.begin() + m_start[seg + 1],
+                [&](KPoint2D a, KPoint2D b) { return distanceSquared(a, from) < distanceSquared(b, from); });
+        }
     }
-}
+
+    // The segments with cuts, in increasing order.
+    const std::vector<unsigned>& segments() const { return m_segments; }
+    // The sorted cuts of a segment; none for a segment without.
+    Range of(std::size_t segment) const
+    {
+        if (segment + 1 >= m_start.size())
+            return {nullptr, 0};
+        return {m_points.data() + m_start[segment], m_start[segment + 1] - m_start[segment]};
+    }
+
+private:
+    struct Added {
+        unsigned segment;
+        KPoint2D point;
+    };
+    std::vector<Added> m_added;
+    std::vector<unsigned> m_start; // segment i's cuts: [m_start[i], m_start[i + 1])
+    std::vector<unsigned> m_segments;
+    std::vector<KPoint2D> m_points;
+};
 
 KOffsetSlice wholeSlice(const KBulgePolyline& raw, bool closeUp)
 {
@@ -605,7 +721,7 @@ struct Slicer {
     SourceIndex& source;
     const KBulgePolyline& raw;
     double offset;
-    const Lookup& lookup;
+    const CutLists& lookup;
     bool wrap;          // closed source: the walk wraps past the last vertex
     bool shortLoopTest; // closed slicing drops tiny closed-up loops
 
@@ -615,9 +731,8 @@ struct Slicer {
     void run(std::vector<KOffsetSlice>& out)
     {
         const std::size_t n = raw.vertices.size();
-        for (const auto& entry : lookup) {
-            const unsigned key = entry.first;
-            const std::vector<KPoint2D>& list = entry.second;
+        for (const unsigned key : lookup.segments()) {
+            const CutLists::Range list = lookup.of(key);
             const KPolylineVertex& a = raw.vertices[key];
             const KPolylineVertex& b = raw.vertices[nextIndex(key, raw)];
             if (list.size() > 1) {
@@ -635,7 +750,8 @@ struct Slicer {
                 }
             }
             const KPoint2D last = list.back();
-            if (!far(last))
+            // the walk's first test, before the split it would start from is made
+            if (!far(last) || !far(pos(raw.vertices[nextIndex(key, raw)])))
                 continue;
             KBulgePolyline walk;
             walk.vertices.push_back(splitSegmentAt(a, b, last).split);
@@ -649,10 +765,10 @@ struct Slicer {
                     break;
                 }
                 appendVertexMerged(walk, here, kPosEps);
-                auto cut = lookup.find(unsigned(index));
+                const CutLists::Range cut = lookup.of(index);
                 const bool isSegment = wrap || index + 1 < n;
-                if (cut != lookup.end() && isSegment) {
-                    const KPoint2D q = cut->second.front();
+                if (cut.size() > 0 && isSegment) {
+                    const KPoint2D q = cut.front();
                     if (!far(q)) {
                         keep = false;
                         break;
@@ -757,12 +873,12 @@ std::vector<KOffsetSlice> sliceClosedOffset(const KBulgePolyline& source, const 
         built.emplace(source);
     SourceIndex& index = *built;
     // Ordered by segment index: the same loops, in the same order, from the same start every run.
-    Lookup lookup;
+    CutLists lookup;
     for (const KPolylineIntersect& c : cuts) {
-        lookup[c.segment1].push_back(c.point);
-        lookup[c.segment2].push_back(c.point);
+        lookup.add(c.segment1, c.point);
+        lookup.add(c.segment2, c.point);
     }
-    sortLists(lookup, raw);
+    lookup.sort(raw);
     Slicer slicer{index, raw, offset, lookup, true, true};
     slicer.run(out);
     return out;
@@ -781,30 +897,30 @@ std::vector<KOffsetSlice> sliceOffsetBothSides(const KBulgePolyline& source, con
     KPolylineIntersections other;
     polylineIntersections(raw, opposite, rawTree, other);
 
-    Lookup lookup;
+    CutLists lookup;
     if (!source.closed && !source.vertices.empty()) {
         std::vector<std::pair<unsigned, KPoint2D>> ends;
         circlePolylineIntersections(raw, offset, pos(source.vertices.front()), rawTree, ends);
         circlePolylineIntersections(raw, offset, pos(source.vertices.back()), rawTree, ends);
         for (const auto& e : ends)
-            lookup[e.first].push_back(e.second);
+            lookup.add(e.first, e.second);
     }
     for (const KPolylineIntersect& c : self) {
-        lookup[c.segment1].push_back(c.point);
-        lookup[c.segment2].push_back(c.point);
+        lookup.add(c.segment1, c.point);
+        lookup.add(c.segment2, c.point);
     }
     for (const KPolylineIntersect& c : other.intersects)
-        lookup[c.segment1].push_back(c.point);
+        lookup.add(c.segment1, c.point);
     for (const KPolylineOverlap& o : other.overlaps) {
-        lookup[o.segment1].push_back(o.point1);
-        lookup[o.segment1].push_back(o.point2);
+        lookup.add(o.segment1, o.point1);
+        lookup.add(o.segment1, o.point2);
     }
     if (lookup.empty()) {
         if (farFromAll(source, offset, pos(raw.vertices[0])))
             out.push_back(wholeSlice(raw, source.closed));
         return out;
     }
-    sortLists(lookup, raw);
+    lookup.sort(raw);
     SourceIndex index(source);
 
     if (!source.closed) {
@@ -812,8 +928,8 @@ std::vector<KOffsetSlice> sliceOffsetBothSides(const KBulgePolyline& source, con
         KBulgePolyline first;
         const std::size_t n = raw.vertices.size();
         for (std::size_t i = 0; i + 1 < n; ++i) {
-            auto cut = lookup.find(unsigned(i));
-            if (cut == lookup.end()) {
+            const CutLists::Range cut = lookup.of(i);
+            if (cut.size() == 0) {
                 if (!index.far(offset, pos(raw.vertices[i])))
                     break;
                 if (i > 0 && index.crosses(first.vertices.back(), raw.vertices[i]))
@@ -821,7 +937,7 @@ std::vector<KOffsetSlice> sliceOffsetBothSides(const KBulgePolyline& source, con
                 appendVertexMerged(first, raw.vertices[i], kPosEps);
                 continue;
             }
-            const KPoint2D q = cut->second.front();
+            const KPoint2D q = cut.front();
             if (!index.far(offset, q))
                 break;
             const KSegmentSplit sp = splitSegmentAt(raw.vertices[i], raw.vertices[i + 1], q);
