@@ -288,6 +288,18 @@ struct SourceIndex {
     std::vector<KSegmentArc> arcs; // for arc segments; unused for lines
     std::vector<unsigned> stack;
     unsigned hintFar = ~0u, hintWithin = ~0u, hintVertex = ~0u; // the last segment or vertex found near
+    std::vector<KBox> boxes; // of the segments, as the tree holds them
+    // The segments whose boxes lie within `reach` of `centre`, from a search that ran to its
+    // end. The questions asked one after the other are about points close together; while a
+    // point and the radius asked about stay inside the reach, these few are all there is to
+    // test. A search that stops early (something near) leaves none.
+    struct Nearby {
+        KPoint2D centre{};
+        double reach = -1;
+        std::vector<unsigned> items;
+    } nearby;
+    double margin = 0; // how far a collecting search reaches past the radius asked about
+    static constexpr std::size_t kMostNearby = 256;
     // The answers of far() for one offset, by the bits of the point asked about: open
     // addressing, as most points are asked about once or twice and a node per answer cost
     // more than the question.
@@ -340,12 +352,63 @@ struct SourceIndex {
 
     explicit SourceIndex(const KBulgePolyline& s) : source(s), tree(polylineSegmentTree(s)), arcs(s.segmentCount())
     {
+        boxes.resize(arcs.size());
+        std::vector<double> chords(arcs.size());
         for (std::size_t i = 0; i < arcs.size(); ++i) {
             const KPolylineVertex& a = s.vertices[i];
+            const KPolylineVertex& b = s.vertices[nextIndex(i, s)];
             if (!isLine(a))
-                arcs[i] = segmentArc(a, s.vertices[nextIndex(i, s)]);
+                arcs[i] = segmentArc(a, b);
+            boxes[i] = segmentBox(a, b);
+            chords[i] = length(pos(b) - pos(a));
+        }
+        if (!chords.empty()) {
+            std::nth_element(chords.begin(), chords.begin() + long(chords.size() / 2), chords.end());
+            margin = chords[chords.size() / 2];
         }
         stack.reserve(16);
+    }
+
+    // The box test of KPackedRTree::visitNear, the same arithmetic.
+    bool boxWithin(unsigned i, KPoint2D x, double distanceSquared) const
+    {
+        const KBox& b = boxes[i];
+        const double dx = std::max(std::max(b.minX - x.x, x.x - b.maxX), 0.0);
+        const double dy = std::max(std::max(b.minY - x.y, x.y - b.maxY), 0.0);
+        return !(dx * dx + dy * dy > distanceSquared);
+    }
+
+    // The first segment found whose box passes visitNear's test for boxLimit (a squared
+    // distance no farther than limit squared, with its rounding) and for which isNear(i)
+    // holds; ~0u for none. The same answer as visitNear with boxLimit, found among the
+    // collected segments when the question lies inside their reach.
+    template <class IsNear>
+    unsigned nearSegment(KPoint2D x, double limit, double boxLimit, IsNear isNear)
+    {
+        const double slack = 1e-9 * (1 + std::fabs(x.x) + std::fabs(x.y) + limit);
+        if (nearby.reach >= 0 && length(x - nearby.centre) + limit + slack <= nearby.reach) {
+            for (const unsigned i : nearby.items)
+                if (boxWithin(i, x, boxLimit) && isNear(i))
+                    return i;
+            return ~0u;
+        }
+        const double reach = limit + slack + margin;
+        unsigned found = ~0u;
+        nearby.items.clear();
+        tree.visitNear(
+            x.x, x.y, reach * reach,
+            [&](unsigned i) {
+                nearby.items.push_back(i);
+                if (boxWithin(i, x, boxLimit) && isNear(i)) {
+                    found = i;
+                    return false;
+                }
+                return true;
+            },
+            stack);
+        nearby.centre = x;
+        nearby.reach = found == ~0u && nearby.items.size() <= kMostNearby ? reach - slack : -1;
+        return found;
     }
 
     // closestPointOnSegment with the segment's circle at hand.
@@ -383,17 +446,12 @@ struct SourceIndex {
         }
         // Segments whose boxes lie farther than d cannot be near; the square of pointFarEnough
         // holds the circle, so no segment it would find near is missed.
-        tree.visitNear(
-            x.x, x.y, d2 * (1 + 1e-12) + 1e-24,
-            [&](unsigned i) {
-                if (distanceSquared(x, closest(i, x)) <= d2) {
-                    farEnough = false;
-                    hintFar = i;
-                    return false;
-                }
-                return true;
-            },
-            stack);
+        const unsigned near =
+            nearSegment(x, d, d2 * (1 + 1e-12) + 1e-24, [&](unsigned i) { return distanceSquared(x, closest(i, x)) <= d2; });
+        if (near != ~0u) {
+            farEnough = false;
+            hintFar = near;
+        }
         answers.put(x, farEnough);
         return farEnough;
     }
@@ -460,19 +518,13 @@ struct SourceIndex {
         if (!(r > 0))
             return false;
         const double r2 = r * r;
-        bool near = false;
         if (hintWithin < arcs.size() && distanceSquared(x, closest(hintWithin, x)) < r2)
             return true;
-        tree.visitNear(
-            x.x, x.y, r2,
-            [&](unsigned i) {
-                near = distanceSquared(x, closest(i, x)) < r2;
-                if (near)
-                    hintWithin = i;
-                return !near;
-            },
-            stack);
-        return near;
+        const unsigned near = nearSegment(x, r, r2, [&](unsigned i) { return distanceSquared(x, closest(i, x)) < r2; });
+        if (near == ~0u)
+            return false;
+        hintWithin = near;
+        return true;
     }
 };
 
@@ -675,9 +727,22 @@ public:
             m_points[fill[a.segment]++] = a.point;
         for (const unsigned seg : m_segments) {
             const KPoint2D from = pos(raw.vertices[seg]);
-            std::stable_sort(
-                m_points.begin() + m_start[seg], m_points.begin() + m_start[seg + 1],
-                [&](KPoint2D a, KPoint2D b) { return distanceSquared(a, from) < distanceSquared(b, from); });
+            KPoint2D* first = m_points.data() + m_start[seg];
+            KPoint2D* last = m_points.data() + m_start[seg + 1];
+            auto nearer = [&](KPoint2D a, KPoint2D b) { return distanceSquared(a, from) < distanceSquared(b, from); };
+            if (last - first > 16) {
+                std::stable_sort(first, last, nearer);
+                continue;
+            }
+            // most segments have one or two cuts: an insertion sort, stable as well, without the
+            // buffer a stable sort takes
+            for (KPoint2D* i = first + 1; i < last; ++i) {
+                const KPoint2D p = *i;
+                KPoint2D* j = i;
+                for (; j > first && nearer(p, *(j - 1)); --j)
+                    *j = *(j - 1);
+                *j = p;
+            }
         }
     }
 
@@ -735,9 +800,19 @@ struct Slicer {
             const CutLists::Range list = lookup.of(key);
             const KPolylineVertex& a = raw.vertices[key];
             const KPolylineVertex& b = raw.vertices[nextIndex(key, raw)];
-            if (list.size() > 1) {
+            // Each split starts from the one before, so the splits run up to the last piece that
+            // can be kept: one whose ends are far enough (a split at the segment's end ends there).
+            std::size_t lastKept = 0;
+            for (std::size_t q = list.size(); q-- > 1;) {
+                auto endOk = [&](KPoint2D p) { return fuzzyEqual(p, pos(b), kPosEps) || far(p); };
+                if (endOk(list[q]) && endOk(list[q - 1])) {
+                    lastKept = q;
+                    break;
+                }
+            }
+            if (lastKept > 0) {
                 KPolylineVertex prev = splitSegmentAt(a, b, list[0]).split;
-                for (std::size_t q = 1; q < list.size(); ++q) {
+                for (std::size_t q = 1; q <= lastKept; ++q) {
                     const KSegmentSplit sp = splitSegmentAt(prev, b, list[q]);
                     prev = sp.split;
                     if (fuzzyEqual(pos(sp.start), pos(sp.split), kPosEps) || !far(pos(sp.start)) || !far(pos(sp.split))
