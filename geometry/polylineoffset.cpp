@@ -288,16 +288,17 @@ struct SourceIndex {
     std::vector<KSegmentArc> arcs; // for arc segments; unused for lines
     std::vector<unsigned> stack;
     unsigned hintFar = ~0u, hintWithin = ~0u, hintVertex = ~0u; // the last segment or vertex found near
-    std::vector<KBox> boxes; // of the segments, as the tree holds them
+    std::vector<KBox> boxes;                                    // of the segments, as the tree holds them
     // The segments whose boxes lie within `reach` of `centre`, from a search that ran to its
     // end. The questions asked one after the other are about points close together; while a
     // point and the radius asked about stay inside the reach, these few are all there is to
-    // test. A search that stops early (something near) leaves none.
+    // test.
     struct Nearby {
         KPoint2D centre{};
         double reach = -1;
         std::vector<unsigned> items;
     } nearby;
+    std::vector<unsigned> collecting;
     double margin = 0; // how far a collecting search reaches past the radius asked about
     static constexpr std::size_t kMostNearby = 256;
     // The answers of far() for one offset, by the bits of the point asked about: open
@@ -394,11 +395,11 @@ struct SourceIndex {
         }
         const double reach = limit + slack + margin;
         unsigned found = ~0u;
-        nearby.items.clear();
+        collecting.clear();
         tree.visitNear(
             x.x, x.y, reach * reach,
             [&](unsigned i) {
-                nearby.items.push_back(i);
+                collecting.push_back(i);
                 if (boxWithin(i, x, boxLimit) && isNear(i)) {
                     found = i;
                     return false;
@@ -406,8 +407,12 @@ struct SourceIndex {
                 return true;
             },
             stack);
-        nearby.centre = x;
-        nearby.reach = found == ~0u && nearby.items.size() <= kMostNearby ? reach - slack : -1;
+        // a search stopped early keeps the collection there was
+        if (found == ~0u) {
+            nearby.items.swap(collecting);
+            nearby.centre = x;
+            nearby.reach = nearby.items.size() <= kMostNearby ? reach - slack : -1;
+        }
         return found;
     }
 
@@ -446,8 +451,8 @@ struct SourceIndex {
         }
         // Segments whose boxes lie farther than d cannot be near; the square of pointFarEnough
         // holds the circle, so no segment it would find near is missed.
-        const unsigned near =
-            nearSegment(x, d, d2 * (1 + 1e-12) + 1e-24, [&](unsigned i) { return distanceSquared(x, closest(i, x)) <= d2; });
+        const unsigned near = nearSegment(x, d, d2 * (1 + 1e-12) + 1e-24,
+                                          [&](unsigned i) { return distanceSquared(x, closest(i, x)) <= d2; });
         if (near != ~0u) {
             farEnough = false;
             hintFar = near;
