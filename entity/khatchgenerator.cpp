@@ -1,8 +1,10 @@
 #include "entity/khatchgenerator.h"
 
 #include "entity/contournesting.h"
+#include "entity/kentityarc.h"
 #include "entity/kentitygroup.h"
 #include "entity/kentitypolyline.h"
+#include "geometry/geometryfunctions.h"
 #include "geometry/polylineoffset.h"
 
 #include <algorithm>
@@ -84,6 +86,24 @@ void pointsContour(const std::vector<QPointF>& pts, std::vector<KBulgePolyline>&
     for (size_t i = 0; i + 1 < pts.size(); ++i)
         p.vertices.push_back({pts[i].x(), pts[i].y(), 0});
     out.push_back(std::move(p));
+}
+
+// What toPoints followed by the copy below gives, straight from the shared angle table.
+void circleFillContour(const KEntityCircle& c, std::vector<KFillPolyline>& out)
+{
+    const std::shared_ptr<const std::vector<QPointF>> offsets =
+        arcOffsets(c.radius(), c.startAngle(), c.endAngle(), kFlatTolerance);
+    const std::vector<QPointF>& o = *offsets;
+    const double cx = c.cx(), cy = c.cy();
+    if (o.size() <= 3
+        || !fuzzyEqual(QPointF(cx + o.front().x(), cy + o.front().y()), QPointF(cx + o.back().x(), cy + o.back().y())))
+        return;
+    KFillPolyline fp;
+    fp.points.reserve(o.size() - 1);
+    for (size_t i = 0; i + 1 < o.size(); ++i)
+        fp.appendPoint({cx + o[i].x(), cy + o[i].y()});
+    fp.closed = true;
+    out.push_back(std::move(fp));
 }
 
 KEntityHandle groupOf(const QList<KEntityHandle>& members) { return KEntityHandle(new KEntityGroup(members)); }
@@ -180,6 +200,10 @@ void lineFillContours(const QList<KEntityHandle>& bounds, std::vector<KFillPolyl
         case KEntity::ELLIPSE:
         case KEntity::RECTANGLE: break;
         default: continue;
+        }
+        if (!flat && e->type() == KEntity::CIRCLE) {
+            circleFillContour(static_cast<const KEntityCircle&>(*e), out);
+            continue;
         }
         std::vector<QPointF> pts = e->toPoints(kFlatTolerance);
         if (flat)

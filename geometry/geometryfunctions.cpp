@@ -3,9 +3,11 @@
 #include <QLineF>
 
 #include <algorithm>
+#include <atomic>
 #include <boost/math/tools/minima.hpp>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 using ov::geo::kPi;
@@ -127,21 +129,146 @@ QRectF segmentBoundingRect(double x1, double y1, double x2, double y2)
     return r;
 }
 
-QPolygonF arcToPolygon(double cx, double cy, double radius, double startAngle, double endAngle, double tolerance)
+namespace {
+
+// A few tables per thread; a table of more points than this (a huge radius or sweep) is made
+// for its caller alone.
+constexpr int kCachedArcTables = 8;
+constexpr size_t kMaxCachedArcPoints = 8192;
+
+using ArcTable = std::vector<QPointF>;
+
+std::uint64_t bitsOf(double v)
 {
-    const double sweep = endAngle - startAngle;
+    std::uint64_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+// Compared bit for bit: 0 and -0 give points whose zeros differ in sign.
+struct ArcKey {
+    std::uint64_t bits[4];
+
+    ArcKey(double radius, double startAngle, double endAngle, double tolerance)
+        : bits{bitsOf(radius), bitsOf(startAngle), bitsOf(endAngle), bitsOf(tolerance)}
+    {}
+    bool operator==(const ArcKey& o) const { return std::equal(bits, bits + 4, o.bits); }
+};
+
+struct ArcSlot {
+    ArcKey key{0, 0, 0, 0};
+    std::uint64_t lastUse = 0;
+    std::shared_ptr<ArcTable> table;
+};
+
+class ArcTables {
+public:
+    // The table kept for key, else null with `slot` set to the least recently used one.
+    std::shared_ptr<ArcTable> find(const ArcKey& key, ArcSlot*& slot)
+    {
+        ++m_uses;
+        slot = &m_slots[0];
+        for (ArcSlot& s : m_slots) {
+            if (s.table && s.key == key) {
+                s.lastUse = m_uses;
+                return s.table;
+            }
+            if (s.lastUse < slot->lastUse)
+                slot = &s;
+        }
+        return nullptr;
+    }
+
+    // Storage for a new table of `points` offsets, kept in slot; null when too large to keep.
+    std::shared_ptr<ArcTable> make(const ArcKey& key, ArcSlot& slot, size_t points)
+    {
+        if (points > kMaxCachedArcPoints)
+            return nullptr;
+        std::shared_ptr<ArcTable> table;
+        // The old table's storage is taken over unless a caller still holds it.
+        if (slot.table && slot.table.use_count() == 1) {
+            std::atomic_thread_fence(std::memory_order_acquire);
+            table.swap(slot.table);
+        } else {
+            table = std::make_shared<ArcTable>();
+        }
+        table->resize(points);
+        slot.key = key;
+        slot.lastUse = m_uses;
+        slot.table = table;
+        return table;
+    }
+
+private:
+    ArcSlot m_slots[kCachedArcTables];
+    std::uint64_t m_uses = 0;
+};
+
+ArcTables& arcTables()
+{
+    thread_local ArcTables tables;
+    return tables;
+}
+
+int arcSteps(double radius, double sweep, double tolerance)
+{
     const double alpha = std::acos(1.0 - tolerance / radius);
-    int n = flatteningCount(sweep, alpha);
-    n = std::clamp(n, 2, kMaxFlatteningSteps);
-    const double step = sweep / n;
-    QPolygonF poly;
-    poly.reserve(n + 1);
+    return std::clamp(flatteningCount(sweep, alpha), 2, kMaxFlatteningSteps);
+}
+
+// put(i, ox, oy) for the n + 1 offsets: n steps from startAngle, then endAngle itself.
+template <class Put>
+void arcSteps(double radius, double startAngle, double endAngle, int n, Put put)
+{
+    const double step = (endAngle - startAngle) / n;
     double a = startAngle;
     for (int i = 0; i < n; ++i) {
-        poly << arcPoint(cx, cy, radius, a);
+        put(i, radius * std::cos(a), radius * std::sin(a));
         a += step;
     }
-    poly << arcPoint(cx, cy, radius, endAngle);
+    put(n, radius * std::cos(endAngle), radius * std::sin(endAngle));
+}
+
+} // namespace
+
+std::shared_ptr<const std::vector<QPointF>> arcOffsets(double radius, double startAngle, double endAngle,
+                                                       double tolerance)
+{
+    const ArcKey key(radius, startAngle, endAngle, tolerance);
+    ArcSlot* slot = nullptr;
+    if (std::shared_ptr<ArcTable> kept = arcTables().find(key, slot))
+        return kept;
+    const int n = arcSteps(radius, endAngle - startAngle, tolerance);
+    std::shared_ptr<ArcTable> table = arcTables().make(key, *slot, size_t(n) + 1);
+    if (!table)
+        table = std::make_shared<ArcTable>(size_t(n) + 1);
+    QPointF* o = table->data();
+    arcSteps(radius, startAngle, endAngle, n, [o](int i, double x, double y) { o[i] = QPointF(x, y); });
+    return table;
+}
+
+QPolygonF arcToPolygon(double cx, double cy, double radius, double startAngle, double endAngle, double tolerance)
+{
+    const ArcKey key(radius, startAngle, endAngle, tolerance);
+    ArcSlot* slot = nullptr;
+    if (const std::shared_ptr<ArcTable> kept = arcTables().find(key, slot)) {
+        QPolygonF poly(int(kept->size()));
+        QPointF* p = poly.data();
+        for (const QPointF& o : *kept)
+            *p++ = QPointF(cx + o.x(), cy + o.y());
+        return poly;
+    }
+    // First sight: the table is filled in the same pass, centre + offset being the point.
+    const int n = arcSteps(radius, endAngle - startAngle, tolerance);
+    const std::shared_ptr<ArcTable> table = arcTables().make(key, *slot, size_t(n) + 1);
+    QPolygonF poly(n + 1);
+    QPointF* p = poly.data();
+    QPointF* o = table ? table->data() : nullptr;
+    arcSteps(radius, startAngle, endAngle, n, [&](int i, double x, double y) {
+        if (o)
+            o[i] = QPointF(x, y);
+        p[i] = QPointF(cx + x, cy + y);
+    });
     return poly;
 }
 

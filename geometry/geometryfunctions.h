@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <QTransform>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -35,6 +36,12 @@ QRectF segmentBoundingRect(double x1, double y1, double x2, double y2);
 // for billions of points (huge sweep or radius), which would exhaust memory.
 constexpr int kMaxFlatteningSteps = 1 << 22;
 QPolygonF arcToPolygon(double cx, double cy, double radius, double startAngle, double endAngle, double tolerance);
+// The points of arcToPolygon less the centre: (r cos a, r sin a) at each step angle, the last at
+// endAngle, so that centre + offset is exactly the flattened point. Equal holes repeat the same
+// angles: the last few tables are kept per thread and shared while the four values are the same
+// bits. The table stays valid for as long as the caller holds it.
+std::shared_ptr<const std::vector<QPointF>> arcOffsets(double radius, double startAngle, double endAngle,
+                                                       double tolerance);
 QPolygonF ellipseToPolygon(double cx, double cy, double mx, double my, double ratio, double startAngle, double endAngle,
                            double tolerance);
 

@@ -486,16 +486,6 @@ int scanLines(const KLineFiller& f, const Edges& edges, Sink& out)
 
 } // namespace
 
-void KFillPolyline::appendPoint(const KFillPoint& p)
-{
-    if (!points.empty()) {
-        const KFillPoint& l = points.back();
-        if (std::fabs(l.x - p.x) < 1e-7 && std::fabs(l.y - p.y) < 1e-7)
-            return;
-    }
-    points.push_back(p);
-}
-
 void KFillPolyline::rotate(const KFillPoint& centre, double angle)
 {
     const double c = std::cos(angle);

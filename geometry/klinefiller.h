@@ -3,6 +3,7 @@
 // Scan-line fill of closed point outlines: one-way, two-way and serpentine (bow) lines.
 // Plain C++ (no Qt): the hatch converts its contours to point polylines before calling it.
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -16,7 +17,12 @@ struct KFillPolyline {
     bool closed = false;
 
     // Skips a point within 1e-7 of the last one in both coordinates.
-    void appendPoint(const KFillPoint& p);
+    void appendPoint(const KFillPoint& p)
+    {
+        if (!points.empty() && std::fabs(points.back().x - p.x) < 1e-7 && std::fabs(points.back().y - p.y) < 1e-7)
+            return;
+        points.push_back(p);
+    }
     // Rotates every point about centre by angle (radians, counter-clockwise).
     void rotate(const KFillPoint& centre, double angle);
 };

@@ -1,8 +1,10 @@
 #include "entityfixtures.h"
 #include "geometry/geometryfunctions.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -16,6 +18,30 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 
 bool onCircle(const QPointF& p, double r) { return std::fabs(std::hypot(p.x(), p.y()) - r) < 1e-9; }
+
+// The flattening written out: n steps from a0, then a1 itself.
+std::vector<QPointF> flattenedByHand(double cx, double cy, double r, double a0, double a1, double tol)
+{
+    const int n = std::clamp(flatteningCount(a1 - a0, std::acos(1.0 - tol / r)), 2, kMaxFlatteningSteps);
+    const double step = (a1 - a0) / n;
+    std::vector<QPointF> out;
+    double a = a0;
+    for (int i = 0; i < n; ++i, a += step)
+        out.emplace_back(cx + r * std::cos(a), cy + r * std::sin(a));
+    out.emplace_back(cx + r * std::cos(a1), cy + r * std::sin(a1));
+    return out;
+}
+
+// Bit for bit, so that -0 against 0 and NaN against NaN count.
+template <class C>
+::testing::AssertionResult sameBits(const C& got, const std::vector<QPointF>& want)
+{
+    if (size_t(got.size()) != want.size())
+        return ::testing::AssertionFailure() << got.size() << " points, want " << want.size();
+    if (std::memcmp(got.data(), want.data(), want.size() * sizeof(QPointF)) != 0)
+        return ::testing::AssertionFailure() << "points differ";
+    return ::testing::AssertionSuccess();
+}
 
 } // namespace
 
@@ -72,6 +98,42 @@ TEST(GeometryFunctions, ArcToPolygonCounts)
         for (const QPointF& q : p)
             EXPECT_NEAR(std::hypot(q.x() - 1, q.y() - 2), c.r, 1e-9);
     }
+}
+
+TEST(GeometryFunctions, ArcFlatteningIsTheSameWhetherComputedOrKept)
+{
+    struct Shape {
+        double r, a0, a1, tol;
+    };
+    // More shapes than are kept, so that tables are dropped and their storage taken over.
+    const Shape shapes[] = {
+        {4, 0, kTwoPi, 0.001},         {4, 0, -kTwoPi, 0.001},    {4, 1.3, 1.3 + kTwoPi, 0.001}, {4, 0, kTwoPi, 0.01},
+        {0.5, -2, -2 - kTwoPi, 0.001}, {37.5, 0.25, 1.35, 0.001}, {37.5, 1.35, 0.25, 0.001},     {2, 0, kPi, 0.001},
+        {2, -0.0, kPi, 0.001},         {0, 0, kTwoPi, 0.001},     {4, 0, kTwoPi, kNaN},          {120, -1, 2, 0.0005},
+    };
+    const QPointF centres[] = {{0, 0}, {-0.0, -0.0}, {12.5, -7.25}, {1e4, 3e3}};
+    for (int round = 0; round < 3; ++round) {
+        for (const Shape& s : shapes) {
+            SCOPED_TRACE(testing::Message()
+                         << "round " << round << " r " << s.r << " " << s.a0 << ".." << s.a1 << " tol " << s.tol);
+            for (const QPointF& c : centres)
+                EXPECT_TRUE(sameBits(arcToPolygon(c.x(), c.y(), s.r, s.a0, s.a1, s.tol),
+                                     flattenedByHand(c.x(), c.y(), s.r, s.a0, s.a1, s.tol)));
+            const std::vector<QPointF> offsets = *arcOffsets(s.r, s.a0, s.a1, s.tol);
+            std::vector<QPointF> moved;
+            for (const QPointF& o : offsets)
+                moved.emplace_back(12.5 + o.x(), -7.25 + o.y());
+            EXPECT_TRUE(sameBits(moved, flattenedByHand(12.5, -7.25, s.r, s.a0, s.a1, s.tol)));
+        }
+    }
+
+    // A table held by a caller keeps its points while every kept one is replaced.
+    const std::shared_ptr<const std::vector<QPointF>> held = arcOffsets(3, 0, kTwoPi, 0.001);
+    const std::vector<QPointF> before = *held;
+    for (int i = 0; i < 20; ++i)
+        arcToPolygon(0, 0, 5 + i, 0, kPi, 0.001);
+    EXPECT_TRUE(sameBits(*held, before));
+    EXPECT_TRUE(sameBits(*arcOffsets(3, 0, kTwoPi, 0.001), before));
 }
 
 TEST(GeometryFunctions, FlatteningCountNeverCastsOutOfRange)

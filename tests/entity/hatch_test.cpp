@@ -1,4 +1,5 @@
 #include "entity/kentityarc.h"
+#include "entity/kentityellipse.h"
 #include "entity/kentitygroup.h"
 #include "entity/kentityhatch.h"
 #include "entity/kentityline.h"
@@ -12,6 +13,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -324,6 +326,41 @@ TEST(HatchGeneration, LineFillContourKinds)
     H(h).regenerate();
     ASSERT_EQ(H(h).fills().size(), 1);
     EXPECT_EQ(H(h).fills()[0]->type(), KEntity::GROUP);
+}
+
+TEST(HatchGeneration, CircleContoursAreTheirFlattenedPoints)
+{
+    // Circles of several radii, starts and both directions between other kinds whose arcs
+    // flatten through the same tables; the contours must be exactly what toPoints gives.
+    QList<KEntityHandle> bounds;
+    for (int round = 0; round < 2; ++round) {
+        for (double r : {4.0, 0.75, 25.0}) {
+            bounds << KEntityHandle(new KEntityCircle(10 * r, -3, r, 0, false))
+                   << KEntityHandle(new KEntityCircle(-7, 2.5, r, 1.25, true))
+                   << poly({{0, 0, 0.4}, {r, 0, 0}, {r, r, -1}, {0, 0, 0}})
+                   << KEntityHandle(new KEntityCircle(-7, 2.5, r, -0.5, false));
+        }
+        bounds << KEntityHandle(new KEntityEllipse(0, 0, 6, 0, 0.5, 0, 2 * kPi))
+               << KEntityHandle(new KEntityCircle(5, 5, 4, 0, false)) << circle(1, 1, 0);
+    }
+    std::vector<KFillPolyline> direct, viaPoints;
+    lineFillContours(bounds, direct);
+    KFlatContours flat; // with a map to fill, every contour goes through toPoints
+    lineFillContours(bounds, viaPoints, &flat);
+    ASSERT_EQ(direct.size(), viaPoints.size());
+    EXPECT_EQ(direct.size(), size_t(bounds.size() - 2)); // the zero circles are left out
+    for (size_t i = 0; i < direct.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(direct[i].points.size(), viaPoints[i].points.size());
+        EXPECT_TRUE(direct[i].closed);
+        EXPECT_EQ(std::memcmp(direct[i].points.data(), viaPoints[i].points.data(),
+                              direct[i].points.size() * sizeof(KFillPoint)),
+                  0);
+    }
+    const std::vector<QPointF> pts = bounds[0]->toPoints(0.001);
+    ASSERT_EQ(direct[0].points.size() + 1, pts.size());
+    EXPECT_EQ(direct[0].points[7].x, pts[7].x());
+    EXPECT_EQ(direct[0].points[7].y, pts[7].y());
 }
 
 TEST(HatchRings, RoundedRectangleKeepsArcsAndStartsOnTheClosingSegment)
