@@ -11,15 +11,18 @@
 
 namespace {
 
-// A square sheet with a grid of holes of 8 mm at a pitch of 10 mm, as drawn.
-QList<KEntityHandle> perforatedSheet(int perSide)
+// A square sheet with a grid of holes of 8 mm at a pitch of 10 mm, as drawn; or with holes
+// of 7-8 mm all of different sizes (no two flattened alike).
+QList<KEntityHandle> perforatedSheet(int perSide, bool equalHoles)
 {
     const double pitch = 10, size = pitch * perSide;
     QList<KEntityHandle> in;
     in << polylineFromPoints({{0, 0}, {size, 0}, {size, size}, {0, size}, {0, 0}}, true);
     for (int i = 0; i < perSide; ++i)
-        for (int j = 0; j < perSide; ++j)
-            in << KEntityHandle(new KEntityCircle(pitch * i + 5, pitch * j + 5, 4, 0, false));
+        for (int j = 0; j < perSide; ++j) {
+            const double r = equalHoles ? 4 : 3.5 + 0.5 * (i * perSide + j) / (perSide * perSide);
+            in << KEntityHandle(new KEntityCircle(pitch * i + 5, pitch * j + 5, r, 0, false));
+        }
     return in;
 }
 
@@ -78,19 +81,22 @@ std::string agree(Input& in, std::string& summary)
 
 void registerAll()
 {
-    sidebyside::add({"hatch/route, two-way lines", "bare fill", {10, 20, 40}, [](long perSide) {
-                         auto in = std::make_shared<Input>();
-                         in->sheet = perforatedSheet(int(perSide));
-                         lineFillContours(in->sheet, in->contours);
-                         in->filler.init(0.05, 0, 0);
-                         in->filler.type = 1;
-                         sidebyside::Sized s{[in] { benchmark::DoNotOptimize(in->route()); },
-                                             [in] { benchmark::DoNotOptimize(in->bare()); },
-                                             [in](std::string& summary) { return agree(*in, summary); }};
-                         s.items = double(in->bare());
-                         s.itemName = "lines";
-                         return s;
-                     }});
+    for (const bool equalHoles : {true, false}) {
+        const std::string name = equalHoles ? "hatch/route, two-way lines" : "hatch/route, holes all unlike";
+        sidebyside::add({name, "bare fill", {10, 20, 40}, [equalHoles](long perSide) {
+                             auto in = std::make_shared<Input>();
+                             in->sheet = perforatedSheet(int(perSide), equalHoles);
+                             lineFillContours(in->sheet, in->contours);
+                             in->filler.init(0.05, 0, 0);
+                             in->filler.type = 1;
+                             sidebyside::Sized s{[in] { benchmark::DoNotOptimize(in->route()); },
+                                                 [in] { benchmark::DoNotOptimize(in->bare()); },
+                                                 [in](std::string& summary) { return agree(*in, summary); }};
+                             s.items = double(in->bare());
+                             s.itemName = "lines";
+                             return s;
+                         }});
+    }
 }
 
 } // namespace
