@@ -139,17 +139,19 @@ void sortLeaves(std::vector<Leaf>& leaves, long left, long right, long block)
 
 } // namespace
 
+void KPackedRTree::buildInOrder()
+{
+    if (m_itemCount == 0)
+        return;
+    buildNodes();
+}
+
 void KPackedRTree::build()
 {
     if (m_itemCount == 0)
         return;
     if (m_itemCount <= kNodeSize) {
-        m_indices[m_position / 4] = 0;
-        m_boxes[m_position] = m_bounds.minX;
-        m_boxes[m_position + 1] = m_bounds.minY;
-        m_boxes[m_position + 2] = m_bounds.maxX;
-        m_boxes[m_position + 3] = m_bounds.maxY;
-        m_position += 4;
+        buildNodes();
         return;
     }
     const double w = m_bounds.maxX - m_bounds.minX;
@@ -177,7 +179,22 @@ void KPackedRTree::build()
         m_indices[i] = from;
     }
     std::copy(sorted.begin(), sorted.end(), m_boxes.begin());
+    buildNodes();
+}
 
+// The node levels over the leaves as they stand.
+void KPackedRTree::buildNodes()
+{
+    if (m_itemCount <= kNodeSize) {
+        // one node: the root, over all items
+        m_indices[m_position / 4] = 0;
+        m_boxes[m_position] = m_bounds.minX;
+        m_boxes[m_position + 1] = m_bounds.minY;
+        m_boxes[m_position + 2] = m_bounds.maxX;
+        m_boxes[m_position + 3] = m_bounds.maxY;
+        m_position += 4;
+        return;
+    }
     unsigned p = 0;
     for (std::size_t k = 0; k + 1 < m_levelEnds.size(); ++k) {
         const unsigned end = m_levelEnds[k];

@@ -24,6 +24,9 @@ public:
 
     void addBox(double minX, double minY, double maxX, double maxY);
     void build();
+    // build() for items added in an order that keeps neighbours together already (the pieces of
+    // a curve, one after the other): the leaves stay in that order, no Hilbert sort.
+    void buildInOrder();
 
     unsigned itemCount() const { return m_itemCount; }
     unsigned levelCount() const { return unsigned(m_levelEnds.size()); }
@@ -91,6 +94,8 @@ private:
     {
         return std::min(m_indices[node / 4] + 4 * kNodeSize, m_levelEnds[level - 1]);
     }
+
+    void buildNodes();
 
     // Depth first from the root into every node whose box passes test(box).
     template <class BoxTest, class Visitor>

@@ -351,7 +351,7 @@ struct SourceIndex {
         }
     } answers;
 
-    explicit SourceIndex(const KBulgePolyline& s) : source(s), tree(polylineSegmentTree(s)), arcs(s.segmentCount())
+    explicit SourceIndex(const KBulgePolyline& s) : source(s), tree(unsigned(s.segmentCount())), arcs(s.segmentCount())
     {
         boxes.resize(arcs.size());
         std::vector<double> chords(arcs.size());
@@ -362,7 +362,9 @@ struct SourceIndex {
                 arcs[i] = segmentArc(a, b);
             boxes[i] = segmentBox(a, b);
             chords[i] = length(pos(b) - pos(a));
+            tree.addBox(boxes[i].minX, boxes[i].minY, boxes[i].maxX, boxes[i].maxY);
         }
+        tree.buildInOrder(); // the segments follow the outline
         if (!chords.empty()) {
             std::nth_element(chords.begin(), chords.begin() + long(chords.size() / 2), chords.end());
             margin = chords[chords.size() / 2];
@@ -651,7 +653,7 @@ void distantOffsetCuts(std::optional<SourceIndex>& index, const KBulgePolyline& 
     KPackedRTree tree(unsigned(pieces.size()));
     for (const Piece& pc : pieces)
         tree.addBox(pc.box.minX, pc.box.minY, pc.box.maxX, pc.box.maxY);
-    tree.build();
+    tree.buildInOrder(); // the pieces follow the raw offset
     std::vector<std::pair<unsigned, unsigned>> pairs;
     tree.forEachOverlappingPair(kEps, [&](unsigned p, unsigned q) {
         const unsigned i = std::min(pieces[p].segment, pieces[q].segment);

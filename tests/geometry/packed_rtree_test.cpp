@@ -1,6 +1,7 @@
 #include "geometry/kpackedrtree.h"
 
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -22,13 +23,28 @@ std::vector<Box> randomBoxes(unsigned n, unsigned seed)
     return out;
 }
 
-KPackedRTree treeOf(const std::vector<Box>& boxes)
+KPackedRTree treeOf(const std::vector<Box>& boxes, bool inOrder = false)
 {
     KPackedRTree t(unsigned(boxes.size()));
     for (const Box& b : boxes)
         t.addBox(b.x0, b.y0, b.x1, b.y1);
-    t.build();
+    if (inOrder)
+        t.buildInOrder();
+    else
+        t.build();
     return t;
+}
+
+// Small boxes one after the other along a spiral that passes over itself: the pieces of a curve.
+std::vector<Box> curveBoxes(unsigned n)
+{
+    std::vector<Box> out;
+    for (unsigned i = 0; i < n; ++i) {
+        const double a = 0.05 * i, r = 100 + 40 * std::sin(0.013 * i);
+        const double x = r * std::cos(a), y = r * std::sin(a);
+        out.push_back({x, y, x + 5, y + 5});
+    }
+    return out;
 }
 
 } // namespace
@@ -141,4 +157,49 @@ TEST(PackedRTree, ItemsOnAVerticalLineSortByY)
     std::vector<unsigned> results, stack;
     t.collectOverlapping(5, 0, 5, 1000, results, stack);
     EXPECT_EQ(results.size(), 100u);
+}
+
+// Both builds find every overlapping pair once (grown boxes), and every box near a point.
+TEST(PackedRTree, PairsAndNearQueriesMatchBruteForceInBothBuilds)
+{
+    for (const bool inOrder : {false, true}) {
+        for (const std::vector<Box>& boxes : {randomBoxes(700, 5), curveBoxes(900), randomBoxes(9, 2)}) {
+            const KPackedRTree t = treeOf(boxes, inOrder);
+            const double grow = 0.5;
+            std::vector<std::pair<unsigned, unsigned>> pairs, want;
+            t.forEachOverlappingPair(grow, [&](unsigned a, unsigned b) {
+                pairs.push_back({std::min(a, b), std::max(a, b)});
+            });
+            for (unsigned i = 0; i < boxes.size(); ++i)
+                for (unsigned j = i + 1; j < boxes.size(); ++j) {
+                    const Box &p = boxes[i], &q = boxes[j];
+                    if (!(p.x1 + grow < q.x0 || p.y1 + grow < q.y0 || p.x0 - grow > q.x1 || p.y0 - grow > q.y1))
+                        want.push_back({i, j});
+                }
+            std::sort(pairs.begin(), pairs.end());
+            ASSERT_EQ(pairs, want) << "in order " << inOrder << ", " << boxes.size() << " boxes";
+
+            std::vector<unsigned> near, stack;
+            for (const double x : {-30.0, 0.0, 120.0, 500.0}) {
+                const double y = x / 2, d2 = 900;
+                near.clear();
+                t.visitNear(
+                    x, y, d2,
+                    [&](unsigned i) {
+                        near.push_back(i);
+                        return true;
+                    },
+                    stack);
+                std::vector<unsigned> wantNear;
+                for (unsigned i = 0; i < boxes.size(); ++i) {
+                    const Box& b = boxes[i];
+                    const double dx = std::max({b.x0 - x, x - b.x1, 0.0}), dy = std::max({b.y0 - y, y - b.y1, 0.0});
+                    if (dx * dx + dy * dy <= d2)
+                        wantNear.push_back(i);
+                }
+                std::sort(near.begin(), near.end());
+                ASSERT_EQ(near, wantNear) << "in order " << inOrder << " at " << x;
+            }
+        }
+    }
 }
