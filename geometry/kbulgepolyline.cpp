@@ -14,13 +14,6 @@ double wrapTurn(double d)
 
 } // namespace
 
-std::size_t nextIndex(std::size_t i, const KBulgePolyline& p) { return i + 1 >= p.vertices.size() ? 0 : i + 1; }
-
-std::size_t prevIndex(std::size_t i, const KBulgePolyline& p)
-{
-    return i == 0 ? (p.vertices.empty() ? 0 : p.vertices.size() - 1) : i - 1;
-}
-
 KSegmentArc segmentArc(const KPolylineVertex& a, const KPolylineVertex& b)
 {
     const double d = length(pos(b) - pos(a));

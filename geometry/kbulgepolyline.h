@@ -73,9 +73,12 @@ constexpr double kPosEps = 1e-5;
 
 inline bool isLine(const KPolylineVertex& v) { return std::fabs(v.bulge) < kPosEps; }
 
-// Both wrap whatever the closed flag says.
-std::size_t nextIndex(std::size_t i, const KBulgePolyline& p);
-std::size_t prevIndex(std::size_t i, const KBulgePolyline& p);
+// Both wrap whatever the closed flag says. Inline: the engine's inner loops step with them.
+inline std::size_t nextIndex(std::size_t i, const KBulgePolyline& p) { return i + 1 >= p.vertices.size() ? 0 : i + 1; }
+inline std::size_t prevIndex(std::size_t i, const KBulgePolyline& p)
+{
+    return i == 0 ? (p.vertices.empty() ? 0 : p.vertices.size() - 1) : i - 1;
+}
 
 KSegmentArc segmentArc(const KPolylineVertex& a, const KPolylineVertex& b);
 double angleOf(KPoint2D centre, KPoint2D p);

@@ -395,6 +395,12 @@ struct SourceIndex {
                     return i;
             return ~0u;
         }
+        // Out of their reach, the collected segments can still show something near, which
+        // settles the question as well.
+        if (nearby.reach >= 0 && nearby.items.size() <= kMostNearby / 8)
+            for (const unsigned i : nearby.items)
+                if (boxWithin(i, x, boxLimit) && isNear(i))
+                    return i;
         const double reach = limit + slack + margin;
         unsigned found = ~0u;
         collecting.clear();
