@@ -76,6 +76,8 @@ KSegmentIntersection lineArc(KPoint2D p0, KPoint2D p1, const KPolylineVertex& s,
 }
 
 // The circle of every arc segment of a polyline, worked out once for all the tests it takes part in.
+} // namespace
+
 std::vector<KSegmentArc> segmentArcs(const KBulgePolyline& p)
 {
     std::vector<KSegmentArc> arcs(p.segmentCount());
@@ -84,8 +86,6 @@ std::vector<KSegmentArc> segmentArcs(const KBulgePolyline& p)
             arcs[i] = segmentArc(p.vertices[i], p.vertices[nextIndex(i, p)]);
     return arcs;
 }
-
-} // namespace
 
 KLineIntersection intersectLines(KPoint2D p0, KPoint2D p1, KPoint2D q0, KPoint2D q1)
 {
@@ -304,6 +304,12 @@ KSegmentIntersection intersectSegments(const KPolylineVertex& a1, const KPolylin
 
 void adjacentSegmentIntersections(const KBulgePolyline& p, std::vector<KPolylineIntersect>& out)
 {
+    adjacentSegmentIntersections(p, p.vertices.size() < 3 ? std::vector<KSegmentArc>{} : segmentArcs(p), out);
+}
+
+void adjacentSegmentIntersections(const KBulgePolyline& p, const std::vector<KSegmentArc>& arcs,
+                                  std::vector<KPolylineIntersect>& out)
+{
     const std::size_t n = p.vertices.size();
     if (n < 2)
         return;
@@ -315,7 +321,6 @@ void adjacentSegmentIntersections(const KBulgePolyline& p, std::vector<KPolyline
         }
         return;
     }
-    const std::vector<KSegmentArc> arcs = segmentArcs(p);
     auto test = [&](std::size_t i, std::size_t j, std::size_t k) {
         const KPolylineVertex& a = v[i];
         const KPolylineVertex& b = v[j];

@@ -65,8 +65,13 @@ KSegmentIntersection intersectSegments(const KPolylineVertex& a1, const KPolylin
 KSegmentIntersection intersectSegments(const KPolylineVertex& a1, const KPolylineVertex& b1, const KPolylineVertex& a2,
                                        const KPolylineVertex& b2);
 
-// Between segments sharing a vertex.
+// The circle of every arc segment (what segmentArc gives; empty for lines).
+std::vector<KSegmentArc> segmentArcs(const KBulgePolyline& polyline);
+
+// Between segments sharing a vertex; arcs from segmentArcs(polyline) where the caller has them.
 void adjacentSegmentIntersections(const KBulgePolyline& polyline, std::vector<KPolylineIntersect>& out);
+void adjacentSegmentIntersections(const KBulgePolyline& polyline, const std::vector<KSegmentArc>& arcs,
+                                  std::vector<KPolylineIntersect>& out);
 // Between segments sharing no vertex; tree from polylineSegmentTree(polyline).
 void distantSegmentIntersections(const KBulgePolyline& polyline, const KPackedRTree& tree,
                                  std::vector<KPolylineIntersect>& out);

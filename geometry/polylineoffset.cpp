@@ -549,7 +549,7 @@ struct SourceIndex {
 // would be such a cut. Segments of a typical length take part whole, unless the offset is
 // more than two typical segments deep and the segment lies wholly too near the source.
 void distantOffsetCuts(std::optional<SourceIndex>& index, const KBulgePolyline& src, const KBulgePolyline& raw,
-                       double offset, std::vector<KPolylineIntersect>& out)
+                       const std::vector<KSegmentArc>& rawArcs, double offset, std::vector<KPolylineIntersect>& out)
 {
     const std::size_t n = raw.vertices.size();
     if (n < 3)
@@ -586,7 +586,13 @@ void distantOffsetCuts(std::optional<SourceIndex>& index, const KBulgePolyline& 
         const KPolylineVertex& b = v[nextIndex(i, raw)];
         const double chord = length(pos(b) - pos(a));
         const double bound = isLine(a) ? chord : std::fabs(a.bulge) <= 1 ? chord * 1.5707963268 : HUGE_VAL;
-        lengths[i] = bound > big ? lengthOf(a, b) : bound;
+        if (!(bound > big))
+            lengths[i] = bound;
+        else if (isLine(a) || fuzzyEqual(pos(a), pos(b), kEps))
+            lengths[i] = lengthOf(a, b);
+        else // lengthOf with the arc at hand
+            lengths[i] = rawArcs[i].radius
+                * std::fabs(sweepBetween(angleOf(rawArcs[i].centre, pos(a)), angleOf(rawArcs[i].centre, pos(b))));
     }
 
     struct Piece {
@@ -621,7 +627,7 @@ void distantOffsetCuts(std::optional<SourceIndex>& index, const KBulgePolyline& 
         SourceIndex& source = *index;
         // the stretch from fraction u0 to u1 of the segment
         const bool line = isLine(a);
-        const KSegmentArc arc = line ? KSegmentArc{} : segmentArc(a, b);
+        const KSegmentArc& arc = rawArcs[i];
         const double a0 = line ? 0 : angleOf(arc.centre, pos(a));
         const double sweep = line ? 0 : 4 * std::atan(a.bulge);
         auto at = [&](double u) {
@@ -672,7 +678,7 @@ void distantOffsetCuts(std::optional<SourceIndex>& index, const KBulgePolyline& 
     pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
     for (const auto& [i, j] : pairs) {
         const std::size_t ni = nextIndex(i, raw), nj = nextIndex(j, raw);
-        const KSegmentIntersection r = intersectSegments(v[i], v[ni], v[j], v[nj]);
+        const KSegmentIntersection r = intersectSegments(v[i], v[ni], rawArcs[i], v[j], v[nj], rawArcs[j]);
         if (r.kind == KSegmentIntersection::None)
             continue;
         auto add = [&](KPoint2D pt) {
@@ -949,8 +955,9 @@ std::vector<KOffsetSlice> sliceClosedOffset(const KBulgePolyline& source, const 
         return out;
     std::optional<SourceIndex> built;
     std::vector<KPolylineIntersect> cuts;
-    adjacentSegmentIntersections(raw, cuts);
-    distantOffsetCuts(built, source, raw, offset, cuts);
+    const std::vector<KSegmentArc> rawArcs = segmentArcs(raw);
+    adjacentSegmentIntersections(raw, rawArcs, cuts);
+    distantOffsetCuts(built, source, raw, rawArcs, offset, cuts);
     if (cuts.empty()) {
         // One point to test: cheaper through every segment than through a tree built for it.
         if (built ? built->far(offset, pos(raw.vertices[0])) : farFromAll(source, offset, pos(raw.vertices[0])))
