@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 
 namespace ov::offset {
@@ -305,11 +306,9 @@ struct SourceIndex {
     // addressing, as most points are asked about once or twice and a node per answer cost
     // more than the question.
     struct Answers {
-        struct Slot {
-            std::uint64_t x = 0, y = 0;
-            signed char value = -1; // -1: empty
-        };
-        std::vector<Slot> slots = std::vector<Slot>(64);
+        std::size_t size = 64;                                                // slots, a power of two
+        std::vector<signed char> values = std::vector<signed char>(size, -1); // -1: empty
+        std::unique_ptr<std::uint64_t[]> keys{new std::uint64_t[2 * size]};   // x, y of each slot
         std::size_t used = 0;
 
         static std::uint64_t bits(double v)
@@ -318,36 +317,55 @@ struct SourceIndex {
             std::memcpy(&b, &v, sizeof b);
             return b;
         }
-        std::size_t home(std::uint64_t x, std::uint64_t y) const
+        std::size_t slot(std::uint64_t x, std::uint64_t y) const
         {
             // the high bits of a product, as coordinates can end in zero bits
             std::uint64_t h = (x ^ (x >> 31)) * 0x9e3779b97f4a7c15ull;
             h = (h ^ y ^ (y >> 29)) * 0xc2b2ae3d27d4eb4full;
-            return std::size_t(h >> 40) & (slots.size() - 1);
+            for (std::size_t i = std::size_t(h >> 40) & (size - 1);; i = (i + 1) & (size - 1))
+                if (values[i] < 0 || (keys[2 * i] == x && keys[2 * i + 1] == y))
+                    return i;
         }
-        Slot& find(std::uint64_t x, std::uint64_t y)
+        void resize(std::size_t slots)
         {
-            for (std::size_t i = home(x, y);; i = (i + 1) & (slots.size() - 1)) {
-                Slot& s = slots[i];
-                if (s.value < 0 || (s.x == x && s.y == y))
-                    return s;
+            std::vector<signed char> oldValues(slots, -1);
+            std::unique_ptr<std::uint64_t[]> oldKeys(new std::uint64_t[2 * slots]);
+            oldValues.swap(values);
+            oldKeys.swap(keys);
+            const std::size_t oldSize = size;
+            size = slots;
+            for (std::size_t i = 0; i < oldSize; ++i) {
+                if (oldValues[i] < 0)
+                    continue;
+                const std::size_t k = slot(oldKeys[2 * i], oldKeys[2 * i + 1]);
+                values[k] = oldValues[i];
+                keys[2 * k] = oldKeys[2 * i];
+                keys[2 * k + 1] = oldKeys[2 * i + 1];
             }
+        }
+        // Room for about `expected` answers at once, instead of growing step by step.
+        void reserve(std::size_t expected)
+        {
+            std::size_t slots = size;
+            while (slots < 2 * expected)
+                slots *= 2;
+            if (slots > size)
+                resize(slots);
         }
         // -1 when not asked yet
-        int get(KPoint2D p) { return find(bits(p.x), bits(p.y)).value; }
+        int get(KPoint2D p) const { return values[slot(bits(p.x), bits(p.y))]; }
         void put(KPoint2D p, bool value)
         {
-            if (2 * (used + 1) > slots.size()) {
-                std::vector<Slot> old(2 * slots.size());
-                old.swap(slots);
-                for (const Slot& s : old)
-                    if (s.value >= 0)
-                        find(s.x, s.y) = s;
-            }
-            Slot& s = find(bits(p.x), bits(p.y));
-            if (s.value < 0)
+            if (2 * (used + 1) > size)
+                resize(2 * size);
+            const std::uint64_t x = bits(p.x), y = bits(p.y);
+            const std::size_t k = slot(x, y);
+            if (values[k] < 0) {
                 ++used;
-            s = {bits(p.x), bits(p.y), static_cast<signed char>(value)};
+                keys[2 * k] = x;
+                keys[2 * k + 1] = y;
+            }
+            values[k] = value ? 1 : 0;
         }
     } answers;
 
@@ -967,6 +985,7 @@ std::vector<KOffsetSlice> sliceClosedOffset(const KBulgePolyline& source, const 
     if (!built)
         built.emplace(source);
     SourceIndex& index = *built;
+    index.answers.reserve(2 * cuts.size());
     // Ordered by segment index: the same loops, in the same order, from the same start every run.
     CutLists lookup;
     for (const KPolylineIntersect& c : cuts) {
@@ -1017,6 +1036,7 @@ std::vector<KOffsetSlice> sliceOffsetBothSides(const KBulgePolyline& source, con
     }
     lookup.sort(raw);
     SourceIndex index(source);
+    index.answers.reserve(2 * lookup.segments().size());
 
     if (!source.closed) {
         // The first slice runs from the raw offset's start to its first cut.
