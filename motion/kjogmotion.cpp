@@ -181,6 +181,7 @@ bool CReturnHomeThread::startRun()
 bool CReturnHomeThread::runInProgress() { return g_homingBusy; }
 void CReturnHomeThread::requestStop() { g_homeStop = true; }
 bool CReturnHomeThread::stopRequested() { return g_homeStop; }
+void CReturnHomeThread::clearStopRequest() { g_homeStop = false; }
 
 void CReturnHomeThread::run()
 {

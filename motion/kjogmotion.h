@@ -38,6 +38,9 @@ public:
     // The stop button; reaches every pause and wait of the current run.
     static void requestStop();
     static bool stopRequested();
+    // Test seam: the flag as a fresh process has it (a stop asked for while no run goes on
+    // stays set until the next run starts).
+    static void clearStopRequest();
 
 protected:
     void run() override;
