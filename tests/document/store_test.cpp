@@ -244,11 +244,14 @@ TEST_F(StoreTest, NearestAndSnapPointsInScreenCoordinates)
 
 TEST_F(StoreTest, LayerIndexGivesOneToSixtyThreeThenZeroAndOpenStartsAgain)
 {
+    Messages quiet;
+    // the numbering belongs to the open drawing: an earlier test in this process may have
+    // named layers already
+    doc()->open(QStringLiteral("/nonexistent/x.txt"));
     for (int i = 0; i < 70; ++i)
         EXPECT_EQ(doc()->layerIndex(QStringLiteral("L%1").arg(i)), i < 63 ? i + 1 : 0) << i;
     EXPECT_EQ(doc()->layerIndex(QStringLiteral("L5")), 6);
     EXPECT_EQ(doc()->layerIndex(QStringLiteral("l5")), 0); // case-sensitive, and full
-    Messages quiet;
     doc()->open(QStringLiteral("/nonexistent/x.txt"));
     EXPECT_EQ(doc()->layerIndex(QStringLiteral("L69")), 1);
 }

@@ -55,6 +55,8 @@ protected:
                                      e2e::sheetDxf(holes, QRectF(0, 0, 60, 60), {{5, 5}, {55, 55}})));
         QObject* hub = context("actionDispatch");
         call(hub, "openFile", {m_dir->file(QStringLiteral("sheet.dxf")), false});
+        // Marks of an earlier drawing go first.
+        call(context("markLocator"), "resetMarkPoint");
         call(hub, "selectLayer", {3});
         call(hub, "setLayerIndex", {0});
         call(hub, "selectLayer", {0});

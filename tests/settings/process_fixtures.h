@@ -17,6 +17,9 @@ class ScriptedPrompts {
 public:
     ScriptedPrompts()
     {
+        // Scripted answers stand for a GUI that answers, also after an earlier test's shutdown
+        // in this process ended the real one.
+        KPromptService::ins()->setGuiEnded(false);
         KPromptService::ins()->setResponder([this](const KPrompt& p) {
             asked.append(p);
             return answers.isEmpty() ? KPromptAnswer() : answers.takeFirst();
