@@ -82,6 +82,7 @@
 #include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -232,13 +233,8 @@ protected:
     {
         ShellQml::SetUp();
         unloadCardLinkLibrary();
-        ASSERT_TRUE(QFile::copy(ov::test::binDir() + QStringLiteral("/libcardlink.so"),
-                                m_dir.file(QStringLiteral("libcardlink.so"))));
-        ASSERT_TRUE(m_dir.writeFile(QStringLiteral("cardlink.ini"),
-                                    "[Net]\nNetProtocolVer=2\nRecvTimeoutMs=2000\n[Log]\nInfoLevelLow=5\n"));
-        m_hadLock = qEnvironmentVariableIsSet("CARDLINK_LOCK_FILE");
-        m_oldLock = qgetenv("CARDLINK_LOCK_FILE");
-        qputenv("CARDLINK_LOCK_FILE", QFile::encodeName(m_dir.file(QStringLiteral("MCC_PIPE.lock"))));
+        m_cardLink.emplace(m_dir);
+        ASSERT_TRUE(m_cardLink->ok());
         // The cards of start-up are on a closed local port: they fail at once.
         ASSERT_TRUE(m_dir.writeFile(QStringLiteral("data/CardConfig.json"),
                                     R"({"cardCommPara": "127.0.0.1|127.0.0.1", "cardCommPort": [1, 1]})"));
@@ -248,14 +244,10 @@ protected:
         for (int i = 0; i < UserCardControlManager::kCards; ++i)
             UserCardControlManager::ins()->setChannel(i, MccHandle());
         unloadCardLinkLibrary();
-        if (m_hadLock)
-            qputenv("CARDLINK_LOCK_FILE", m_oldLock);
-        else
-            qunsetenv("CARDLINK_LOCK_FILE");
+        m_cardLink.reset();
         ShellQml::TearDown();
     }
-    bool m_hadLock = false;
-    QByteArray m_oldLock;
+    std::optional<ov::test::CardLinkInApp> m_cardLink;
 };
 
 } // namespace

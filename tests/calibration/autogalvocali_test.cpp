@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -95,7 +96,7 @@ protected:
             stage.reset();
             peer.stop();
             unloadCardLinkLibrary();
-            qunsetenv("CARDLINK_LOCK_FILE");
+            m_cardLink.reset();
         }
         UserCardControlManager* t = UserCardControlManager::ins();
         t->setCardAxisOpposition({{false, false, false, false}, {false, false, false, false}});
@@ -111,11 +112,8 @@ protected:
     void cards(bool instantMoves = true)
     {
         unloadCardLinkLibrary();
-        ASSERT_TRUE(QFile::copy(ov::test::binDir() + QStringLiteral("/libcardlink.so"),
-                                m_app.file(QStringLiteral("libcardlink.so"))));
-        ASSERT_TRUE(m_app.writeFile(QStringLiteral("cardlink.ini"),
-                                    "[Net]\nNetProtocolVer=2\nRecvTimeoutMs=2000\n[Log]\nInfoLevelLow=5\n"));
-        qputenv("CARDLINK_LOCK_FILE", QFile::encodeName(m_app.file(QStringLiteral("MCC_PIPE.lock"))));
+        m_cardLink.emplace(m_app);
+        ASSERT_TRUE(m_cardLink->ok());
         ASSERT_TRUE(peer.start());
         stage = std::make_unique<CardStage>(peer, CardStage::Options{false, !instantMoves});
         stage->setInstantMoves(instantMoves);
@@ -158,6 +156,7 @@ protected:
     CardPeer peer;
     std::unique_ptr<CardStage> stage;
     bool cardsUp = false;
+    std::optional<ov::test::CardLinkInApp> m_cardLink;
 };
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -40,13 +41,8 @@ protected:
     {
         GalvoFixture::SetUp();
         unloadCardLinkLibrary();
-        ASSERT_TRUE(QFile::copy(ov::test::binDir() + QStringLiteral("/libcardlink.so"),
-                                m_app.file(QStringLiteral("libcardlink.so"))));
-        ASSERT_TRUE(m_app.writeFile(QStringLiteral("cardlink.ini"),
-                                    "[Net]\nNetProtocolVer=2\nRecvTimeoutMs=2000\n[Log]\nInfoLevelLow=5\n"));
-        m_hadLock = qEnvironmentVariableIsSet("CARDLINK_LOCK_FILE");
-        m_oldLock = qgetenv("CARDLINK_LOCK_FILE");
-        qputenv("CARDLINK_LOCK_FILE", QFile::encodeName(m_app.file(QStringLiteral("MCC_PIPE.lock"))));
+        m_cardLink.emplace(m_app);
+        ASSERT_TRUE(m_cardLink->ok());
         for (int i = 0; i < 2; ++i) {
             ASSERT_TRUE(peers[i].start());
             stages[i] = std::make_unique<CardStage>(peers[i], CardStage::Options{false, true});
@@ -71,10 +67,7 @@ protected:
         for (CardPeer& p : peers)
             p.stop();
         unloadCardLinkLibrary();
-        if (m_hadLock)
-            qputenv("CARDLINK_LOCK_FILE", m_oldLock);
-        else
-            qunsetenv("CARDLINK_LOCK_FILE");
+        m_cardLink.reset();
         ov::Clock::ins().setReal();
         GalvoFixture::TearDown();
     }
@@ -119,8 +112,7 @@ protected:
     FixedGalvo flags;
     CardPeer peers[2];
     std::unique_ptr<CardStage> stages[2];
-    bool m_hadLock = false;
-    QByteArray m_oldLock;
+    std::optional<ov::test::CardLinkInApp> m_cardLink;
 };
 
 } // namespace

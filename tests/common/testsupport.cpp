@@ -114,6 +114,24 @@ bool TempAppDir::writeFile(const QString& name, const QByteArray& bytes) const
     return f.write(bytes) == bytes.size();
 }
 
+CardLinkInApp::CardLinkInApp(const TempAppDir& dir, const QByteArray& ini, const QString& library)
+    : m_hadLock(qEnvironmentVariableIsSet("CARDLINK_LOCK_FILE")), m_oldLock(qgetenv("CARDLINK_LOCK_FILE"))
+{
+    const QString from = library.isEmpty() ? binDir() + QStringLiteral("/libcardlink.so") : library;
+    const QString to = dir.file(QStringLiteral("libcardlink.so"));
+    QFile::remove(to);
+    m_ok = QFile::copy(from, to) && dir.writeFile(QStringLiteral("cardlink.ini"), ini);
+    qputenv("CARDLINK_LOCK_FILE", QFile::encodeName(dir.file(QStringLiteral("MCC_PIPE.lock"))));
+}
+
+CardLinkInApp::~CardLinkInApp()
+{
+    if (m_hadLock)
+        qputenv("CARDLINK_LOCK_FILE", m_oldLock);
+    else
+        qunsetenv("CARDLINK_LOCK_FILE");
+}
+
 QByteArray TempAppDir::readFile(const QString& name) const
 {
     QFile f(file(name));

@@ -33,6 +33,26 @@ private:
     bool m_hadPrevious = false;
 };
 
+// The card link in an application directory while it lives: the built library (or the one
+// named) and cardlink.ini copied in, and CARDLINK_LOCK_FILE pointed at a lock file of its own
+// there, so that tests running side by side do not wait on each other's card lock. The
+// variable's previous value (or its absence) comes back at its end.
+class CardLinkInApp {
+public:
+    static constexpr const char* kIni = "[Net]\nNetProtocolVer=2\nRecvTimeoutMs=2000\n[Log]\nInfoLevelLow=5\n";
+    explicit CardLinkInApp(const TempAppDir& dir, const QByteArray& ini = kIni, const QString& library = QString());
+    ~CardLinkInApp();
+    CardLinkInApp(const CardLinkInApp&) = delete;
+    CardLinkInApp& operator=(const CardLinkInApp&) = delete;
+    // The library copied and the settings written.
+    bool ok() const { return m_ok; }
+
+private:
+    bool m_ok = false;
+    bool m_hadLock = false;
+    QByteArray m_oldLock;
+};
+
 // Collects what the code logs (qDebug/qInfo/qWarning/...) while it lives, from any thread; the
 // previous handler comes back at its end. Starts empty.
 class MessageCapture {

@@ -17,13 +17,8 @@ void TwoCardTest::SetUp()
 {
     unloadCardLinkLibrary();
     m_app = std::make_unique<ov::test::TempAppDir>();
-    m_hadLock = qEnvironmentVariableIsSet("CARDLINK_LOCK_FILE");
-    m_oldLock = qgetenv("CARDLINK_LOCK_FILE");
-    qputenv("CARDLINK_LOCK_FILE", QFile::encodeName(m_app->file(QStringLiteral("MCC_PIPE.lock"))));
-    ASSERT_TRUE(QFile::copy(ov::test::binDir() + QStringLiteral("/libcardlink.so"),
-                            m_app->file(QStringLiteral("libcardlink.so"))));
-    m_app->writeFile(QStringLiteral("cardlink.ini"),
-                     QByteArray("[Net]\nNetProtocolVer=2\nRecvTimeoutMs=500\n[Log]\nInfoLevelLow=5\n"));
+    m_cardLink.emplace(*m_app, "[Net]\nNetProtocolVer=2\nRecvTimeoutMs=500\n[Log]\nInfoLevelLow=5\n");
+    ASSERT_TRUE(m_cardLink->ok());
     KPromptService::ins()->setResponder([](const KPrompt&) {
         KPromptAnswer a;
         a.button = QMessageBox::Ok;
@@ -67,10 +62,7 @@ void TwoCardTest::TearDown()
     unloadCardLinkLibrary();
     KPromptService::ins()->clearResponder();
     ov::Clock::ins().setReal();
-    if (m_hadLock)
-        qputenv("CARDLINK_LOCK_FILE", m_oldLock);
-    else
-        qunsetenv("CARDLINK_LOCK_FILE");
+    m_cardLink.reset();
     m_app.reset();
 }
 

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,8 +36,7 @@ protected:
 
     std::unique_ptr<ov::test::TempAppDir> m_app;
     std::unique_ptr<LogCapture> m_log;
-    QByteArray m_oldLock;
-    bool m_hadLock = false;
+    std::optional<ov::test::CardLinkInApp> m_cardLink;
     std::unique_ptr<ov::peer::CardPeer> m_peers[2];
     std::unique_ptr<ov::peer::CardStage> m_stages[2];
 };

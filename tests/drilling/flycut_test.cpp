@@ -22,6 +22,7 @@
 #include <atomic>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -102,10 +103,8 @@ protected:
     void SetUp() override
     {
         unloadCardLinkLibrary();
-        ASSERT_TRUE(QFile::copy(ov::test::binDir() + QStringLiteral("/libcardlink.so"),
-                                m_dir.file(QStringLiteral("libcardlink.so"))));
-        ASSERT_TRUE(m_dir.writeFile(QStringLiteral("cardlink.ini"), "[Net]\nNetProtocolVer=2\nRecvTimeoutMs=2000\n"));
-        qputenv("CARDLINK_LOCK_FILE", QFile::encodeName(m_dir.file(QStringLiteral("MCC_PIPE.lock"))));
+        m_cardLink.emplace(m_dir, "[Net]\nNetProtocolVer=2\nRecvTimeoutMs=2000\n");
+        ASSERT_TRUE(m_cardLink->ok());
         ASSERT_TRUE(m_peer.start());
         m_stage = std::make_unique<ov::peer::CardStage>(m_peer);
         UserCardControlManager* t = UserCardControlManager::ins();
@@ -124,7 +123,7 @@ protected:
         m_stage.reset();
         m_peer.stop();
         unloadCardLinkLibrary();
-        qunsetenv("CARDLINK_LOCK_FILE");
+        m_cardLink.reset();
         ov::Clock::ins().setReal();
     }
     std::vector<std::string> sent() const
@@ -145,6 +144,7 @@ protected:
     }
 
     ov::test::TempAppDir m_dir;
+    std::optional<ov::test::CardLinkInApp> m_cardLink;
     ov::peer::CardPeer m_peer;
     std::unique_ptr<ov::peer::CardStage> m_stage;
     TTestMccPara m_para;

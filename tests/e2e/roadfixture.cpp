@@ -60,13 +60,8 @@ void RoadTest::SetUp()
     m_dir = std::make_unique<ov::test::TempAppDir>();
     ASSERT_TRUE(m_dir->writeFile(QStringLiteral("data/users.init"),
                                  R"({"admin":"admin-pw","technician":"tech-pw","operator":"op-pw"})"));
-    ASSERT_TRUE(QFile::copy(ov::test::binDir() + QStringLiteral("/libcardlink.so"),
-                            m_dir->file(QStringLiteral("libcardlink.so"))));
-    ASSERT_TRUE(m_dir->writeFile(QStringLiteral("cardlink.ini"),
-                                 "[Net]\nNetProtocolVer=2\nRecvTimeoutMs=2000\n[Log]\nInfoLevelLow=5\n"));
-    m_hadLock = qEnvironmentVariableIsSet("CARDLINK_LOCK_FILE");
-    m_oldLock = qgetenv("CARDLINK_LOCK_FILE");
-    qputenv("CARDLINK_LOCK_FILE", QFile::encodeName(m_dir->file(QStringLiteral("MCC_PIPE.lock"))));
+    m_cardLink.emplace(*m_dir);
+    ASSERT_TRUE(m_cardLink->ok());
 
     // The cards: their stages answer the card language, move at once and run their buffers.
     for (int i = 0; i < 2; ++i) {
@@ -189,10 +184,7 @@ void RoadTest::TearDown()
     KPromptService::ins()->clearResponder();
     ov::Clock::ins().setReal();
     unloadCardLinkLibrary();
-    if (m_hadLock)
-        qputenv("CARDLINK_LOCK_FILE", m_oldLock);
-    else
-        qunsetenv("CARDLINK_LOCK_FILE");
+    m_cardLink.reset();
     QDir::setCurrent(m_cwd);
     m_dir.reset();
 }

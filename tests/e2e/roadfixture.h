@@ -29,6 +29,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -106,8 +107,7 @@ private:
     void recordLine(int card, const std::string& text);
 
     QString m_cwd;
-    QByteArray m_oldLock;
-    bool m_hadLock = false;
+    std::optional<ov::test::CardLinkInApp> m_cardLink;
     mutable QMutex m_mx;
     std::vector<CardLine> m_lines;
     long long m_seq = 0;

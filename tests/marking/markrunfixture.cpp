@@ -42,13 +42,8 @@ void MarkRunPeer::SetUp()
     KMarkAction::ins();
     unloadCardLinkLibrary();
     app = std::make_unique<ov::test::TempAppDir>();
-    ASSERT_TRUE(QFile::copy(ov::test::binDir() + QStringLiteral("/libcardlink.so"),
-                            app->file(QStringLiteral("libcardlink.so"))));
-    ASSERT_TRUE(app->writeFile(QStringLiteral("cardlink.ini"),
-                               "[Net]\nNetProtocolVer=2\nRecvTimeoutMs=2000\n[Log]\nInfoLevelLow=5\n"));
-    m_hadLock = qEnvironmentVariableIsSet("CARDLINK_LOCK_FILE");
-    m_oldLock = qgetenv("CARDLINK_LOCK_FILE");
-    qputenv("CARDLINK_LOCK_FILE", QFile::encodeName(app->file(QStringLiteral("MCC_PIPE.lock"))));
+    m_cardLink.emplace(*app);
+    ASSERT_TRUE(m_cardLink->ok());
     for (int i = 0; i < 2; ++i) {
         ASSERT_TRUE(peers[i].start());
         stages[i] = std::make_unique<ov::peer::CardStage>(peers[i]);
@@ -86,10 +81,7 @@ void MarkRunPeer::TearDown()
     for (auto& p : peers)
         p.stop();
     unloadCardLinkLibrary();
-    if (m_hadLock)
-        qputenv("CARDLINK_LOCK_FILE", m_oldLock);
-    else
-        qunsetenv("CARDLINK_LOCK_FILE");
+    m_cardLink.reset();
     app.reset();
     ov::Clock::ins().setReal();
     KPromptService::ins()->clearResponder();

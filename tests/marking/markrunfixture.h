@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,8 +48,7 @@ protected:
     LogCapture log;
 
 private:
-    bool m_hadLock = false;
-    QByteArray m_oldLock;
+    std::optional<ov::test::CardLinkInApp> m_cardLink;
 };
 
 // Index of the first element equal to `s` at or after `from`; -1 when none.

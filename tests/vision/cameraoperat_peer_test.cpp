@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,10 +36,8 @@ protected:
     void SetUp() override
     {
         unloadCardLinkLibrary();
-        ASSERT_TRUE(QFile::copy(ov::test::binDir() + QStringLiteral("/libcardlink.so"),
-                                m_dir.file(QStringLiteral("libcardlink.so"))));
-        ASSERT_TRUE(m_dir.writeFile(QStringLiteral("cardlink.ini"), "[Net]\nNetProtocolVer=2\nRecvTimeoutMs=2000\n"));
-        qputenv("CARDLINK_LOCK_FILE", QFile::encodeName(m_dir.file(QStringLiteral("MCC_PIPE.lock"))));
+        m_cardLink.emplace(m_dir, "[Net]\nNetProtocolVer=2\nRecvTimeoutMs=2000\n");
+        ASSERT_TRUE(m_cardLink->ok());
         ASSERT_TRUE(m_peer.start());
     }
     void TearDown() override
@@ -46,7 +45,7 @@ protected:
         UserCardControlManager::ins()->setChannel(0, MccHandle());
         m_peer.stop();
         unloadCardLinkLibrary();
-        qunsetenv("CARDLINK_LOCK_FILE");
+        m_cardLink.reset();
     }
     std::vector<std::string> lines() const
     {
@@ -58,6 +57,7 @@ protected:
     }
 
     ov::test::TempAppDir m_dir;
+    std::optional<ov::test::CardLinkInApp> m_cardLink;
     ov::peer::CardPeer m_peer;
 };
 

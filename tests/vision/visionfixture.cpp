@@ -172,10 +172,8 @@ void PeerCard::start(ov::test::TempAppDir& dir, ov::peer::SimCamera& cam, bool i
     KMarkAction::ins();
     unloadCardLinkLibrary();
     m_started = true;
-    ASSERT_TRUE(QFile::copy(ov::test::binDir() + QStringLiteral("/libcardlink.so"),
-                            dir.file(QStringLiteral("libcardlink.so"))));
-    ASSERT_TRUE(dir.writeFile(QStringLiteral("cardlink.ini"), "[Net]\nNetProtocolVer=2\nRecvTimeoutMs=2000\n"));
-    qputenv("CARDLINK_LOCK_FILE", QFile::encodeName(dir.file(QStringLiteral("MCC_PIPE.lock"))));
+    m_cardLink.emplace(dir, "[Net]\nNetProtocolVer=2\nRecvTimeoutMs=2000\n");
+    ASSERT_TRUE(m_cardLink->ok());
     ASSERT_TRUE(peer.start());
     stage = std::make_unique<ov::peer::CardStage>(peer);
     stage->setInstantMoves(instantMoves);
@@ -208,7 +206,7 @@ void PeerCard::stop()
     stage.reset();
     peer.stop();
     unloadCardLinkLibrary();
-    qunsetenv("CARDLINK_LOCK_FILE");
+    m_cardLink.reset();
 }
 
 std::vector<unsigned char> pixels(const QImage& image)

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -97,6 +98,7 @@ private:
     std::thread m_poll;
     std::atomic<bool> m_stopPoll{false};
     bool m_started = false;
+    std::optional<ov::test::CardLinkInApp> m_cardLink;
 };
 
 // The vision view's settings back at their start values, its result and caches cleared.
