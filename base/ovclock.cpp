@@ -1,5 +1,6 @@
 #include "base/ovclock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -68,6 +69,20 @@ void Clock::sleepMs(qint64 ms)
     }
     const double real = mode == Mode::Scaled ? double(ms) / factor : double(ms);
     std::this_thread::sleep_for(std::chrono::microseconds(qint64(real * 1000.0)));
+}
+
+bool sleepUnless(qint64 ms, const std::atomic<bool>& stop, qint64 sliceMs)
+{
+    if (sliceMs < 1)
+        sliceMs = 1;
+    while (ms > 0) {
+        if (stop)
+            return false;
+        const qint64 step = std::min(ms, sliceMs);
+        Clock::ins().sleepMs(step);
+        ms -= step;
+    }
+    return !stop;
 }
 
 qint64 Clock::realMs(qint64 logicalMs) const

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QtGlobal>
 
+#include <atomic>
 #include <mutex>
 
 namespace ov {
@@ -49,6 +50,9 @@ private:
 inline qint64 steadyMs() { return Clock::ins().steadyMs(); }
 inline QDateTime now() { return Clock::ins().now(); }
 inline void sleepMs(qint64 ms) { Clock::ins().sleepMs(ms); }
+// Sleeps ms in slices of sliceMs and ends early, returning false, once `stop` is set: a stop
+// ends a long pause within one slice.
+bool sleepUnless(qint64 ms, const std::atomic<bool>& stop, qint64 sliceMs = 10);
 
 // A deadline in logical time.
 class Deadline {

@@ -202,6 +202,15 @@ void CuttingThreadContorls::startOneLaserHeadDrill(int platNo, int laserHeadNo)
 void CuttingThreadContorls::setStopFlag(bool stop)
 {
     KCallRecorder::ins()->record(QStringLiteral("CuttingThreadContorls::setStopFlag(%1)").arg(stop ? 1 : 0));
+    // The flag and the workers first: no worker may switch a laser on while the motor stops go out.
+    if (stop) {
+        m_stop = true;
+        QMutexLocker l(&m_mx);
+        for (const auto& w : m_live)
+            w->requestStop();
+        for (const auto& w : m_live)
+            w->awaitLaserSends();
+    }
     DrillMachine::ins()->setRecogStop(stop);
     if (const MccHandle c = UserCardControlManager::ins()->channel(0); c && c->isOpen()) {
         for (int axis = 1; axis <= 3; ++axis)
@@ -391,6 +400,10 @@ void CuttingThreadContorls::runJob()
         if (s.cardCuttingMode == 2)
             m->jobStarted();
     }
+    {
+        QMutexLocker l(&m_mx);
+        m_live = workers;
+    }
 
     bool endRun = false;
     bool failed = false;
@@ -428,7 +441,7 @@ void CuttingThreadContorls::runJob()
             KMarkSetting::ins()->setCompleteCnt(0);
             for (int n = 1;; ++n) {
                 if (n > 1 && s.loopSpaceTime > 0)
-                    ov::sleepMs(qRound64(s.loopSpaceTime));
+                    ov::sleepUnless(qRound64(s.loopSpaceTime), m_stop);
                 bool passStopped = false;
                 for (int k = 0; k < working.size(); ++k) {
                     const KEntityHandle& e = working[k];
@@ -547,6 +560,8 @@ void CuttingThreadContorls::runJob()
     // 10. Wind-down.
     qInfo() << "管理加工线程执行结束" << (s.usePLCSignal ? 1 : 0);
     windDown(workers, s);
+    QMutexLocker l(&m_mx);
+    m_live.clear();
 }
 
 void CuttingThreadContorls::windDown(const Workers& workers, const DrillJobSettings& s)

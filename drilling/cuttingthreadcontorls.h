@@ -87,6 +87,8 @@ private:
     QList<bool> m_laserHeadEnabled{true, true, true, true};
     QList<int> m_curCutEnt{-1, -2, -3, -4};
     QList<QPoint> m_skipped;
+    // The running job's workers, for a stop to reach them at once rather than at the run's next poll.
+    QList<std::shared_ptr<DrillOneEntThread>> m_live;
     // Taken by the start slot, used by the run.
     std::shared_ptr<const DrillJobSettings> m_settings;
 };

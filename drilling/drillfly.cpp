@@ -101,6 +101,11 @@ bool DrillOneEntThread::runFlyLayer(int index, const std::atomic<bool>& stop)
     cutter->setPowerVoltage(m_job->stored(index + 1, 0).powerRatio);
     fly->setReadyDataBtnCtrl(false);
     qInfo().noquote() << QStringLiteral("飞行线程启动前 状态:") << (driver->isRunning() ? 1 : 0);
+    // A stop that came while the layer was being prepared: no modulation, no flight.
+    if (stop) {
+        fly->setReadyDataBtnCtrl(true);
+        return false;
+    }
     firstCard(GalvoCommand::modulation(1, 1));
     bool result = false;
     if (!driver->start(1)) {

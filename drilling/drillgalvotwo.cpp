@@ -100,7 +100,6 @@ bool DrillOneEntThread::drillOneEntGalvo2(const KEntityHandle& entity, int platf
         r.runLine(GalvoCommand::run(h));
         KJOGMotion::ins()->getCurrentStartTime();
     };
-    const auto enableLaser = [&] { r.direct(GalvoCommand::modulation(h, 1)); };
 
     const auto body = [&]() -> Flow {
         if (const Flow fl = r.flow(); fl != Flow::Go)
@@ -145,7 +144,8 @@ bool DrillOneEntThread::drillOneEntGalvo2(const KEntityHandle& entity, int platf
                             started = true;
                             if (const Flow fl = r.waitGo(5); fl != Flow::Go)
                                 return fl;
-                            enableLaser();
+                            if (const Flow fl = r.laserOn(h); fl != Flow::Go)
+                                return fl;
                             qInfo() << "高数量指令 填充开始出光:" << r.galvoCount() << "指令条数";
                             startRun();
                             qInfo() << "开始移动Z" << g << "轴到结束位置...speed:" << vz;
@@ -179,7 +179,8 @@ bool DrillOneEntThread::drillOneEntGalvo2(const KEntityHandle& entity, int platf
                         const int count = r.galvoCount();
                         if (count > cnc) {
                             qInfo() << "4正常开始出光:" << count << "指令条数," << cnc;
-                            enableLaser();
+                            if (const Flow fl = r.laserOn(h); fl != Flow::Go)
+                                return fl;
                             if (const Flow fl = r.waitGo(5); fl != Flow::Go)
                                 return fl;
                             qInfo() << "5正常开始出光:" << r.galvoCount() << "指令条数";
@@ -202,7 +203,8 @@ bool DrillOneEntThread::drillOneEntGalvo2(const KEntityHandle& entity, int platf
             if (!started) {
                 if (const Flow fl = r.waitGo(5); fl != Flow::Go)
                     return fl;
-                enableLaser();
+                if (const Flow fl = r.laserOn(h); fl != Flow::Go)
+                    return fl;
                 if (rec.UseChamfer) {
                     qDebug() << "countersinkLength info:" << Lc;
                     vz = (rec.HoleHeight + rec.ChamferHeight + rec.chamferHeightTop) / (Lc / markSpeed);

@@ -278,12 +278,14 @@ static bool drillLarge(DrillOneEntThread& w, const KEntityHandle& entity, int pl
                 qInfo("确定平台和Z轴到达预定位置");
                 qDebug() << "galvoNo info:" << n;
                 qInfo() << "头" << g << "开始运行电机缓冲...";
-                r.direct(GalvoCommand::modulation(n, 1));
+                if (const Flow fl = r.laserOn(n); fl != Flow::Go)
+                    return fl;
             } else if (const Flow fl = r.waitGo(5); fl != Flow::Go) {
                 return fl;
             }
-            ov::sleepMs(100);
-            r.direct(DrillCommand::motionRun(n));
+            ov::sleepUnless(100, w.stopFlag());
+            if (const Flow fl = r.fire(DrillCommand::motionRun(n)); fl != Flow::Go)
+                return fl;
             KJOGMotion::ins()->getCurrentStartTime();
             if (modeTwo) {
                 // The head's own Z, fed on its own card.

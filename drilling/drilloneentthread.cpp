@@ -18,6 +18,8 @@
 namespace {
 constexpr int kHandOverPollMs = 10;
 constexpr int kFullPollMs = 100;
+// How long a stop waits for a laser command already on the wire: one card exchange.
+constexpr int kLaserGateMs = 100;
 constexpr int kFullCount = 10000;
 // A full buffer whose count does not fall for this long is a stalled card.
 constexpr qint64 kFullStallMs = 30000;
@@ -53,6 +55,14 @@ void DrillOneEntThread::handOver(const KEntityHandle& entity)
     }
     m_go = false;
     m_busy = true;
+}
+
+void DrillOneEntThread::awaitLaserSends()
+{
+    if (m_laserGate.tryLock(kLaserGateMs))
+        m_laserGate.unlock();
+    else
+        qWarning().noquote() << QStringLiteral("振镜头%1的指令仍在发送,停止不再等待").arg(m_head);
 }
 
 KEntityHandle DrillOneEntThread::entity() const
@@ -163,9 +173,15 @@ DrillOneEntThread::Send DrillOneEntThread::sendPacket(int head, bool fromAppend)
     for (;;) {
         char reply[kReplySize];
         std::memset(reply, 0, sizeof reply);
-        if (!c || !c->getResponseRaw(reply, kReplySize, m_packet.constData())) {
-            qInfo("%s", sendFailed);
-            return Send::Failed;
+        {
+            // Lines queued before a stop are not sent after it.
+            QMutexLocker gate(&m_laserGate);
+            if (m_stop)
+                return Send::Stopped;
+            if (!c || !c->getResponseRaw(reply, kReplySize, m_packet.constData())) {
+                qInfo("%s", sendFailed);
+                return Send::Failed;
+            }
         }
         const QByteArray r = QByteArray(reply).left(5);
         if (r == "[CNC]")
@@ -178,10 +194,7 @@ DrillOneEntThread::Send DrillOneEntThread::sendPacket(int head, bool fromAppend)
             qInfo("[INFO]GMBUF FULL");
             // Never straight back: for motion packets the galvo count may allow it at once.
             for (;;) {
-                if (m_stop)
-                    return Send::Stopped;
-                ov::sleepMs(kFullPollMs);
-                if (m_stop)
+                if (!ov::sleepUnless(kFullPollMs, m_stop))
                     return Send::Stopped;
                 if (!fromAppend)
                     break;
@@ -203,8 +216,6 @@ DrillOneEntThread::Send DrillOneEntThread::sendPacket(int head, bool fromAppend)
             qInfo().noquote() << QStringLiteral("[ERROR]CNC 回复无法识别:") << QString::fromLatin1(reply);
             return Send::Failed;
         }
-        if (m_stop)
-            return Send::Stopped;
     }
 }
 

@@ -63,6 +63,9 @@ public:
     void handOver(const KEntityHandle& entity);
     void setGoAllowed(bool go) { m_go = go; }
     void requestStop() { m_stop = true; }
+    // After requestStop: waits (bounded) for a send that can fire the laser and was already
+    // under way, so that none goes out after the stop's own commands.
+    void awaitLaserSends();
     bool isBusy() const { return m_busy; }
     KEntityHandle entity() const;
 
@@ -71,6 +74,9 @@ public:
     bool stopRequested() const { return m_stop; }
     const std::atomic<bool>& stopFlag() const { return m_stop; }
     const std::atomic<bool>& goFlag() const { return m_go; }
+    // Held across the stop check and the send of anything that can fire the laser: modulation
+    // on, a galvo packet, a buffer start.
+    QMutex& laserGate() { return m_laserGate; }
     // Waits in 10 ms steps until go is set; false when a stop came first.
     bool waitForGo() const;
 
@@ -172,6 +178,7 @@ private:
     const DrillJobHandle m_job;
 
     mutable QMutex m_entityLock;
+    QMutex m_laserGate;
     KEntityHandle m_entity;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_go{false};

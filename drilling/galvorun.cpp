@@ -7,6 +7,7 @@
 #include "marking/kmarkaction.h"
 #include "motion/cardcommand.h"
 #include "motion/cardreply.h"
+#include "motion/galvocommand.h"
 #include "motion/programcommand.h"
 #include "motion/usercardcontrolmanager.h"
 #include "motion/variablecommand.h"
@@ -40,9 +41,21 @@ GalvoRun::Flow GalvoRun::fail(const QString& why)
 
 QString GalvoRun::direct(const QString& command) { return c ? c->sendCardCommand(command) : QString(); }
 
+GalvoRun::Flow GalvoRun::fire(const QString& command)
+{
+    QMutexLocker gate(&w.laserGate());
+    if (const Flow fl = flow(); fl != Flow::Go)
+        return fl;
+    direct(command);
+    return Flow::Go;
+}
+
+GalvoRun::Flow GalvoRun::laserOn(int onCardHead) { return fire(GalvoCommand::modulation(onCardHead, 1)); }
+
 void GalvoRun::runLine(const QString& command)
 {
-    if (c)
+    QMutexLocker gate(&w.laserGate());
+    if (c && !stopped())
         c->sendCommand(command);
 }
 

@@ -39,6 +39,10 @@ public:
     Flow fail(const QString& why);
 
     QString direct(const QString& command);
+    // A command that can fire the laser (modulation on, a buffer start), sent only while the
+    // job is neither stopped nor failed; a stop waits for one already on the wire.
+    Flow fire(const QString& command);
+    Flow laserOn(int onCardHead);
     void runLine(const QString& command);
     void queue(const QString& line) { w.queueGalvoLine(g, line); }
 

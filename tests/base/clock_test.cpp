@@ -1,7 +1,10 @@
 #include "base/ovclock.h"
 #include "base/ovpaths.h"
 
+#include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 TEST(Clock, DrivenTimeMovesOnlyWhenAsked)
 {
@@ -21,6 +24,31 @@ TEST(Clock, DrivenTimeMovesOnlyWhenAsked)
     EXPECT_TRUE(d.expired());
     c.setReal();
     EXPECT_GE(c.steadyMs(), t0 + 1600); // logical time never goes back
+}
+
+TEST(Clock, AStoppablePauseEndsWithinOneSliceOfTheStop)
+{
+    auto& c = ov::Clock::ins();
+    c.setDriven(QDateTime(QDate(2026, 12, 27), QTime(9, 0)));
+    std::atomic<bool> stop{false};
+    qint64 t0 = c.steadyMs();
+    EXPECT_TRUE(ov::sleepUnless(95, stop, 10));
+    EXPECT_EQ(c.steadyMs() - t0, 95);
+    stop = true;
+    t0 = c.steadyMs();
+    EXPECT_FALSE(ov::sleepUnless(1000, stop, 10));
+    EXPECT_EQ(c.steadyMs() - t0, 0);
+    c.setReal();
+    // A stop from another thread, in real time.
+    stop = false;
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        stop = true;
+    });
+    t0 = c.steadyMs();
+    EXPECT_FALSE(ov::sleepUnless(5000, stop, 10));
+    stopper.join();
+    EXPECT_LT(c.steadyMs() - t0, 2000);
 }
 
 TEST(Clock, ScaledShortensRealWaits)

@@ -422,6 +422,17 @@ TEST_F(DrillPacketPeer, AStopDuringAFullWaitReturnsTrueWithTheLinesDropped)
         EXPECT_FALSE(w->failed());
         EXPECT_EQ(w->packet(), QByteArray("@G1<$0010|"));
     }
+    // Lines queued before or after a stop never reach the card once it is asked.
+    clearSent();
+    auto w = worker(1);
+    ASSERT_TRUE(w->appendGalvoPacketLine(1, line(98)));
+    w->requestStop();
+    w->awaitLaserSends();
+    for (int i = 0; i < 14; ++i)
+        EXPECT_TRUE(w->appendGalvoPacketLine(1, line(98)));
+    EXPECT_TRUE(w->flushGalvoPacket(1));
+    EXPECT_FALSE(w->failed());
+    EXPECT_TRUE(packets(1).empty());
 }
 
 // ---- Z feed ----

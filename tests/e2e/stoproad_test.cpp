@@ -24,6 +24,27 @@ bool isStopLine(const std::string& t)
         || t == "close gmbuf2" || t == "CLOSE GMBUF" || t == "CLOSE BUFFER";
 }
 
+// Whether a galvo buffer of the card was open at `seq`: the card had work in hand to stop.
+bool bufferOpenAt(const std::vector<CardLine>& lines, int card, long long seq)
+{
+    for (const std::string buffer : {"gmbuf", "gmbuf2"}) {
+        bool open = false;
+        for (const CardLine& l : lines) {
+            if (l.seq > seq)
+                break;
+            if (l.card != card)
+                continue;
+            if (l.text == "open " + buffer)
+                open = true;
+            else if (l.text == "close " + buffer || l.text == "CLOSE GMBUF")
+                open = false;
+        }
+        if (open)
+            return true;
+    }
+    return false;
+}
+
 class StopRoad : public DrillJobTest {
 protected:
     // Buffers run slowly enough for a stop to land in the middle of the job, or at full speed.
@@ -66,8 +87,9 @@ protected:
         return seen;
     }
 
-    // What a stop at (seq, ms) must leave: each card stopped within one poll cycle, no laser
-    // switched on afterwards, every galvo buffer the job opened closed, and no end pulse.
+    // What a stop at (seq, ms) must leave: each card with work in hand stopped within one poll
+    // cycle, no laser switched on afterwards, every galvo buffer the job opened closed, and no
+    // end pulse.
     void expectStoppedCleanly(long long stopSeq, long long stopMs)
     {
         ASSERT_TRUE(waitFor([&] { return !running(); }, 30000)) << "the job did not end after the stop";
@@ -84,7 +106,10 @@ protected:
             ASSERT_TRUE(first) << "no stop reached the card";
             if (qEnvironmentVariableIsSet("E2E_DUMP"))
                 std::fprintf(stderr, "STOP card %d: %s after %lld ms\n", card, first->text.c_str(), first->ms - stopMs);
-            EXPECT_LE(first->ms - stopMs, kPollCycleMs) << first->text;
+            // A card between two holes has nothing to stop; the wind-down reaches it later.
+            if (card == 1 || bufferOpenAt(lines, card, stopSeq)) {
+                EXPECT_LE(first->ms - stopMs, kPollCycleMs) << first->text;
+            }
             const std::vector<std::string> on = laserOnAfter(lines, card, stopSeq);
             EXPECT_TRUE(on.empty()) << on.front();
             for (const std::string buffer : {"gmbuf", "gmbuf2"}) {
