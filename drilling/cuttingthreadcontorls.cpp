@@ -33,6 +33,7 @@ constexpr int kPollMs = 10;
 constexpr int kPauseStepMs = 100;
 constexpr qint64 kHomeBusyMs = 10000;
 constexpr qint64 kWorkerJoinMs = 5000;
+constexpr int kStopLockMs = 100;
 constexpr int kGasBit = 0x1000;
 constexpr int kEndBit = 0x8000;
 
@@ -202,14 +203,18 @@ void CuttingThreadContorls::startOneLaserHeadDrill(int platNo, int laserHeadNo)
 void CuttingThreadContorls::setStopFlag(bool stop)
 {
     KCallRecorder::ins()->record(QStringLiteral("CuttingThreadContorls::setStopFlag(%1)").arg(stop ? 1 : 0));
-    // The flag and the workers first: no worker may switch a laser on while the motor stops go out.
+    // The flag and the workers first: no worker may switch a laser on while the motor stops go
+    // out. The lock is bounded because the crash handler comes here too, perhaps from a thread
+    // that holds it; the run's own poll still reaches the workers then.
     if (stop) {
         m_stop = true;
-        QMutexLocker l(&m_mx);
-        for (const auto& w : m_live)
-            w->requestStop();
-        for (const auto& w : m_live)
-            w->awaitLaserSends();
+        if (m_mx.tryLock(kStopLockMs)) {
+            for (const auto& w : m_live)
+                w->requestStop();
+            for (const auto& w : m_live)
+                w->awaitLaserSends();
+            m_mx.unlock();
+        }
     }
     DrillMachine::ins()->setRecogStop(stop);
     if (const MccHandle c = UserCardControlManager::ins()->channel(0); c && c->isOpen()) {
