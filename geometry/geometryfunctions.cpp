@@ -131,9 +131,10 @@ QRectF segmentBoundingRect(double x1, double y1, double x2, double y2)
 
 namespace {
 
-// A few tables per thread; a table of more points than this (a huge radius or sweep) is made
-// for its caller alone.
+// A few tables per thread (more unit tables: radii that differ can share them); a table of more
+// points than this (a huge radius or sweep) is made for its caller alone.
 constexpr int kCachedArcTables = 8;
+constexpr int kCachedUnitTables = 32;
 constexpr size_t kMaxCachedArcPoints = 8192;
 
 using ArcTable = std::vector<QPointF>;
@@ -161,6 +162,7 @@ struct ArcSlot {
     std::shared_ptr<ArcTable> table;
 };
 
+template <int Slots>
 class ArcTables {
 public:
     // The table kept for key, else null with `slot` set to the least recently used one.
@@ -200,13 +202,13 @@ public:
     }
 
 private:
-    ArcSlot m_slots[kCachedArcTables];
+    ArcSlot m_slots[Slots];
     std::uint64_t m_uses = 0;
 };
 
-ArcTables& arcTables()
+ArcTables<kCachedArcTables>& arcTables()
 {
-    thread_local ArcTables tables;
+    thread_local ArcTables<kCachedArcTables> tables;
     return tables;
 }
 
@@ -229,6 +231,38 @@ void arcSteps(double radius, double startAngle, double endAngle, int n, Put put)
     put(n, radius * std::cos(endAngle), radius * std::sin(endAngle));
 }
 
+// The unit circle's (cos a, sin a) at the n + 1 step angles of arcSteps. Holes of different
+// radii with the same step count share them, and radius times these is bit for bit the value
+// computed afresh; tables too large to keep are not shared.
+std::shared_ptr<const ArcTable> unitSteps(double startAngle, double endAngle, int n)
+{
+    if (size_t(n) + 1 > kMaxCachedArcPoints)
+        return nullptr;
+    thread_local ArcTables<kCachedUnitTables> units;
+    const ArcKey key(double(n), startAngle, endAngle, 0.0);
+    ArcSlot* slot = nullptr;
+    if (std::shared_ptr<ArcTable> kept = units.find(key, slot))
+        return kept;
+    const std::shared_ptr<ArcTable> table = units.make(key, *slot, size_t(n) + 1);
+    QPointF* u = table->data();
+    arcSteps(1.0, startAngle, endAngle, n, [u](int i, double x, double y) { u[i] = QPointF(x, y); });
+    return table;
+}
+
+// arcSteps through the shared unit steps where they can be kept.
+template <class Put>
+void radiusSteps(double radius, double startAngle, double endAngle, int n, Put put)
+{
+    const std::shared_ptr<const ArcTable> unit = unitSteps(startAngle, endAngle, n);
+    if (!unit) {
+        arcSteps(radius, startAngle, endAngle, n, put);
+        return;
+    }
+    const QPointF* u = unit->data();
+    for (int i = 0; i <= n; ++i)
+        put(i, radius * u[i].x(), radius * u[i].y());
+}
+
 } // namespace
 
 std::shared_ptr<const std::vector<QPointF>> arcOffsets(double radius, double startAngle, double endAngle,
@@ -243,7 +277,7 @@ std::shared_ptr<const std::vector<QPointF>> arcOffsets(double radius, double sta
     if (!table)
         table = std::make_shared<ArcTable>(size_t(n) + 1);
     QPointF* o = table->data();
-    arcSteps(radius, startAngle, endAngle, n, [o](int i, double x, double y) { o[i] = QPointF(x, y); });
+    radiusSteps(radius, startAngle, endAngle, n, [o](int i, double x, double y) { o[i] = QPointF(x, y); });
     return table;
 }
 
@@ -264,7 +298,7 @@ QPolygonF arcToPolygon(double cx, double cy, double radius, double startAngle, d
     QPolygonF poly(n + 1);
     QPointF* p = poly.data();
     QPointF* o = table ? table->data() : nullptr;
-    arcSteps(radius, startAngle, endAngle, n, [&](int i, double x, double y) {
+    radiusSteps(radius, startAngle, endAngle, n, [&](int i, double x, double y) {
         if (o)
             o[i] = QPointF(x, y);
         p[i] = QPointF(cx + x, cy + y);

@@ -39,7 +39,8 @@ QPolygonF arcToPolygon(double cx, double cy, double radius, double startAngle, d
 // The points of arcToPolygon less the centre: (r cos a, r sin a) at each step angle, the last at
 // endAngle, so that centre + offset is exactly the flattened point. Equal holes repeat the same
 // angles: the last few tables are kept per thread and shared while the four values are the same
-// bits. The table stays valid for as long as the caller holds it.
+// bits, and arcs of other radii with the same angles and step count share the sines and cosines.
+// The table stays valid for as long as the caller holds it.
 std::shared_ptr<const std::vector<QPointF>> arcOffsets(double radius, double startAngle, double endAngle,
                                                        double tolerance);
 QPolygonF ellipseToPolygon(double cx, double cy, double mx, double my, double ratio, double startAngle, double endAngle,

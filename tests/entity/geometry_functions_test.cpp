@@ -110,6 +110,7 @@ TEST(GeometryFunctions, ArcFlatteningIsTheSameWhetherComputedOrKept)
         {4, 0, kTwoPi, 0.001},         {4, 0, -kTwoPi, 0.001},    {4, 1.3, 1.3 + kTwoPi, 0.001}, {4, 0, kTwoPi, 0.01},
         {0.5, -2, -2 - kTwoPi, 0.001}, {37.5, 0.25, 1.35, 0.001}, {37.5, 1.35, 0.25, 0.001},     {2, 0, kPi, 0.001},
         {2, -0.0, kPi, 0.001},         {0, 0, kTwoPi, 0.001},     {4, 0, kTwoPi, kNaN},          {120, -1, 2, 0.0005},
+        {1e4, 0, kTwoPi, 1e-4}, // too many points to keep
     };
     const QPointF centres[] = {{0, 0}, {-0.0, -0.0}, {12.5, -7.25}, {1e4, 3e3}};
     for (int round = 0; round < 3; ++round) {
@@ -124,6 +125,23 @@ TEST(GeometryFunctions, ArcFlatteningIsTheSameWhetherComputedOrKept)
             for (const QPointF& o : offsets)
                 moved.emplace_back(12.5 + o.x(), -7.25 + o.y());
             EXPECT_TRUE(sameBits(moved, flattenedByHand(12.5, -7.25, s.r, s.a0, s.a1, s.tol)));
+        }
+    }
+
+    // Radii that differ but flatten into the same number of steps, in runs and shuffled.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int k = 0; k < 60; ++k) {
+            const double r = 3.5 + (pass ? (k * 37) % 60 : k) * 0.0083;
+            for (const double a0 : {0.0, -0.0, 0.7}) {
+                SCOPED_TRACE(testing::Message() << "r " << r << " from " << a0);
+                EXPECT_TRUE(sameBits(arcToPolygon(1.5, 2.5, r, a0, a0 + kTwoPi, 0.01),
+                                     flattenedByHand(1.5, 2.5, r, a0, a0 + kTwoPi, 0.01)));
+                const std::vector<QPointF> offsets = *arcOffsets(r, a0, a0 + kTwoPi, 0.01);
+                std::vector<QPointF> moved;
+                for (const QPointF& o : offsets)
+                    moved.emplace_back(12.5 + o.x(), -7.25 + o.y());
+                EXPECT_TRUE(sameBits(moved, flattenedByHand(12.5, -7.25, r, a0, a0 + kTwoPi, 0.01)));
+            }
         }
     }
 
