@@ -73,16 +73,15 @@ void Clock::sleepMs(qint64 ms)
 
 bool sleepUnless(qint64 ms, const std::atomic<bool>& stop, qint64 sliceMs)
 {
-    if (sliceMs < 1)
-        sliceMs = 1;
-    while (ms > 0) {
-        if (stop)
-            return false;
-        const qint64 step = std::min(ms, sliceMs);
-        Clock::ins().sleepMs(step);
-        ms -= step;
+    sliceMs = std::max<qint64>(1, sliceMs);
+    const Deadline deadline(ms);
+    while (!stop) {
+        const qint64 left = deadline.remainingMs();
+        if (left <= 0)
+            return true;
+        Clock::ins().sleepMs(std::min(left, sliceMs));
     }
-    return !stop;
+    return false;
 }
 
 qint64 Clock::realMs(qint64 logicalMs) const

@@ -412,16 +412,7 @@ void KAutoGalvoCali::stopGalvoCali()
     emit showStrInfo(tr("停止"), kRed);
 }
 
-bool KAutoGalvoCali::sleepUnlessStopped(qint64 ms) const
-{
-    const ov::Deadline deadline(ms);
-    while (!deadline.expired()) {
-        if (m_bStopCali)
-            return false;
-        ov::sleepMs(std::min<qint64>(kPausePollMs, std::max<qint64>(1, ms)));
-    }
-    return !m_bStopCali;
-}
+bool KAutoGalvoCali::sleepUnlessStopped(qint64 ms) const { return ov::sleepUnless(ms, m_bStopCali, kPausePollMs); }
 
 bool KAutoGalvoCali::beyond(double d, double limit) { return std::abs(d) > limit && std::abs(d) - limit > 1e-6; }
 

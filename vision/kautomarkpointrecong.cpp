@@ -130,13 +130,7 @@ void KAutoMarkPointRecong::run()
 
 bool KAutoMarkPointRecong::sleepUnlessStopped(qint64 ms) const
 {
-    const ov::Deadline deadline(ms);
-    while (!deadline.expired()) {
-        if (m_stopAutoRecong)
-            return false;
-        ov::sleepMs(std::min<qint64>(kTestMarkPollMs, std::max<qint64>(1, ms)));
-    }
-    return !m_stopAutoRecong;
+    return ov::sleepUnless(ms, m_stopAutoRecong, kTestMarkPollMs);
 }
 
 bool KAutoMarkPointRecong::moveStage(int plat, const QPointF& p)

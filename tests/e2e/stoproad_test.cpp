@@ -8,6 +8,7 @@
 #include "line/plcpollingthread.h"
 #include "tests/e2e/drilljob.h"
 
+#include <climits>
 #include <cstdio>
 
 using namespace e2e;
@@ -24,25 +25,19 @@ bool isStopLine(const std::string& t)
         || t == "close gmbuf2" || t == "CLOSE GMBUF" || t == "CLOSE BUFFER";
 }
 
-// Whether a galvo buffer of the card was open at `seq`: the card had work in hand to stop.
-bool bufferOpenAt(const std::vector<CardLine>& lines, int card, long long seq)
+// Whether the card's galvo buffer ("gmbuf" or "gmbuf2") was open at `seq`.
+bool bufferOpenAt(const std::vector<CardLine>& lines, int card, const std::string& buffer, long long seq)
 {
-    for (const std::string buffer : {"gmbuf", "gmbuf2"}) {
-        bool open = false;
-        for (const CardLine& l : lines) {
-            if (l.seq > seq)
-                break;
-            if (l.card != card)
-                continue;
-            if (l.text == "open " + buffer)
-                open = true;
-            else if (l.text == "close " + buffer || l.text == "CLOSE GMBUF")
-                open = false;
-        }
-        if (open)
-            return true;
+    bool open = false;
+    for (const CardLine& l : lines) {
+        if (l.card != card || l.seq > seq)
+            continue;
+        if (l.text == "open " + buffer)
+            open = true;
+        else if (l.text == "close " + buffer)
+            open = false;
     }
-    return false;
+    return open;
 }
 
 class StopRoad : public DrillJobTest {
@@ -107,23 +102,15 @@ protected:
             if (qEnvironmentVariableIsSet("E2E_DUMP"))
                 std::fprintf(stderr, "STOP card %d: %s after %lld ms\n", card, first->text.c_str(), first->ms - stopMs);
             // A card between two holes has nothing to stop; the wind-down reaches it later.
-            if (card == 1 || bufferOpenAt(lines, card, stopSeq)) {
+            const bool inHand =
+                bufferOpenAt(lines, card, "gmbuf", stopSeq) || bufferOpenAt(lines, card, "gmbuf2", stopSeq);
+            if (card == 1 || inHand) {
                 EXPECT_LE(first->ms - stopMs, kPollCycleMs) << first->text;
             }
             const std::vector<std::string> on = laserOnAfter(lines, card, stopSeq);
             EXPECT_TRUE(on.empty()) << on.front();
-            for (const std::string buffer : {"gmbuf", "gmbuf2"}) {
-                long long opened = -1, closed = -1;
-                for (const CardLine& l : lines) {
-                    if (l.card != card)
-                        continue;
-                    if (l.text == "open " + buffer)
-                        opened = l.seq;
-                    if (l.text == "close " + buffer)
-                        closed = l.seq;
-                }
-                EXPECT_TRUE(opened < 0 || closed > opened) << buffer << " left open";
-            }
+            for (const std::string buffer : {"gmbuf", "gmbuf2"})
+                EXPECT_FALSE(bufferOpenAt(lines, card, buffer, LLONG_MAX)) << buffer << " left open";
             EXPECT_EQ(lastOf(lines, card, "FLC MO,"), lastOf(lines, card, "FLC MO,").empty() ? "" : "FLC MO,0");
         }
         EXPECT_FALSE(endPulse(lines)) << "a stopped job signalled its end";
