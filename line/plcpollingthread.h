@@ -161,7 +161,7 @@ public slots:
     bool seekTargetPlat2(int num, double offsetX, double offsetY);
     // All four stations of a platform with the operator's choice after a failed station.
     bool seekTargetProcedure(int plat);
-    // Station 1 of platform 1 at the last mark deviation plus the camera offset.
+    // Station 1 of platform 1 at the camera offset (the last mark's deviation stays out).
     bool seekTargetProcedureSignal(int plat);
     int seekErrMessage();
     QString seekNGWorkInfo(int workNo);

@@ -397,9 +397,10 @@ bool PlcPollingThread::seekTargetPlat2(int num, double offsetX, double offsetY)
 
 bool PlcPollingThread::seekTargetProcedureSignal(int)
 {
-    const QPointF deviation = KMarkLocatorAction::ins()->holeDeviation();
+    // As the drilling capture: the last mark's deviation stays out of the aim, since the
+    // recognition measures from where the camera looked and would lose the deviation.
     const KVisionView* v = KVisionView::ins();
-    return seekTargetPlat1(0, deviation.x() + v->offsetX(), deviation.y() + v->offsetY());
+    return seekTargetPlat1(0, v->offsetX(), v->offsetY());
 }
 
 int PlcPollingThread::seekErrorChoice(int plat, int num)
