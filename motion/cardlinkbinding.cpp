@@ -9,19 +9,22 @@
 #include <QMessageBox>
 
 #include <mutex>
+#include <shared_mutex>
 
 namespace {
 
 struct Binding {
-    std::mutex mutex;
+    // Exclusive while the table changes; shared for every call through it.
+    std::shared_mutex mutex;
     QLibrary* library = nullptr; // set while loaded and bound
     bool told = false;           // the missing library was reported since the last good load
 };
 
 Binding& binding()
 {
-    static Binding b;
-    return b;
+    // Never destroyed: a thread still calling at exit finds the lock in place.
+    static Binding* b = new Binding;
+    return *b;
 }
 
 template <class F>
@@ -60,6 +63,11 @@ CardLinkApi& CardLinkApi::ins()
     return table;
 }
 
+cardlinkdetail::BindingHold::BindingHold() { binding().mutex.lock_shared(); }
+cardlinkdetail::BindingHold::~BindingHold() { binding().mutex.unlock_shared(); }
+
+CardLinkCall::CardLinkCall() : CardLinkApi(CardLinkApi::ins()) {}
+
 bool CardLinkApi::bound() const
 {
     const void* const entries[] = {reinterpret_cast<const void*>(mcc_config),
@@ -97,9 +105,15 @@ bool CardLinkApi::bound() const
 int loadCardLinkLibrary()
 {
     Binding& b = binding();
+    {
+        // Bound already: no need to wait for the calls under way.
+        std::shared_lock<std::shared_mutex> lock(b.mutex);
+        if (b.library)
+            return -2;
+    }
     bool tell = false;
     {
-        std::lock_guard<std::mutex> lock(b.mutex);
+        std::lock_guard<std::shared_mutex> lock(b.mutex);
         if (b.library)
             return -2;
         const QString path = ov::appFile(QStringLiteral("libcardlink.so"));
@@ -136,7 +150,8 @@ int loadCardLinkLibrary()
 void unloadCardLinkLibrary()
 {
     Binding& b = binding();
-    std::lock_guard<std::mutex> lock(b.mutex);
+    // Waits for the calls under way: none may still be inside the library when it goes.
+    std::lock_guard<std::shared_mutex> lock(b.mutex);
     if (!b.library)
         return;
     // No entry may point into a released library.

@@ -33,11 +33,29 @@ struct CardLinkApi {
     // Hands back the blocks that mcc_data_upload allocated inside the library.
     decltype(&::mcc_data_free) mcc_data_free = nullptr;
 
-    // The process-wide table. Written only while binding; read-only afterwards.
+    // The process-wide table. Written only while binding or releasing, under the binding's
+    // lock; callers on several threads go through CardLinkCall instead.
     static CardLinkApi& ins();
     static constexpr int kEntries = 25;
     // True once every entry is set.
     bool bound() const;
+};
+
+namespace cardlinkdetail {
+// Holds the binding's lock shared for the lifetime of the object.
+struct BindingHold {
+    BindingHold();
+    ~BindingHold();
+    BindingHold(const BindingHold&) = delete;
+    BindingHold& operator=(const BindingHold&) = delete;
+};
+} // namespace cardlinkdetail
+
+// The table for the length of one call into the library: while it lives the library is not
+// released (an unload waits for it, a reader never calls into a released library). Take it
+// after loading and let it go before a load or an unload on the same thread.
+struct CardLinkCall : private cardlinkdetail::BindingHold, public CardLinkApi {
+    CardLinkCall();
 };
 
 // 0 bound now, -2 bound already (callers treat it as success), -1 failure. A missing
