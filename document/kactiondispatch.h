@@ -165,8 +165,9 @@ public slots:
     // Document files, one-layer curve files, the bitmap import, the companion program and
     // the soft limits (kactionfile.cpp).
     void newFile();
-    // A failed open leaves the drawing, its name and the history as they were.
-    void openFile(QString filename, bool autoFitCenter);
+    // A failed open leaves the drawing, its name and the history as they were; true when the
+    // file was read into the store.
+    bool openFile(QString filename, bool autoFitCenter);
     void openFile(QString filename);
     void openFile(bool autoFitCenter);
     void openFile();

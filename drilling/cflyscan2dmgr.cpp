@@ -39,11 +39,13 @@ int CThreadRunner::start()
         std::lock_guard<std::mutex> l(m_doneMutex);
         m_done = false;
     }
+    m_lastOk = false;
     m_record.nState = 1;
     try {
         m_thread = std::thread([this] {
             const int r = m_record.callback->run();
             m_exitCode = r != 0 ? 0 : -1;
+            m_lastOk = r != 0;
             m_record.nThreadId = 0;
             m_record.nState = 3;
             std::lock_guard<std::mutex> l(m_doneMutex);

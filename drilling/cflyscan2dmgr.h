@@ -40,6 +40,8 @@ public:
     void terminate();
     // The body's result as the thread's exit code: 0 for a non-zero result, else -1.
     int exitCode() const { return m_exitCode.load(); }
+    // The last body returned non-zero; false from a start until the body returns.
+    bool lastRunSucceeded() const { return m_lastOk.load(); }
     // The processor the next thread is bound to (-1: any).
     void setAffinity(int processor) { m_affinity = processor; }
 
@@ -49,6 +51,7 @@ private:
     std::mutex m_doneMutex;
     bool m_done = true;
     std::atomic<int> m_exitCode{0};
+    std::atomic<bool> m_lastOk{false};
     int m_affinity = -1;
 };
 
@@ -75,6 +78,9 @@ public:
     void Stop(NS_VEL_VDS2::EStopWay way);
     std::vector<NS_VEL_VDS2::CVelFlyScan2D::SegmentInfo> getAllSegmentInfo();
     bool isRunning() const { return m_runner.isRunning(); }
+    // The last preparation or flight on the driver's thread returned success. A flight that
+    // was stopped, failed or never started is no success.
+    bool lastRunSucceeded() const { return m_runner.lastRunSucceeded(); }
     void setThreadAffinity(int processor);
     bool prepared() const { return m_prepared; }
     // Hands every drill the library holds to the drawing callback.

@@ -159,9 +159,11 @@ public:
     // the download failed.
     bool startLineWidthProgram(const MccHandle& channel, const KEntityHandle& entity, int head);
     // Flying drilling: the first entity of a planned layer 1-16 in a job flies the whole layer
-    // with the layer's driver, in one or more Z levels; false when refused or skipped.
+    // with the layer's driver, in one or more Z levels; false when refused or skipped, and
+    // false with failed() set when a flight failed or could not start.
     bool drillOneEntFly(const KEntityHandle& entity, int platform, int head, const std::atomic<bool>& stop);
-    // One flight of driver `index` until it ends (true) or the stop flag halts it.
+    // One flight of driver `index`: true only when it ended by itself with success; false
+    // when it failed, could not start or the stop flag halted it.
     bool runFlyLayer(int index, const std::atomic<bool>& stop);
 
 protected:

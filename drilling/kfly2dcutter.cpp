@@ -454,8 +454,13 @@ bool KFly2DCutter::startLayer(int index)
         }
         ov::sleepMs(kFlightPollMs);
     }
-    if (result)
+    if (result) {
         qInfo().noquote() << index << QStringLiteral("飞行线程主动停止花费时间:") << timer.elapsed();
+        // The thread ending is not the flight succeeding.
+        result = d->lastRunSucceeded();
+        if (!result)
+            qWarning().noquote() << QStringLiteral("图层飞行加工失败:") << index;
+    }
     qInfo().noquote() << QStringLiteral("当前图层飞行加工结束") << index << timer.elapsed();
     fly->setReadyDataBtnCtrl(true);
     return result;

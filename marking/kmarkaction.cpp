@@ -54,19 +54,6 @@ constexpr int kVirtualAxisPauseMs = 1000;
 
 const QString kFileFilter = QStringLiteral("All files (*.ovc *.dxf);; files (*.ovc);;DXF files (*.dxf)");
 
-// The document is read whole before the drawing changes; false leaves drawing and name as
-// they were.
-bool openDocument(const QString& name, bool autoFitCenter)
-{
-    if (!KDrawingDocument::ins()->open(name))
-        return false;
-    KActionDispatch::ins()->setCurrentfileName(name);
-    if (autoFitCenter)
-        KDrawingView::ins()->fitAll();
-    emit KDrawingView::ins()->notifyUpdate();
-    return true;
-}
-
 bool saveDocument(const QString& name)
 {
     if (!KDrawingDocument::ins()->save(name))
@@ -184,7 +171,7 @@ void KMarkAction::openFile()
         return;
     QElapsedTimer timer;
     timer.start();
-    openDocument(name, false);
+    KActionDispatch::ins()->openFile(name, false);
     qDebug() << "open file ms:" << timer.elapsed();
 }
 
@@ -199,8 +186,12 @@ void KMarkAction::newOpenFile(bool autoFitCenter, const QString& str)
 {
     if (str.isEmpty())
         return;
-    if (!openDocument(str, autoFitCenter))
+    // The hub's open clears its history and keeps the recent list; a failed open changes
+    // nothing here either.
+    if (!KActionDispatch::ins()->openFile(str, autoFitCenter))
         return;
+    // This object's own history belongs to the old drawing too.
+    clear();
     if (m_locator)
         m_locator->openFileReset();
     work()->setStrCurrentFileName(str);

@@ -1,6 +1,7 @@
 #include "motion/motionservices.h"
 
 #include "base/servicetable.h"
+#include "motion/cardlinkbinding.h"
 #include "motion/iolisten.h"
 #include "motion/iosignal.h"
 #include "motion/kjogmotion.h"
@@ -55,6 +56,9 @@ void registerMotionServices(ServiceTable& table)
     table.add(Service::of<UserCardControlManager>("UserCardControlManager")
                   .context("userCardManager", 41)
                   .start(StartPhase::Services, 20, [] { UserCardControlManager::ins()->initCards(); })
+                  // The cards bind before the language is loaded: a failure is told once it is.
+                  .start(StartPhase::Prepare, 11, holdCardLinkNotice)
+                  .start(StartPhase::Localised, 0, releaseCardLinkNotice)
                   // The work settings' platform moves go to the card table.
                   .start(StartPhase::Services, 21, [] { installWorkMotionPort(); })
                   // The edit hub docks the drawing under the laser head.

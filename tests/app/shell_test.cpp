@@ -472,6 +472,35 @@ TEST_F(ShellQml, LanguageIndexSetsTheInterfaceLanguageAtStart)
     SystemParameter::ins()->setLanguageIndex(0);
 }
 
+// The cards bind before the language is loaded; the box of a missing card library still
+// speaks the chosen language and names what was looked for.
+TEST_F(ShellQml, AMissingCardLibraryIsToldInTheChosenLanguage)
+{
+    ASSERT_TRUE(
+        m_dir.writeFile(QStringLiteral("data/OVMarkConfig.json"), R"({"systemParameter": {"languageIndex": 1}})"));
+    ASSERT_TRUE(m_dir.writeFile(QStringLiteral("data/CardConfig.json"),
+                                R"({"cardCommPara": "127.0.0.1|127.0.0.1", "cardCommPort": [1, 1]})"));
+    unloadCardLinkLibrary();
+    ASSERT_EQ(loadCardLinkLibrary(), 0) << "a good load forgets what was told before";
+    unloadCardLinkLibrary();
+    setCardLinkLibraryName(QStringLiteral("libcardlink-missing.so"));
+    QStringList warnings;
+    KPromptService::ins()->setResponder([&](const KPrompt& p) {
+        if (p.kind == KPrompt::Box && p.icon == KPrompt::Warning)
+            warnings << p.text;
+        return KPromptAnswer();
+    });
+    OvShell shell;
+    shell.startUp();
+    setCardLinkLibraryName(QStringLiteral("libcardlink.so"));
+    ASSERT_EQ(warnings.size(), 1) << warnings.join('|').toStdString();
+    EXPECT_TRUE(warnings.front().startsWith(QStringLiteral("Loading libcardlink-missing.so failed")))
+        << warnings.front().toStdString();
+    EXPECT_TRUE(warnings.front().contains(m_dir.path())) << warnings.front().toStdString();
+    shell.shutDown(0);
+    SystemParameter::ins()->setLanguageIndex(0);
+}
+
 TEST_F(ShellQml, EveryServiceObjectIsReachableByItsName)
 {
     OvShell shell;

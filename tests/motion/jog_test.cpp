@@ -355,7 +355,7 @@ TEST_F(Jog, TwoCardViewConsoleAndSlots)
     EXPECT_TRUE(one.at(1).at(0).toString().startsWith(str("卡1响应 =>: OVSIM")));
     v->getResponseCard(QStringLiteral("PR"), 2);
     ASSERT_EQ(two.count(), 2);
-    EXPECT_EQ(two.at(1).at(0).toString(), str("卡2响应 =>: 0"));
+    EXPECT_EQ(two.at(1).at(0).toString(), str("卡2响应 =>: 0,I,0,0,S"));
     v->getResponseCard(QStringLiteral("ver"), 3);
     EXPECT_EQ(one.count() + two.count(), 4);
 

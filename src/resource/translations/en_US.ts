@@ -436,8 +436,14 @@
 <context>
     <name>CardLink</name>
     <message>
-        <source>cardlink.dll加载失败 </source>
-        <translation>Loading cardlink.dll failed </translation>
+        <source>%1加载失败：%2</source>
+        <translation>Loading %1 failed: %2</translation>
+    </message>
+    <message>
+        <source>%1加载失败：在以下目录和系统库路径（LD_LIBRARY_PATH）中都没有找到。
+%2</source>
+        <translation>Loading %1 failed: it is found neither in these folders nor on the system library path (LD_LIBRARY_PATH).
+%2</translation>
     </message>
 </context>
 <context>

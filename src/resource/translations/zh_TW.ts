@@ -436,8 +436,14 @@
 <context>
     <name>CardLink</name>
     <message>
-        <source>cardlink.dll加载失败 </source>
-        <translation>cardlink.dll載入失敗 </translation>
+        <source>%1加载失败：%2</source>
+        <translation>%1載入失敗：%2</translation>
+    </message>
+    <message>
+        <source>%1加载失败：在以下目录和系统库路径（LD_LIBRARY_PATH）中都没有找到。
+%2</source>
+        <translation>%1載入失敗：在以下目錄和系統庫路徑（LD_LIBRARY_PATH）中都沒有找到。
+%2</translation>
     </message>
 </context>
 <context>
