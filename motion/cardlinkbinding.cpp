@@ -119,17 +119,11 @@ QString& libraryName()
     return name;
 }
 
-// Folders looked in by path, in order: the application directory, then the executable's
-// when a test moved the application directory. The library path comes after them.
-QStringList searchFolders()
-{
-    QStringList folders{ov::appDir()};
-    const QString exe =
-        QDir::cleanPath(QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absolutePath());
-    if (!folders.contains(exe))
-        folders << exe;
-    return folders;
-}
+// Folders looked in by path: the application directory (the executable's own, unless a test
+// moved it). The library path comes after it. A moved application directory does not fall back
+// to the executable's: that one holds the real library, and a test that gave itself no library
+// must not reach the cards of the default settings.
+QStringList searchFolders() { return {ov::appDir()}; }
 
 // The box's text, formed when the box is shown, so it speaks the language then installed.
 QString failureText(const Binding& b)
@@ -146,7 +140,7 @@ QString failureText(const Binding& b)
 void setCardLinkLibraryName(const QString& name)
 {
     Binding& b = binding();
-    std::lock_guard<std::mutex> lock(b.mutex);
+    std::lock_guard<std::shared_mutex> lock(b.mutex);
     libraryName() = name;
 }
 
@@ -228,7 +222,7 @@ int loadCardLinkLibrary()
 void holdCardLinkNotice()
 {
     Binding& b = binding();
-    std::lock_guard<std::mutex> lock(b.mutex);
+    std::lock_guard<std::shared_mutex> lock(b.mutex);
     b.holding = true;
 }
 
@@ -237,7 +231,7 @@ void releaseCardLinkNotice()
     Binding& b = binding();
     QString text;
     {
-        std::lock_guard<std::mutex> lock(b.mutex);
+        std::lock_guard<std::shared_mutex> lock(b.mutex);
         b.holding = false;
         if (!b.held || b.library)
             return;

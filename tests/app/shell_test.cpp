@@ -481,8 +481,11 @@ TEST_F(ShellQml, AMissingCardLibraryIsToldInTheChosenLanguage)
     ASSERT_TRUE(m_dir.writeFile(QStringLiteral("data/CardConfig.json"),
                                 R"({"cardCommPara": "127.0.0.1|127.0.0.1", "cardCommPort": [1, 1]})"));
     unloadCardLinkLibrary();
+    const QString copy = m_dir.file(QStringLiteral("libcardlink.so"));
+    ASSERT_TRUE(QFile::copy(ov::test::binDir() + QStringLiteral("/libcardlink.so"), copy));
     ASSERT_EQ(loadCardLinkLibrary(), 0) << "a good load forgets what was told before";
     unloadCardLinkLibrary();
+    ASSERT_TRUE(QFile::remove(copy));
     setCardLinkLibraryName(QStringLiteral("libcardlink-missing.so"));
     QStringList warnings;
     KPromptService::ins()->setResponder([&](const KPrompt& p) {

@@ -1,5 +1,4 @@
-// Binding of libcardlink.so from the application directory, the executable's directory or the
-// library path.
+// Binding of libcardlink.so from the application directory or the library path.
 #include "motion/cardlinkbinding.h"
 #include "motionfixture.h"
 
@@ -26,9 +25,11 @@ protected:
     void SetUp() override
     {
         LinkDirTest::SetUp();
-        // A good load clears what an earlier test told.
+        // A good load clears what an earlier test told; each test then starts without the library.
+        ASSERT_TRUE(installLibrary());
         ASSERT_EQ(loadCardLinkLibrary(), 0);
         unloadCardLinkLibrary();
+        ASSERT_TRUE(QFile::remove(m_app->file(QStringLiteral("libcardlink.so"))));
     }
     void TearDown() override
     {
@@ -36,7 +37,7 @@ protected:
         releaseCardLinkNotice();
         LinkDirTest::TearDown();
     }
-    // A name found nowhere: the failure path, since the tests' own folder holds the library.
+    // A name found nowhere, not even on the library path: the failure path.
     static void lookForMissing() { setCardLinkLibraryName(QStringLiteral("libcardlink-missing.so")); }
 };
 
@@ -102,7 +103,6 @@ TEST_F(CardLinkBinding, MissingLibraryWarnsOnceAndChannelsStayClosed)
     EXPECT_TRUE(p.text.startsWith(QStringLiteral("libcardlink-missing.so加载失败"))) << qPrintable(p.text);
     EXPECT_TRUE(p.text.contains(QStringLiteral("LD_LIBRARY_PATH"))) << qPrintable(p.text);
     EXPECT_TRUE(p.text.contains(m_app->path())) << qPrintable(p.text);
-    EXPECT_TRUE(p.text.contains(ov::test::binDir())) << qPrintable(p.text);
     EXPECT_EQ(p.buttons, int(QMessageBox::Ok));
 
     UserAxisControlManager channel(1, 1, "127.0.0.1", 5000);
@@ -120,12 +120,14 @@ TEST_F(CardLinkBinding, MissingLibraryWarnsOnceAndChannelsStayClosed)
     EXPECT_EQ(loadCardLinkLibrary(), 0);
 }
 
-TEST_F(CardLinkBinding, AnEmptyApplicationDirectoryBindsTheLibraryBesideTheExecutable)
+TEST_F(CardLinkBinding, AMovedApplicationDirectoryDoesNotBindTheExecutablesLibrary)
 {
+    // The tests' own folder holds the real library; a test that gave itself none must not reach the
+    // cards of the default settings through it.
     ASSERT_FALSE(QFile::exists(m_app->file(QStringLiteral("libcardlink.so"))));
-    EXPECT_EQ(loadCardLinkLibrary(), 0);
-    EXPECT_TRUE(CardLinkApi::ins().bound());
-    EXPECT_TRUE(prompts().empty());
+    ASSERT_TRUE(QFile::exists(ov::test::binDir() + QStringLiteral("/libcardlink.so")));
+    EXPECT_EQ(loadCardLinkLibrary(), -1);
+    EXPECT_TRUE(tableEmpty());
 }
 
 TEST_F(CardLinkBinding, AFileThatDoesNotLoadIsNamedWithItsReason)
