@@ -119,11 +119,12 @@ QString& libraryName()
     return name;
 }
 
-// Folders looked in by path: the application directory (the executable's own, unless a test
-// moved it). The library path comes after it. A moved application directory does not fall back
-// to the executable's: that one holds the real library, and a test that gave itself no library
-// must not reach the cards of the default settings.
+// Folders looked in by path: the application directory. The library path comes after it, unless
+// a test moved the application directory: the program itself already holds the real library
+// (the flying-scan library links it), and a test that gave itself none must not reach the cards
+// of the default settings through it.
 QStringList searchFolders() { return {ov::appDir()}; }
+bool searchLibraryPath() { return !ov::appDirMoved(); }
 
 // The box's text, formed when the box is shown, so it speaks the language then installed.
 QString failureText(const Binding& b)
@@ -164,7 +165,8 @@ int loadCardLinkLibrary()
         QStringList candidates;
         for (const QString& f : folders)
             candidates << f + QLatin1Char('/') + name;
-        candidates << name; // a bare name goes through the dynamic loader's search
+        if (searchLibraryPath())
+            candidates << name; // a bare name goes through the dynamic loader's search
         QString failedFile;
         QString failedReason;
         for (const QString& path : candidates) {
