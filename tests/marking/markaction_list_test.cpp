@@ -1,5 +1,6 @@
 // The object list and the property panel of the marking controller: the refresh from the
 // drawing, the order moves, and the layout edits (array, docking, group, rounded rectangle).
+#include "common/orderwatch.h"
 #include "document/kactiondispatch.h"
 #include "document/kdocumentenvironment.h"
 #include "document/kdrawingdocument.h"
@@ -369,6 +370,25 @@ TEST_F(MarkActionList, OrderMovesRenumberInPlace)
     LogCapture log;
     action()->orderMoveBottom(2);
     EXPECT_TRUE(log.has(QtInfoMsg, QStringLiteral("移到最下,当前序号: 2")));
+}
+
+TEST_F(MarkActionList, OrderMovesRenumberUnderTheStoresLockWhileAWorkerReads)
+{
+    QList<KEntityHandle> lines;
+    for (int i = 0; i < 2000; ++i)
+        lines << add(line(i), i + 1);
+    ordertest::OrderWatch watch(lines);
+    add(watch.probe(), 2001);
+    watch.start();
+    for (int round = 0; round < 200; ++round) {
+        action()->orderMoveTop(2001);
+        action()->orderMoveBottom(1);
+        action()->orderMoveUp(1500);
+        action()->orderMoveDown(1500);
+    }
+    EXPECT_EQ(watch.stop(), 0) << "of " << watch.looks() << " looks";
+    EXPECT_GT(watch.looks(), 0);
+    EXPECT_EQ(numbered(2001), watch.probe());
 }
 
 TEST_F(MarkActionList, ArrayCopiesAreNumberedAfterTheDrawingAndTheSourceKeepsItsNumber)
