@@ -268,7 +268,7 @@ void KMarkAction::regularArray(int cols, int rows, double colSpan, double rowSpa
         return;
     }
     const QList<KEntityHandle> selected = doc()->selectedOrderedEntities();
-    if (selected.isEmpty())
+    if (selected.isEmpty() || !KActionDispatch::arrayWithinBounds(cols, rows, selected.size()))
         return;
     if (spanType == 0) {
         const QRectF box = entitiesBoundingRect(selected);

@@ -445,6 +445,21 @@ TEST_F(MarkActionList, ArrayRefusesBadCountsAndAnEmptySelection)
     EXPECT_EQ(hub()->count(), 0);
 }
 
+TEST_F(MarkActionList, ArrayPastTheLargestSizeIsRefusedWithAWarning)
+{
+    add(line(0), 1, true);
+    add(line(20), 2, true);
+    LogCapture log;
+    // Rows, columns, and the copies in all (two selected entities).
+    const int cases[][2] = {{10001, 1}, {1, 10001}, {1000, 501}, {2000000000, 2000000000}};
+    for (const auto& c : cases) {
+        action()->regularArray(c[0], c[1], 1, 1, 0, 1, 0);
+        EXPECT_EQ(doc()->count(), 2) << c[0] << "x" << c[1];
+    }
+    EXPECT_EQ(log.lines(QtWarningMsg).filter(QStringLiteral("阵列数量过大")).size(), 4);
+    EXPECT_EQ(hub()->count(), 0);
+}
+
 TEST_F(MarkActionList, DockingMovesTheWholeDrawingAsOneEdit)
 {
     work()->setFRelZeroX(100);
