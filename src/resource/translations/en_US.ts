@@ -2261,6 +2261,10 @@
         <source>设置该图形序号为%d，序号全部设置完毕 </source>
         <translation>This shape&apos;s number is set to %d, all numbers are set </translation>
     </message>
+    <message>
+        <source>阵列数量过大：行数和列数最多 %1，图形总数最多 %2</source>
+        <translation>Array too large: at most %1 rows and %1 columns, at most %2 shapes in all</translation>
+    </message>
 </context>
 <context>
     <name>KAdapterHS</name>

@@ -2261,6 +2261,10 @@
         <source>设置该图形序号为%d，序号全部设置完毕 </source>
         <translation>設定該圖形序號為%d，序號全部設定完畢 </translation>
     </message>
+    <message>
+        <source>阵列数量过大：行数和列数最多 %1，图形总数最多 %2</source>
+        <translation>陣列數量過大：行數和列數最多 %1，圖形總數最多 %2</translation>
+    </message>
 </context>
 <context>
     <name>KAdapterHS</name>
