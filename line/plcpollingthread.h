@@ -159,7 +159,8 @@ public slots:
     // offsetY); true when the station's placement was stored.
     bool seekTargetPlat1(int num, double offsetX, double offsetY);
     bool seekTargetPlat2(int num, double offsetX, double offsetY);
-    // All four stations of a platform with the operator's choice after a failed station.
+    // All four stations of a platform with the operator's choice after a failed station; true
+    // only when every station that works was captured or skipped.
     bool seekTargetProcedure(int plat);
     // Station 1 of platform 1 at the camera offset (the last mark's deviation stays out).
     bool seekTargetProcedureSignal(int plat);
