@@ -511,10 +511,10 @@ bool PlcPollingThread::seekTargetProcedure(int plat)
             continue;
         }
         const int choice = seekErrorChoice(plat, n);
-        if (choice == 0)
+        // A sheet re-placed or taken away has no placement: the capture did not complete, and
+        // its request stays standing for the PLC.
+        if (choice == 0 || choice == 3 || choice == 4)
             return false;
-        if (choice == 3 || choice == 4)
-            return true;
         if (choice == 2)
             ++n;
     }
