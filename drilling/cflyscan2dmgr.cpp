@@ -15,16 +15,33 @@
 #include <pthread.h>
 #include <sched.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 std::atomic<int> g_currentManager{0};
 
+// Drivers whose thread outlived retire's bound: never freed, so the thread never runs on
+// freed memory.
+std::mutex g_keptMutex;
+std::vector<CFlyScan2DMgr*>& keptDrivers()
+{
+    static auto* kept = new std::vector<CFlyScan2DMgr*>;
+    return *kept;
+}
+
 QString tr(const char* text) { return QCoreApplication::translate("CFlyScan2DMgr", text); }
 
 } // namespace
 
-CThreadRunner::~CThreadRunner() { terminate(); }
+CThreadRunner::~CThreadRunner()
+{
+    if (terminate())
+        return;
+    // Freeing the record under a running body is worse than waiting for it.
+    qCritical().noquote() << QStringLiteral("飞行线程未结束,等待其结束后再释放");
+    m_thread.join();
+}
 
 int CThreadRunner::start()
 {
@@ -97,10 +114,10 @@ void CThreadRunner::resume()
         m_record.nSuspended.compare_exchange_strong(expected, 0);
 }
 
-void CThreadRunner::terminate()
+bool CThreadRunner::terminate()
 {
     if (!m_thread.joinable())
-        return;
+        return true;
     if (isRunning()) {
         m_record.nStopRequest = 1;
         m_record.nStopNow = 1;
@@ -118,15 +135,15 @@ void CThreadRunner::terminate()
                                         .arg(ETIMEDOUT)
                                         .arg(QString::fromLocal8Bit(std::strerror(ETIMEDOUT)));
             m_record.nState = 5;
-            // The body still runs and uses this object: it cannot be left behind.
-            m_thread.detach();
-            return;
+            // The body still runs on this record and its callback: the thread stays ours.
+            return false;
         }
         ov::sleepMs(10);
     }
     m_thread.join();
     if (m_record.nState == 1)
         m_record.nState = 4;
+    return true;
 }
 
 void CFlyScan2DMgr::setCurrentManager(int index) { g_currentManager = index; }
@@ -138,7 +155,29 @@ CFlyScan2DMgr::CFlyScan2DMgr()
     m_progress.nCur1 = m_progress.nCur2 = m_progress.nCur3 = 1;
 }
 
-CFlyScan2DMgr::~CFlyScan2DMgr() { m_runner.terminate(); }
+// The runner, the last member, goes first: it stops and joins the thread before any other
+// member is freed.
+CFlyScan2DMgr::~CFlyScan2DMgr() = default;
+
+bool CFlyScan2DMgr::retire(CFlyScan2DMgr* driver)
+{
+    if (!driver)
+        return true;
+    if (driver->m_runner.terminate()) {
+        delete driver;
+        return true;
+    }
+    qCritical().noquote() << QStringLiteral("飞行线程未能停止,驱动保留至程序结束");
+    std::lock_guard<std::mutex> l(g_keptMutex);
+    keptDrivers().push_back(driver);
+    return false;
+}
+
+int CFlyScan2DMgr::keptCount()
+{
+    std::lock_guard<std::mutex> l(g_keptMutex);
+    return int(keptDrivers().size());
+}
 
 bool CFlyScan2DMgr::init(const NS_VEL_VDS2::TFlyScanPara& scan, const NS_VEL_VDS2::TLayersPara& layers,
                          const NS_VEL_VDS2::TDevicePara& device, std::uint64_t user)

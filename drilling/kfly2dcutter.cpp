@@ -71,6 +71,8 @@ void addPolylineVertices(CDrill& drill, const QPointF& start, const QList<KPolyl
 
 } // namespace
 
+void CFlyScan2DMgrRetire::operator()(CFlyScan2DMgr* driver) const { CFlyScan2DMgr::retire(driver); }
+
 KFly2DCutter* KFly2DCutter::ins()
 {
     static KFly2DCutter instance;
@@ -105,7 +107,7 @@ void KFly2DCutter::initFlyScanMgrs()
     }
     qDebug().noquote() << QStringLiteral("rdControlManager::ins().m_dc[0] != nullptr....");
     for (int i = 0; i < kFlyLayers; ++i) {
-        m_managers[size_t(i)] = std::make_unique<CFlyScan2DMgr>();
+        m_managers[size_t(i)].reset(new CFlyScan2DMgr);
         initDriver(*m_managers[size_t(i)]);
     }
     m_hasDrivers = true;

@@ -24,6 +24,11 @@
 
 class CFlyScan2DMgr;
 
+// The drivers' deleter: CFlyScan2DMgr::retire.
+struct CFlyScan2DMgrRetire {
+    void operator()(CFlyScan2DMgr* driver) const;
+};
+
 class KFly2DCutter : public QThread {
     Q_OBJECT
 public:
@@ -98,7 +103,8 @@ private:
     KFly2DCutter();
     void sendPower(double percent);
 
-    std::array<std::unique_ptr<CFlyScan2DMgr>, kFlyLayers> m_managers;
+    // Let go through CFlyScan2DMgr::retire: a driver whose thread does not stop stays alive.
+    std::array<std::unique_ptr<CFlyScan2DMgr, CFlyScan2DMgrRetire>, kFlyLayers> m_managers;
     std::atomic<bool> m_hasDrivers{false};
     mutable std::mutex m_listMutex;
     std::array<QList<KEntityHandle>, kFlyLayers> m_layerEntities;
