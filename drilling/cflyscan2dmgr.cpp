@@ -45,6 +45,12 @@ CThreadRunner::~CThreadRunner()
 
 int CThreadRunner::start()
 {
+    std::lock_guard<std::mutex> control(m_controlMutex);
+    return startLocked();
+}
+
+int CThreadRunner::startLocked()
+{
     if (!m_record.callback || m_record.nState == 1)
         return 0;
     if (m_thread.joinable())
@@ -52,33 +58,32 @@ int CThreadRunner::start()
     m_record.nThreadId = 0;
     m_record.nStopRequest = 0;
     m_record.nStopNow = 0;
-    {
-        std::lock_guard<std::mutex> l(m_doneMutex);
-        m_done = false;
-    }
+    // The id is stored under the lock the body's end takes, so a body that ends at once
+    // still leaves the id at 0.
+    std::lock_guard<std::mutex> l(m_doneMutex);
+    m_done = false;
     m_lastOk = false;
     m_record.nState = 1;
     try {
         m_thread = std::thread([this] {
             const int r = m_record.callback->run();
+            std::lock_guard<std::mutex> done(m_doneMutex);
             m_exitCode = r != 0 ? 0 : -1;
             m_lastOk = r != 0;
             m_record.nThreadId = 0;
             m_record.nState = 3;
-            std::lock_guard<std::mutex> l(m_doneMutex);
             m_done = true;
         });
     } catch (const std::system_error&) {
         m_record.nState = 2;
-        std::lock_guard<std::mutex> l(m_doneMutex);
         m_done = true;
         return 0;
     }
     m_record.nThreadId = std::uint32_t(std::hash<std::thread::id>()(m_thread.get_id()));
-    if (m_affinity >= 0) {
+    if (const int processor = m_affinity; processor >= 0) {
         cpu_set_t set;
         CPU_ZERO(&set);
-        CPU_SET(m_affinity % 32, &set);
+        CPU_SET(processor % 32, &set);
         pthread_setaffinity_np(m_thread.native_handle(), sizeof set, &set);
     }
     return 1;
@@ -86,12 +91,13 @@ int CThreadRunner::start()
 
 int CThreadRunner::startWithError(int* lastError)
 {
+    std::lock_guard<std::mutex> control(m_controlMutex);
     if (!m_record.callback)
         return -2;
     if (m_record.nState == 1)
         return -1;
     errno = 0;
-    const int r = start();
+    const int r = startLocked();
     if (lastError)
         *lastError = errno;
     return r;
@@ -116,6 +122,7 @@ void CThreadRunner::resume()
 
 bool CThreadRunner::terminate()
 {
+    std::lock_guard<std::mutex> control(m_controlMutex);
     if (!m_thread.joinable())
         return true;
     if (isRunning()) {

@@ -43,7 +43,11 @@ public:
     // still joinable: the caller must keep the record and the callback alive.
     bool terminate();
     // A thread exists that has not been joined yet.
-    bool hasThread() const { return m_thread.joinable(); }
+    bool hasThread() const
+    {
+        std::lock_guard<std::mutex> control(m_controlMutex);
+        return m_thread.joinable();
+    }
     // The body's result as the thread's exit code: 0 for a non-zero result, else -1.
     int exitCode() const { return m_exitCode.load(); }
     // The last body returned non-zero; false from a start until the body returns.
@@ -52,13 +56,18 @@ public:
     void setAffinity(int processor) { m_affinity = processor; }
 
 private:
+    int startLocked();
+
     NS_VEL_VDS2::CThread& m_record;
+    // Held by start and terminate: one of them at a time touches the thread object.
+    mutable std::mutex m_controlMutex;
     std::thread m_thread;
+    // The body's end: its result, the record's id and state, and m_done change together.
     std::mutex m_doneMutex;
     bool m_done = true;
     std::atomic<int> m_exitCode{0};
     std::atomic<bool> m_lastOk{false};
-    int m_affinity = -1;
+    std::atomic<int> m_affinity{-1};
 };
 
 class CFlyScan2DMgr final : public NS_VEL_VDS2::IThreadCallback {
