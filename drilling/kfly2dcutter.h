@@ -77,6 +77,10 @@ public:
     bool startLayer(int index);
     // The power of the flight in percent, clamped to 0-100, as the analogue outputs 3 and 4.
     void setPowerVoltage(double percent);
+    // Moves stage axes 1-3 of the first card to (x, y, z) and, with wait, waits (bounded) for
+    // all three to be in position; false when a move was refused or an axis did not arrive.
+    // Nothing calls it.
+    bool moveXYZ(double x, double y, double z, bool wait);
     // Layer 1's records again, and the driver initialised with them; nothing calls it.
     bool reinitManager(int index);
     // A driver initialised with layer 1's records.
