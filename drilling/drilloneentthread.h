@@ -31,9 +31,16 @@ struct DrillBodies {
     Body galvoOne;
     Body galvoTwo;
 
-    static DrillBodies& ins();
+    // A copy of the table, as every worker takes it for each entity; installers change it
+    // through update. Both hold the table's lock: workers of several heads read it while an
+    // installer may write it.
+    static DrillBodies current();
+    static void update(const std::function<void(DrillBodies&)>& change);
     // The bodies of galvo drilling (both modes, layered) and large-format drilling.
     static void installGalvoBodies();
+
+private:
+    static void installGalvo(DrillBodies& b);
 };
 
 // The values a job's galvo drilling would divide by: an empty text when every used layer,

@@ -118,8 +118,9 @@ protected:
             if (m_bodyHook)
                 m_bodyHook(w);
         };
-        DrillBodies& b = DrillBodies::ins();
-        b.galvoOne = b.galvoTwo = b.largeFormatOne = b.largeFormatTwo = b.flying = b.layered = body;
+        DrillBodies::update([&](DrillBodies& b) {
+            b.galvoOne = b.galvoTwo = b.largeFormatOne = b.largeFormatTwo = b.flying = b.layered = body;
+        });
         KDrawingDocument::ins()->clear();
     }
     void TearDown() override
@@ -127,7 +128,7 @@ protected:
         ctl()->setStopFlag(true);
         ctl()->wait(30000);
         ctl()->setStopFlag(false);
-        DrillBodies::ins() = DrillBodies();
+        DrillBodies::update([](DrillBodies& b) { b = DrillBodies(); });
         DrillMachine::install(nullptr);
         KDrawingDocument::ins()->clear();
         ExtendedParameter::ins()->restoreDefaults();

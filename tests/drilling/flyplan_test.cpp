@@ -635,6 +635,32 @@ TEST_F(FlyCut, ADialogFlightThatFailsIsNoSuccess)
     EXPECT_TRUE(Fly2DCutPara::ins()->readyDataBtnCtrl());
 }
 
+TEST_F(FlyCut, TheThreeAxisMoveGoesToCardOneAndWaitsForEveryAxis)
+{
+    stage(1).setInstantMoves(true);
+    EXPECT_TRUE(cutter()->moveXYZ(1.5, -2, 3, true));
+    EXPECT_TRUE(sentHas(1, "#1j=1500"));
+    EXPECT_TRUE(sentHas(1, "#2j=-2000"));
+    EXPECT_TRUE(sentHas(1, "#3j=3000"));
+    for (const char* flag : {"M105", "M205", "M305"})
+        EXPECT_TRUE(sentHas(1, flag)) << flag;
+    EXPECT_TRUE(sent(2).empty());
+    EXPECT_TRUE(m_log->has(QtInfoMsg, QStringLiteral("轴已全部到位退出")));
+
+    // A refused move stops the rest; a closed card sends nothing.
+    clearSent();
+    EXPECT_FALSE(cutter()->moveXYZ(0, 1e12, 0, false)); // no pulse count for Y
+    EXPECT_TRUE(sentHas(1, "#1j=0"));
+    EXPECT_FALSE(sentHas(1, "#3j=0"));
+    UserCardControlManager* t = UserCardControlManager::ins();
+    const MccHandle c = t->channel(0);
+    t->setChannel(0, MccHandle());
+    clearSent();
+    EXPECT_FALSE(cutter()->moveXYZ(0, 0, 0, true));
+    t->setChannel(0, c);
+    EXPECT_TRUE(sent(1).empty());
+}
+
 TEST_F(FlyCut, StopSlotsAndFlags)
 {
     CFlyScan2DMgr* d0 = cutter()->manager(0);
