@@ -147,7 +147,7 @@ bool homeGroup(const UserCardControlManager::AxisMap& map, bool z)
             return true;
         if (n > kHomePolls) {
             if (z)
-                qInfo("Z轴回零超时...");
+                qInfo(QT_TRANSLATE_NOOP("Messages", "Z轴回零超时..."));
             stopGroup(axes);
             return false;
         }
@@ -197,12 +197,12 @@ void CReturnHomeThread::run()
     if (!stopped) {
         m_owner->applyLimitParaToBoardCard();
         m_owner->applyGoHomeParaToBoardCard();
-        qInfo("回零开始....");
+        qInfo(QT_TRANSLATE_NOOP("Messages", "回零开始...."));
         if (!table->axisMap(AxisZ).isEmpty() && !m_owner->homeZAxes()) {
             stopped = g_homeStop;
             failed = true;
             if (!stopped)
-                qInfo("Z轴回零失败！");
+                qInfo(QT_TRANSLATE_NOOP("Messages", "Z轴回零失败！"));
         }
     }
     if (!stopped && dual) {
@@ -214,7 +214,7 @@ void CReturnHomeThread::run()
         stopped = g_homeStop;
         failed = true;
         if (!stopped)
-            qInfo("XY轴回零失败！");
+            qInfo(QT_TRANSLATE_NOOP("Messages", "XY轴回零失败！"));
     }
     if (!stopped && dual)
         send(table->channel(0), MotorCommand::zeroHere(4, MotorCommand::Lower));
@@ -358,7 +358,7 @@ bool KJOGMotion::homeCardAxes(int card, int tag)
             if (first)
                 qInfo("轴%d回零超时...", tag);
             else
-                qInfo("回零超时...");
+                qInfo(QT_TRANSLATE_NOOP("Messages", "回零超时..."));
             // The home command left them moving.
             stopGroup(axes);
             return false;
@@ -715,7 +715,7 @@ void KJOGMotion::onBtnSetZero()
     const UserCardControlManager* table = UserCardControlManager::ins();
     const int plat = ExtendedParameter::ins()->currentPlatform();
     if (!table->connected(0)) {
-        qWarning("卡1未连接, 不设置零点");
+        qWarning(QT_TRANSLATE_NOOP("Messages", "卡1未连接, 不设置零点"));
         return;
     }
     if (plat != 0 && plat != 1) {
