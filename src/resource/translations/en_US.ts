@@ -4503,6 +4503,14 @@
         <source>卡二 轴数据读取异常!</source>
         <translation>Card 2: reading the axis data failed!</translation>
     </message>
+    <message>
+        <source>平台轴到负极限超时...</source>
+        <translation>A platform axis timed out on its way to the negative limit...</translation>
+    </message>
+    <message>
+        <source>XY轴回零超时...</source>
+        <translation>XY axis homing timed out...</translation>
+    </message>
 </context>
 <context>
     <name>MotorParaSettings</name>

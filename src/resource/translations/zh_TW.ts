@@ -4503,6 +4503,14 @@
         <source>卡二 轴数据读取异常!</source>
         <translation>卡二 軸數據讀取異常!</translation>
     </message>
+    <message>
+        <source>平台轴到负极限超时...</source>
+        <translation>平台軸到負極限超時...</translation>
+    </message>
+    <message>
+        <source>XY轴回零超时...</source>
+        <translation>XY軸回零超時...</translation>
+    </message>
 </context>
 <context>
     <name>MotorParaSettings</name>
