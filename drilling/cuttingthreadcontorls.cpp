@@ -180,15 +180,17 @@ void CuttingThreadContorls::startFourLaserHeadDrill(bool laserHeadNo1, bool lase
     KCallRecorder::ins()->record(QStringLiteral("CuttingThreadContorls::startFourLaserHeadDrill(%1,%2)")
                                      .arg(laserHeadNo1 ? 1 : 0)
                                      .arg(laserHeadNo2 ? 1 : 0));
-    if (busyOrRunning())
+    if (busyOrRunning()) {
+        qInfo(QT_TRANSLATE_NOOP("Messages", "正在加工!请勿输入开始加工信号"));
         return;
+    }
     startJob({laserHeadNo1, laserHeadNo2, laserHeadNo3, laserHeadNo4});
 }
 
 void CuttingThreadContorls::startOneLaserHeadDrill(int platNo, int laserHeadNo)
 {
     if (busyOrRunning()) {
-        qInfo("正在加工!请勿输入开始加工信号");
+        qInfo(QT_TRANSLATE_NOOP("Messages", "正在加工!请勿输入开始加工信号"));
         return;
     }
     if (ExtendedParameter::ins()->usePLCSignal())
@@ -380,7 +382,7 @@ void CuttingThreadContorls::runJob()
     }
     // 4. Nothing to drill.
     if (templates.isEmpty()) {
-        qInfo("没有加工数据");
+        qInfo(QT_TRANSLATE_NOOP("Messages", "没有加工数据"));
         m->showMessage(tr("没有加工数据,不允许加工!!"));
         setAllHeads(false);
         return;
@@ -424,7 +426,7 @@ void CuttingThreadContorls::runJob()
             // 8.2 Range.
             const QRectF box = entitiesBoundingRect(working);
             if (!s.range.contains(box)) {
-                qInfo("超出切割范围");
+                qInfo(QT_TRANSLATE_NOOP("Messages", "超出切割范围"));
                 m->showMessage(tr("超出切割范围,不允许加工!"));
                 setAllHeads(false);
                 skipped << QPoint(i, j);
@@ -436,7 +438,7 @@ void CuttingThreadContorls::runJob()
                 const QPointF view = m->visionViewOffset();
                 const QPointF mark = m->lastMarkOffset();
                 if (!m->seekTarget(s.plat, 0, dx + view.x() + mark.x(), dy + view.y() + mark.y())) {
-                    qInfo("抓靶失败,本次不加工");
+                    qInfo(QT_TRANSLATE_NOOP("Messages", "抓靶失败,本次不加工"));
                     skipped << QPoint(i, j);
                     continue;
                 }

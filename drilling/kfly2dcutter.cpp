@@ -103,7 +103,7 @@ void KFly2DCutter::initFlyScanMgrs()
         m.reset();
     const MccHandle card = UserCardControlManager::ins()->channel(0);
     if (!card || !card->isOpen()) {
-        qInfo().noquote() << QStringLiteral("第一张卡未连接，不创建飞行驱动");
+        qInfo(QT_TRANSLATE_NOOP("Messages", "第一张卡未连接，不创建飞行驱动"));
         return;
     }
     qDebug().noquote() << QStringLiteral("rdControlManager::ins().m_dc[0] != nullptr....");

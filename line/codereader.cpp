@@ -153,7 +153,7 @@ bool codeReader::GetResponse(const QString& command, char* buffer, int size)
         if (port <= 0 || port > 65535 || !m_socket.connectTo(host, quint16(port), kConnectMs, &error)) {
             qInfo().noquote() << QStringLiteral("读码器连接失败!错误:")
                     + (error.isEmpty() ? QStringLiteral("bad port") : error);
-            qInfo().noquote() << QStringLiteral("连接失败！");
+            qInfo(QT_TRANSLATE_NOOP("Messages", "连接失败！"));
             return false;
         }
         m_connected = true;

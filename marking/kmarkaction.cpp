@@ -62,14 +62,6 @@ bool saveDocument(const QString& name)
     return true;
 }
 
-bool hasCjk(const QString& str)
-{
-    for (const QChar c : str)
-        if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FA5)
-            return true;
-    return false;
-}
-
 } // namespace
 
 KMarkAction* KMarkAction::ins()
@@ -225,7 +217,7 @@ void KMarkAction::CoorDefinition()
     KCallRecorder::ins()->record(QStringLiteral("KMarkAction::CoorDefinition"));
     const MccHandle card = UserCardControlManager::ins()->channel(0);
     if (!card || !card->isOpen()) {
-        qWarning().noquote() << QStringLiteral("板卡1未连接, 坐标系未定义");
+        qWarning(QT_TRANSLATE_NOOP("Messages", "板卡1未连接, 坐标系未定义"));
         return;
     }
     const QList<int> s = UserCardControlManager::ins()->cardAxisCoordinateSubdivide().value(0);
@@ -259,7 +251,7 @@ void KMarkAction::CoorDefinitionTest()
     // The two-card view hands out the card table's channel of card 1.
     const MccHandle card = UserCardControlManager::ins()->channel(0);
     if (!card || !card->isOpen()) {
-        qWarning().noquote() << QStringLiteral("板卡1未连接");
+        qWarning(QT_TRANSLATE_NOOP("Messages", "板卡1未连接"));
         return;
     }
     card->sendCardSequence({{CardCommand::coordinateSystem(3)},
@@ -295,8 +287,8 @@ void KMarkAction::exitJogGoHome()
 
 bool KMarkAction::isFiterMessageInfo(const QString& str)
 {
-    if (SystemParameter::ins()->languageIndex() == 1 && hasCjk(str))
-        return false;
+    // Every language shows every message: the panel translates what its catalogue holds, and a
+    // text it does not hold is still the only word of why something failed.
     static const char* const refused[] = {
         "Retrying to obtain clipboard.",
         "'strColor' of null",

@@ -49,7 +49,7 @@ bool KPembaVision::exchange(const QString& command, QString& reply)
         qInfo().noquote() << QStringLiteral("外部视觉连接异常,重新连接...");
         if (!connectLocked()) {
             l.unlock();
-            qInfo().noquote() << QStringLiteral("连接失败！");
+            qInfo(QT_TRANSLATE_NOOP("Messages", "连接失败！"));
             return false;
         }
     }

@@ -179,7 +179,7 @@ TEST(MarkActionInterface, MessageFilterFollowsTheRuleOrder)
         bool shown;
     } cases[] = {
         {QStringLiteral("振镜就绪"), 0, true},
-        {QStringLiteral("振镜就绪"), 1, false},
+        {QStringLiteral("振镜就绪"), 1, true}, // an English interface still shows why something failed
         {QStringLiteral("振镜就绪"), 2, true},
         {QStringLiteral("Node 200 ready"), 1, true},
         {QStringLiteral("QSocketNotifier: Socket notifiers cannot be enabled or disabled from another thread"), 0,

@@ -4438,6 +4438,85 @@
     </message>
 </context>
 <context>
+    <name>Messages</name>
+    <message>
+        <source>正在加工!请勿输入开始加工信号</source>
+        <translation>Processing! Do not send a start signal</translation>
+    </message>
+    <message>
+        <source>没有加工数据</source>
+        <translation>No processing data</translation>
+    </message>
+    <message>
+        <source>超出切割范围</source>
+        <translation>Outside the cutting range</translation>
+    </message>
+    <message>
+        <source>抓靶失败,本次不加工</source>
+        <translation>Mark capture failed, this cell is not processed</translation>
+    </message>
+    <message>
+        <source>第一张卡未连接，不创建飞行驱动</source>
+        <translation>Card 1 is not connected, no flying driver is created</translation>
+    </message>
+    <message>
+        <source>连接失败！</source>
+        <translation>Connection failed!</translation>
+    </message>
+    <message>
+        <source>板卡1未连接, 坐标系未定义</source>
+        <translation>Card 1 is not connected, the coordinate system is not defined</translation>
+    </message>
+    <message>
+        <source>板卡1未连接</source>
+        <translation>Card 1 is not connected</translation>
+    </message>
+    <message>
+        <source>Z轴回零超时...</source>
+        <translation>Z axis homing timed out...</translation>
+    </message>
+    <message>
+        <source>回零开始....</source>
+        <translation>Homing started....</translation>
+    </message>
+    <message>
+        <source>Z轴回零失败！</source>
+        <translation>Z axis homing failed!</translation>
+    </message>
+    <message>
+        <source>XY轴回零失败！</source>
+        <translation>XY axis homing failed!</translation>
+    </message>
+    <message>
+        <source>回零超时...</source>
+        <translation>Homing timed out...</translation>
+    </message>
+    <message>
+        <source>卡1未连接, 不设置零点</source>
+        <translation>Card 1 is not connected, the zero point is not set</translation>
+    </message>
+    <message>
+        <source>QCW150 连接失败 </source>
+        <translation>QCW150 connection failed </translation>
+    </message>
+    <message>
+        <source>卡一 轴数据读取异常!</source>
+        <translation>Card 1: reading the axis data failed!</translation>
+    </message>
+    <message>
+        <source>卡二 轴数据读取异常!</source>
+        <translation>Card 2: reading the axis data failed!</translation>
+    </message>
+    <message>
+        <source>平台轴到负极限超时...</source>
+        <translation>A platform axis timed out on its way to the negative limit...</translation>
+    </message>
+    <message>
+        <source>XY轴回零超时...</source>
+        <translation>XY axis homing timed out...</translation>
+    </message>
+</context>
+<context>
     <name>MotorParaSettings</name>
     <message>
         <source>电机参数设置</source>

@@ -4438,6 +4438,85 @@
     </message>
 </context>
 <context>
+    <name>Messages</name>
+    <message>
+        <source>正在加工!请勿输入开始加工信号</source>
+        <translation>正在加工!請勿輸入開始加工信號</translation>
+    </message>
+    <message>
+        <source>没有加工数据</source>
+        <translation>沒有加工數據</translation>
+    </message>
+    <message>
+        <source>超出切割范围</source>
+        <translation>超出切割範圍</translation>
+    </message>
+    <message>
+        <source>抓靶失败,本次不加工</source>
+        <translation>抓靶失敗,本次不加工</translation>
+    </message>
+    <message>
+        <source>第一张卡未连接，不创建飞行驱动</source>
+        <translation>第一張卡未連接，不創建飛行驅動</translation>
+    </message>
+    <message>
+        <source>连接失败！</source>
+        <translation>連接失敗！</translation>
+    </message>
+    <message>
+        <source>板卡1未连接, 坐标系未定义</source>
+        <translation>板卡1未連接, 座標系未定義</translation>
+    </message>
+    <message>
+        <source>板卡1未连接</source>
+        <translation>板卡1未連接</translation>
+    </message>
+    <message>
+        <source>Z轴回零超时...</source>
+        <translation>Z軸回零超時...</translation>
+    </message>
+    <message>
+        <source>回零开始....</source>
+        <translation>回零開始....</translation>
+    </message>
+    <message>
+        <source>Z轴回零失败！</source>
+        <translation>Z軸回零失敗！</translation>
+    </message>
+    <message>
+        <source>XY轴回零失败！</source>
+        <translation>XY軸回零失敗！</translation>
+    </message>
+    <message>
+        <source>回零超时...</source>
+        <translation>回零超時...</translation>
+    </message>
+    <message>
+        <source>卡1未连接, 不设置零点</source>
+        <translation>卡1未連接, 不設置零點</translation>
+    </message>
+    <message>
+        <source>QCW150 连接失败 </source>
+        <translation>QCW150 連接失敗 </translation>
+    </message>
+    <message>
+        <source>卡一 轴数据读取异常!</source>
+        <translation>卡一 軸數據讀取異常!</translation>
+    </message>
+    <message>
+        <source>卡二 轴数据读取异常!</source>
+        <translation>卡二 軸數據讀取異常!</translation>
+    </message>
+    <message>
+        <source>平台轴到负极限超时...</source>
+        <translation>平台軸到負極限超時...</translation>
+    </message>
+    <message>
+        <source>XY轴回零超时...</source>
+        <translation>XY軸回零超時...</translation>
+    </message>
+</context>
+<context>
     <name>MotorParaSettings</name>
     <message>
         <source>电机参数设置</source>
