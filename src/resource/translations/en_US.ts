@@ -606,6 +606,10 @@
         <source>加工未完成, 未加工的阵列单元: %1</source>
         <translation>Processing not complete; array cells not processed: %1</translation>
     </message>
+    <message>
+        <source>加工完成: %1 个图形, 用时 %2</source>
+        <translation>Job done: %1 shapes in %2</translation>
+    </message>
 </context>
 <context>
     <name>DatumSettingDialog</name>
@@ -4435,6 +4439,18 @@
     <message>
         <source>继续</source>
         <translation>Continue</translation>
+    </message>
+    <message>
+        <source>已完成 %1 / %2</source>
+        <translation>Done %1 / %2</translation>
+    </message>
+    <message>
+        <source>已完成 %1</source>
+        <translation>Done %1</translation>
+    </message>
+    <message>
+        <source>用时 %1</source>
+        <translation>Time %1</translation>
     </message>
 </context>
 <context>

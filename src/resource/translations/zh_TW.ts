@@ -606,6 +606,10 @@
         <source>加工未完成, 未加工的阵列单元: %1</source>
         <translation>加工未完成, 未加工的陣列單元: %1</translation>
     </message>
+    <message>
+        <source>加工完成: %1 个图形, 用时 %2</source>
+        <translation>加工完成: %1 個圖形, 用時 %2</translation>
+    </message>
 </context>
 <context>
     <name>DatumSettingDialog</name>
@@ -4435,6 +4439,18 @@
     <message>
         <source>继续</source>
         <translation>繼續</translation>
+    </message>
+    <message>
+        <source>已完成 %1 / %2</source>
+        <translation>已完成 %1 / %2</translation>
+    </message>
+    <message>
+        <source>已完成 %1</source>
+        <translation>已完成 %1</translation>
+    </message>
+    <message>
+        <source>用时 %1</source>
+        <translation>用時 %1</translation>
     </message>
 </context>
 <context>
