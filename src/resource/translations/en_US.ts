@@ -5148,6 +5148,26 @@
         <source>数据库文件导出失败！</source>
         <translation>Exporting the database file failed!</translation>
     </message>
+    <message>
+        <source>管理员</source>
+        <translation>Administrator</translation>
+    </message>
+    <message>
+        <source>技术员</source>
+        <translation>Technician</translation>
+    </message>
+    <message>
+        <source>操作员</source>
+        <translation>Operator</translation>
+    </message>
+    <message>
+        <source>请再次输入%1的初始密码:</source>
+        <translation>Enter the initial password of %1 again:</translation>
+    </message>
+    <message>
+        <source>两次输入的密码不一致，请重新输入。</source>
+        <translation>The two passwords differ. Please enter them again.</translation>
+    </message>
 </context>
 <context>
     <name>SeekErrorDialog</name>

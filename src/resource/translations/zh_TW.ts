@@ -5148,6 +5148,26 @@
         <source>数据库文件导出失败！</source>
         <translation>資料庫檔案匯出失敗！</translation>
     </message>
+    <message>
+        <source>管理员</source>
+        <translation>管理員</translation>
+    </message>
+    <message>
+        <source>技术员</source>
+        <translation>技術員</translation>
+    </message>
+    <message>
+        <source>操作员</source>
+        <translation>操作員</translation>
+    </message>
+    <message>
+        <source>请再次输入%1的初始密码:</source>
+        <translation>請再次輸入%1的初始密碼:</translation>
+    </message>
+    <message>
+        <source>两次输入的密码不一致，请重新输入。</source>
+        <translation>兩次輸入的密碼不一致，請重新輸入。</translation>
+    </message>
 </context>
 <context>
     <name>SeekErrorDialog</name>
