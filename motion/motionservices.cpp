@@ -1,6 +1,7 @@
 #include "motion/motionservices.h"
 
 #include "base/servicetable.h"
+#include "motion/axiswait.h"
 #include "motion/iolisten.h"
 #include "motion/iosignal.h"
 #include "motion/kjogmotion.h"
@@ -33,6 +34,10 @@ void registerMotionServices(ServiceTable& table)
             .stop(StopPhase::Save, 20, [] { KJOGMotion::ins()->applyLimitParaToBoardCard(); })
             .stop(StopPhase::Save, 21, [] { KJOGMotion::ins()->applyGoHomeParaToBoardCard(); })
             .joins(30));
+    // The move waits asked for on the GUI thread end with the stop, before the cards close.
+    table.add(Service::of<AxisWaiter>("AxisWaiter")
+                  .stop(StopPhase::Halt, 21, [] { AxisWaiter::ins()->requestStop(); })
+                  .joins(31));
     table.add(Service::of<IOListen>("IOListen")
                   .context("ioListen", 35)
                   .start(StartPhase::WindowLoaded, 60, "IOListen::start",
