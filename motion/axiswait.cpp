@@ -37,6 +37,14 @@ AxisWaiter* AxisWaiter::ins()
     return &instance;
 }
 
+AxisWaiter::~AxisWaiter()
+{
+    if (isRunning()) {
+        requestStop();
+        wait();
+    }
+}
+
 bool AxisWaiter::onGuiThread()
 {
     const QCoreApplication* app = QCoreApplication::instance();

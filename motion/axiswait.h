@@ -39,6 +39,8 @@ protected:
 
 private:
     AxisWaiter() = default;
+    // A wait still under way at exit ends with the stop.
+    ~AxisWaiter() override;
     struct Job {
         int card;
         int axis;
