@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <thread>
+#include <utility>
+#include <vector>
 
 using Strings = std::vector<std::string>;
 using motiontest::CardLine;
@@ -111,12 +113,15 @@ TEST_F(Jog, WaitInPositionUsesTheMoveDoneThenInPositionWaits)
 TEST_F(Jog, OnTheGuiThreadTheWaitGoesOffItAndStopEndsIt)
 {
     KJOGMotion* j = KJOGMotion::ins();
-    QSignalSpy finished(j, &KJOGMotion::moveWaitFinished);
+    // The results come queued to this thread, as they reach the window.
+    QObject receiver;
+    std::vector<std::pair<int, int>> finished;
+    QObject::connect(j, &KJOGMotion::moveWaitFinished, &receiver,
+                     [&finished](int axis, int result) { finished.emplace_back(axis, result); });
     m_stage->setInstantMoves(true);
     j->moveToXY(1, 1, 2, 3, false, true);
-    ASSERT_TRUE(ov::test::waitUntil([&] { return finished.count() == 2; }, 10000));
-    EXPECT_EQ(finished.at(0), (QVariantList{1, 0}));
-    EXPECT_EQ(finished.at(1), (QVariantList{3, 0}));
+    ASSERT_TRUE(ov::test::waitUntil([&] { return finished.size() == 2; }, 10000));
+    EXPECT_EQ(finished, (std::vector<std::pair<int, int>>{{1, 0}, {3, 0}}));
     EXPECT_EQ(linesTo(1), (Strings{"#1j=2000A2000.000", "#3j=3000A2000.000", "M107", "M105", "M307", "M305"}));
     finished.clear();
 
@@ -125,7 +130,7 @@ TEST_F(Jog, OnTheGuiThreadTheWaitGoesOffItAndStopEndsIt)
     const qint64 start = ov::steadyMs();
     j->moveAxis(2, 50, 10, false, true);
     EXPECT_FALSE(ov::AxisWaiter::ins()->idle());
-    EXPECT_EQ(finished.count(), 0);
+    EXPECT_TRUE(finished.empty());
     ASSERT_TRUE(m_peer->waitFor(
         [](const std::vector<ov::peer::CardRequest>& r) {
             return std::count_if(r.begin(), r.end(), [](const auto& q) { return q.text == "M207"; }) >= 3;
@@ -133,8 +138,8 @@ TEST_F(Jog, OnTheGuiThreadTheWaitGoesOffItAndStopEndsIt)
         5000))
         << "the move-done poll runs while this thread goes on";
     j->stopAllAxis(true);
-    ASSERT_TRUE(ov::test::waitUntil([&] { return finished.count() == 1; }, 5000));
-    EXPECT_EQ(finished.at(0), (QVariantList{2, 1}));
+    ASSERT_TRUE(ov::test::waitUntil([&] { return finished.size() == 1; }, 5000));
+    EXPECT_EQ(finished.front(), std::make_pair(2, 1));
     EXPECT_LT(ov::steadyMs() - start, 60000) << "the stop ended the wait, not its time limit";
     EXPECT_TRUE(ov::test::waitUntil([] { return ov::AxisWaiter::ins()->idle(); }, 5000));
     CReturnHomeThread::clearStopRequest();
