@@ -409,7 +409,11 @@ bool KJOGMotion::returnHome()
     return true;
 }
 
-void KJOGMotion::stopAllAxis(bool) { CReturnHomeThread::requestStop(); }
+void KJOGMotion::stopAllAxis(bool)
+{
+    CReturnHomeThread::requestStop();
+    ov::AxisWaiter::ins()->requestStop();
+}
 
 void KJOGMotion::isGoHomeMessage()
 {
@@ -637,7 +641,18 @@ void KJOGMotion::moveAxis(int Axis, double pos, double speed, bool relPos, bool 
     send(c, VariableCommand::jogSpeed(Axis, speed));
     send(c, MotorCommand::move(Axis, relPos ? MotorCommand::Relative : MotorCommand::Absolute, pulses));
     if (waitInPos)
-        ov::waitAxisDone(1, Axis);
+        waitMoves({Axis});
+}
+
+void KJOGMotion::waitMoves(const QVector<int>& axes)
+{
+    // The window does not sit in a wait of up to 65 s: it gets the result by signal.
+    if (ov::AxisWaiter::onGuiThread()) {
+        ov::AxisWaiter::ins()->post(1, axes, [this](int axis, int result) { emit moveWaitFinished(axis, result); });
+        return;
+    }
+    for (int axis : axes)
+        ov::waitAxisDone(1, axis);
 }
 
 void KJOGMotion::moveToXY(int Xnum, int Ynum, double xpos, double ypos, bool relPos, bool waitInPos)
@@ -684,10 +699,8 @@ void KJOGMotion::moveToXY(int Xnum, int Ynum, double xpos, double ypos, bool rel
     const QString yLine = MotorCommand::move(yAxis, mode, yp, yA);
     send(c, yLine);
     qInfo().noquote() << QStringLiteral("Y轴动命令:") + yLine;
-    if (waitInPos) {
-        ov::waitAxisDone(1, xAxis);
-        ov::waitAxisDone(1, yAxis);
-    }
+    if (waitInPos)
+        waitMoves({xAxis, yAxis});
 }
 
 void KJOGMotion::moveToZero()

@@ -480,8 +480,11 @@ void TestMotionControlManager::getXYZWPosition()
         &TestMotionControlManager::setFWPos};
     for (int axis = 1; axis <= 4; ++axis) {
         double p = 0;
+        // The member pointer is taken out of the table before the call: gcc 12's bounds check
+        // miscompiles a call through an indexed table (scripts/repro/gcc12-pmf-bounds.cpp).
+        const auto set = setters[axis - 1];
         if (m_channel->getAxisPosition(axis, &p))
-            (this->*setters[axis - 1])(p);
+            (this->*set)(p);
     }
 }
 
