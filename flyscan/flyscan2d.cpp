@@ -386,7 +386,12 @@ void FlyScan2D::DrawPlan(ICadDraw* draw)
 bool FlyScan2D::StopNow() const
 {
     const CThread* t = para.thread;
-    return t && t->nStopRequest.load() && t->nStopNow.load();
+    if (!t)
+        return false;
+    // A pause holds the flight where it looks for a stop, until it is resumed or stopped.
+    while (t->nSuspended.load() && !t->nStopRequest.load())
+        SleepMs(kPollMs);
+    return t->nStopRequest.load() && t->nStopNow.load();
 }
 
 bool FlyScan2D::StopRequested() const

@@ -60,6 +60,7 @@ public:
     int Prepare(CErrInfoStack& err);
     int Fly(CErrInfoStack& err);
     void Stop(EStopWay way);
+    // The flight holds where it looks for a stop while paused; a stop ends the hold.
     void Pause();
     void Resume();
     void SetCsltPara(double a, double b, double c, double d, double e, double f);
