@@ -106,6 +106,9 @@ public:
     int SaveDrillsToFile(const char* path) { return m_scanLib.SaveDrillsToFile(path); }
     int SaveParasToFile(const char* path) { return m_scanLib.SaveParasToFile(path); }
     int SetCsltCallback(NS_VEL_VDS2::ICoordTrans* trans) { return m_scanLib.SetCsltCallback(trans); }
+    // The library's debug dumps go into the data directory with the driver's index in their
+    // names, so that drivers do not write into each other's files.
+    void setDebugDumpPlace(int index);
     void Pause() { m_scanLib.Pause(); }
     void Resume() { m_scanLib.Resume(); }
     // 0 prepare, 1 fly.

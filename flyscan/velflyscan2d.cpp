@@ -75,6 +75,12 @@ int CVelFlyScan2D::SetCsltCallback(ICoordTrans* trans)
 
 void CVelFlyScan2D::EnableUserCoordTrans(bool on) { m_pEngine->bUserTrans = on; }
 
+void CVelFlyScan2D::SetDebugDumpPlace(const char* directory, const char* tag)
+{
+    m_pEngine->strDumpDir = directory ? directory : "";
+    m_pEngine->strDumpTag = tag ? tag : "";
+}
+
 void CVelFlyScan2D::TransCsol(const std::string& text, int index, bool send)
 {
     if (index != 1 && index != 2)

@@ -3,6 +3,7 @@
 // and from a drilling job.
 #include "base/kpromptservice.h"
 #include "base/ovclock.h"
+#include "base/ovpaths.h"
 #include "document/kdrawingdocument.h"
 #include "drillfixture.h"
 #include "drilling/cflyscan2dmgr.h"
@@ -27,6 +28,7 @@
 #include "settings/kworkparamsettings.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -250,7 +252,7 @@ TEST_F(FlyCut, DriverFourTakesTheValuesOfLayerFive)
         {"fFillLength", s.fFillLength, 2.5},
         {"nLaserType", double(s.nLaserType), 1},
         {"nGalvoFollowTimeUs", double(s.nGalvoFollowTimeUs), 77},
-        {"bWriteDebugData", double(s.bWriteDebugData), 1},
+        {"bWriteDebugData", double(s.bWriteDebugData), 0}, // the setting, off by default
         {"fXYRatio", s.fXYRatio, 1},
         {"fClusterDistance", s.fClusterDistance, 1},
         {"bKeepPathOrder", double(s.bKeepPathOrder), 0},
@@ -651,6 +653,47 @@ TEST_F(FlyCut, TheDriverForwardsFilesTransformAndAPauseThatHoldsTheFlight)
     EXPECT_EQ(d->SaveDrillsToFile(drills.constData()), 1);
     EXPECT_EQ(d->AddDrillsFromFile(drills.constData()), 1);
     EXPECT_EQ(drillsOf(0).size(), 2 * before);
+}
+
+TEST_F(FlyCut, DebugDumpsFollowTheirSettingGoIntoTheDataDirectoryAndNeverHoldARun)
+{
+    flyingLayer(1);
+    setEntry(&KMarkParameter::flyScanWorkMode, &KMarkParameter::setFlyScanWorkMode, 1, 3);
+    KDrawingDocument::ins()->addEntity(onLayer(new KEntityCircle(0, 0, 1, 0, false), 1));
+    Fly2DCutPara* fly = Fly2DCutPara::ins();
+    const QString ini0 = ov::dataFile(QStringLiteral("VDS2D_CUR_0.ini"));
+    const QString stc0 = ov::dataFile(QStringLiteral("VDS2D_CUR_0.stc"));
+    auto plan = [&] {
+        fly->getData();
+        fly->readyData();
+        return ov::test::waitUntil([&] { return fly->isFinished(); }, 60000);
+    };
+    QFile::remove(ini0);
+    QFile::remove(QCoreApplication::applicationDirPath() + QStringLiteral("/VDS2D_CUR.ini"));
+    installFlyScanHooks(); // the library's boxes through the program's hook, as at start-up
+    ASSERT_TRUE(plan());
+    EXPECT_FALSE(QFile::exists(ini0)); // off by default
+    EXPECT_FALSE(QFile::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/VDS2D_CUR.ini")));
+
+    fly->setWriteDebugData(true);
+    ASSERT_TRUE(plan());
+    EXPECT_TRUE(QFile::exists(ini0));
+    EXPECT_TRUE(QFile::exists(stc0));
+    EXPECT_FALSE(QFile::exists(ov::dataFile(QStringLiteral("VDS2D_CUR_1.ini")))); // driver 1 had nothing
+
+    // A dump that cannot be written is a notice nobody waits for, not a box.
+    QFile::remove(ini0);
+    QDir().mkpath(ini0);
+    m_prompts.clear();
+    ASSERT_TRUE(plan());
+    EXPECT_TRUE(cutter()->manager(0)->prepared());
+    EXPECT_FALSE(prompts().join(QLatin1Char('|')).contains(QStringLiteral("记录调试数据")));
+    EXPECT_TRUE(m_log->has(QtWarningMsg, QStringLiteral("记录调试数据：保存二维飞行参数文件失败！")));
+    QDir(ini0).removeRecursively();
+    QFile::remove(stc0);
+    fly->setWriteDebugData(false);
+    NS_VEL_VDS2::SetMessageHook(nullptr);
+    NS_VEL_VDS2::SetLibraryClock(nullptr);
 }
 
 TEST_F(FlyCut, TheRunControlStopEndsADialogFlight)
