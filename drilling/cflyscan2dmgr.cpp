@@ -56,8 +56,15 @@ int CThreadRunner::startLocked()
 {
     if (!m_record.callback || m_record.nState == 1)
         return 0;
-    if (m_thread.joinable())
+    if (m_thread.joinable()) {
+        // A body that outlived terminate still runs: no second thread on the same record.
+        {
+            std::lock_guard<std::mutex> l(m_doneMutex);
+            if (!m_done)
+                return 0;
+        }
         m_thread.join();
+    }
     m_record.nThreadId = 0;
     m_record.nStopRequest = 0;
     m_record.nStopNow = 0;
