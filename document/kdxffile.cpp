@@ -455,26 +455,27 @@ std::vector<AnnouncedCount> announcedCounts(std::string_view type)
     return {};
 }
 
-// The lines as dxflib's reader takes them from a file: at most 1023 bytes each, a longer line
-// continuing in the next; without their line feed.
-std::vector<std::string_view> dxfLines(std::string_view data)
-{
-    constexpr std::size_t kMaxLine = 1023;
-    std::vector<std::string_view> lines;
-    std::size_t at = 0;
-    while (at < data.size()) {
-        const std::size_t room = std::min(kMaxLine, data.size() - at);
-        const std::size_t feed = data.substr(at, room).find('\n');
-        if (feed == std::string_view::npos) {
-            lines.push_back(data.substr(at, room));
-            at += room;
-        } else {
-            lines.push_back(data.substr(at, feed));
-            at += feed + 1;
-        }
+// The lines as dxflib's reader takes them from a file, one by one: at most 1023 bytes each, a
+// longer line continuing in the next; without their line feed.
+class DxfLines {
+public:
+    explicit DxfLines(std::string_view data) : m_data(data) {}
+    bool next(std::string_view* line)
+    {
+        if (m_at >= m_data.size())
+            return false;
+        constexpr std::size_t kMaxLine = 1023;
+        const std::string_view room = m_data.substr(m_at, kMaxLine);
+        const std::size_t feed = room.find('\n');
+        *line = feed == std::string_view::npos ? room : room.substr(0, feed);
+        m_at += feed == std::string_view::npos ? room.size() : feed + 1;
+        return true;
     }
-    return lines;
-}
+
+private:
+    std::string_view m_data;
+    std::size_t m_at = 0;
+};
 
 // The number dxflib reads from a group code or count line.
 int dxfInt(std::string_view line)
@@ -504,52 +505,55 @@ DxfText withCountsItHolds(std::string_view data)
 {
     DxfText result;
     std::string& out = result.text;
-    const std::vector<std::string_view> lines = dxfLines(data);
-    out.reserve(data.size() + lines.size() / 8);
-    auto put = [&out](std::size_t from, std::size_t to, const std::vector<std::string_view>& all) {
-        for (std::size_t i = from; i < to; ++i) {
-            out.append(all[i]);
-            out.push_back('\n');
-        }
-    };
-    // The entity being looked at: its first line, its counts and what it holds.
+    out.reserve(data.size() + data.size() / 8);
+    // The entity being written: where it starts in the text, its counts and what it holds.
     std::size_t start = 0;
     std::vector<AnnouncedCount> counted;
     std::vector<std::pair<int, int>> announced; // item code, count
     QMap<int, qint64> held;
-    auto finish = [&](std::size_t end) {
+    auto finish = [&] {
         bool fits = true;
         for (const auto& [item, count] : announced)
             fits = fits && count >= 0 && count <= held.value(item);
-        if (fits)
-            put(start, end, lines);
-        else
+        if (!fits) {
+            out.resize(start);
             ++result.skipped;
+        }
         counted.clear();
         announced.clear();
         held.clear();
-        start = end;
+        start = out.size();
     };
-    std::size_t i = 0;
-    for (; i + 1 < lines.size(); i += 2) {
-        const int code = dxfInt(lines[i]);
+    auto put = [&out](std::string_view line) {
+        out.append(line);
+        out.push_back('\n');
+    };
+    DxfLines lines(data);
+    std::string_view codeLine, value;
+    while (lines.next(&codeLine)) {
+        if (!lines.next(&value)) {
+            finish();
+            put(codeLine);
+            break;
+        }
+        const int code = dxfInt(codeLine);
         if (code == 0) {
-            finish(i);
-            const std::string_view type = trimmed(lines[i + 1]);
+            finish();
+            const std::string_view type = trimmed(value);
             if (type == "SECTION")
                 ++result.sections;
             counted = announcedCounts(type);
-            continue;
         }
         for (const AnnouncedCount& c : counted) {
             if (code == c.countCode)
-                announced.emplace_back(c.itemCode, dxfInt(lines[i + 1]));
+                announced.emplace_back(c.itemCode, dxfInt(value));
             else if (code == c.itemCode)
                 held[code] += 1;
         }
+        put(codeLine);
+        put(value);
     }
-    finish(i);
-    put(i, lines.size(), lines);
+    finish();
     return result;
 }
 
