@@ -167,6 +167,8 @@ TEST_F(ViewTest, ValuesADrawingCannotHoldAreRefused)
     KDeviceConfig* d = KDeviceConfig::ins();
     d->setCutRangeLeft(0);
     d->setCutRangeRight(100);
+    d->setCutRangeBottom(0);
+    d->setCutRangeTop(100);
     view()->setFactor(2);
     view()->setOffset(QPointF(30, 40));
     QSignalSpy updates(view(), &KDrawingView::notifyUpdate);
