@@ -2567,6 +2567,10 @@
         <source>完成</source>
         <translation>Done</translation>
     </message>
+    <message>
+        <source>板卡未连接, 不能试刻</source>
+        <translation>The card is not connected: no test mark</translation>
+    </message>
 </context>
 <context>
     <name>KGalvoDrillParameterSettings</name>
@@ -4510,6 +4514,10 @@
     <message>
         <source>XY轴回零超时...</source>
         <translation>XY axis homing timed out...</translation>
+    </message>
+    <message>
+        <source>板卡未连接, 不能试刻</source>
+        <translation>The card is not connected: no test mark</translation>
     </message>
 </context>
 <context>

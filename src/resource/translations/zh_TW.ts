@@ -2567,6 +2567,10 @@
         <source>完成</source>
         <translation>完成</translation>
     </message>
+    <message>
+        <source>板卡未连接, 不能试刻</source>
+        <translation>板卡未連接, 不能試刻</translation>
+    </message>
 </context>
 <context>
     <name>KGalvoDrillParameterSettings</name>
@@ -4510,6 +4514,10 @@
     <message>
         <source>XY轴回零超时...</source>
         <translation>XY軸回零超時...</translation>
+    </message>
+    <message>
+        <source>板卡未连接, 不能试刻</source>
+        <translation>板卡未連接, 不能試刻</translation>
     </message>
 </context>
 <context>
