@@ -4519,6 +4519,10 @@
         <source>板卡未连接, 不能试刻</source>
         <translation>The card is not connected: no test mark</translation>
     </message>
+    <message>
+        <source>轴位置读取失败, 不设置零点</source>
+        <translation>Reading the axis position failed: the zero point is not set</translation>
+    </message>
 </context>
 <context>
     <name>MotorParaSettings</name>

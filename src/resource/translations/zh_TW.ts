@@ -4519,6 +4519,10 @@
         <source>板卡未连接, 不能试刻</source>
         <translation>板卡未連接, 不能試刻</translation>
     </message>
+    <message>
+        <source>轴位置读取失败, 不设置零点</source>
+        <translation>軸位置讀取失敗, 不設置零點</translation>
+    </message>
 </context>
 <context>
     <name>MotorParaSettings</name>
