@@ -432,6 +432,11 @@
         <source>发送</source>
         <translation>Send</translation>
     </message>
+    <message>
+        <source>连接</source>
+        <comment>card state</comment>
+        <translation>Connected</translation>
+    </message>
 </context>
 <context>
     <name>CardLink</name>

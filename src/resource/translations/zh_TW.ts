@@ -432,6 +432,11 @@
         <source>发送</source>
         <translation>傳送</translation>
     </message>
+    <message>
+        <source>连接</source>
+        <comment>card state</comment>
+        <translation>已連接</translation>
+    </message>
 </context>
 <context>
     <name>CardLink</name>
