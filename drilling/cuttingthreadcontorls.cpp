@@ -415,15 +415,15 @@ void CuttingThreadContorls::runJob()
     qInfo() << "开始钻孔,加工孔数：" << templates.size();
     if (s.useGas)
         writeFirstCardOutput(firstCardOutput() | kGasBit);
-    // 6. Workers, not started yet.
+    // 6. Workers, not started yet. The job's time counts from here in every mode: its end
+    // reports the time since, never the time since the program started.
     Workers workers;
     for (int head = 1; head <= 4; ++head) {
         if (!s.heads.value(head - 1))
             continue;
         workers << std::make_shared<DrillOneEntThread>(s.plat, head, s.cardCuttingMode, s.job);
-        if (s.cardCuttingMode == 2)
-            m->jobStarted();
     }
+    m->jobStarted();
     {
         QMutexLocker l(&m_mx);
         m_live = workers;
@@ -534,8 +534,8 @@ void CuttingThreadContorls::runJob()
                     for (const auto& w : workers)
                         w->setGoAllowed(false);
                 }
-                // 8.5 After a pass.
-                if (KMarkSetting::ins()->completeCnt() != n)
+                // 8.5 After a pass: only a pass that ran to its end counts.
+                if (!failed && !passStopped && !endRun && KMarkSetting::ins()->completeCnt() != n)
                     KMarkSetting::ins()->setCompleteCnt(n);
                 if (endRun || passStopped) {
                     endRun = true;

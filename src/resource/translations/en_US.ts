@@ -432,6 +432,11 @@
         <source>发送</source>
         <translation>Send</translation>
     </message>
+    <message>
+        <source>连接</source>
+        <comment>card state</comment>
+        <translation>Connected</translation>
+    </message>
 </context>
 <context>
     <name>CardLink</name>
@@ -2575,6 +2580,10 @@
         <source>完成</source>
         <translation>Done</translation>
     </message>
+    <message>
+        <source>板卡未连接, 不能试刻</source>
+        <translation>The card is not connected: no test mark</translation>
+    </message>
 </context>
 <context>
     <name>KGalvoDrillParameterSettings</name>
@@ -4530,6 +4539,14 @@
     <message>
         <source>XY轴回零超时...</source>
         <translation>XY axis homing timed out...</translation>
+    </message>
+    <message>
+        <source>板卡未连接, 不能试刻</source>
+        <translation>The card is not connected: no test mark</translation>
+    </message>
+    <message>
+        <source>轴位置读取失败, 不设置零点</source>
+        <translation>Reading the axis position failed: the zero point is not set</translation>
     </message>
 </context>
 <context>

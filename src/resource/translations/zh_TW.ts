@@ -432,6 +432,11 @@
         <source>发送</source>
         <translation>傳送</translation>
     </message>
+    <message>
+        <source>连接</source>
+        <comment>card state</comment>
+        <translation>已連接</translation>
+    </message>
 </context>
 <context>
     <name>CardLink</name>
@@ -2575,6 +2580,10 @@
         <source>完成</source>
         <translation>完成</translation>
     </message>
+    <message>
+        <source>板卡未连接, 不能试刻</source>
+        <translation>板卡未連接, 不能試刻</translation>
+    </message>
 </context>
 <context>
     <name>KGalvoDrillParameterSettings</name>
@@ -4530,6 +4539,14 @@
     <message>
         <source>XY轴回零超时...</source>
         <translation>XY軸回零超時...</translation>
+    </message>
+    <message>
+        <source>板卡未连接, 不能试刻</source>
+        <translation>板卡未連接, 不能試刻</translation>
+    </message>
+    <message>
+        <source>轴位置读取失败, 不设置零点</source>
+        <translation>軸位置讀取失敗, 不設置零點</translation>
     </message>
 </context>
 <context>
