@@ -143,7 +143,7 @@ Item {
             width: parent.width
             topPadding: 10
             bottomPadding: 10
-            spacing: 10
+            spacing: 8
             enabled: adminLogin.users[0] === true || adminLogin.users[1] === true
 
             Row {
@@ -437,12 +437,13 @@ Item {
                     }
                 }
 
+                // Three buttons a row in every language, so the page keeps its height.
                 Flow {
                     id: id_markButtons
-                    x: 10
+                    x: 5
                     y: 195
-                    width: 260
-                    spacing: 6
+                    width: 270
+                    spacing: 4
                     KButton { objectName: "addMark"; text: qsTr("添加"); onClicked: markLocator.addMarkPoint() }
                     KButton { objectName: "firstMark"; text: qsTr("第一个")
                         onClicked: { markLocator.moveToFirstPoint(); markLocator.showTemplate() } }
@@ -499,7 +500,7 @@ Item {
         markLocator.addTemplate(templateRow, name)
     }
 
-    Menu {
+    KMenu {
         id: id_templateMenu
         objectName: "templateMenu"
     }

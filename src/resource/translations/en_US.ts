@@ -2689,6 +2689,10 @@
         <source>编辑</source>
         <translation>Edit</translation>
     </message>
+    <message>
+        <source>保存文件</source>
+        <translation>Save file</translation>
+    </message>
 </context>
 <context>
     <name>KMarkLocatorAction</name>

@@ -2689,6 +2689,10 @@
         <source>编辑</source>
         <translation>編輯</translation>
     </message>
+    <message>
+        <source>保存文件</source>
+        <translation>儲存檔案</translation>
+    </message>
 </context>
 <context>
     <name>KMarkLocatorAction</name>
