@@ -109,6 +109,26 @@ Rectangle {
             objectName: "menuBar"
             width: implicitWidth
 
+            // A menu closed while the mouse rests on its title (Escape) leaves the bar waiting
+            // in its open mode: the next title opens on hover and the click closes it again.
+            // Closing the title's menu the bar's own way ends that mode.
+            delegate: MenuBarItem {
+                id: id_barItem
+                function leaveOpenMode() {
+                    for (var i = 0; i < id_menuBar.count; ++i) {
+                        var m = id_menuBar.menuAt(i)
+                        if (m && m.visible)
+                            return
+                    }
+                    if (id_barItem.highlighted)
+                        id_barItem.triggered()
+                }
+                Connections {
+                    target: id_barItem.menu
+                    function onClosed() { Qt.callLater(id_barItem.leaveOpenMode) }
+                }
+            }
+
             KMenu {
                 objectName: "fileMenu"
                 title: qsTr(" 文件 ")
