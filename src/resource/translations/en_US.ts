@@ -667,7 +667,7 @@
     </message>
     <message>
         <source>字体 :</source>
-        <translation>Font :</translation>
+        <translation>Type :</translation>
     </message>
     <message>
         <source>宽度:</source>
@@ -4074,7 +4074,7 @@
     <name>MarkConfigDialog</name>
     <message>
         <source>配置参数</source>
-        <translation>Configuration</translation>
+        <translation>Laser parameters</translation>
     </message>
     <message>
         <source>激光控制</source>

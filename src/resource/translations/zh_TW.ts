@@ -667,7 +667,7 @@
     </message>
     <message>
         <source>字体 :</source>
-        <translation>字體 :</translation>
+        <translation>類型 :</translation>
     </message>
     <message>
         <source>宽度:</source>
