@@ -2478,6 +2478,13 @@
     </message>
 </context>
 <context>
+    <name>KDxfImport</name>
+    <message>
+        <source>不能读取二进制DXF文件，请另存为文本DXF: %1</source>
+        <translation>不能讀取二進位DXF檔案，請另存為文字DXF: %1</translation>
+    </message>
+</context>
+<context>
     <name>KEditingView</name>
     <message>
         <source>复制</source>
