@@ -13,6 +13,7 @@
 #include "geometry/kbspline.h"
 #include "settings/kusersetting.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -661,11 +662,24 @@ bool endsWithEof(const QString& path)
     return f.readAll().trimmed().endsWith("EOF");
 }
 
+// A binary DXF opens with this line; the reader knows only the text form.
+bool isBinaryDxf(const QString& path)
+{
+    static const QByteArray kSentinel("AutoCAD Binary DXF");
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) && f.read(kSentinel.size()) == kSentinel;
+}
+
 } // namespace
 
 bool readDxfFile(const QString& path, QList<KEntityHandle>* entities)
 {
     entities->clear();
+    if (isBinaryDxf(path)) {
+        qWarning().noquote() << QCoreApplication::translate("KDxfImport", "不能读取二进制DXF文件，请另存为文本DXF: %1")
+                                    .arg(QFileInfo(path).fileName());
+        return false;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;

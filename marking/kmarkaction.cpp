@@ -176,8 +176,8 @@ void KMarkAction::openFile()
 
 void KMarkAction::newOpenFile(bool autoFitCenter)
 {
-    const QString name = KPromptService::ins()->getOpenFileName(QStringLiteral("打开文件"),
-                                                                KActionDispatch::ins()->currentfileName(), kFileFilter);
+    const QString name =
+        KPromptService::ins()->getOpenFileName(tr("打开文件"), KActionDispatch::ins()->currentfileName(), kFileFilter);
     newOpenFile(autoFitCenter, name);
 }
 
@@ -205,9 +205,9 @@ void KMarkAction::newOpenFile(bool autoFitCenter, const QString& str)
 
 bool KMarkAction::newSaveFile()
 {
-    const QString name = KPromptService::ins()->getSaveFileName(QStringLiteral("保存文件"),
-                                                                KActionDispatch::ins()->currentfileName(), kFileFilter);
-    const bool saved = KActionDispatch::ins()->saveFile(name);
+    const QString name =
+        KPromptService::ins()->getSaveFileName(tr("保存文件"), KActionDispatch::ins()->currentfileName(), kFileFilter);
+    const bool saved = !name.isEmpty() && KActionDispatch::ins()->saveFile(name);
     if (saved)
         work()->setStrCurrentFileName(name);
     m_skipSideFileWrite = !saved;

@@ -547,7 +547,7 @@ Item {
         }
     }
 
-    Menu {
+    KMenu {
         id: id_menu
         objectName: "canvasMenu"
         readonly property bool hasSelection: drawingView.selectedCount > 0

@@ -373,6 +373,14 @@ TEST_F(DxfTest, FailedImportsLeaveTheDrawingAsItWas)
     }
 }
 
+TEST_F(DxfTest, BinaryDxfIsRefusedWithItsOwnWarning)
+{
+    ASSERT_TRUE(dir.writeFile("saved-binary.DXF", QByteArray("AutoCAD Binary DXF\r\n\x1a\0\0\0\0", 26)));
+    EXPECT_FALSE(doc()->open(dir.file("saved-binary.DXF")));
+    EXPECT_EQ(log.warnings().filter("不能读取二进制DXF文件，请另存为文本DXF: saved-binary.DXF").size(), 1);
+    EXPECT_TRUE(log.warnings().contains("打开文件失败"));
+}
+
 TEST_F(DxfTest, ImportPastTheEntityCapStopsWithAWarning)
 {
     EXPECT_FALSE(doc()->open(fixture("toomany.dxf")));

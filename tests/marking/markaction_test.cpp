@@ -22,6 +22,7 @@
 #include <QMetaProperty>
 #include <QSignalSpy>
 #include <QThread>
+#include <QTranslator>
 
 #include <atomic>
 #include <thread>
@@ -383,6 +384,20 @@ TEST_F(MarkActionTest, OpenRunsItsStepsInOrderAndAFailedOpenKeepsTheDocument)
     EXPECT_TRUE(m_events.list().isEmpty());
     QObject::disconnect(c);
     KWorkParamSettings::ins()->disconnect(action());
+}
+
+TEST_F(MarkActionTest, FileDialogTitlesFollowTheLanguage)
+{
+    QTranslator english;
+    ASSERT_TRUE(english.load(ov::test::binDir() + QStringLiteral("/../src/resource/i18n/en_US.qm")));
+    QCoreApplication::installTranslator(&english);
+    answerFile(QString());
+    action()->newOpenFile(false);
+    action()->newSaveFile();
+    QCoreApplication::removeTranslator(&english);
+    ASSERT_EQ(prompts().size(), 2);
+    EXPECT_EQ(prompts()[0].title, QStringLiteral("Open file"));
+    EXPECT_EQ(prompts()[1].title, QStringLiteral("Save file"));
 }
 
 TEST_F(MarkActionTest, SaveAsNamesTheDocumentOnlyWhenSaved)

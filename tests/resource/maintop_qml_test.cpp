@@ -182,6 +182,47 @@ TEST_F(MainTopQml, EntriesCallTheirSlotsAndOpenTheirDialogs)
     KGalvoDrillMode::ins()->setMode(0);
 }
 
+TEST_F(MainTopQml, AMenuClosedWithEscapeLeavesTheNextOneToOneClick)
+{
+    // With the mouse, as a user does it: open "文件", close it while the mouse still rests
+    // on its title (as Escape does), then one click on "编辑" opens that menu.
+    QQuickWindow* w = window();
+    // The login window opens at start-up and is modal.
+    QObject* login = find(QStringLiteral("id_adminDialog"))->property("item").value<QObject*>();
+    ASSERT_TRUE(login);
+    login->setProperty("visible", false);
+    QCoreApplication::processEvents();
+    QObject* bar = find(QStringLiteral("menuBar"));
+    QObject* fileMenu = find(QStringLiteral("fileMenu"));
+    QObject* editMenu = find(QStringLiteral("editMenu"));
+    ASSERT_TRUE(bar && fileMenu && editMenu);
+    auto titleAt = [&](int i) {
+        QQuickItem* item = nullptr;
+        QMetaObject::invokeMethod(bar, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, i));
+        EXPECT_TRUE(item);
+        return item ? item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint() : QPoint();
+    };
+    const QPoint file = titleAt(0), edit = titleAt(1);
+    // Hover as on a desktop (the offscreen platform shows none).
+    for (int i = 0; i < 2; ++i) {
+        QQuickItem* item = nullptr;
+        QMetaObject::invokeMethod(bar, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, i));
+        ASSERT_TRUE(item);
+        item->setProperty("hoverEnabled", true);
+    }
+    QTest::mouseMove(w, file);
+    QTest::mouseClick(w, Qt::LeftButton, {}, file);
+    ASSERT_TRUE(ov::test::waitUntil([&] { return fileMenu->property("opened").toBool(); }, 3000));
+    QMetaObject::invokeMethod(fileMenu, "close");
+    ASSERT_TRUE(ov::test::waitUntil([&] { return !fileMenu->property("visible").toBool(); }, 3000));
+
+    QTest::mouseMove(w, edit);
+    QTest::mouseClick(w, Qt::LeftButton, {}, edit);
+    EXPECT_TRUE(ov::test::waitUntil([&] { return editMenu->property("opened").toBool(); }, 3000));
+    QMetaObject::invokeMethod(editMenu, "close");
+    EXPECT_TRUE(ov::test::waitUntil([&] { return !editMenu->property("visible").toBool(); }, 3000));
+}
+
 TEST_F(MainTopQml, RecentFilesSortAndLanguageEntries)
 {
     QObject* recent = find(QStringLiteral("recentFiles"));

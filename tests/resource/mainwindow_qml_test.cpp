@@ -256,22 +256,39 @@ TEST_F(MainWindowQml, ShortcutsCallTheirSlots)
 
 TEST_F(MainWindowQml, MotionPageFollowsTheRolesAndStopIsNeverLocked)
 {
-    QObject* page = find(QStringLiteral("motionPage"));
     QObject* stop = find(QStringLiteral("stop"));
-    ASSERT_TRUE(page && stop);
+    ASSERT_TRUE(stop);
+    // Setting up (axes, jog, options, mark points) is the administrator's and the technician's;
+    // the machine buttons and the start are every role's, and the PLC's.
+    const QStringList settingUp{"axisX", "jogYPlus", "continuousMove", "onlyCutSelected", "usePLCSignal", "addMark"};
+    const QStringList runs{"toMarkPoint", "goHome", "simulate", "start"};
     const struct {
         QList<bool> users;
-        bool enabled;
-    } cases[] = {{{false, false, false}, false},
-                 {{false, false, true}, false},
-                 {{false, true, false}, true},
-                 {{true, false, false}, true}};
+        bool plc;
+        bool setUp;
+        bool run;
+    } cases[] = {{{false, false, false}, false, false, false},
+                 {{false, false, true}, false, false, true},
+                 {{false, true, false}, false, true, true},
+                 {{true, false, false}, false, true, true},
+                 {{false, false, false}, true, false, true}};
     for (const auto& c : cases) {
         AdminLogin::ins()->setUsers(c.users);
+        PlcPollingThread::ins()->setUsePLCSignal(c.plc);
         QCoreApplication::processEvents();
-        EXPECT_EQ(page->property("enabled").toBool(), c.enabled);
+        const std::string which = std::to_string(c.users[0]) + std::to_string(c.users[1]) + std::to_string(c.users[2])
+            + (c.plc ? " plc" : "");
+        for (const QString& name : settingUp)
+            EXPECT_EQ(find(name)->property("enabled").toBool(), c.setUp) << name.toStdString() << " " << which;
+        for (const QString& name : runs) {
+            // The start button also waits while the PLC drives the line.
+            const bool expected = c.run && !(c.plc && name == QLatin1String("start"));
+            EXPECT_EQ(find(name)->property("enabled").toBool(), expected) << name.toStdString() << " " << which;
+        }
         EXPECT_TRUE(stop->property("enabled").toBool());
     }
+    PlcPollingThread::ins()->setUsePLCSignal(false);
+    AdminLogin::ins()->setUsers({false, false, false});
 
     CallMark mark;
     click(QStringLiteral("stop"));

@@ -682,7 +682,7 @@
     </message>
     <message>
         <source>字体 :</source>
-        <translation>Font :</translation>
+        <translation>Type :</translation>
     </message>
     <message>
         <source>宽度:</source>
@@ -2497,6 +2497,13 @@
     </message>
 </context>
 <context>
+    <name>KDxfImport</name>
+    <message>
+        <source>不能读取二进制DXF文件，请另存为文本DXF: %1</source>
+        <translation>A binary DXF file cannot be read; save it as text DXF: %1</translation>
+    </message>
+</context>
+<context>
     <name>KEditingView</name>
     <message>
         <source>复制</source>
@@ -2711,6 +2718,10 @@
     <message>
         <source>编辑</source>
         <translation>Edit</translation>
+    </message>
+    <message>
+        <source>保存文件</source>
+        <translation>Save file</translation>
     </message>
 </context>
 <context>
@@ -4093,7 +4104,7 @@
     <name>MarkConfigDialog</name>
     <message>
         <source>配置参数</source>
-        <translation>Configuration</translation>
+        <translation>Laser parameters</translation>
     </message>
     <message>
         <source>激光控制</source>

@@ -682,7 +682,7 @@
     </message>
     <message>
         <source>字体 :</source>
-        <translation>字體 :</translation>
+        <translation>類型 :</translation>
     </message>
     <message>
         <source>宽度:</source>
@@ -2497,6 +2497,13 @@
     </message>
 </context>
 <context>
+    <name>KDxfImport</name>
+    <message>
+        <source>不能读取二进制DXF文件，请另存为文本DXF: %1</source>
+        <translation>不能讀取二進位DXF檔案，請另存為文字DXF: %1</translation>
+    </message>
+</context>
+<context>
     <name>KEditingView</name>
     <message>
         <source>复制</source>
@@ -2711,6 +2718,10 @@
     <message>
         <source>编辑</source>
         <translation>編輯</translation>
+    </message>
+    <message>
+        <source>保存文件</source>
+        <translation>儲存檔案</translation>
     </message>
 </context>
 <context>
