@@ -1,8 +1,9 @@
 /* Preloaded into the test programs by scripts/sanitize tsan. Debian's Qt is not built with
  * ThreadSanitizer: a QMutex, a QReadWriteLock and the mutex a QWaitCondition gives up while it
  * waits synchronise on futexes inside libQt5Core, which TSan cannot see, so everything our
- * code guards with them looks racy. These wrappers call Qt's own functions and tell TSan the
- * acquire and release they stand for. Only calls from outside libQt5Core pass through here. */
+ * code guards with them looks racy, as does what a thread wrote before QThread::wait() saw it
+ * end. These wrappers call Qt's own functions and tell TSan the acquire and release they stand
+ * for. Only calls from outside libQt5Core pass through here (and Qt's calls into the C library). */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <stdio.h>
@@ -148,4 +149,64 @@ int _ZN14QWaitCondition4waitEP6QMutexm(void* c, void* m, unsigned long ms)
     const int woken = fn(c, m, ms);
     acquire(m);
     return woken;
+}
+
+/* The end of a QThread. Qt's threads are detached and QThread::wait() on a thread that has
+ * already ended touches nothing TSan sees; the thread's last act is a broadcast of its
+ * "done" condition. Every broadcast releases one common token, and a wait or a check that
+ * finds the thread ended acquires it: coarser than the truth, never looser. */
+static char g_threadEnd;
+
+int pthread_cond_broadcast(void* cond)
+{
+    static int (*fn)(void*);
+    if (!fn)
+        fn = (int (*)(void*))dlsym(RTLD_NEXT, "pthread_cond_broadcast");
+    release(&g_threadEnd);
+    return fn(cond);
+}
+
+int _ZN7QThread4waitE14QDeadlineTimer(void* t, struct Deadline d)
+{
+    REAL(int, (void*, struct Deadline), "_ZN7QThread4waitE14QDeadlineTimer");
+    const int ended = fn(t, d);
+    if (ended)
+        acquire(&g_threadEnd);
+    return ended;
+}
+
+int _ZN7QThread4waitEm(void* t, unsigned long ms)
+{
+    REAL(int, (void*, unsigned long), "_ZN7QThread4waitEm");
+    const int ended = fn(t, ms);
+    if (ended)
+        acquire(&g_threadEnd);
+    return ended;
+}
+
+int _ZNK7QThread10isFinishedEv(const void* t)
+{
+    REAL(int, (const void*), "_ZNK7QThread10isFinishedEv");
+    const int ended = fn(t);
+    if (ended)
+        acquire(&g_threadEnd);
+    return ended;
+}
+
+int _ZNK7QThread9isRunningEv(const void* t)
+{
+    REAL(int, (const void*), "_ZNK7QThread9isRunningEv");
+    const int running = fn(t);
+    if (!running)
+        acquire(&g_threadEnd);
+    return running;
+}
+
+int _ZN11QThreadPool11waitForDoneEi(void* pool, int ms)
+{
+    REAL(int, (void*, int), "_ZN11QThreadPool11waitForDoneEi");
+    const int done = fn(pool, ms);
+    if (done)
+        acquire(&g_threadEnd);
+    return done;
 }
