@@ -16,6 +16,41 @@
 
 namespace ov {
 
+void installFlyRunHooks()
+{
+    KMarkRunHooks& hooks = KMarkProcess::runHooks();
+    hooks.stopFlyScans = [] {
+        for (int i = 0; i < KFly2DCutter::kFlyLayers; ++i) {
+            CFlyScan2DMgr* d = KFly2DCutter::ins()->manager(i);
+            if (d && d->isRunning()) {
+                d->Stop(NS_VEL_VDS2::eStopNow);
+                ov::sleepMs(100);
+            }
+        }
+    };
+    hooks.flyCut = [](int index) { KFly2DCutter::ins()->fly2dCut(index); };
+    hooks.flyRunning = [](int index) {
+        const CFlyScan2DMgr* d = KFly2DCutter::ins()->manager(index);
+        return d && d->isRunning();
+    };
+    hooks.flySegments = [] {
+        QList<KFlySegment> out;
+        for (const auto& s : KFly2DCutter::ins()->segmentList())
+            out << KFlySegment{int(s.nKind), s.fX, s.fY, s.fTime};
+        return out;
+    };
+    // Layer L flies on driver L - 1, as the flying drilling does.
+    hooks.takeFlySegments = [](int layer) {
+        KFly2DCutter* f = KFly2DCutter::ins();
+        if (!f->claimLayer(layer - 1))
+            return false;
+        CFlyScan2DMgr* d = f->manager(layer - 1);
+        f->setSegmentList(d ? d->getAllSegmentInfo() : std::vector<NS_VEL_VDS2::CVelFlyScan2D::SegmentInfo>());
+        f->setNCurManager(layer - 1);
+        return true;
+    };
+}
+
 void registerDrillingServices(ServiceTable& table)
 {
     table.add(Service::of<Fly2DCutPara>("Fly2DCutPara")
@@ -27,20 +62,7 @@ void registerDrillingServices(ServiceTable& table)
                   .context("fly2DCutter", 38)
                   .start(StartPhase::Localised, 80, [] { KFly2DCutter::ins()->initFlyScanMgrs(); })
                   // The marking runs and the run control stop and start flights through it.
-                  .start(StartPhase::Prepare, 94,
-                         [] {
-                             KMarkRunHooks& hooks = KMarkProcess::runHooks();
-                             hooks.stopFlyScans = [] {
-                                 for (int i = 0; i < KFly2DCutter::kFlyLayers; ++i) {
-                                     CFlyScan2DMgr* d = KFly2DCutter::ins()->manager(i);
-                                     if (d && d->isRunning()) {
-                                         d->Stop(NS_VEL_VDS2::eStopNow);
-                                         ov::sleepMs(100);
-                                     }
-                                 }
-                             };
-                             hooks.flyCut = [](int index) { KFly2DCutter::ins()->fly2dCut(index); };
-                         })
+                  .start(StartPhase::Prepare, 94, [] { installFlyRunHooks(); })
                   .joins(70));
     table.add(
         Service::of<CuttingThreadContorls>("CuttingThreadContorls")

@@ -2,7 +2,7 @@
 // What drilling asks of the machine beyond the card channels: the PLC master's platform and
 // Z moves, axis waits, mark capture and station flags, the measured placement, the job timer,
 // operator warnings and the running-job dialog. Those owners live above this floor; they
-// install their implementation here. Until then the least forms below act: moves, speeds and
+// install their implementation here. Until then the base forms below act: moves, speeds and
 // waits go to the cards through their channels, the rest keeps its values here.
 
 #include "geometry/dstpolygoninfo.h"
@@ -18,9 +18,9 @@ class DrillMachine {
 public:
     virtual ~DrillMachine() = default;
 
-    // The installed implementation, or the least form.
+    // The installed implementation, or the base form.
     static DrillMachine* ins();
-    // nullptr puts the least form back.
+    // nullptr puts the base form back.
     static void install(DrillMachine* machine);
 
     // Axis speed "i%d24=%f" on card 1 or 2; any other card sends nothing (false).
@@ -48,7 +48,7 @@ public:
     virtual void refreshWorkingInfo();
     virtual QList<bool> noWorkFlags(int platform) const;
     void setNoWorkFlags(int platform, const QList<bool>& flags);
-    // Captures the marks of one station of platform 1 or 2; false when it failed. The least
+    // Captures the marks of one station of platform 1 or 2; false when it failed. The base
     // form has no camera: it fails.
     virtual bool seekTarget(int platform, int station, double x, double y);
     // The mark locator's last offset and the vision view's first offset pair.

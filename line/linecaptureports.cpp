@@ -3,6 +3,7 @@
 #include "calibration/kgalvocali.h"
 #include "drilling/drillmachine.h"
 #include "line/lineservices.h"
+#include "line/plccuttingthread.h"
 #include "line/plcpollingthread.h"
 #include "marking/kmarkaction.h"
 #include "marking/kmarkprocess.h"
@@ -19,7 +20,7 @@ public:
         return platform == 2 ? p->seekTargetPlat2(station, x, y) : p->seekTargetPlat1(station, x, y);
     }
     // The capture looks for the marks where the camera sees them, not where the stage alone
-    // would put them. The last mark's deviation stays out (the least form's zero): the
+    // would put them. The last mark's deviation stays out (zero, as the base keeps it): the
     // recognition measures from where the camera looked, so moving the look by the deviation
     // would shift every later placement by it.
     QPointF visionViewOffset() const override
@@ -32,6 +33,27 @@ public:
         DrillMachine::setRecogStop(stop);
         PlcPollingThread::ins()->setRecogStop(stop);
     }
+    // The heads' own runs add the zero to their stage targets.
+    void setCutZero(double x, double y) override
+    {
+        DrillMachine::setCutZero(x, y);
+        PlcCuttingThread* t = PlcCuttingThread::ins();
+        t->setCutZeroX(x);
+        t->setCutZeroY(y);
+    }
+    // The stations' flags come from the PLC. The four heads ask at once: one refresh at a
+    // time, and no read while the lists are replaced.
+    void refreshWorkingInfo() override
+    {
+        std::lock_guard<std::mutex> g(m_flagsLock);
+        PlcPollingThread::ins()->anayIsWorkingInfo();
+    }
+    QList<bool> noWorkFlags(int platform) const override
+    {
+        std::lock_guard<std::mutex> g(m_flagsLock);
+        const PlcPollingThread* p = PlcPollingThread::ins();
+        return platform == 1 ? p->isNoWork1() : platform == 2 ? p->isNoWork2() : QList<bool>();
+    }
     // The end of every drilling job closes its running-job window.
     void closeQML() override { emit KMarkAction::ins()->closeQML(); }
     // The placement the capture measured is kept by the galvo calibration.
@@ -39,6 +61,9 @@ public:
     {
         return KGalvoCali::ins()->getDstPolygonInfo(headIndex, platform);
     }
+
+private:
+    mutable std::mutex m_flagsLock;
 };
 
 class CaptureStop final : public RecognitionStopPort {

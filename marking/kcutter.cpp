@@ -287,8 +287,11 @@ QString KCutter::getLayoutV_PData(int layerIndex)
     return CardCommand::powerTable(layerIndex, mp->freq().value(layerIndex) * 1000, entries);
 }
 
-// The flying-cut driver lives with the drilling side; nothing flies here yet.
-void KCutter::listenFlyState(int num) { qInfo().noquote() << num << QStringLiteral("飞行线程状态") << false; }
+void KCutter::listenFlyState(int num)
+{
+    const KMarkRunHooks& hooks = KMarkProcess::runHooks();
+    qInfo().noquote() << num << QStringLiteral("飞行线程状态") << (hooks.flyRunning && hooks.flyRunning(0));
+}
 
 void KCutter::flyStop()
 {

@@ -99,6 +99,7 @@ QString KMarkProcess::kind() const
 bool KMarkProcess::stopAndWait(int ms)
 {
     m_stop = true;
+    zAxle.stopAndWait(ms);
     if (!isRunning())
         return true;
     if (wait(ulong(ov::Clock::ins().realMs(ms))))
@@ -276,6 +277,40 @@ bool KMarkProcess::sendMotionCnc(const QString& line)
     if (m_motionCnc.isEmpty())
         m_motionCnc = QStringLiteral("$");
     m_motionCnc += line + QLatin1Char('|');
+    return true;
+}
+
+bool KMarkProcess::sendMotionCncToCard(int cardNo, const QString& line)
+{
+    if (line.size() + m_gmCncCard1Head1.size() >= kQueueLimit && !m_gmCncCard1Head1.isEmpty()) {
+        if (pollUntil([] { return motion()->getBufferCount() < kBufferLimit; }, "motion buffer") != Outcome::Arrived)
+            return false;
+        const MccHandle c = card(cardNo);
+        if (!c || !c->sendLine(m_gmCncCard1Head1)) {
+            qWarning().noquote() << QStringLiteral("发送失败, 卡%1").arg(cardNo);
+            return false;
+        }
+        m_gmCncCard1Head1.clear();
+    }
+    if (m_gmCncCard1Head1.isEmpty())
+        m_gmCncCard1Head1 = QStringLiteral("$");
+    m_gmCncCard1Head1 += line + QLatin1Char('|');
+    return true;
+}
+
+bool KMarkProcess::sendBufferLine(const QString& line, bool toMotion)
+{
+    QString& queue = toMotion ? m_motionCnc : m_gmCncCard1Head1;
+    if (line.size() + queue.size() >= kQueueLimit && !queue.isEmpty()) {
+        motion()->getResponse(toMotion ? ProgramCommand::selectMotionBuffer() : ProgramCommand::selectGalvoBuffer());
+        if (pollUntil([] { return motion()->getBufferCount() < kBufferLimit; }, "motion buffer") != Outcome::Arrived)
+            return false;
+        motion()->getResponse(queue);
+        queue.clear();
+    }
+    if (queue.isEmpty())
+        queue = QStringLiteral("$");
+    queue += line + QLatin1Char('|');
     return true;
 }
 

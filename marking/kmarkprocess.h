@@ -6,6 +6,7 @@
 // within one poll of a stop and has a time-out.
 
 #include "entity/kentity.h"
+#include "marking/kflyprocesszaxle.h"
 #include "marking/kmarkrunhooks.h"
 
 #include <QList>
@@ -58,6 +59,12 @@ public:
     // False when the line was dropped (a stop, or the buffer never had room).
     bool sendMotionCnc(const QString& line);
     bool sendGmCnc(const QString& line);
+    // The motion queue's rule with the first head's queue, sent bare on card `card`'s (1, 2)
+    // channel.
+    bool sendMotionCncToCard(int card, const QString& line);
+    // The rule again with the buffer chosen first: "BSM" for the motion queue, "BSG" for the
+    // first head's queue; both through the single-card manager.
+    bool sendBufferLine(const QString& line, bool motion);
     // The heads the running kind opened: only their queues take lines.
     void openHeads(int heads) { m_heads = heads; }
     QString motionCnc() const { return m_motionCnc; }
@@ -144,6 +151,13 @@ public:
     bool downloadGalvoTraceProgram(int kind, const KEntityHandle& entity);
     bool downloadCircleProgram(QString& text, const KEntityHandle& entity);
     static QPolygonF regularPolygon(double cx, double cy, double diameter, double startAngle, int sides);
+    // The Z companion of a flying cut on layer `layer`; `value` non-zero: its moves do not wait
+    // for the axis.
+    void startZAxleThread(int layer, int value);
+    // Once per layer and job: the flying cut's segments of the entity's layer taken, the
+    // platform at the first segment with Z at the layer's focus.
+    void prepareFlySegments(const KEntityHandle& entity);
+    KFlyProcessZAxle zAxle;
 
     // ---- checks without cutting ----
     void redLight();
@@ -179,7 +193,12 @@ public:
 
 public slots:
     bool isStop() const { return m_stop; }
-    void setStoped(bool value) { m_stop = value; }
+    void setStoped(bool value)
+    {
+        m_stop = value;
+        if (value)
+            zAxle.requestStop();
+    }
 
 protected:
     void run() override;

@@ -346,3 +346,39 @@ bool KMarkProcess::markMotorGalvoMode(const KEntityHandle& entity)
     qInfo().noquote() << QStringLiteral("加工完成!");
     return !stopExit;
 }
+
+// ---- the flying cut's Z companion ----
+
+void KMarkProcess::startZAxleThread(int layer, int value)
+{
+    if (zAxle.isRunning()) {
+        qWarning().noquote() << QStringLiteral("Z轴跟随线程运行中");
+        return;
+    }
+    zAxle.headIndex = layer;
+    zAxle.skipWait = value != 0;
+    zAxle.start(QThread::InheritPriority);
+}
+
+void KMarkProcess::prepareFlySegments(const KEntityHandle& entity)
+{
+    if (!entity)
+        return;
+    const int l = entity->layer();
+    if (!runHooks().takeFlySegments || !runHooks().takeFlySegments(l))
+        return;
+    const QList<KFlySegment> segments = runHooks().flySegments ? runHooks().flySegments() : QList<KFlySegment>();
+    const KWorkParamSettings* w = KWorkParamSettings::ins();
+    setAxisSpeed(1, w->fGoHomeSpeedX());
+    setAxisSpeed(2, w->fGoHomeSpeedY());
+    setAxisSpeed(3, w->fGoHomeSpeedZ());
+    if (segments.isEmpty()) {
+        qWarning().noquote() << QStringLiteral("飞行段为空, 图层") << l;
+        return;
+    }
+    const KFlySegment& first = segments.first();
+    if (moveXYZ(first.x + w->fRelZeroX(), first.y + w->fRelZeroY(),
+                KMarkParameter::ins()->fLargeFaceFocusPosList().value(l), false, true)
+        == Outcome::Arrived)
+        KCutter::ins()->setStarttiming(true);
+}

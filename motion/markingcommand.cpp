@@ -6,6 +6,7 @@
 
 QString ProgramCommand::fieldCentre() { return QStringLiteral("G01X0.00Y0.00"); }
 QString ProgramCommand::selectMotionBuffer() { return QStringLiteral("BSM"); }
+QString ProgramCommand::selectGalvoBuffer() { return QStringLiteral("BSG"); }
 QString ProgramCommand::pso(double hA, double lA, double delayA, double abNum, double hB, double lB)
 {
     return QString::asprintf("G26X%.3fY%.3fZ%.3fU%.3fV%.3fW%.3f", hA, lA, delayA, abNum, hB, lB);

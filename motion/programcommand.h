@@ -78,6 +78,7 @@ struct ProgramCommand {
     // Lines of the marking runs' galvo and motion queues.
     static QString fieldCentre();        // "G01X0.00Y0.00"
     static QString selectMotionBuffer(); // "BSM"
+    static QString selectGalvoBuffer();  // "BSG"
     static QString pso(double hA, double lA, double delayA, double abNum, double hB,
                        double lB);                        // "G26X%.3fY%.3fZ%.3fU%.3fV%.3fW%.3f"
     static QString tableSelect(int power, int frequency); // "G21T%d,%d"

@@ -7,6 +7,7 @@
 #include "document/kdrawingdocument.h"
 #include "drillfixture.h"
 #include "drilling/cflyscan2dmgr.h"
+#include "drilling/drillingservices.h"
 #include "drilling/drillmachine.h"
 #include "drilling/drilloneentthread.h"
 #include "drilling/fly2dcutpara.h"
@@ -22,6 +23,7 @@
 #include "entity/kentitypolyline.h"
 #include "entity/kentityrectangle.h"
 #include "marking/kcutter.h"
+#include "marking/kmarkprocess.h"
 #include "motion/usercardcontrolmanager.h"
 #include "settings/kmarkparameter.h"
 #include "settings/kmarksetting.h"
@@ -802,6 +804,50 @@ TEST_F(FlyCut, StopSlotsAndFlags)
     EXPECT_FALSE(cutter()->claimLayer(16));
     cutter()->initIsCut();
     EXPECT_FALSE(cutter()->isFlown(5));
+}
+
+TEST_F(FlyCut, TheMarkingSideSeesTheFlightsThroughItsHooks)
+{
+    ov::installFlyRunHooks();
+    const KMarkRunHooks& hooks = KMarkProcess::runHooks();
+    CFlyScan2DMgr* d0 = cutter()->manager(0);
+    struct Hold : NS_VEL_VDS2::IThreadCallback {
+        NS_VEL_VDS2::CThread* record = nullptr;
+        int run() override
+        {
+            while (!record->nStopRequest)
+                ov::sleepMs(5);
+            return 1;
+        }
+    } h0;
+    h0.record = &d0->threadRecord();
+    d0->threadRecord().callback = &h0;
+    ASSERT_EQ(d0->runner().start(), 1);
+    KCutter::ins()->listenFlyState(7);
+    EXPECT_TRUE(m_log->has(QtInfoMsg, QStringLiteral("7 飞行线程状态 true")));
+    d0->Stop(NS_VEL_VDS2::eStopNow);
+    EXPECT_TRUE(ov::test::waitUntil([&] { return !d0->isRunning(); }));
+    d0->threadRecord().callback = d0;
+    KCutter::ins()->listenFlyState(8);
+    EXPECT_TRUE(m_log->has(QtInfoMsg, QStringLiteral("8 飞行线程状态 false")));
+
+    // Layer 3 flies on driver 2: its segments (one empty record before a planned flight)
+    // become the current list once per job.
+    cutter()->setSegmentList({});
+    EXPECT_TRUE(hooks.takeFlySegments(3));
+    EXPECT_EQ(cutter()->nCurManager(), 2);
+    EXPECT_TRUE(cutter()->isFlown(2));
+    const QList<KFlySegment> s = hooks.flySegments();
+    ASSERT_EQ(s.size(), 1);
+    EXPECT_EQ(s.first().flag, 0);
+    EXPECT_EQ(s.first().seconds, 0.0);
+    EXPECT_FALSE(hooks.takeFlySegments(3));
+    EXPECT_FALSE(hooks.takeFlySegments(0));
+    cutter()->initIsCut();
+    EXPECT_TRUE(hooks.takeFlySegments(3));
+    cutter()->initIsCut();
+    cutter()->setNCurManager(0);
+    KMarkProcess::runHooks() = KMarkRunHooks();
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // The PLC link's tests: a PLC peer on an ephemeral port as the process's PLC endpoint, and
 // the log lines of the test.
 
+#include "base/ovclock.h"
 #include "line/plccomm.h"
 #include "motion/motionfixture.h"
 #include "tests/peers/plcpeer.h"
