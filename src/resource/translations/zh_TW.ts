@@ -5003,6 +5003,10 @@
         <source>PLC地址读取</source>
         <translation>PLC位址讀取</translation>
     </message>
+    <message>
+        <source>PLC地址</source>
+        <translation>PLC位址</translation>
+    </message>
 </context>
 <context>
     <name>ParameterLibraryDialog</name>
