@@ -5031,6 +5031,10 @@
         <source>PLC地址读取</source>
         <translation>Read PLC address</translation>
     </message>
+    <message>
+        <source>PLC地址</source>
+        <translation>PLC address</translation>
+    </message>
 </context>
 <context>
     <name>ParameterLibraryDialog</name>

@@ -5031,6 +5031,10 @@
         <source>PLC地址读取</source>
         <translation>PLC位址讀取</translation>
     </message>
+    <message>
+        <source>PLC地址</source>
+        <translation>PLC位址</translation>
+    </message>
 </context>
 <context>
     <name>ParameterLibraryDialog</name>
