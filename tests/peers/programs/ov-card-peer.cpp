@@ -1,17 +1,21 @@
-// ov-card-peer --port 0|N [--npv 1|2] [--pty] [--stage [--strict]] [--faults SPEC]: a motion card
-// for manual runs and other processes' tests. With --stage it speaks the card command language
-// with a simulated stage in real time; --faults injects seeded link faults into framed requests
+// ov-card-peer --port 0|N [--npv 1|2] [--pty] [--stage [--strict]] [--faults SPEC] [--record FILE]:
+// a motion card for manual runs and other processes' tests. With --stage it speaks the card command
+// language with a simulated stage in real time; --record appends every command it is sent (the
+// link's own requests left out) to FILE, one per line as "<ms>\t<motor 1>\t<motor 2>\t<text>" (where
+// the stage was told to take motors 1 and 2 when it came, in pulses; 0 without --stage); --faults injects seeded link faults into framed requests
 // (SPEC as "seed=7,drop=0.5,stale-before=0.5,stale-after=0.5,split=0.5,reset-before=0.5,
 // reset-after=0.5", per cent) and prints the faults and the executions when it ends. Prints the
 // port (or the pty path) and serves until SIGINT/SIGTERM.
 #include "tests/peers/cardpeer.h"
 #include "tests/peers/cardstage.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 int main(int argc, char** argv)
@@ -20,6 +24,7 @@ int main(int argc, char** argv)
     ov::peer::CardStage::Options stageOpt;
     bool withStage = false;
     std::optional<ov::peer::CardFaults> faults;
+    const char* recordPath = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--port") && i + 1 < argc)
             opt.port = std::atoi(argv[++i]);
@@ -31,11 +36,15 @@ int main(int argc, char** argv)
             withStage = true;
         else if (!std::strcmp(argv[i], "--strict"))
             stageOpt.strict = true;
+        else if (!std::strcmp(argv[i], "--record") && i + 1 < argc)
+            recordPath = argv[++i];
         else if (!std::strcmp(argv[i], "--faults") && i + 1 < argc && (faults = ov::peer::CardFaults::parse(argv[++i])))
             continue;
         else {
-            std::fprintf(stderr, "usage: %s --port 0|N [--npv 1|2] [--pty] [--stage [--strict]] [--faults SPEC]\n",
-                         argv[0]);
+            std::fprintf(
+                stderr,
+                "usage: %s --port 0|N [--npv 1|2] [--pty] [--stage [--strict]] [--faults SPEC] [--record FILE]\n",
+                argv[0]);
             return 2;
         }
     }
@@ -54,6 +63,28 @@ int main(int argc, char** argv)
     std::unique_ptr<ov::peer::CardStage> stage;
     if (withStage)
         stage = std::make_unique<ov::peer::CardStage>(peer, stageOpt);
+    // Each line is flushed as it is written: a reader sees what the card got so far.
+    std::FILE* record = recordPath ? std::fopen(recordPath, "a") : nullptr;
+    if (recordPath && !record) {
+        std::fprintf(stderr, "cannot open %s\n", recordPath);
+        return 1;
+    }
+    std::mutex recordMx;
+    if (record) {
+        ov::peer::CardStage* s = stage.get();
+        peer.setHandler([&record, &recordMx, s](const ov::peer::CardRequest& r) -> std::optional<std::string> {
+            {
+                const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    std::chrono::steady_clock::now().time_since_epoch())
+                                    .count();
+                std::lock_guard<std::mutex> l(recordMx);
+                std::fprintf(record, "%lld\t%.3f\t%.3f\t%s\n", static_cast<long long>(ms), s ? s->target(1) : 0.0,
+                             s ? s->target(2) : 0.0, r.text.c_str());
+                std::fflush(record);
+            }
+            return s ? s->answer(r.text) : std::nullopt;
+        });
+    }
     if (opt.pty)
         std::printf("%s\n", peer.ptyPath().c_str());
     else
@@ -62,7 +93,10 @@ int main(int argc, char** argv)
     int sig = 0;
     sigwait(&set, &sig);
     peer.stop();
+    peer.setHandler({});
     stage.reset();
+    if (record)
+        std::fclose(record);
     if (faults) {
         // "faults drop=N ... executed=N repeated=N": requests executed, texts executed more than once.
         const auto counts = peer.faultCounts();
