@@ -19,15 +19,15 @@
 #include <QMutexLocker>
 #include <QProcess>
 #include <QQmlApplicationEngine>
-#include <QRegularExpression>
-#include <QXmlStreamReader>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QXmlStreamReader>
 
 #include <atomic>
 #include <cmath>
@@ -88,8 +88,9 @@ public:
     {
         if (language != 1 && language != 2)
             return;
-        QFile f(ov::test::sourceDir() + (language == 1 ? QStringLiteral("/src/resource/translations/en_US.ts")
-                                                       : QStringLiteral("/src/resource/translations/zh_TW.ts")));
+        QFile f(ov::test::sourceDir()
+                + (language == 1 ? QStringLiteral("/src/resource/translations/en_US.ts")
+                                 : QStringLiteral("/src/resource/translations/zh_TW.ts")));
         if (!f.open(QIODevice::ReadOnly))
             return;
         QXmlStreamReader xml(&f);
@@ -201,10 +202,11 @@ protected:
         ASSERT_TRUE(m_dir->writeFile(QStringLiteral("work/first.dxf"), drawingDxf()));
         // As the README says for a machine without cards: the cards on this machine from the
         // first start on (their default addresses are off it).
-        ASSERT_TRUE(m_dir->writeFile(QStringLiteral("data/CardConfig.json"),
-                                     R"({"cardCommPara": "127.0.0.1|127.0.0.1"})"));
+        ASSERT_TRUE(
+            m_dir->writeFile(QStringLiteral("data/CardConfig.json"), R"({"cardCommPara": "127.0.0.1|127.0.0.1"})"));
         for (int i = 0; i < 2; ++i)
-            ASSERT_TRUE(m_peers[i].start(m_dir->file(QStringLiteral("card%1.txt").arg(i + 1)))) << "card peer " << i + 1;
+            ASSERT_TRUE(m_peers[i].start(m_dir->file(QStringLiteral("card%1.txt").arg(i + 1))))
+                << "card peer " << i + 1;
         KPromptService::ins()->setGuiEnded(false);
         KPromptService::ins()->setResponder([this](const KPrompt& p) { return answer(p); });
         // What the program said, as its message handler hands it on (worker threads' by queued calls).
@@ -245,17 +247,25 @@ protected:
         KPromptAnswer a;
         QMutexLocker l(&m_mx);
         m_prompts << QStringLiteral("%1|%2|%3").arg(int(p.kind)).arg(p.title, p.text);
+        if (p.kind == KPrompt::Question || (p.buttons & (QMessageBox::Save | QMessageBox::Discard | QMessageBox::No)))
+            m_questions << p.text;
         a.button = QMessageBox::Ok;
         if (p.kind == KPrompt::Text) {
+            // A role's initial password; a prompt that names no role confirms the last one.
+            a.accepted = true;
+            a.text = m_lastPassword;
             for (const Role& r : kRoles)
-                if (p.text.contains(QString::fromUtf8(r.name))) {
-                    a.accepted = true;
+                if (p.text.contains(QString::fromUtf8(r.name)))
                     a.text = QString::fromUtf8(r.password);
-                }
+            m_lastPassword = a.text;
+            if (!p.masked)
+                m_unmasked << p.text;
         } else if (p.kind == KPrompt::OpenFile) {
             a.accepted = !m_fileAnswer.isEmpty();
             a.text = m_fileAnswer;
-        } else if (p.kind == KPrompt::Question) {
+        } else if (p.buttons & QMessageBox::Discard) {
+            a.button = QMessageBox::Discard;
+        } else if (p.buttons & QMessageBox::No) {
             a.button = QMessageBox::No;
         }
         return a;
@@ -265,6 +275,12 @@ protected:
     {
         QMutexLocker l(&m_mx);
         m_fileAnswer = path;
+    }
+
+    QStringList questions() const
+    {
+        QMutexLocker l(&m_mx);
+        return m_questions;
     }
 
     QStringList prompts() const
@@ -291,7 +307,6 @@ protected:
         return roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.first());
     }
 
-
     // E2E_DUMP=1 shows the walk's steps with their times.
     void step(const char* what)
     {
@@ -305,7 +320,8 @@ protected:
     // the test reports itself skipped with every such fault at its end.
     void blocked(const QString& why)
     {
-        m_blocked << why;
+        if (!m_blocked.contains(why))
+            m_blocked << why;
         step(qPrintable(QStringLiteral("BLOCKED: ") + why));
     }
 
@@ -338,16 +354,16 @@ protected:
         ASSERT_TRUE(job);
         // A job refused at once may end before a poll sees it run.
         std::atomic<bool> ran{false};
-        const QMetaObject::Connection seen =
-            QObject::connect(job, &QThread::started, job, [&ran] { ran = true; }, Qt::DirectConnection);
+        const QMetaObject::Connection seen = QObject::connect(
+            job, &QThread::started, job, [&ran] { ran = true; }, Qt::DirectConnection);
         m_infosAtStart = infos().size();
         const bool clicked = click(QStringLiteral("start"), item(QStringLiteral("mainRight")));
         const bool began = clicked && ov::test::waitUntil([&] { return ran || job->isRunning(); }, 10000);
         QObject::disconnect(seen);
         ASSERT_TRUE(clicked);
         ASSERT_TRUE(began) << "the job did not start";
-        ASSERT_TRUE(ov::test::waitUntil(
-            [job] { return !job->isRunning() && !job->property("isRunning").toBool(); }, 150000))
+        ASSERT_TRUE(
+            ov::test::waitUntil([job] { return !job->isRunning() && !job->property("isRunning").toBool(); }, 150000))
             << "the job did not end";
         // Its last messages come by queued calls.
         QCoreApplication::processEvents();
@@ -398,7 +414,8 @@ protected:
         step("password typed");
         // Enter in the password field presses Login.
         if (!ov::test::waitUntil([w] { return !w->isVisible(); }, 2000)) {
-            blocked(QStringLiteral("Enter in the login's password field does not log in (job-ui, first-start prompts)"));
+            blocked(
+                QStringLiteral("Enter in the login's password field does not log in (job-ui, first-start prompts)"));
             ASSERT_TRUE(click(QStringLiteral("loginButton"), w));
         }
         ASSERT_TRUE(ov::test::waitUntil([w] { return !w->isVisible(); }, 5000)) << "the login did not end";
@@ -574,9 +591,8 @@ protected:
             ADD_FAILURE() << "no entry " << qPrintable(text);
             return false;
         }
-        return clickOn(entry) && ov::test::waitUntil([combo, index] {
-                   return combo->property("currentIndex").toInt() == index;
-               }, 5000);
+        return clickOn(entry)
+            && ov::test::waitUntil([combo, index] { return combo->property("currentIndex").toInt() == index; }, 5000);
     }
 
     // Opens a menu of the menu bar (and submenus on the way) and clicks its entry.
@@ -605,9 +621,8 @@ protected:
             if (!opener) {
                 QObject* above = k > 0 ? findObject(window(), path[k - 1]) : nullptr;
                 QQuickItem* list = above ? above->property("contentItem").value<QQuickItem*>() : nullptr;
-                opener = qmltest::findItem(list, [target](QQuickItem* i) {
-                    return i->property("subMenu").value<QObject*>() == target;
-                });
+                opener = qmltest::findItem(
+                    list, [target](QQuickItem* i) { return i->property("subMenu").value<QObject*>() == target; });
             }
             if (!opener || !clickOn(opener)
                 || !ov::test::waitUntil([target] { return target->property("opened").toBool(); }, 5000)) {
@@ -635,6 +650,9 @@ protected:
     QStringList m_prompts;
     QString m_fileAnswer;
     QStringList m_blocked;
+    QString m_lastPassword;
+    QStringList m_unmasked;  // password prompts that showed what was typed
+    QStringList m_questions; // boxes that ask the operator to choose
     QStringList m_messages;
     QStringList m_infos; // information messages only: the System pane's
     int m_infosAtStart = 0;
@@ -654,20 +672,23 @@ TEST_P(OperatorRoad, AFirstJobFromTheWindows)
         const QStringList asked = prompts().filter(QStringLiteral("2|"));
         for (const Role& r : kRoles)
             EXPECT_FALSE(asked.filter(QString::fromUtf8(r.name)).isEmpty()) << r.name;
+        QMutexLocker l(&m_mx);
+        EXPECT_TRUE(m_unmasked.isEmpty()) << qPrintable(m_unmasked.join(QLatin1Char('\n')));
     }
     login(0, "admin-pw");
     ASSERT_FALSE(HasFatalFailure());
     step("logged in");
     // The language of the walk, from the Help menu; it takes effect at the next start.
-    ASSERT_TRUE(menu({QStringLiteral("helpMenu"), QStringLiteral("languageMenu"),
-                      QStringLiteral("language%1").arg(language)}));
+    ASSERT_TRUE(
+        menu({QStringLiteral("helpMenu"), QStringLiteral("languageMenu"), QStringLiteral("language%1").arg(language)}));
     EXPECT_EQ(context("systemParameter")->property("languageIndex").toInt(), language);
     const bool libraryMissing = !prompts().filter(QStringLiteral("cardlink"), Qt::CaseInsensitive).isEmpty();
     step("exit");
     exitProgram();
     ASSERT_FALSE(HasFatalFailure());
     if (libraryMissing) {
-        blocked(QStringLiteral("the card library beside the program is not found (\"cardlink.dll加载失败\", job-backend)"));
+        blocked(
+            QStringLiteral("the card library beside the program is not found (\"cardlink.dll加载失败\", job-backend)"));
         ASSERT_TRUE(QFile::copy(ov::test::binDir() + QStringLiteral("/libcardlink.so"),
                                 m_dir->file(QStringLiteral("libcardlink.so"))));
     }
@@ -679,6 +700,10 @@ TEST_P(OperatorRoad, AFirstJobFromTheWindows)
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(prompts().mid(promptsBefore).filter(QStringLiteral("2|")).isEmpty()) << "passwords asked again";
     EXPECT_TRUE(prompts().mid(promptsBefore).filter(QStringLiteral("cardlink"), Qt::CaseInsensitive).isEmpty());
+    const Catalogue catalogue(language);
+    EXPECT_EQ(item(QStringLiteral("systemTab"))->property("text").toString(),
+              catalogue.translated(QStringLiteral("系统")))
+        << "the second start is not in the chosen language";
     login(0, "admin-pw");
     ASSERT_FALSE(HasFatalFailure());
 
@@ -724,8 +749,12 @@ TEST_P(OperatorRoad, AFirstJobFromTheWindows)
     setFileAnswer(m_dir->file(QStringLiteral("work/first.dxf")));
     ASSERT_TRUE(menu({QStringLiteral("fileMenu"), QStringLiteral("openVector")}));
     QObject* dispatch = context("actionDispatch");
-    ASSERT_TRUE(ov::test::waitUntil([this] { return !prompts().filter(QStringLiteral("first.dxf")).isEmpty()
-                                                    || KDrawingDocument::ins()->entities().size() > 0; }, 10000));
+    ASSERT_TRUE(ov::test::waitUntil(
+        [this] {
+            return !prompts().filter(QStringLiteral("first.dxf")).isEmpty()
+                || KDrawingDocument::ins()->entities().size() > 0;
+        },
+        10000));
     ASSERT_EQ(KDrawingDocument::ins()->entities().size(), int(std::size(kOutlines))) << "the drawing was not opened";
     step("drawing opened");
 
@@ -760,10 +789,8 @@ TEST_P(OperatorRoad, AFirstJobFromTheWindows)
         ASSERT_TRUE(menu({QStringLiteral("deviceMenu"), QStringLiteral("cutRange")}));
         QQuickItem* range = dialog("id_cutRangeDialog");
         ASSERT_TRUE(range && ov::test::waitUntil([range] { return ready(range); }, 5000));
-        const std::pair<const char*, const char*> fields[] = {{"fPlatLeftRange", "0"},
-                                                              {"fPlatRightRange", "1500"},
-                                                              {"fPlatTopRange", "0"},
-                                                              {"fPlatBottomRange", "3000"}};
+        const std::pair<const char*, const char*> fields[] = {
+            {"fPlatLeftRange", "0"}, {"fPlatRightRange", "1500"}, {"fPlatTopRange", "0"}, {"fPlatBottomRange", "3000"}};
         for (const auto& f : fields)
             ASSERT_TRUE(typeInto(item(QString::fromLatin1(f.first), range), QString::fromLatin1(f.second)));
         ASSERT_TRUE(click(QStringLiteral("save"), range));
@@ -830,30 +857,32 @@ TEST_P(OperatorRoad, AFirstJobFromTheWindows)
     // The System pane showed the job's messages, in the language of the walk where the
     // catalogue has them.
     {
-        const Catalogue catalogue(language);
         const QString pane = item(QStringLiteral("systemText"))->property("text").toString();
         QStringList missing;
         for (const QString& m : jobInfos)
             if (!pane.contains(catalogue.translated(m)))
                 missing << catalogue.translated(m);
-        if (!missing.isEmpty() && language != 0 && missing.size() == jobInfos.filter(QRegularExpression(QStringLiteral("[\\x{4e00}-\\x{9fa5}]"))).size()) {
-            blocked(QStringLiteral("messages with Chinese are dropped from the System pane in this language (job-backend)"));
+        if (!missing.isEmpty() && language != 0
+            && missing.size() == jobInfos.filter(QRegularExpression(QStringLiteral("[\\x{4e00}-\\x{9fa5}]"))).size()) {
+            blocked(QStringLiteral(
+                "messages with Chinese are dropped from the System pane in this language (job-backend)"));
         } else {
-            EXPECT_TRUE(missing.isEmpty()) << "not in the System pane:\n" << qPrintable(missing.join(QLatin1Char('\n')));
+            EXPECT_TRUE(missing.isEmpty()) << "not in the System pane:\n"
+                                           << qPrintable(missing.join(QLatin1Char('\n')));
         }
     }
 
     // Exit asks to save the changed drawing (answered No here).
-    const int promptsBeforeExit = prompts().size();
+    const int questionsBeforeExit = questions().size();
     step("exit");
     exitProgram();
-    const QStringList exitPrompts = prompts().mid(promptsBeforeExit).filter(QStringLiteral("1|"));
-    if (exitPrompts.isEmpty()) {
+    if (questions().size() == questionsBeforeExit) {
         blocked(QStringLiteral("Exit does not ask to save the changed drawing (job-files)"));
     }
 
     if (!m_blocked.isEmpty())
-        GTEST_SKIP() << "blocked by program faults still being mended:\n" << qPrintable(m_blocked.join(QLatin1Char('\n')));
+        GTEST_SKIP() << "blocked by program faults still being mended:\n"
+                     << qPrintable(m_blocked.join(QLatin1Char('\n')));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, OperatorRoad, ::testing::Values(0, 1, 2),
