@@ -3,11 +3,14 @@
 
 #include <array>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <spawn.h>
+#include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -479,4 +482,67 @@ TEST(CardPeerProgramPeer, PrintsItsPortAndServesUntilTerminated)
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         EXPECT_EQ(rest, k.last);
     }
+}
+
+TEST(CardPeerProgramPeer, RecordsWhatItWasSentWithTheStageTargets)
+{
+    char dir[] = "/tmp/ov-card-peer-XXXXXX";
+    ASSERT_TRUE(mkdtemp(dir));
+    const std::string record = std::string(dir) + "/card.txt";
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+    posix_spawn_file_actions_addclose(&fa, out[0]);
+    const std::string exe = linktest::binDir() + "/ov-card-peer";
+    const char* args[] = {exe.c_str(), "--port", "0", "--stage", "--record", record.c_str(), nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, exe.c_str(), &fa, nullptr, const_cast<char* const*>(args), environ), 0);
+    posix_spawn_file_actions_destroy(&fa);
+    close(out[1]);
+    std::string line;
+    char ch;
+    while (line.find('\n') == std::string::npos && read(out[0], &ch, 1) == 1)
+        line += ch;
+    const int port = std::atoi(line.c_str());
+    ASSERT_GT(port, 0) << line;
+    {
+        // The link's own version query stays out; bare and framed commands go in, each with
+        // where motor 1 was told to go when it came.
+        RawClient c(port);
+        c.send(z("%GNPV"));
+        EXPECT_EQ(c.readToNul(), z("NPV2"));
+        c.send(z("a"));
+        c.readToNul();
+        c.send(z("#1j=2500"));
+        c.readToNul();
+        c.send(z("%1%*GPOUT1=3"));
+        EXPECT_EQ(c.readToNul(), z("%1%[CNC]"));
+    }
+    kill(pid, SIGTERM);
+    while (read(out[0], &ch, 1) == 1) {}
+    close(out[0]);
+    int status = -1;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::FILE* f = std::fopen(record.c_str(), "r");
+    ASSERT_TRUE(f);
+    std::vector<std::string> texts;
+    std::vector<double> motor1;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, f)) {
+        long long ms = 0;
+        double m1 = 0, m2 = 0;
+        char text[256] = {};
+        ASSERT_EQ(std::sscanf(buf, "%lld\t%lf\t%lf\t%255[^\n]", &ms, &m1, &m2, text), 4) << buf;
+        texts.push_back(text);
+        motor1.push_back(m1);
+    }
+    std::fclose(f);
+    std::remove(record.c_str());
+    rmdir(dir);
+    ASSERT_EQ(texts, (std::vector<std::string>{"a", "#1j=2500", "*GPOUT1=3"}));
+    EXPECT_EQ(motor1[1], 0);
+    EXPECT_EQ(motor1[2], 2500);
 }
