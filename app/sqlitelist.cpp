@@ -31,9 +31,9 @@ struct InitialUser {
     const char* role;
 };
 const InitialUser kInitialUsers[] = {
-    {1, "admin", "管理员"},
-    {2, "technician", "技术员"},
-    {3, "operator", "操作员"},
+    {1, "admin", QT_TRANSLATE_NOOP("SQLiteList", "管理员")},
+    {2, "technician", QT_TRANSLATE_NOOP("SQLiteList", "技术员")},
+    {3, "operator", QT_TRANSLATE_NOOP("SQLiteList", "操作员")},
 };
 
 QString tr(const char* text) { return QCoreApplication::translate("SQLiteList", text); }
@@ -107,7 +107,8 @@ bool SQLiteList::hasUserTable()
 }
 
 // Initial passwords: from "users.init" of the installation when it is there and complete,
-// otherwise asked for, masked, for each role. False when the operator cancelled.
+// otherwise asked for, masked and twice (nobody sees what was typed), for each role. False
+// when the operator cancelled.
 bool SQLiteList::initialPasswords(QStringList* passwords)
 {
     passwords->clear();
@@ -128,15 +129,28 @@ bool SQLiteList::initialPasswords(QStringList* passwords)
         }
         qWarning("users.init 不完整，改为输入初始密码");
     }
+    KPromptService* prompts = KPromptService::ins();
     for (const InitialUser& u : kInitialUsers) {
+        const QString role = tr(u.role);
         QString pw;
         for (;;) {
-            if (!KPromptService::ins()->getText(tr("初始密码"), tr("请设置%1的初始密码:").arg(tr(u.role)), &pw, true)) {
-                passwords->clear();
-                return false;
-            }
-            if (!pw.isEmpty())
+            pw.clear();
+            if (!prompts->getText(tr("初始密码"), tr("请设置%1的初始密码:").arg(role), &pw, true))
                 break;
+            if (pw.isEmpty())
+                continue;
+            QString again;
+            if (!prompts->getText(tr("初始密码"), tr("请再次输入%1的初始密码:").arg(role), &again, true)) {
+                pw.clear();
+                break;
+            }
+            if (again == pw)
+                break;
+            prompts->box(KPrompt::Warning, tr("初始密码"), tr("两次输入的密码不一致，请重新输入。"));
+        }
+        if (pw.isEmpty()) {
+            passwords->clear();
+            return false;
         }
         *passwords << pw;
     }

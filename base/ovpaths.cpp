@@ -14,6 +14,8 @@ QString appDir()
     return QDir::cleanPath(QFileInfo(exe.symLinkTarget()).absolutePath());
 }
 
+bool appDirMoved() { return !qgetenv("OVMARK_APP_DIR").isEmpty(); }
+
 QString dataDir() { return appDir() + QStringLiteral("/data"); }
 QString appFile(const QString& name) { return appDir() + QLatin1Char('/') + name; }
 QString dataFile(const QString& name) { return dataDir() + QLatin1Char('/') + name; }

@@ -7,6 +7,7 @@
 namespace ov {
 
 QString appDir();                      // no trailing slash
+bool appDirMoved();                    // true while OVMARK_APP_DIR replaces it
 QString dataDir();                     // appDir() + "/data"
 QString appFile(const QString& name);  // appDir() + "/" + name
 QString dataFile(const QString& name); // dataDir() + "/" + name

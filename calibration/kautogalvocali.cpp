@@ -6,6 +6,7 @@
 #include "calibration/kgalvocali.h"
 #include "marking/kcutter.h"
 #include "motion/cardcommand.h"
+#include "motion/cardfanout.h"
 #include "motion/cardreply.h"
 #include "motion/galvocommand.h"
 #include "motion/lasercommand.h"
@@ -705,10 +706,12 @@ void KAutoGalvoCali::onClickedCaliStop()
         caliMarkProcess.setStoped(true);
     const QStringList lines = running ? QStringList{GalvoCommand::closeBuffer(1), LaserCommand::pwmClose()}
                                       : QStringList{CardCommand::activate(), LaserCommand::pwmClose()};
-    for (const MccHandle& mcc : UserCardControlManager::ins()->channels())
+    // Each card on its own: a card that does not answer holds only its own lines.
+    ov::toEachCard(UserCardControlManager::ins()->channels(), [&lines](const MccHandle& mcc) {
         for (const QString& l : lines)
             if (!mcc || !mcc->sendCommand(l))
                 qWarning().noquote() << QStringLiteral("板卡%1停止命令失败: %2").arg(mcc ? mcc->cardNo() : 0).arg(l);
+    });
     if (!running)
         ov::sleepMs(kFocusStopSettleMs);
 }

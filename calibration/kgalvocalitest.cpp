@@ -15,6 +15,7 @@
 #include "marking/kmarkaction.h"
 #include "marking/kmarkscan.h"
 #include "motion/cardcommand.h"
+#include "motion/cardfanout.h"
 #include "motion/cardreply.h"
 #include "motion/galvocommand.h"
 #include "motion/kmotionmanager.h"
@@ -104,13 +105,15 @@ void KGalvoCali::onClickedCaliStop()
     qDebug() << "KGalvoCali::onClickedCaliStop()";
     // Heads 3 and 4 are on card 2: the stop reaches both cards.
     const QList<MccHandle> cards = UserCardControlManager::ins()->channels();
+    // Each card on its own: a card that does not answer holds only its own lines.
     auto toCards =
         [&cards](const QStringList& lines) {
-            for (const MccHandle& mcc : cards)
+            ov::toEachCard(cards, [&lines](const MccHandle& mcc) {
                 for (const QString& line : lines)
                     if (!mcc || !mcc->sendCommand(line))
                         qWarning().noquote()
                             << QStringLiteral("板卡%1停止命令失败: %2").arg(mcc ? mcc->cardNo() : 0).arg(line);
+            });
         };
     if (!m_testRunning) {
         toCards({LaserCommand::pwmClose(), CardCommand::activate()});

@@ -27,10 +27,12 @@ struct Settings {
     std::map<int, std::string> comPaths;
 };
 
+// The library's state is never destroyed: a caller's thread may still be inside an exchange
+// while the process exits and the static destructors run.
 Settings& settings()
 {
-    static Settings s;
-    return s;
+    static Settings* s = new Settings;
+    return *s;
 }
 
 const char* levelName(int level)
@@ -142,8 +144,8 @@ struct LogSink {
 
 LogSink& sink()
 {
-    static LogSink s;
-    return s;
+    static LogSink* s = new LogSink;
+    return *s;
 }
 
 void writeLine(const char* line, size_t len)
@@ -178,7 +180,7 @@ struct LockState {
 
 LockState& lockState(int slotNo)
 {
-    static LockState s[kSlots];
+    static LockState* s = new LockState[kSlots];
     return s[slotNo];
 }
 
@@ -371,7 +373,7 @@ bool validSlot(int n) { return n >= 0 && n < kSlots; }
 
 Slot& slot(int n)
 {
-    static Slot slots[kSlots];
+    static Slot* slots = new Slot[kSlots];
     return slots[n];
 }
 
@@ -385,10 +387,11 @@ std::string lockPath(int slotNo)
         base = std::string(run) + "/MCC_PIPE.lock";
     else
         base = "/tmp/MCC_PIPE-" + std::to_string(getuid()) + ".lock";
-    static const std::string ext = ".lock";
+    static constexpr char ext[] = ".lock";
+    constexpr size_t extLen = sizeof ext - 1;
     const std::string card = "-" + std::to_string(slotNo);
-    if (base.size() > ext.size() && base.compare(base.size() - ext.size(), ext.size(), ext) == 0)
-        return base.substr(0, base.size() - ext.size()) + card + ext;
+    if (base.size() > extLen && base.compare(base.size() - extLen, extLen, ext) == 0)
+        return base.substr(0, base.size() - extLen) + card + ext;
     return base + card;
 }
 

@@ -56,6 +56,14 @@ public:
     // Shutdown and the crash path: curve points, then the setup file; the setup file's result.
     bool deInit();
 
+    // The largest array the hub and the marking controller make: rows and columns each, and
+    // copies in all (rows x columns x selected entities); a mistyped count would otherwise
+    // hang the program or run it out of memory.
+    static constexpr int kMaxArrayCount = 10000;
+    static constexpr qint64 kMaxArrayCopies = 1000000;
+    // False, with a warning to the operator, when the array would be larger.
+    static bool arrayWithinBounds(int cols, int rows, int selected);
+
     // The setup file is "<application name>.json" in the current (data) directory.
     static QString setupFileName();
     // "<application directory>/data/cursePoints.ocps".
@@ -165,8 +173,9 @@ public slots:
     // Document files, one-layer curve files, the bitmap import, the companion program and
     // the soft limits (kactionfile.cpp).
     void newFile();
-    // A failed open leaves the drawing, its name and the history as they were.
-    void openFile(QString filename, bool autoFitCenter);
+    // A failed open leaves the drawing, its name and the history as they were; true when the
+    // file was read into the store.
+    bool openFile(QString filename, bool autoFitCenter);
     void openFile(QString filename);
     void openFile(bool autoFitCenter);
     void openFile();

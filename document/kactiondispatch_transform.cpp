@@ -133,6 +133,16 @@ void KActionDispatch::alignToHorizontal() { alignSelected(QStringLiteral("alignT
 
 // ---- Array
 
+bool KActionDispatch::arrayWithinBounds(int cols, int rows, int selected)
+{
+    if (cols <= kMaxArrayCount && rows <= kMaxArrayCount
+        && qint64(cols) * qint64(rows) * qint64(selected) <= kMaxArrayCopies)
+        return true;
+    qWarning().noquote()
+        << tr("阵列数量过大：行数和列数最多 %1，图形总数最多 %2").arg(kMaxArrayCount).arg(kMaxArrayCopies);
+    return false;
+}
+
 void KActionDispatch::regularArray(int cols, int rows, double colSpan, double rowSpan, int spanType, int colDir,
                                    int rowDir)
 {
@@ -143,7 +153,7 @@ void KActionDispatch::regularArray(int cols, int rows, double colSpan, double ro
         return;
     }
     const QList<KEntityHandle> selected = KDrawingDocument::ins()->selectedOrderedEntities();
-    if (selected.isEmpty())
+    if (selected.isEmpty() || !arrayWithinBounds(cols, rows, selected.size()))
         return;
     if (spanType == 0) {
         // Gaps between the copies: the pitch adds the selection's size.
@@ -154,7 +164,7 @@ void KActionDispatch::regularArray(int cols, int rows, double colSpan, double ro
     const double colStep = colDir != 0 ? colSpan : -colSpan;
     const double rowStep = rowDir == 1 ? -rowSpan : rowSpan;
     QList<KEntityHandle> copies;
-    copies.reserve(int(std::min<qint64>(qint64(cols) * rows * selected.size(), 1 << 24)));
+    copies.reserve(cols * rows * selected.size());
     for (int i = 0; i < rows; ++i) {
         const double dy = i * rowStep;
         // Serpentine: odd rows run back.

@@ -20,12 +20,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-namespace {
-
-constexpr int kRecentFiles = 20;
-
-} // namespace
-
 const QString KActionDispatch::kOpenDrawingFilter =
     QStringLiteral("All files (*.ovc *.dxf);;OVCut files (*.ovc);;DXF files (*.dxf)");
 const QString KActionDispatch::kSaveDrawingFilter =
@@ -71,31 +65,24 @@ void KActionDispatch::newFile()
     setCurrentfileName(ov::dataFile(QStringLiteral("default.ovc")));
 }
 
-void KActionDispatch::openFile(QString filename, bool autoFitCenter)
+bool KActionDispatch::openFile(QString filename, bool autoFitCenter)
 {
-    KUserSetting* us = KUserSetting::ins();
-    QStringList recent = us->recentFile();
-    recent.removeAll(filename);
-    if (!QFileInfo::exists(filename)) {
-        us->setRecentFile(recent);
+    bool opened = false;
+    if (!KUserSetting::ins()->noteOpenedFile(filename)) {
         KPromptService::ins()->box(KPrompt::Information, QString(), tr("文件不存在 "));
-    } else {
-        recent.prepend(filename);
-        while (recent.size() > kRecentFiles)
-            recent.removeLast();
-        us->setRecentFile(recent);
-        if (KDrawingDocument::ins()->open(filename)) {
-            clear();
-            setCurrentfileName(filename);
-            runOpenCleanups();
-            selectAll();
-            if (autoFitCenter)
-                centreInCutRange();
-            selectInverted();
-            KDrawingView::ins()->fitAll();
-        }
+    } else if (KDrawingDocument::ins()->open(filename)) {
+        opened = true;
+        clear();
+        setCurrentfileName(filename);
+        runOpenCleanups();
+        selectAll();
+        if (autoFitCenter)
+            centreInCutRange();
+        selectInverted();
+        KDrawingView::ins()->fitAll();
     }
     setCurrentOperation(QStringLiteral("select"));
+    return opened;
 }
 
 void KActionDispatch::centreInCutRange()

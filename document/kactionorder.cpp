@@ -594,15 +594,18 @@ void KActionDispatch::manualSetEntityOrder(QPointF pt)
         return;
     }
     // Move the picked one to number a; the ones between shift by one place.
+    // One step under the store's lock: a worker may be sorting.
     const int c = picked->orderIndex();
+    QList<QPair<KEntityHandle, int>> numbers;
     for (const KEntityHandle& e : ordered) {
         const int i = e->orderIndex();
         if (a < c && i >= a && i < c)
-            e->setOrderIndex(i + 1);
+            numbers.append({e, i + 1});
         else if (a > c && i > c && i <= a)
-            e->setOrderIndex(i - 1);
+            numbers.append({e, i - 1});
     }
-    picked->setOrderIndex(a);
+    numbers.append({picked, a});
+    doc->setOrderIndexes(numbers);
     doc->setEntityFlag(picked, KEntity::OrderingMark, false);
     const int b = a + 1;
     if (b <= n) {

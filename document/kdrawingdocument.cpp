@@ -223,6 +223,15 @@ void KDrawingDocument::setEntityFlag(const KEntityHandle& entity, quint16 mask, 
         showSelectionOnParts(entity);
 }
 
+void KDrawingDocument::setOrderIndexes(const QList<QPair<KEntityHandle, int>>& numbers)
+{
+    QWriteLocker l(&m_lock);
+    for (const QPair<KEntityHandle, int>& n : numbers) {
+        if (n.first)
+            n.first->setOrderIndex(n.second);
+    }
+}
+
 void KDrawingDocument::showSelectionOnPartsOfLayer(int layer)
 {
     QWriteLocker l(&m_lock);

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QPair>
 #include <QPointF>
 #include <QReadWriteLock>
 #include <QRectF>
@@ -40,6 +41,9 @@ public:
     // it here, in select, when an entity is added and when a layer is frozen or thawed
     // passes it on to them.
     void setEntityFlag(const KEntityHandle& entity, quint16 mask, bool on);
+    // New order indexes for stored entities, all in one step under the write lock: a worker
+    // sorting meanwhile sees the order before the move or after it, never half of it.
+    void setOrderIndexes(const QList<QPair<KEntityHandle, int>>& numbers);
 
     QList<KEntityHandle> entities() const;
     QList<KEntityHandle> selectedEntities() const;

@@ -95,7 +95,9 @@ public:
     void addCircle(const DL_CircleData& d) override
     {
         const bool mirrored = extrusionZ() < 0;
-        collect(KEntityHandle(new KEntityCircle(mirrored ? -d.cx : d.cx, d.cy, d.radius, kPi / 4, mirrored)));
+        // A negative radius is the circle of its size, as other readers take it.
+        collect(
+            KEntityHandle(new KEntityCircle(mirrored ? -d.cx : d.cx, d.cy, std::fabs(d.radius), kPi / 4, mirrored)));
     }
 
     void addEllipse(const DL_EllipseData& d) override
@@ -414,7 +416,7 @@ void writeEntity(DL_Dxf& dxf, DL_WriterA& dw, const KEntityHandle& e, double spl
         dxf.writeArc(dw, DL_ArcData(d[0], d[1], 0, d[2], start * kDeg, end * kDeg), a);
         break;
     }
-    case KEntity::CIRCLE: dxf.writeCircle(dw, DL_CircleData(d[0], d[1], 0, d[2]), a); break;
+    case KEntity::CIRCLE: dxf.writeCircle(dw, DL_CircleData(d[0], d[1], 0, std::fabs(d[2])), a); break;
     case KEntity::ELLIPSE: {
         double start = d[5], end = d[6];
         if (start > end)

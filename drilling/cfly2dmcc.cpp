@@ -41,7 +41,7 @@ CFly2DMcc::~CFly2DMcc() { bInitialized = 0; }
 
 int CFly2DMcc::exchange(const std::string& cmd, char* reply, int size)
 {
-    const CardLinkApi& api = CardLinkApi::ins();
+    const CardLinkCall api;
     if (!api.mcc_get_response)
         return -1;
     return api.mcc_get_response(kSlot, cmd.c_str(), reply, size);
@@ -86,7 +86,7 @@ int CFly2DMcc::SetPara(const NS_VEL_VDS2::TMCCPara& para)
 
 int CFly2DMcc::Open()
 {
-    const CardLinkApi& api = CardLinkApi::ins();
+    const CardLinkCall api;
     if (!api.mcc_config)
         return 0;
     const int ok = api.mcc_config(kSlot, 1, m_port, m_ip) == 0 ? 1 : 0;
@@ -156,7 +156,7 @@ int CFly2DMcc::SendLine(const std::string& cmd)
 {
     if (!bInitialized)
         return 0;
-    const CardLinkApi& api = CardLinkApi::ins();
+    const CardLinkCall api;
     return api.mcc_send_line && api.mcc_send_line(kSlot, cmd.c_str()) == 0 ? 1 : 0;
 }
 
@@ -191,7 +191,7 @@ int CFly2DMcc::ReadVar(char type, int n)
 
 int CFly2DMcc::LoadCorFile(const char* file, int table)
 {
-    const CardLinkApi& api = CardLinkApi::ins();
+    const CardLinkCall api;
     return api.mcc_gm_load_corfile && api.mcc_gm_load_corfile(kSlot, file, table, nullptr, nullptr) == 0 ? 1 : 0;
 }
 
@@ -477,49 +477,49 @@ void CFly2DMcc::GetZeroPos2(double* x, double* y)
 
 int CFly2DMcc::GpinRead(short* word, int port)
 {
-    const CardLinkApi& api = CardLinkApi::ins();
+    const CardLinkCall api;
     return bInitialized && api.mcc_gpin_read && api.mcc_gpin_read(kSlot, port, word) == 0 ? 1 : 0;
 }
 
 int CFly2DMcc::GpoutRead(short* word, int port)
 {
-    const CardLinkApi& api = CardLinkApi::ins();
+    const CardLinkCall api;
     return bInitialized && api.mcc_gpout_read && api.mcc_gpout_read(kSlot, port, word) == 0 ? 1 : 0;
 }
 
 int CFly2DMcc::GpoutWrite(int word, int port)
 {
-    const CardLinkApi& api = CardLinkApi::ins();
+    const CardLinkCall api;
     return bInitialized && api.mcc_gpout_write && api.mcc_gpout_write(kSlot, port, word & 0xffff) == 0 ? 1 : 0;
 }
 
 int CFly2DMcc::L32exinRead(int* word, int port)
 {
-    const CardLinkApi& api = CardLinkApi::ins();
+    const CardLinkCall api;
     return bInitialized && api.mcc_l32exin_read && api.mcc_l32exin_read(kSlot, port, word) == 0 ? 1 : 0;
 }
 
 int CFly2DMcc::L32exoutWrite(int word, int port)
 {
-    const CardLinkApi& api = CardLinkApi::ins();
+    const CardLinkCall api;
     return bInitialized && api.mcc_l32exout_write && api.mcc_l32exout_write(kSlot, port, word & 0xffff) == 0 ? 1 : 0;
 }
 
 int CFly2DMcc::L32exoutRead(int* word, int port)
 {
-    const CardLinkApi& api = CardLinkApi::ins();
+    const CardLinkCall api;
     return bInitialized && api.mcc_l32exout_read && api.mcc_l32exout_read(kSlot, port, word) == 0 ? 1 : 0;
 }
 
 int CFly2DMcc::H24exinRead(int* word, int port)
 {
-    const CardLinkApi& api = CardLinkApi::ins();
+    const CardLinkCall api;
     return bInitialized && api.mcc_h24exin_read && api.mcc_h24exin_read(kSlot, port, word) == 0 ? 1 : 0;
 }
 
 int CFly2DMcc::H24exoutWrite(int word, int port)
 {
-    const CardLinkApi& api = CardLinkApi::ins();
+    const CardLinkCall api;
     return bInitialized && api.mcc_h24exout_write && api.mcc_h24exout_write(kSlot, port, word & 0xffff) == 0 ? 1 : 0;
 }
 

@@ -15,18 +15,41 @@
 #include <pthread.h>
 #include <sched.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 std::atomic<int> g_currentManager{0};
 
+// Drivers whose thread outlived retire's bound: never freed, so the thread never runs on
+// freed memory.
+std::mutex g_keptMutex;
+std::vector<CFlyScan2DMgr*>& keptDrivers()
+{
+    static auto* kept = new std::vector<CFlyScan2DMgr*>;
+    return *kept;
+}
+
 QString tr(const char* text) { return QCoreApplication::translate("CFlyScan2DMgr", text); }
 
 } // namespace
 
-CThreadRunner::~CThreadRunner() { terminate(); }
+CThreadRunner::~CThreadRunner()
+{
+    if (terminate())
+        return;
+    // Freeing the record under a running body is worse than waiting for it.
+    qCritical().noquote() << QStringLiteral("飞行线程未结束,等待其结束后再释放");
+    m_thread.join();
+}
 
 int CThreadRunner::start()
+{
+    std::lock_guard<std::mutex> control(m_controlMutex);
+    return startLocked();
+}
+
+int CThreadRunner::startLocked()
 {
     if (!m_record.callback || m_record.nState == 1)
         return 0;
@@ -35,31 +58,32 @@ int CThreadRunner::start()
     m_record.nThreadId = 0;
     m_record.nStopRequest = 0;
     m_record.nStopNow = 0;
-    {
-        std::lock_guard<std::mutex> l(m_doneMutex);
-        m_done = false;
-    }
+    // The id is stored under the lock the body's end takes, so a body that ends at once
+    // still leaves the id at 0.
+    std::lock_guard<std::mutex> l(m_doneMutex);
+    m_done = false;
+    m_lastOk = false;
     m_record.nState = 1;
     try {
         m_thread = std::thread([this] {
             const int r = m_record.callback->run();
+            std::lock_guard<std::mutex> done(m_doneMutex);
             m_exitCode = r != 0 ? 0 : -1;
+            m_lastOk = r != 0;
             m_record.nThreadId = 0;
             m_record.nState = 3;
-            std::lock_guard<std::mutex> l(m_doneMutex);
             m_done = true;
         });
     } catch (const std::system_error&) {
         m_record.nState = 2;
-        std::lock_guard<std::mutex> l(m_doneMutex);
         m_done = true;
         return 0;
     }
     m_record.nThreadId = std::uint32_t(std::hash<std::thread::id>()(m_thread.get_id()));
-    if (m_affinity >= 0) {
+    if (const int processor = m_affinity; processor >= 0) {
         cpu_set_t set;
         CPU_ZERO(&set);
-        CPU_SET(m_affinity % 32, &set);
+        CPU_SET(processor % 32, &set);
         pthread_setaffinity_np(m_thread.native_handle(), sizeof set, &set);
     }
     return 1;
@@ -67,12 +91,13 @@ int CThreadRunner::start()
 
 int CThreadRunner::startWithError(int* lastError)
 {
+    std::lock_guard<std::mutex> control(m_controlMutex);
     if (!m_record.callback)
         return -2;
     if (m_record.nState == 1)
         return -1;
     errno = 0;
-    const int r = start();
+    const int r = startLocked();
     if (lastError)
         *lastError = errno;
     return r;
@@ -95,10 +120,11 @@ void CThreadRunner::resume()
         m_record.nSuspended.compare_exchange_strong(expected, 0);
 }
 
-void CThreadRunner::terminate()
+bool CThreadRunner::terminate()
 {
+    std::lock_guard<std::mutex> control(m_controlMutex);
     if (!m_thread.joinable())
-        return;
+        return true;
     if (isRunning()) {
         m_record.nStopRequest = 1;
         m_record.nStopNow = 1;
@@ -116,15 +142,15 @@ void CThreadRunner::terminate()
                                         .arg(ETIMEDOUT)
                                         .arg(QString::fromLocal8Bit(std::strerror(ETIMEDOUT)));
             m_record.nState = 5;
-            // The body still runs and uses this object: it cannot be left behind.
-            m_thread.detach();
-            return;
+            // The body still runs on this record and its callback: the thread stays ours.
+            return false;
         }
         ov::sleepMs(10);
     }
     m_thread.join();
     if (m_record.nState == 1)
         m_record.nState = 4;
+    return true;
 }
 
 void CFlyScan2DMgr::setCurrentManager(int index) { g_currentManager = index; }
@@ -136,7 +162,29 @@ CFlyScan2DMgr::CFlyScan2DMgr()
     m_progress.nCur1 = m_progress.nCur2 = m_progress.nCur3 = 1;
 }
 
-CFlyScan2DMgr::~CFlyScan2DMgr() { m_runner.terminate(); }
+// The runner, the last member, goes first: it stops and joins the thread before any other
+// member is freed.
+CFlyScan2DMgr::~CFlyScan2DMgr() = default;
+
+bool CFlyScan2DMgr::retire(CFlyScan2DMgr* driver)
+{
+    if (!driver)
+        return true;
+    if (driver->m_runner.terminate()) {
+        delete driver;
+        return true;
+    }
+    qCritical().noquote() << QStringLiteral("飞行线程未能停止,驱动保留至程序结束");
+    std::lock_guard<std::mutex> l(g_keptMutex);
+    keptDrivers().push_back(driver);
+    return false;
+}
+
+int CFlyScan2DMgr::keptCount()
+{
+    std::lock_guard<std::mutex> l(g_keptMutex);
+    return int(keptDrivers().size());
+}
 
 bool CFlyScan2DMgr::init(const NS_VEL_VDS2::TFlyScanPara& scan, const NS_VEL_VDS2::TLayersPara& layers,
                          const NS_VEL_VDS2::TDevicePara& device, std::uint64_t user)

@@ -17,10 +17,13 @@
 #include <thread>
 
 // Runs a thread record's callback on a std::thread. The library writes the record's stop
-// fields; a thread is never killed: stopping sets those fields and joins within a bound.
+// fields; a thread is never killed nor detached: stopping sets those fields and joins within
+// a bound, and a body that outlives the bound keeps its objects (see CFlyScan2DMgr::retire).
 class CThreadRunner {
 public:
-    static constexpr qint64 kJoinMs = 5000;
+    // The library looks at the stop fields once per line and per 50 ms wait poll; a body
+    // that has not ended after this long does not react to them.
+    static constexpr qint64 kJoinMs = 30000;
 
     explicit CThreadRunner(NS_VEL_VDS2::CThread& record) : m_record(record) {}
     ~CThreadRunner();
@@ -35,27 +38,52 @@ public:
     // Linux threads cannot be suspended: only the flag changes, and nothing calls these.
     void suspend();
     void resume();
-    // Sets both stop fields and waits for the body (bounded); a body that does not end leaves
-    // state 5 and a log line.
-    void terminate();
+    // Sets both stop fields and waits for the body (bounded), then joins it: true when no
+    // thread is left. A body that does not end leaves state 5, a log line and the thread
+    // still joinable: the caller must keep the record and the callback alive.
+    bool terminate();
+    // A thread exists that has not been joined yet.
+    bool hasThread() const
+    {
+        std::lock_guard<std::mutex> control(m_controlMutex);
+        return m_thread.joinable();
+    }
     // The body's result as the thread's exit code: 0 for a non-zero result, else -1.
     int exitCode() const { return m_exitCode.load(); }
+    // The last body returned non-zero; false from a start until the body returns.
+    bool lastRunSucceeded() const { return m_lastOk.load(); }
     // The processor the next thread is bound to (-1: any).
     void setAffinity(int processor) { m_affinity = processor; }
 
 private:
+    int startLocked();
+
     NS_VEL_VDS2::CThread& m_record;
+    // Held by start and terminate: one of them at a time touches the thread object.
+    mutable std::mutex m_controlMutex;
     std::thread m_thread;
+    // The body's end: its result, the record's id and state, and m_done change together.
     std::mutex m_doneMutex;
     bool m_done = true;
     std::atomic<int> m_exitCode{0};
-    int m_affinity = -1;
+    std::atomic<bool> m_lastOk{false};
+    std::atomic<int> m_affinity{-1};
 };
 
-class CFlyScan2DMgr : public NS_VEL_VDS2::IThreadCallback {
+class CFlyScan2DMgr final : public NS_VEL_VDS2::IThreadCallback {
 public:
     CFlyScan2DMgr();
+    // Stops and joins the thread; a body that outlives the bound is waited for without one
+    // (owners go through retire, which never waits without a bound).
     ~CFlyScan2DMgr();
+
+    // How owners let a driver go: its thread is stopped and joined (bounded) and the driver
+    // freed; when the thread does not end, the driver is kept alive until the program ends
+    // instead of being freed under it. True when it was freed.
+    static bool retire(CFlyScan2DMgr* driver);
+    // Drivers kept alive by retire.
+    static int keptCount();
+
     CFlyScan2DMgr(const CFlyScan2DMgr&) = delete;
     CFlyScan2DMgr& operator=(const CFlyScan2DMgr&) = delete;
 
@@ -75,6 +103,9 @@ public:
     void Stop(NS_VEL_VDS2::EStopWay way);
     std::vector<NS_VEL_VDS2::CVelFlyScan2D::SegmentInfo> getAllSegmentInfo();
     bool isRunning() const { return m_runner.isRunning(); }
+    // The last preparation or flight on the driver's thread returned success. A flight that
+    // was stopped, failed or never started is no success.
+    bool lastRunSucceeded() const { return m_runner.lastRunSucceeded(); }
     void setThreadAffinity(int processor);
     bool prepared() const { return m_prepared; }
     // Hands every drill the library holds to the drawing callback.

@@ -23,8 +23,10 @@
 #include <QDebug>
 #include <QMutexLocker>
 #include <QSet>
+#include <QTime>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -158,6 +160,12 @@ QList<QPoint> CuttingThreadContorls::skippedCells() const
     return m_skipped;
 }
 
+qint64 CuttingThreadContorls::jobElapsedMs() const
+{
+    const qint64 end = m_jobEndMs;
+    return std::max<qint64>(0, (end < 0 ? ov::steadyMs() : end) - m_jobStartMs);
+}
+
 bool CuttingThreadContorls::busyOrRunning() const { return QThread::isRunning() || m_running || m_request; }
 
 void CuttingThreadContorls::startJob(const QList<bool>& heads)
@@ -180,15 +188,17 @@ void CuttingThreadContorls::startFourLaserHeadDrill(bool laserHeadNo1, bool lase
     KCallRecorder::ins()->record(QStringLiteral("CuttingThreadContorls::startFourLaserHeadDrill(%1,%2)")
                                      .arg(laserHeadNo1 ? 1 : 0)
                                      .arg(laserHeadNo2 ? 1 : 0));
-    if (busyOrRunning())
+    if (busyOrRunning()) {
+        qInfo(QT_TRANSLATE_NOOP("Messages", "正在加工!请勿输入开始加工信号"));
         return;
+    }
     startJob({laserHeadNo1, laserHeadNo2, laserHeadNo3, laserHeadNo4});
 }
 
 void CuttingThreadContorls::startOneLaserHeadDrill(int platNo, int laserHeadNo)
 {
     if (busyOrRunning()) {
-        qInfo("正在加工!请勿输入开始加工信号");
+        qInfo(QT_TRANSLATE_NOOP("Messages", "正在加工!请勿输入开始加工信号"));
         return;
     }
     if (ExtendedParameter::ins()->usePLCSignal())
@@ -303,8 +313,13 @@ void CuttingThreadContorls::run()
     // The controller runs only what a start slot asked for.
     if (!m_request.exchange(false))
         return;
+    m_jobDone = 0;
+    m_jobTotal = 0;
+    m_jobEndMs = -1;
+    m_jobStartMs = ov::steadyMs();
     setRunning(true);
     runJob();
+    m_jobEndMs = ov::steadyMs();
     setRunning(false);
 }
 
@@ -380,7 +395,7 @@ void CuttingThreadContorls::runJob()
     }
     // 4. Nothing to drill.
     if (templates.isEmpty()) {
-        qInfo("没有加工数据");
+        qInfo(QT_TRANSLATE_NOOP("Messages", "没有加工数据"));
         m->showMessage(tr("没有加工数据,不允许加工!!"));
         setAllHeads(false);
         return;
@@ -392,6 +407,9 @@ void CuttingThreadContorls::runJob()
         setAllHeads(false);
         return;
     }
+    // A job makes one pass at least; without end it has no total.
+    const qint64 cells = qint64(std::max(0, s.arrayX)) * std::max(0, s.arrayY);
+    m_jobTotal = s.infiniteLoop ? 0 : int(std::min<qint64>(templates.size() * cells * std::max(1, s.loopCnt), INT_MAX));
     // 5.
     qInfo() << "开始钻孔,加工孔数：" << templates.size();
     if (s.useGas)
@@ -424,7 +442,7 @@ void CuttingThreadContorls::runJob()
             // 8.2 Range.
             const QRectF box = entitiesBoundingRect(working);
             if (!s.range.contains(box)) {
-                qInfo("超出切割范围");
+                qInfo(QT_TRANSLATE_NOOP("Messages", "超出切割范围"));
                 m->showMessage(tr("超出切割范围,不允许加工!"));
                 setAllHeads(false);
                 skipped << QPoint(i, j);
@@ -436,7 +454,7 @@ void CuttingThreadContorls::runJob()
                 const QPointF view = m->visionViewOffset();
                 const QPointF mark = m->lastMarkOffset();
                 if (!m->seekTarget(s.plat, 0, dx + view.x() + mark.x(), dy + view.y() + mark.y())) {
-                    qInfo("抓靶失败,本次不加工");
+                    qInfo(QT_TRANSLATE_NOOP("Messages", "抓靶失败,本次不加工"));
                     skipped << QPoint(i, j);
                     continue;
                 }
@@ -511,6 +529,7 @@ void CuttingThreadContorls::runJob()
                         break;
                     }
                     qInfo("钻孔结束");
+                    ++m_jobDone;
                     for (const auto& w : workers)
                         w->setGoAllowed(false);
                 }
@@ -565,8 +584,16 @@ void CuttingThreadContorls::runJob()
     // 10. Wind-down.
     qInfo() << "管理加工线程执行结束" << (s.usePLCSignal ? 1 : 0);
     windDown(workers, s);
-    QMutexLocker l(&m_mx);
-    m_live.clear();
+    {
+        QMutexLocker l(&m_mx);
+        m_live.clear();
+    }
+    // Its window has closed: the operator still learns how the job went.
+    if (m_completed) {
+        const QString took = QTime(0, 0).addMSecs(int(jobElapsedMs() % 86400000)).toString(QStringLiteral("hh:mm:ss"));
+        qInfo().noquote() << QStringLiteral("加工完成") << m_jobDone << took;
+        m->showMessage(tr("加工完成: %1 个图形, 用时 %2").arg(m_jobDone).arg(took));
+    }
 }
 
 void CuttingThreadContorls::windDown(const Workers& workers, const DrillJobSettings& s)

@@ -48,6 +48,12 @@ public:
     // (column, row); and whether its end pulse went out.
     QList<QPoint> skippedCells() const;
     bool lastJobCompleted() const { return m_completed; }
+    // Progress of the running (or last) job for its window: shapes drilled, shapes the job
+    // holds over all cells and passes (0 when it repeats without end), and the time since its
+    // start (frozen at its end). Any thread.
+    Q_INVOKABLE int jobDone() const { return m_jobDone; }
+    Q_INVOKABLE int jobTotal() const { return m_jobTotal; }
+    Q_INVOKABLE qint64 jobElapsedMs() const;
     // The entity index each galvo head (0-3) works on, written by the heads' own runs.
     void setCurCutEnt(int headIndex, int entityIndex);
     QList<int> curCutEnt() const;
@@ -83,6 +89,10 @@ private:
     std::atomic<bool> m_request{false};
     std::atomic<int> m_curPlat{1};
     std::atomic<bool> m_completed{false};
+    std::atomic<int> m_jobDone{0};
+    std::atomic<int> m_jobTotal{0};
+    std::atomic<qint64> m_jobStartMs{0};
+    std::atomic<qint64> m_jobEndMs{-1};
     mutable QMutex m_mx;
     QList<bool> m_laserHeadEnabled{true, true, true, true};
     QList<int> m_curCutEnt{-1, -2, -3, -4};

@@ -71,10 +71,17 @@ bool DrillOneEntThread::drillOneEntFly(const KEntityHandle& entity, int platform
     for (int k = 0; k < levels;) {
         cutter->setSegmentList(driver->getAllSegmentInfo());
         cutter->setNCurManager(layer - 1);
-        runFlyLayer(layer - 1, stop);
+        const bool flown = runFlyLayer(layer - 1, stop);
         cutter->setFlown(layer - 1, true);
         if (stop)
             break;
+        // A flight that failed or never started fails the layer: no further level, and the
+        // job ends as failed (no end pulse).
+        if (!flown) {
+            driver->Stop(NS_VEL_VDS2::eStopNow);
+            setFailed(QStringLiteral("图层%1飞行加工失败").arg(layer));
+            return false;
+        }
         ++k;
         const double z = z0 - k * rec.ZFeedStep;
         qInfo().noquote() << QStringLiteral("当前飞行加工起始点:") << z;
@@ -118,7 +125,9 @@ bool DrillOneEntThread::runFlyLayer(int index, const std::atomic<bool>& stop)
         for (;;) {
             if (!driver->isRunning()) {
                 qInfo().noquote() << index + 1 << QStringLiteral("图层飞行加工结束,花费时间") << timer.elapsed();
-                result = true;
+                result = driver->lastRunSucceeded();
+                if (!result)
+                    qWarning().noquote() << index + 1 << QStringLiteral("图层飞行加工失败");
                 break;
             }
             if (stop) {

@@ -459,7 +459,11 @@ QString checkGalvoDrillJob(const DrillJob& job, const QList<KEntityHandle>& enti
 
 void DrillBodies::installGalvoBodies()
 {
-    DrillBodies& b = ins();
+    update([](DrillBodies& b) { installGalvo(b); });
+}
+
+void DrillBodies::installGalvo(DrillBodies& b)
+{
     b.galvoOne = [](DrillOneEntThread& w, const KEntityHandle& e) {
         w.drillOneEntGalvo(e, w.platform(), w.head(), &w.stopFlag(), &w.goFlag());
     };

@@ -54,9 +54,11 @@ void registerDrillingServices(ServiceTable& table)
     DrillBodies::installGalvoBodies();
     table.add(Service::of<Fly2DPreview>("Fly2DPreview").context("fly2DPreview", 58));
     // Drilling kind 2 flies the layers the flying-cut planning prepared.
-    DrillBodies::ins().flying = [](DrillOneEntThread& worker, const KEntityHandle& entity) {
-        worker.drillOneEntFly(entity, worker.platform(), worker.head(), worker.stopFlag());
-    };
+    DrillBodies::update([](DrillBodies& b) {
+        b.flying = [](DrillOneEntThread& worker, const KEntityHandle& entity) {
+            worker.drillOneEntFly(entity, worker.platform(), worker.head(), worker.stopFlag());
+        };
+    });
 
     ConfigSections::ins().addObject(
         QStringLiteral("fly2DCutPara"), [](const QJsonObject& o) { Fly2DCutPara::ins()->fromJson(o); },

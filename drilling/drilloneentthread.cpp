@@ -14,6 +14,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 namespace {
 constexpr int kHandOverPollMs = 10;
@@ -28,10 +29,25 @@ constexpr int kMaxResends = 3;
 constexpr int kReplySize = 50;
 } // namespace
 
-DrillBodies& DrillBodies::ins()
+namespace {
+std::mutex g_bodiesMutex;
+DrillBodies& bodyTable()
 {
     static DrillBodies bodies;
     return bodies;
+}
+} // namespace
+
+DrillBodies DrillBodies::current()
+{
+    std::lock_guard<std::mutex> l(g_bodiesMutex);
+    return bodyTable();
+}
+
+void DrillBodies::update(const std::function<void(DrillBodies&)>& change)
+{
+    std::lock_guard<std::mutex> l(g_bodiesMutex);
+    change(bodyTable());
 }
 
 DrillOneEntThread::DrillOneEntThread(int platform, int head, int packetKind, DrillJobHandle job, QObject* parent)
@@ -117,7 +133,7 @@ void DrillOneEntThread::dispatch(const KEntityHandle& entity)
         m_packetKind = m_job->workMode(entity->layer());
         qDebug() << "****加工类型:" << m_packetKind << m_head;
     }
-    const DrillBodies bodies = DrillBodies::ins();
+    const DrillBodies bodies = DrillBodies::current();
     DrillBodies::Body body;
     switch (m_packetKind) {
     case 1:

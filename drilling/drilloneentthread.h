@@ -31,9 +31,16 @@ struct DrillBodies {
     Body galvoOne;
     Body galvoTwo;
 
-    static DrillBodies& ins();
+    // A copy of the table, as every worker takes it for each entity; installers change it
+    // through update. Both hold the table's lock: workers of several heads read it while an
+    // installer may write it.
+    static DrillBodies current();
+    static void update(const std::function<void(DrillBodies&)>& change);
     // The bodies of galvo drilling (both modes, layered) and large-format drilling.
     static void installGalvoBodies();
+
+private:
+    static void installGalvo(DrillBodies& b);
 };
 
 // The values a job's galvo drilling would divide by: an empty text when every used layer,
@@ -159,9 +166,11 @@ public:
     // the download failed.
     bool startLineWidthProgram(const MccHandle& channel, const KEntityHandle& entity, int head);
     // Flying drilling: the first entity of a planned layer 1-16 in a job flies the whole layer
-    // with the layer's driver, in one or more Z levels; false when refused or skipped.
+    // with the layer's driver, in one or more Z levels; false when refused or skipped, and
+    // false with failed() set when a flight failed or could not start.
     bool drillOneEntFly(const KEntityHandle& entity, int platform, int head, const std::atomic<bool>& stop);
-    // One flight of driver `index` until it ends (true) or the stop flag halts it.
+    // One flight of driver `index`: true only when it ended by itself with success; false
+    // when it failed, could not start or the stop flag halted it.
     bool runFlyLayer(int index, const std::atomic<bool>& stop);
 
 protected:

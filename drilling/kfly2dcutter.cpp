@@ -13,6 +13,7 @@
 #include "entity/kentitypolyline.h"
 #include "geometry/geometryfunctions.h"
 #include "marking/kcutter.h"
+#include "motion/axiswait.h"
 #include "motion/kmotionmanager.h"
 #include "motion/motorcommand.h"
 #include "motion/usercardcontrolmanager.h"
@@ -71,6 +72,8 @@ void addPolylineVertices(CDrill& drill, const QPointF& start, const QList<KPolyl
 
 } // namespace
 
+void CFlyScan2DMgrRetire::operator()(CFlyScan2DMgr* driver) const { CFlyScan2DMgr::retire(driver); }
+
 KFly2DCutter* KFly2DCutter::ins()
 {
     static KFly2DCutter instance;
@@ -100,12 +103,12 @@ void KFly2DCutter::initFlyScanMgrs()
         m.reset();
     const MccHandle card = UserCardControlManager::ins()->channel(0);
     if (!card || !card->isOpen()) {
-        qInfo().noquote() << QStringLiteral("第一张卡未连接，不创建飞行驱动");
+        qInfo(QT_TRANSLATE_NOOP("Messages", "第一张卡未连接，不创建飞行驱动"));
         return;
     }
     qDebug().noquote() << QStringLiteral("rdControlManager::ins().m_dc[0] != nullptr....");
     for (int i = 0; i < kFlyLayers; ++i) {
-        m_managers[size_t(i)] = std::make_unique<CFlyScan2DMgr>();
+        m_managers[size_t(i)].reset(new CFlyScan2DMgr);
         initDriver(*m_managers[size_t(i)]);
     }
     m_hasDrivers = true;
@@ -454,8 +457,13 @@ bool KFly2DCutter::startLayer(int index)
         }
         ov::sleepMs(kFlightPollMs);
     }
-    if (result)
+    if (result) {
         qInfo().noquote() << index << QStringLiteral("飞行线程主动停止花费时间:") << timer.elapsed();
+        // The thread ending is not the flight succeeding.
+        result = d->lastRunSucceeded();
+        if (!result)
+            qWarning().noquote() << QStringLiteral("图层飞行加工失败:") << index;
+    }
     qInfo().noquote() << QStringLiteral("当前图层飞行加工结束") << index << timer.elapsed();
     fly->setReadyDataBtnCtrl(true);
     return result;
@@ -515,6 +523,32 @@ void KFly2DCutter::flyStop()
 }
 
 void KFly2DCutter::initIsCut() { clearFlownLayers(); }
+
+bool KFly2DCutter::moveXYZ(double x, double y, double z, bool wait)
+{
+    const MccHandle card = UserCardControlManager::ins()->channel(0);
+    if (!card || !card->isOpen()) {
+        qWarning().noquote() << QStringLiteral("第一张卡未连接，不能移动XYZ");
+        return false;
+    }
+    const double target[] = {x, y, z};
+    for (int axis = 1; axis <= 3; ++axis) {
+        if (!card->moveTo(axis, target[axis - 1])) {
+            qWarning().noquote() << QStringLiteral("轴%1移动失败").arg(axis);
+            return false;
+        }
+    }
+    if (!wait)
+        return true;
+    for (int axis = 1; axis <= 3; ++axis) {
+        if (ov::waitAxisDone(1, axis) != 0) {
+            qWarning().noquote() << QStringLiteral("轴%1未到位").arg(axis);
+            return false;
+        }
+    }
+    qInfo().noquote() << QStringLiteral("轴已全部到位退出");
+    return true;
+}
 
 bool KFly2DCutter::reinitManager(int index)
 {

@@ -24,6 +24,11 @@
 
 class CFlyScan2DMgr;
 
+// The drivers' deleter: CFlyScan2DMgr::retire.
+struct CFlyScan2DMgrRetire {
+    void operator()(CFlyScan2DMgr* driver) const;
+};
+
 class KFly2DCutter : public QThread {
     Q_OBJECT
 public:
@@ -72,6 +77,10 @@ public:
     bool startLayer(int index);
     // The power of the flight in percent, clamped to 0-100, as the analogue outputs 3 and 4.
     void setPowerVoltage(double percent);
+    // Moves stage axes 1-3 of the first card to (x, y, z) and, with wait, waits (bounded) for
+    // all three to be in position; false when a move was refused or an axis did not arrive.
+    // Nothing calls it.
+    bool moveXYZ(double x, double y, double z, bool wait);
     // Layer 1's records again, and the driver initialised with them; nothing calls it.
     bool reinitManager(int index);
     // A driver initialised with layer 1's records.
@@ -98,7 +107,8 @@ private:
     KFly2DCutter();
     void sendPower(double percent);
 
-    std::array<std::unique_ptr<CFlyScan2DMgr>, kFlyLayers> m_managers;
+    // Let go through CFlyScan2DMgr::retire: a driver whose thread does not stop stays alive.
+    std::array<std::unique_ptr<CFlyScan2DMgr, CFlyScan2DMgrRetire>, kFlyLayers> m_managers;
     std::atomic<bool> m_hasDrivers{false};
     mutable std::mutex m_listMutex;
     std::array<QList<KEntityHandle>, kFlyLayers> m_layerEntities;

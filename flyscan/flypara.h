@@ -130,12 +130,15 @@ protected:
     ~IThreadCallback() = default;
 };
 
-// The caller's thread record. Stop requests arrive from other threads, hence the atomics.
+// The caller's thread record. Its fields are written by the thread and by whoever starts or
+// stops it and read by pollers on other threads, hence the atomics; each keeps the size and
+// alignment of the plain 32-bit field it stands for.
 struct CThread {
     IThreadCallback* callback = nullptr;
     void* hThread = nullptr;
-    std::uint32_t nThreadId = 0;
-    std::int32_t nState = 0; // 0 never started, 1 running, 2 creation failed, 3 finished, 4/5 terminated/failed
+    std::atomic<std::uint32_t> nThreadId{0};
+    std::atomic<std::int32_t> nState{
+        0}; // 0 never started, 1 running, 2 creation failed, 3 finished, 4/5 terminated/failed
     std::atomic<std::int32_t> nStopRequest{0};
     std::atomic<std::int32_t> nSuspended{0};
     std::atomic<std::int32_t> nStopNow{0};
@@ -212,6 +215,14 @@ private:
 
 enum EStopWay { eStopAfterItem = 0, eStopNow = 1 };
 
+static_assert(sizeof(std::atomic<std::int32_t>) == 4 && alignof(std::atomic<std::int32_t>) == 4
+                  && sizeof(std::atomic<std::uint32_t>) == 4 && alignof(std::atomic<std::uint32_t>) == 4
+                  && std::atomic<std::int32_t>::is_always_lock_free,
+              "CThread's 32-bit fields");
+static_assert(offsetof(CThread, nThreadId) == 16 && offsetof(CThread, nState) == 20
+                  && offsetof(CThread, nStopRequest) == 24 && offsetof(CThread, nStopNow) == 32
+                  && sizeof(CThread) == 40,
+              "CThread layout");
 static_assert(sizeof(TFlyScanPara) == 160, "TFlyScanPara layout");
 static_assert(sizeof(TDevicePara) == 680, "TDevicePara layout");
 static_assert(sizeof(TLayerPara) == 80, "TLayerPara layout");

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 namespace NS_VEL_VDS2 {
@@ -73,6 +74,105 @@ int FlyScan2D::Prepare(CErrInfoStack& err)
     }
 }
 
+namespace {
+
+// Ranges of the values planning works with; wide enough for any machine of this kind.
+constexpr double kMaxSize = 2000;      // mm, blocks and galvo fields
+constexpr double kMaxVelocity = 20000; // mm/s
+constexpr double kMaxAcc = 1e6;        // mm/s²
+constexpr double kMinFillDist = 0.01;  // mm, the planner's own floor
+constexpr double kMaxFillDist = 100;
+constexpr double kMaxCoord = 1e5; // mm, drill coordinates and start positions
+constexpr double kMaxCount = 1e5; // repeat and turn counts
+
+struct RangeCheck {
+    CErrInfoStack& err;
+    bool ok = true;
+    void operator()(const char* name, double value, double lo, double hi, bool aboveLo = false)
+    {
+        if (std::isfinite(value) && (aboveLo ? value > lo : value >= lo) && value <= hi)
+            return;
+        char text[256];
+        std::snprintf(text, sizeof text, "规划错误：参数%s=%g超出范围%s%g, %g]！", name, value, aboveLo ? "(" : "[", lo,
+                      hi);
+        err.PushErr("FlyScan2D::Prepare", text);
+        ok = false;
+    }
+    void positive(const char* name, double value, double hi) { (*this)(name, value, 0, hi, true); }
+    void text(const char* name, const char* field, std::size_t size)
+    {
+        if (std::memchr(field, 0, size))
+            return;
+        char t[128];
+        std::snprintf(t, sizeof t, "规划错误：参数%s没有结束符！", name);
+        err.PushErr("FlyScan2D::Prepare", t);
+        ok = false;
+    }
+};
+
+} // namespace
+
+bool FlyScan2D::CheckRanges(CErrInfoStack& err) const
+{
+    RangeCheck c{err};
+    const TFlyScanPara& s = para.scan;
+    c.positive("fBlockSizeX", s.fBlockSizeX, kMaxSize);
+    c.positive("fBlockSizeY", s.fBlockSizeY, kMaxSize);
+    c.positive("fScannerSizeX", s.fScannerSizeX, kMaxSize);
+    c.positive("fScannerSizeY", s.fScannerSizeY, kMaxSize);
+    c.positive("fFlyJumpDesVel", s.fFlyJumpDesVel, kMaxVelocity);
+    c.positive("fFlyProcDesVel", s.fFlyProcDesVel, kMaxVelocity);
+    c.positive("fFlyMaxInterpAcc", s.fFlyMaxInterpAcc, kMaxAcc);
+    if (!(s.fFillDist > 0)) {
+        err.PushErr("FlyScan2D::Prepare", "填充间距不能小于或等于0！");
+        c.ok = false;
+    } else {
+        c("fFillDist", s.fFillDist, kMinFillDist, kMaxFillDist);
+    }
+    c("fFillAngle", s.fFillAngle, -100, 100);
+    c("fFillLength", s.fFillLength, 0, kMaxSize);
+    c("fCompensate", s.fCompensate, -kMaxSize, kMaxSize);
+    c("fFlyStartPosX", s.fFlyStartPosX, -kMaxCoord, kMaxCoord);
+    c("fFlyStartPosY", s.fFlyStartPosY, -kMaxCoord, kMaxCoord);
+    c("nGalvoFollowTimeUs", s.nGalvoFollowTimeUs, 0, 1e6);
+    c("fXYRatio", s.fXYRatio, 0, 1000);
+    c("fClusterDistance", s.fClusterDistance, 0, kMaxCoord);
+    for (int i = 0; i < kLayerCount; ++i) {
+        const TLayerPara& l = para.layers.layer[i];
+        c("fPower", l.fPower, 0, 100);
+        c("fPower2", l.fPower2, 0, 100);
+        c("fMarkSpeed", l.fMarkSpeed, 0, kMaxVelocity);
+        c("fJumpSpeed", l.fJumpSpeed, 0, kMaxVelocity);
+        c("nRepeatCnt", l.nRepeatCnt, 0, kMaxCount);
+        c("nTurnCnt", l.nTurnCnt, 0, kMaxCount);
+    }
+    const TDevicePara& d = para.device;
+    for (double v : {d.fMaxBlockWidth, d.fMaxBlockHeight, d.fAxisScaleX, d.fAxisScaleY, d.fAxisScaleZ, d.fHeadHeight,
+                     d.fLinearTransM11, d.fLinearTransM12, d.fLinearTransM21, d.fLinearTransM22, d.fLinearTransXO,
+                     d.fLinearTransYO, d.f2LinearTransM11, d.f2LinearTransM12, d.f2LinearTransM21, d.f2LinearTransM22,
+                     d.f2LinearTransXO, d.f2LinearTransYO, d.fInPosTol})
+        c("TDevicePara", v, -1e9, 1e9);
+    c.text("szCorFile", d.szCorFile, sizeof d.szCorFile);
+    c.text("szCorFile2", d.szCorFile2, sizeof d.szCorFile2);
+    // One entry for the drills, however many are out of range.
+    for (const TDrillItem& it : drills.items) {
+        const CDrill* drill = it.drill.get();
+        if (!drill)
+            continue;
+        bool inside = true;
+        for (const auto& v : drill->vertices) {
+            const double coords[] = {v->fX, v->fY, v->seg.fCx, v->seg.fCy};
+            for (double x : coords)
+                inside = inside && std::isfinite(x) && std::fabs(x) <= kMaxCoord;
+        }
+        if (!inside) {
+            c("drill", HUGE_VAL, -kMaxCoord, kMaxCoord);
+            break;
+        }
+    }
+    return c.ok;
+}
+
 int FlyScan2D::PrepareByMode(CErrInfoStack& err)
 {
     const TFlyScanPara& s = para.scan;
@@ -81,6 +181,8 @@ int FlyScan2D::PrepareByMode(CErrInfoStack& err)
         err.PushErr("FlyScan2D::Prepare", "规划错误：平台块尺寸与振镜视场尺寸必须大于0！");
         return 0;
     }
+    if (isKnownMode(mode) && !CheckRanges(err))
+        return 0;
     if (mode <= 2 || mode == 11) {
         if (!drills.OrderDrills(s.fFlyStartPosX, s.fFlyStartPosY, static_cast<float>(s.fXYRatio))
             && isKnownMode(mode)) {

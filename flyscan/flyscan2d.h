@@ -59,6 +59,10 @@ public:
     int SetInitPara(const TFlyPara& p);
     int InitScanner();
     int Prepare(CErrInfoStack& err);
+    // Every value the planning sizes its work by, against its range: records (they may come
+    // from a parameter file) and drill coordinates (they may come from a drill file). Pushes
+    // one entry per value out of range.
+    bool CheckRanges(CErrInfoStack& err) const;
     int Fly(CErrInfoStack& err);
     unsigned GetServoPeriod();
     void ApplyUserCoordTrans();

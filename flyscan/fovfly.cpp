@@ -21,6 +21,7 @@ namespace {
 const char* const kPrepPlace = "FlyScan2D::PrepareIFOVFly";
 const char* const kFlyPlace = "FlyScan2D::FlyByIFOVSP";
 constexpr std::size_t kMaxProgramPoints = 480000;
+constexpr unsigned kMaxServoPeriodUs = 100000;
 
 std::string format(std::size_t cap, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 std::string format(std::size_t cap, const char* fmt, ...)
@@ -326,6 +327,12 @@ int FlyScan2D::PrepareIFOVFly(CErrInfoStack& err)
     if (mode == 0)
         return PrepareMovingAverage(err);
     const unsigned period = GetServoPeriod();
+    // The card's answer sets the tick (0 takes the planner's floor); one longer than any
+    // servo period would size the plan.
+    if (period > kMaxServoPeriodUs) {
+        err.PushErr(kPrepPlace, "二维飞行数据规划错误：控制卡伺服周期超出范围！");
+        return 0;
+    }
     TIFOVPlanPara pp;
     pp.fServoPeriod = period * 1e-6;
     pp.fHalfScanner = std::min(s.fScannerSizeX, s.fScannerSizeY) * 0.5;
@@ -359,7 +366,9 @@ int FlyScan2D::PrepareIFOVFly(CErrInfoStack& err)
     marks.clear();
     const FovPlan plan = IFOVPlanner::Plan(pp, contours);
     if (plan.empty()) {
-        err.PushErr(kPrepPlace, "二维飞行数据规划错误,您可以尝试,改小加工速度,或者改大振镜范围.");
+        err.PushErr(kPrepPlace,
+                    pp.bTooLarge ? "二维飞行数据规划错误：规划点数超出上限,请增大填充间距或减小加工范围！"
+                                 : "二维飞行数据规划错误,您可以尝试,改小加工速度,或者改大振镜范围.");
         return 0;
     }
     if (!PlanToPoints(plan, pp.vPathOrder, list)) {

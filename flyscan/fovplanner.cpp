@@ -164,6 +164,7 @@ FovPlan IFOVPlanner::Plan(TIFOVPlanPara& para, const std::vector<FovPath>& conto
     try {
         const TFlags flags = Clamp(para);
         para.vPathOrder.clear();
+        para.bTooLarge = false;
         // Widths and tick lengths divide by these.
         if (!(para.fHalfScanner > 0) || !(para.fProcVel > 0) || !(para.fJumpVel > 0))
             return {};
@@ -252,8 +253,17 @@ FovPlan IFOVPlanner::PlanCore(TIFOVPlanPara& para, std::vector<FovPath> paths, c
         for (FovPath& p : paths) {
             if (!(bg::length(p) > 0))
                 continue;
+            // Each round of the path's own points adds at least its length, so the rounds
+            // needed follow from the path; a path too short for them is no job to plan.
+            const double rounds = std::ceil(15 * L / bg::length(p)) + 1;
+            if (!(rounds * static_cast<double>(p.size()) <= kMaxPathPoints)) {
+                para.bTooLarge = true;
+                hs = 0;
+                return {};
+            }
+            const std::size_t limit = static_cast<std::size_t>(rounds) * p.size();
             double added = 0;
-            for (std::size_t i = 1; added <= 15 * L; ++i) {
+            for (std::size_t i = 1; added <= 15 * L && i < limit; ++i) {
                 const TPoint q = p[i];
                 added += Distance(p.back(), q);
                 p.push_back(q);
@@ -389,6 +399,11 @@ FovPlan IFOVPlanner::PlanCore(TIFOVPlanPara& para, std::vector<FovPath> paths, c
         hs = 0;
         return {};
     }
+    if (!(T / L <= kMaxTicks)) {
+        para.bTooLarge = true;
+        hs = 0;
+        return {};
+    }
 
     TCurve spotAt(spot.t, spot.x, spot.y, CubicSpline::Linear);
     TTrack stage;
@@ -496,7 +511,7 @@ FovPlan IFOVPlanner::PlanCore(TIFOVPlanPara& para, std::vector<FovPath> paths, c
             const TCurve cur(stage.t, stage.x, stage.y, CubicSpline::C2);
             stageLen = trackLength(stage);
             const double h = m.fill ? 2 * hs : (stageLen / vj) / (T / v) * hs;
-            if (h > 0 && cur.valid()) {
+            if (h > 0 && cur.valid() && stage.t.back() / h <= kMaxTicks) {
                 const double E = stage.t.back();
                 TTrack re;
                 re.add(0, cur(0));
@@ -529,6 +544,12 @@ FovPlan IFOVPlanner::PlanCore(TIFOVPlanPara& para, std::vector<FovPath> paths, c
             std::max({std::fabs(stageAt.x(L) - stageAt.x(0)), std::fabs(stageAt.y(L) - stageAt.y(0)),
                       std::fabs(stageAt.x(E) - stageAt.x(E - L)), std::fabs(stageAt.y(E) - stageAt.y(E - L))});
         const double a = small ? 500 : 1000;
+        // The ramps count towards the plan's ticks.
+        if (!((g / t) / a / t * 4 + T / L <= kMaxTicks)) {
+            para.bTooLarge = true;
+            hs = 0;
+            return {};
+        }
         b = c * static_cast<long long>(std::floor((g / t) / a / t / c + 1));
         const double cL = c * L;
         const double r = std::sqrt(0.5);

@@ -42,6 +42,7 @@ struct TIFOVPlanPara {
     bool bSpiralFill = false;
     bool bOutlineFill = true;
     std::int32_t nPathOrderType = 0;
+    bool bTooLarge = false; // out: the plan would pass a size bound, so nothing was planned
 };
 
 // The spot on a tight arc during a tick: centre, radius and the turning direction's sign.
@@ -72,6 +73,11 @@ public:
     static constexpr std::int32_t kLineCode = 0xffff;   // line mode, 1 us tick
     static constexpr std::int32_t kCornerCode = 0xfffe; // corner mode, 10 us tick
     static constexpr std::int32_t kNoPlanCode = 0xfffd; // yields no plan
+    // Bounds on what one plan may hold. Ticks are kept twice (plan and card points) at about
+    // 70 bytes each; at 100 us a tick this is well over eight minutes of marking.
+    static constexpr double kMaxTicks = 5e6;
+    // Points a path of the small field may grow to when it is run round again.
+    static constexpr double kMaxPathPoints = 1e6;
 
     // What the clamps decide for the whole planning.
     struct TFlags {

@@ -153,7 +153,7 @@ bool codeReader::GetResponse(const QString& command, char* buffer, int size)
         if (port <= 0 || port > 65535 || !m_socket.connectTo(host, quint16(port), kConnectMs, &error)) {
             qInfo().noquote() << QStringLiteral("读码器连接失败!错误:")
                     + (error.isEmpty() ? QStringLiteral("bad port") : error);
-            qInfo().noquote() << QStringLiteral("连接失败！");
+            qInfo(QT_TRANSLATE_NOOP("Messages", "连接失败！"));
             return false;
         }
         m_connected = true;
@@ -210,10 +210,13 @@ QString codeReader::plcText(const QByteArray& code)
 
 QString codeReader::csvField(const QString& text)
 {
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n'))
-        && !text.contains(QLatin1Char('\r')))
+    // A spreadsheet takes a leading "=", "+", "-" or "@" for a formula; the apostrophe makes
+    // the field text.
+    const bool formula = !text.isEmpty() && QStringLiteral("=+-@").contains(text.front());
+    if (!formula && !text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"'))
+        && !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
         return text;
-    QString quoted = text;
+    QString quoted = formula ? QLatin1Char('\'') + text : text;
     quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }

@@ -49,7 +49,8 @@ public:
     bool GetResponse(const QString& command, char* buffer, int size);
     // The code as the PLC gets it: two hex digits per byte, exactly 40 characters.
     static QString plcText(const QByteArray& code);
-    // A record field: quoted when it holds a comma, a quote or a line break.
+    // A record field: quoted when it holds a comma, a quote or a line break, and quoted behind an
+    // apostrophe when a spreadsheet would read it as a formula.
     static QString csvField(const QString& text);
 
 public slots:

@@ -4,6 +4,7 @@
 #include "drilling/drillmachine.h"
 #include "line/lineservices.h"
 #include "line/plcpollingthread.h"
+#include "marking/kmarkaction.h"
 #include "marking/kmarkprocess.h"
 #include "vision/kmarklocatoraction.h"
 #include "vision/kvisionview.h"
@@ -31,6 +32,8 @@ public:
         DrillMachine::setRecogStop(stop);
         PlcPollingThread::ins()->setRecogStop(stop);
     }
+    // The end of every drilling job closes its running-job window.
+    void closeQML() override { emit KMarkAction::ins()->closeQML(); }
     // The placement the capture measured is kept by the galvo calibration.
     DstPolygonInfo dstPolygonInfo(int headIndex, int platform) const override
     {

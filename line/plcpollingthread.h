@@ -3,6 +3,7 @@
 // from the PLC, DT400-DT490 to it), the register frames, the axis wait of the line moves.
 
 #include "base/ovproperty.h"
+#include "line/atomicproperty.h"
 
 #include <QList>
 #include <QMap>
@@ -40,7 +41,8 @@ class PlcPollingThread : public QThread {
     OV_PROPERTY(bool, softWarnnigClear, setSoftWarnnigClear, false)
     OV_PROPERTY(bool, softGoHome, setSoftGoHome, false)
     OV_PROPERTY(bool, allowOper, setAllowOper, false)
-    OV_PROPERTY(bool, allAxisStop, setAllAxisStop, false)
+    // The PLC's stop of all axes: the poll sets it while capture and cutting threads read it.
+    OV_ATOMIC_PROPERTY(bool, allAxisStop, setAllAxisStop, false)
     OV_PROPERTY(QList<bool>, isNoWork1, setIsNoWork1, QList<bool>{false, false, false, false})
     OV_PROPERTY(QList<bool>, isNoWork2, setIsNoWork2, QList<bool>{false, false, false, false})
     OV_PROPERTY(bool, usePLCSignal, setUsePLCSignal, false)
@@ -159,9 +161,10 @@ public slots:
     // offsetY); true when the station's placement was stored.
     bool seekTargetPlat1(int num, double offsetX, double offsetY);
     bool seekTargetPlat2(int num, double offsetX, double offsetY);
-    // All four stations of a platform with the operator's choice after a failed station.
+    // All four stations of a platform with the operator's choice after a failed station; true
+    // only when every station that works was captured or skipped.
     bool seekTargetProcedure(int plat);
-    // Station 1 of platform 1 at the last mark deviation plus the camera offset.
+    // Station 1 of platform 1 at the camera offset (the last mark's deviation stays out).
     bool seekTargetProcedureSignal(int plat);
     int seekErrMessage();
     QString seekNGWorkInfo(int workNo);

@@ -397,9 +397,10 @@ bool PlcPollingThread::seekTargetPlat2(int num, double offsetX, double offsetY)
 
 bool PlcPollingThread::seekTargetProcedureSignal(int)
 {
-    const QPointF deviation = KMarkLocatorAction::ins()->holeDeviation();
+    // As the drilling capture: the last mark's deviation stays out of the aim, since the
+    // recognition measures from where the camera looked and would lose the deviation.
     const KVisionView* v = KVisionView::ins();
-    return seekTargetPlat1(0, deviation.x() + v->offsetX(), deviation.y() + v->offsetY());
+    return seekTargetPlat1(0, v->offsetX(), v->offsetY());
 }
 
 int PlcPollingThread::seekErrorChoice(int plat, int num)
@@ -510,10 +511,10 @@ bool PlcPollingThread::seekTargetProcedure(int plat)
             continue;
         }
         const int choice = seekErrorChoice(plat, n);
-        if (choice == 0)
+        // A sheet re-placed or taken away has no placement: the capture did not complete, and
+        // its request stays standing for the PLC.
+        if (choice == 0 || choice == 3 || choice == 4)
             return false;
-        if (choice == 3 || choice == 4)
-            return true;
         if (choice == 2)
             ++n;
     }

@@ -1,7 +1,7 @@
 #pragma once
 // The mark-capture worker of the PLC request loop.
 
-#include "base/ovproperty.h"
+#include "line/atomicproperty.h"
 
 #include <QString>
 #include <QThread>
@@ -11,11 +11,13 @@ class SeekTarget : public QThread {
     OV_PROPERTY(QString, DTValues, setDTValues)
     OV_PROPERTY(QString, DTlist, setDTlist) // the echo register, "400" or "420"
     OV_PROPERTY(int, currentPlat, setCurrentPlat, 0)
-    OV_PROPERTY(bool, stopSeektTarget, setStopSeektTarget, false)
+    // Set by a stop while the worker polls it.
+    OV_ATOMIC_PROPERTY(bool, stopSeektTarget, setStopSeektTarget, false)
     OV_PROPERTY(double, seekRealZeroX, setSeekRealZeroX, 0.0)
     OV_PROPERTY(double, seekRealZeroY, setSeekRealZeroY, 0.0)
-    OV_PROPERTY(int, seekErrProceType, setSeekErrProceType, 0)
-    OV_PROPERTY(bool, isWaitErrProce, setIsWaitErrProce, false)
+    // The operator's choice after a failed station, handed to the waiting worker.
+    OV_ATOMIC_PROPERTY(int, seekErrProceType, setSeekErrProceType, 0)
+    OV_ATOMIC_PROPERTY(bool, isWaitErrProce, setIsWaitErrProce, false)
     OV_PROPERTY(int, errWorkNo, setErrWorkNo, 0)
 public:
     static SeekTarget* ins();

@@ -6,6 +6,7 @@
 #include "marking/kmarkprocess.h"
 #include "marking/kmarkscan.h"
 #include "motion/cardcommand.h"
+#include "motion/cardfanout.h"
 #include "motion/kjogmotion.h"
 #include "motion/kmotionmanager.h"
 #include "motion/lasercommand.h"
@@ -205,18 +206,19 @@ void KCutter::stop()
     qInfo().noquote() << QStringLiteral("停止");
     // Every running kind reads one of these flags.
     requestStop();
-    const QList<MccHandle> all = cards();
-    for (const MccHandle& c : all)
-        sendTo(c,
-               {CardCommand::closeGalvoBuffer(1), CardCommand::closeGalvoBuffer(2), CardCommand::closeMotionProgram()});
-    ov::sleepMs(kStopPauseMs);
+    const QStringList closes = {CardCommand::closeGalvoBuffer(1), CardCommand::closeGalvoBuffer(2),
+                                CardCommand::closeMotionProgram()};
     QStringList halt;
     for (int axis = 1; axis <= 4; ++axis)
         halt << MotorCommand::stopJS(axis);
     halt << LaserCommand::fibreMode(1, false) << LaserCommand::fibreMode(2, false) << LaserCommand::pwmClose(1)
          << LaserCommand::pwmClose(2);
-    for (const MccHandle& c : all)
+    // Each card on its own: a card that does not answer holds only its own stop lines.
+    ov::toEachCard(cards(), [&closes, &halt](const MccHandle& c) {
+        sendTo(c, closes);
+        ov::sleepMs(kStopPauseMs);
         sendTo(c, halt);
+    });
 }
 
 void KCutter::pause()

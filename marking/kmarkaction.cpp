@@ -54,33 +54,12 @@ constexpr int kVirtualAxisPauseMs = 1000;
 
 const QString kFileFilter = QStringLiteral("All files (*.ovc *.dxf);; files (*.ovc);;DXF files (*.dxf)");
 
-// The document is read whole before the drawing changes; false leaves drawing and name as
-// they were.
-bool openDocument(const QString& name, bool autoFitCenter)
-{
-    if (!KDrawingDocument::ins()->open(name))
-        return false;
-    KActionDispatch::ins()->setCurrentfileName(name);
-    if (autoFitCenter)
-        KDrawingView::ins()->fitAll();
-    emit KDrawingView::ins()->notifyUpdate();
-    return true;
-}
-
 bool saveDocument(const QString& name)
 {
     if (!KDrawingDocument::ins()->save(name))
         return false;
     KActionDispatch::ins()->setCurrentfileName(name);
     return true;
-}
-
-bool hasCjk(const QString& str)
-{
-    for (const QChar c : str)
-        if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FA5)
-            return true;
-    return false;
 }
 
 } // namespace
@@ -184,7 +163,7 @@ void KMarkAction::openFile()
         return;
     QElapsedTimer timer;
     timer.start();
-    openDocument(name, false);
+    KActionDispatch::ins()->openFile(name, false);
     qDebug() << "open file ms:" << timer.elapsed();
 }
 
@@ -199,8 +178,12 @@ void KMarkAction::newOpenFile(bool autoFitCenter, const QString& str)
 {
     if (str.isEmpty())
         return;
-    if (!openDocument(str, autoFitCenter))
+    // The hub's open clears its history and keeps the recent list; a failed open changes
+    // nothing here either.
+    if (!KActionDispatch::ins()->openFile(str, autoFitCenter))
         return;
+    // This object's own history belongs to the old drawing too.
+    clear();
     if (m_locator)
         m_locator->openFileReset();
     work()->setStrCurrentFileName(str);
@@ -234,7 +217,7 @@ void KMarkAction::CoorDefinition()
     KCallRecorder::ins()->record(QStringLiteral("KMarkAction::CoorDefinition"));
     const MccHandle card = UserCardControlManager::ins()->channel(0);
     if (!card || !card->isOpen()) {
-        qWarning().noquote() << QStringLiteral("板卡1未连接, 坐标系未定义");
+        qWarning(QT_TRANSLATE_NOOP("Messages", "板卡1未连接, 坐标系未定义"));
         return;
     }
     const QList<int> s = UserCardControlManager::ins()->cardAxisCoordinateSubdivide().value(0);
@@ -268,7 +251,7 @@ void KMarkAction::CoorDefinitionTest()
     // The two-card view hands out the card table's channel of card 1.
     const MccHandle card = UserCardControlManager::ins()->channel(0);
     if (!card || !card->isOpen()) {
-        qWarning().noquote() << QStringLiteral("板卡1未连接");
+        qWarning(QT_TRANSLATE_NOOP("Messages", "板卡1未连接"));
         return;
     }
     card->sendCardSequence({{CardCommand::coordinateSystem(3)},
@@ -304,8 +287,8 @@ void KMarkAction::exitJogGoHome()
 
 bool KMarkAction::isFiterMessageInfo(const QString& str)
 {
-    if (SystemParameter::ins()->languageIndex() == 1 && hasCjk(str))
-        return false;
+    // Every language shows every message: the panel translates what its catalogue holds, and a
+    // text it does not hold is still the only word of why something failed.
     static const char* const refused[] = {
         "Retrying to obtain clipboard.",
         "'strColor' of null",

@@ -203,15 +203,14 @@ void KMarkAction::orderSetSelected(int order, bool selected)
         emit KDrawingView::ins()->notifyUpdate();
 }
 
-// The moves renumber in place over the ordered store (numbered 1..n by the call); a number
-// outside the rows moves nothing.
+// The moves renumber in place over the ordered store (numbered 1..n by the call), in one
+// step under the store's lock; a number outside the rows moves nothing.
 void KMarkAction::orderMoveUp(int order)
 {
     const QList<KEntityHandle> all = doc()->orderedEntities();
     if (order <= 1 || order > all.size())
         return;
-    all[order - 2]->setOrderIndex(order);
-    all[order - 1]->setOrderIndex(order - 1);
+    doc()->setOrderIndexes({{all[order - 2], order}, {all[order - 1], order - 1}});
     orderChanged();
 }
 
@@ -220,8 +219,7 @@ void KMarkAction::orderMoveDown(int order)
     const QList<KEntityHandle> all = doc()->orderedEntities();
     if (order < 1 || order >= all.size())
         return;
-    all[order - 1]->setOrderIndex(order + 1);
-    all[order]->setOrderIndex(order);
+    doc()->setOrderIndexes({{all[order - 1], order + 1}, {all[order], order}});
     orderChanged();
 }
 
@@ -230,9 +228,12 @@ void KMarkAction::orderMoveTop(int order)
     const QList<KEntityHandle> all = doc()->orderedEntities();
     if (order <= 1 || order > all.size())
         return;
+    QList<QPair<KEntityHandle, int>> numbers;
+    numbers.reserve(order);
     for (int i = 0; i < order - 1; ++i)
-        all[i]->setOrderIndex(i + 2);
-    all[order - 1]->setOrderIndex(1);
+        numbers.append({all[i], i + 2});
+    numbers.append({all[order - 1], 1});
+    doc()->setOrderIndexes(numbers);
     orderChanged();
 }
 
@@ -243,9 +244,12 @@ void KMarkAction::orderMoveBottom(int order)
     const int rows = all.size();
     if (order < 1 || order >= rows)
         return;
+    QList<QPair<KEntityHandle, int>> numbers;
+    numbers.reserve(rows - order + 1);
     for (int i = order; i < rows; ++i)
-        all[i]->setOrderIndex(i);
-    all[order - 1]->setOrderIndex(rows);
+        numbers.append({all[i], i});
+    numbers.append({all[order - 1], rows});
+    doc()->setOrderIndexes(numbers);
     orderChanged();
 }
 
@@ -264,7 +268,7 @@ void KMarkAction::regularArray(int cols, int rows, double colSpan, double rowSpa
         return;
     }
     const QList<KEntityHandle> selected = doc()->selectedOrderedEntities();
-    if (selected.isEmpty())
+    if (selected.isEmpty() || !KActionDispatch::arrayWithinBounds(cols, rows, selected.size()))
         return;
     if (spanType == 0) {
         const QRectF box = entitiesBoundingRect(selected);

@@ -117,6 +117,20 @@ const PassKey kPassKeys[] = {
     {"MorePulseWidth", &ExtendedParameter::pulseWidth, &ExtendedParameter::setPulseWidth},
 };
 
+// The member pointer is taken out of the table before the call: gcc 12's bounds check
+// miscompiles a call through an indexed table (scripts/repro/gcc12-pmf-bounds.cpp).
+Cube passValue(const ExtendedParameter& ep, int i)
+{
+    const auto get = kPassKeys[i].get;
+    return (ep.*get)();
+}
+
+void setPassValue(ExtendedParameter& ep, int i, const Cube& value)
+{
+    const auto set = kPassKeys[i].set;
+    (ep.*set)(value);
+}
+
 constexpr int kLayers = 64;
 constexpr int kHeads = 4;
 constexpr int kPasses = 5;
@@ -314,7 +328,7 @@ void KMarkAction::createIniData(QVector<QString>& key, QVector<QString>& value)
     const QList<int> processIndex = ep->processIndex();
     Cube cubes[7];
     for (int i = 0; i < 7; ++i)
-        cubes[i] = (ep->*kPassKeys[i].get)();
+        cubes[i] = passValue(*ep, i);
     const QList<QList<bool>> returnPoint = ep->returnPointStrat();
     for (int p = 0; p < kLayers; ++p) {
         if (p >= processIndex.size()) {
@@ -461,7 +475,7 @@ void KMarkAction::loadCurrentFileName_ReadContent()
         QList<int> processIndex = ep->processIndex();
         Cube cubes[7];
         for (int i = 0; i < 7; ++i)
-            cubes[i] = (ep->*kPassKeys[i].get)();
+            cubes[i] = passValue(*ep, i);
         QList<QList<bool>> returnPoint = ep->returnPointStrat();
         for (int n = 1; n <= kLayers; ++n) {
             double r = 0;
@@ -494,7 +508,7 @@ void KMarkAction::loadCurrentFileName_ReadContent()
             ++skipped;
         ep->setProcessIndex(processIndex);
         for (int i = 0; i < 7; ++i)
-            (ep->*kPassKeys[i].set)(cubes[i]);
+            setPassValue(*ep, i, cubes[i]);
         ep->setReturnPointStrat(returnPoint);
         for (size_t j = 0; j < std::size(kLayerKeys); ++j)
             mp->setProperty(kLayerKeys[j].property, lists[j]);

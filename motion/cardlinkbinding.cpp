@@ -4,24 +4,36 @@
 #include "base/ovpaths.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLibrary>
 #include <QMessageBox>
+#include <QStringList>
 
 #include <mutex>
+#include <shared_mutex>
 
 namespace {
 
 struct Binding {
-    std::mutex mutex;
+    // Exclusive while the table changes; shared for every call through it.
+    std::shared_mutex mutex;
     QLibrary* library = nullptr; // set while loaded and bound
     bool told = false;           // the missing library was reported since the last good load
+    bool holding = false;        // a failure's box waits for releaseCardLinkNotice
+    bool held = false;           // a failure waits to be told
+    // What the last failure found: a file that did not load, or the folders looked in.
+    QString failedFile;
+    QString failedReason;
+    QStringList foldersLooked;
 };
 
 Binding& binding()
 {
-    static Binding b;
-    return b;
+    // Never destroyed: a thread still calling at exit finds the lock in place.
+    static Binding* b = new Binding;
+    return *b;
 }
 
 template <class F>
@@ -60,6 +72,11 @@ CardLinkApi& CardLinkApi::ins()
     return table;
 }
 
+cardlinkdetail::BindingHold::BindingHold() { binding().mutex.lock_shared(); }
+cardlinkdetail::BindingHold::~BindingHold() { binding().mutex.unlock_shared(); }
+
+CardLinkCall::CardLinkCall() : CardLinkApi(CardLinkApi::ins()) {}
+
 bool CardLinkApi::bound() const
 {
     const void* const entries[] = {reinterpret_cast<const void*>(mcc_config),
@@ -94,22 +111,86 @@ bool CardLinkApi::bound() const
     return true;
 }
 
+namespace {
+
+QString& libraryName()
+{
+    static QString name = QStringLiteral("libcardlink.so");
+    return name;
+}
+
+// Folders looked in by path: the application directory. The library path comes after it, unless
+// a test moved the application directory: the program itself already holds the real library
+// (the flying-scan library links it), and a test that gave itself none must not reach the cards
+// of the default settings through it.
+QStringList searchFolders() { return {ov::appDir()}; }
+bool searchLibraryPath() { return !ov::appDirMoved(); }
+
+// The box's text, formed when the box is shown, so it speaks the language then installed.
+QString failureText(const Binding& b)
+{
+    if (!b.failedFile.isEmpty())
+        return QCoreApplication::translate("CardLink", "%1加载失败：%2").arg(b.failedFile, b.failedReason);
+    return QCoreApplication::translate("CardLink",
+                                       "%1加载失败：在以下目录和系统库路径（LD_LIBRARY_PATH）中都没有找到。\n%2")
+        .arg(libraryName(), b.foldersLooked.join(QLatin1Char('\n')));
+}
+
+} // namespace
+
+void setCardLinkLibraryName(const QString& name)
+{
+    Binding& b = binding();
+    std::lock_guard<std::shared_mutex> lock(b.mutex);
+    libraryName() = name;
+}
+
 int loadCardLinkLibrary()
 {
     Binding& b = binding();
-    bool tell = false;
     {
-        std::lock_guard<std::mutex> lock(b.mutex);
+        // Bound already: no need to wait for the calls under way.
+        std::shared_lock<std::shared_mutex> lock(b.mutex);
         if (b.library)
             return -2;
-        const QString path = ov::appFile(QStringLiteral("libcardlink.so"));
-        auto* lib = new QLibrary(path);
-        if (QFile::exists(path) && lib->load()) {
+    }
+    bool tell = false;
+    QString text;
+    {
+        std::lock_guard<std::shared_mutex> lock(b.mutex);
+        if (b.library)
+            return -2;
+        const QString name = libraryName();
+        const QStringList folders = searchFolders();
+        QStringList candidates;
+        for (const QString& f : folders)
+            candidates << f + QLatin1Char('/') + name;
+        if (searchLibraryPath())
+            candidates << name; // a bare name goes through the dynamic loader's search
+        QString failedFile;
+        QString failedReason;
+        for (const QString& path : candidates) {
+            const bool bare = !path.contains(QLatin1Char('/'));
+            if (!bare && !QFile::exists(path))
+                continue;
+            auto* lib = new QLibrary(path);
+            if (!lib->load()) {
+                // A bare name that the loader does not find is no file of ours that failed.
+                if (!bare) {
+                    failedFile = path;
+                    failedReason = lib->errorString();
+                    qWarning("cardlink: %s", qUtf8Printable(failedReason));
+                }
+                delete lib;
+                continue;
+            }
             CardLinkApi table;
             if (resolveAll(*lib, table)) {
                 CardLinkApi::ins() = table;
                 b.library = lib;
                 b.told = false;
+                b.held = false;
+                qDebug("cardlink: bound %s", qUtf8Printable(lib->fileName()));
                 return 0;
             }
             // A half-bound library is never used: release it, leave the table empty.
@@ -119,24 +200,55 @@ int loadCardLinkLibrary()
             CardLinkApi::ins() = CardLinkApi();
             return -1;
         }
-        qWarning("cardlink: %s",
-                 QFile::exists(path) ? qUtf8Printable(lib->errorString())
-                                     : qUtf8Printable(path + QStringLiteral(" not found")));
-        delete lib;
+        if (failedFile.isEmpty())
+            qWarning("cardlink: %s found neither in %s nor on the library path", qUtf8Printable(name),
+                     qUtf8Printable(folders.join(QStringLiteral(", "))));
+        b.failedFile = failedFile;
+        b.failedReason = failedReason;
+        b.foldersLooked = folders;
+        if (b.holding) {
+            b.held = !b.told;
+            return -1;
+        }
         tell = !b.told;
         b.told = true;
+        if (tell)
+            text = failureText(b);
     }
     // Outside the lock: the box waits for the GUI thread, which may itself be binding.
     if (tell)
-        KPromptService::ins()->box(KPrompt::Warning, QString(),
-                                   QCoreApplication::translate("CardLink", "cardlink.dll加载失败 "), QMessageBox::Ok);
+        KPromptService::ins()->box(KPrompt::Warning, QString(), text, QMessageBox::Ok);
     return -1;
+}
+
+void holdCardLinkNotice()
+{
+    Binding& b = binding();
+    std::lock_guard<std::shared_mutex> lock(b.mutex);
+    b.holding = true;
+}
+
+void releaseCardLinkNotice()
+{
+    Binding& b = binding();
+    QString text;
+    {
+        std::lock_guard<std::shared_mutex> lock(b.mutex);
+        b.holding = false;
+        if (!b.held || b.library)
+            return;
+        b.held = false;
+        b.told = true;
+        text = failureText(b);
+    }
+    KPromptService::ins()->box(KPrompt::Warning, QString(), text, QMessageBox::Ok);
 }
 
 void unloadCardLinkLibrary()
 {
     Binding& b = binding();
-    std::lock_guard<std::mutex> lock(b.mutex);
+    // Waits for the calls under way: none may still be inside the library when it goes.
+    std::lock_guard<std::shared_mutex> lock(b.mutex);
     if (!b.library)
         return;
     // No entry may point into a released library.

@@ -1,8 +1,11 @@
 #pragma once
-// The program's binding of libcardlink.so: the library is loaded at run time from the
-// application directory and its exports are resolved into one process-wide table.
+// The program's binding of libcardlink.so: the library is loaded at run time, from the
+// application directory, then the executable's directory, then the dynamic loader's library
+// path, and its exports are resolved into one process-wide table.
 
 #include "cardlink/cardlink.h"
+
+#include <QString>
 
 // Entries in the order they are resolved; all null while the library is not bound.
 struct CardLinkApi {
@@ -33,16 +36,41 @@ struct CardLinkApi {
     // Hands back the blocks that mcc_data_upload allocated inside the library.
     decltype(&::mcc_data_free) mcc_data_free = nullptr;
 
-    // The process-wide table. Written only while binding; read-only afterwards.
+    // The process-wide table. Written only while binding or releasing, under the binding's
+    // lock; callers on several threads go through CardLinkCall instead.
     static CardLinkApi& ins();
     static constexpr int kEntries = 25;
     // True once every entry is set.
     bool bound() const;
 };
 
+namespace cardlinkdetail {
+// Holds the binding's lock shared for the lifetime of the object.
+struct BindingHold {
+    BindingHold();
+    ~BindingHold();
+    BindingHold(const BindingHold&) = delete;
+    BindingHold& operator=(const BindingHold&) = delete;
+};
+} // namespace cardlinkdetail
+
+// The table for the length of one call into the library: while it lives the library is not
+// released (an unload waits for it, a reader never calls into a released library). Take it
+// after loading and let it go before a load or an unload on the same thread.
+struct CardLinkCall : private cardlinkdetail::BindingHold, public CardLinkApi {
+    CardLinkCall();
+};
+
 // 0 bound now, -2 bound already (callers treat it as success), -1 failure. A missing
 // library is told once through the prompt service; a library without one of the exports
 // is released again and leaves the table empty, so the next call starts afresh.
+// The box names the file that failed to load, or the folders looked in.
 int loadCardLinkLibrary();
+// Start-up binds before the language is loaded: while held, a failure returns -1 at once and
+// its box waits for the release, which shows it (once) in the language installed by then.
+void holdCardLinkNotice();
+void releaseCardLinkNotice();
+// Test seam: the file name looked for (a missing one shows the failure path).
+void setCardLinkLibraryName(const QString& name);
 // Releases the library when it is loaded and empties the table.
 void unloadCardLinkLibrary();

@@ -65,7 +65,34 @@ struct GroupAxis {
     MccHandle channel;
     int axis = 1;
     int status = 0;
+    int card = 0; // card index, for the axis's speeds
 };
+
+// Beyond the poll counts of a run, a wait ends once the group's slowest axis would have crossed
+// the machine's longest range twice (the cutting range's larger side), plus a margin: a stage
+// that never reports its limit or home is not followed to the end of its travel. -1: no bound
+// (a speed or the range is not positive).
+constexpr qint64 kHomeWaitMarginMs = 10000;
+
+qint64 travelBoundMs(const std::vector<GroupAxis>& axes, const QList<QList<double>>& speeds)
+{
+    const KWorkParamSettings* w = KWorkParamSettings::ins();
+    const double travel = std::max(std::fabs(w->fPlatRightRange() - w->fPlatLeftRange()),
+                                   std::fabs(w->fPlatTopRange() - w->fPlatBottomRange()));
+    double slowest = std::numeric_limits<double>::infinity();
+    for (const GroupAxis& a : axes) {
+        const double v = speeds.value(a.card).value(a.axis - 1);
+        if (!(v > 0))
+            return -1;
+        slowest = std::min(slowest, v);
+    }
+    if (!(travel > 0) || !std::isfinite(slowest))
+        return -1;
+    const double ms = 2 * travel / slowest * 1000 + kHomeWaitMarginMs;
+    return ms < 1e12 ? qint64(ms) : -1;
+}
+
+bool pastBound(qint64 startMs, qint64 boundMs) { return boundMs >= 0 && ov::steadyMs() - startMs >= boundMs; }
 
 void stopGroup(const std::vector<GroupAxis>& axes)
 {
@@ -92,15 +119,18 @@ bool homeGroup(const UserCardControlManager::AxisMap& map, bool z)
     UserCardControlManager* table = UserCardControlManager::ins();
     std::vector<GroupAxis> axes;
     for (const auto& entry : map)
-        axes.push_back({table->channel(entry.first), entry.second, 0});
+        axes.push_back({table->channel(entry.first), entry.second, 0, entry.first});
     if (axes.empty())
         return false;
+    const qint64 limitBound = travelBoundMs(axes, table->cardAxisGoLimitSpeed());
+    const qint64 homeBound = travelBoundMs(axes, table->cardAxisGoHomeSpeed());
     for (const GroupAxis& a : axes)
         send(a.channel, MotorCommand::jog(a.axis, false));
     if (!z)
         qInfo().noquote() << QStringLiteral("X Y均往负限位走:") << int(axes.size());
 
     int n = 0;
+    const qint64 limitStart = ov::steadyMs();
     for (;;) {
         poll(axes, VariableCommand::NegativeLimit);
         if (g_homeStop) {
@@ -109,8 +139,8 @@ bool homeGroup(const UserCardControlManager::AxisMap& map, bool z)
         }
         if (allSet(axes))
             break;
-        if (n >= kLimitPolls) {
-            qInfo("平台轴到负极限超时...");
+        if (n >= kLimitPolls || pastBound(limitStart, limitBound)) {
+            qInfo(QT_TRANSLATE_NOOP("Messages", "平台轴到负极限超时..."));
             n = 0;
             break;
         }
@@ -137,6 +167,7 @@ bool homeGroup(const UserCardControlManager::AxisMap& map, bool z)
         return false;
     }
     // The counter goes on from the limit wait: both waits together make at most this many polls.
+    const qint64 homeStart = ov::steadyMs();
     for (;;) {
         poll(axes, VariableCommand::Homed);
         if (g_homeStop) {
@@ -145,9 +176,9 @@ bool homeGroup(const UserCardControlManager::AxisMap& map, bool z)
         }
         if (allSet(axes))
             return true;
-        if (n > kHomePolls) {
-            if (z)
-                qInfo("Z轴回零超时...");
+        if (n > kHomePolls || pastBound(homeStart, homeBound)) {
+            qInfo(z ? QT_TRANSLATE_NOOP("Messages", "Z轴回零超时...")
+                    : QT_TRANSLATE_NOOP("Messages", "XY轴回零超时..."));
             stopGroup(axes);
             return false;
         }
@@ -197,12 +228,12 @@ void CReturnHomeThread::run()
     if (!stopped) {
         m_owner->applyLimitParaToBoardCard();
         m_owner->applyGoHomeParaToBoardCard();
-        qInfo("回零开始....");
+        qInfo(QT_TRANSLATE_NOOP("Messages", "回零开始...."));
         if (!table->axisMap(AxisZ).isEmpty() && !m_owner->homeZAxes()) {
             stopped = g_homeStop;
             failed = true;
             if (!stopped)
-                qInfo("Z轴回零失败！");
+                qInfo(QT_TRANSLATE_NOOP("Messages", "Z轴回零失败！"));
         }
     }
     if (!stopped && dual) {
@@ -214,7 +245,7 @@ void CReturnHomeThread::run()
         stopped = g_homeStop;
         failed = true;
         if (!stopped)
-            qInfo("XY轴回零失败！");
+            qInfo(QT_TRANSLATE_NOOP("Messages", "XY轴回零失败！"));
     }
     if (!stopped && dual)
         send(table->channel(0), MotorCommand::zeroHere(4, MotorCommand::Lower));
@@ -358,7 +389,7 @@ bool KJOGMotion::homeCardAxes(int card, int tag)
             if (first)
                 qInfo("轴%d回零超时...", tag);
             else
-                qInfo("回零超时...");
+                qInfo(QT_TRANSLATE_NOOP("Messages", "回零超时..."));
             // The home command left them moving.
             stopGroup(axes);
             return false;
@@ -378,7 +409,11 @@ bool KJOGMotion::returnHome()
     return true;
 }
 
-void KJOGMotion::stopAllAxis(bool) { CReturnHomeThread::requestStop(); }
+void KJOGMotion::stopAllAxis(bool)
+{
+    CReturnHomeThread::requestStop();
+    ov::AxisWaiter::ins()->requestStop();
+}
 
 void KJOGMotion::isGoHomeMessage()
 {
@@ -606,7 +641,18 @@ void KJOGMotion::moveAxis(int Axis, double pos, double speed, bool relPos, bool 
     send(c, VariableCommand::jogSpeed(Axis, speed));
     send(c, MotorCommand::move(Axis, relPos ? MotorCommand::Relative : MotorCommand::Absolute, pulses));
     if (waitInPos)
-        ov::waitAxisDone(1, Axis);
+        waitMoves({Axis});
+}
+
+void KJOGMotion::waitMoves(const QVector<int>& axes)
+{
+    // The window does not sit in a wait of up to 65 s: it gets the result by signal.
+    if (ov::AxisWaiter::onGuiThread()) {
+        ov::AxisWaiter::ins()->post(1, axes, [this](int axis, int result) { emit moveWaitFinished(axis, result); });
+        return;
+    }
+    for (int axis : axes)
+        ov::waitAxisDone(1, axis);
 }
 
 void KJOGMotion::moveToXY(int Xnum, int Ynum, double xpos, double ypos, bool relPos, bool waitInPos)
@@ -653,10 +699,8 @@ void KJOGMotion::moveToXY(int Xnum, int Ynum, double xpos, double ypos, bool rel
     const QString yLine = MotorCommand::move(yAxis, mode, yp, yA);
     send(c, yLine);
     qInfo().noquote() << QStringLiteral("Y轴动命令:") + yLine;
-    if (waitInPos) {
-        ov::waitAxisDone(1, xAxis);
-        ov::waitAxisDone(1, yAxis);
-    }
+    if (waitInPos)
+        waitMoves({xAxis, yAxis});
 }
 
 void KJOGMotion::moveToZero()
@@ -715,7 +759,7 @@ void KJOGMotion::onBtnSetZero()
     const UserCardControlManager* table = UserCardControlManager::ins();
     const int plat = ExtendedParameter::ins()->currentPlatform();
     if (!table->connected(0)) {
-        qWarning("卡1未连接, 不设置零点");
+        qWarning(QT_TRANSLATE_NOOP("Messages", "卡1未连接, 不设置零点"));
         return;
     }
     if (plat != 0 && plat != 1) {

@@ -9,6 +9,7 @@
 #include <QPointF>
 #include <QString>
 #include <QThread>
+#include <QVector>
 
 #include <atomic>
 
@@ -136,6 +137,8 @@ public slots:
     void moveAxis(int Axis, double pos, double speed) { moveAxis(Axis, pos, speed, false, false); }
 
 signals:
+    // The wait of a move asked for on the GUI thread has ended (the result of waitAxisDone).
+    void moveWaitFinished(int Axis, int result);
     void bStartTimeChanged();
     void isGoHomingChanged();
     void refreshSignal(const QString& msg);
@@ -145,6 +148,8 @@ private:
     enum class Speed { Limit, GoHome, Operat, Work };
     void notify(void (KJOGMotion::*signal)());
     void sendDoubleDrive();
+    // Waits for the axes of the first card; on the GUI thread off it, reported by moveWaitFinished.
+    void waitMoves(const QVector<int>& axes);
     // One speed download to card index `only` (-1: every card taking part).
     void downloadSpeeds(Speed kind, int only);
 

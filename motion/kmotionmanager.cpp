@@ -110,8 +110,9 @@ bool KMccLink::upload(QByteArray& out, int mask)
     // The block is the library's: copied, then handed back.
     if (ok && block && size > 0)
         out = QByteArray(static_cast<const char*>(block), size);
-    if (block && CardLinkApi::ins().mcc_data_free)
-        CardLinkApi::ins().mcc_data_free(block);
+    const CardLinkCall api;
+    if (block && api.mcc_data_free)
+        api.mcc_data_free(block);
     if (ok && size <= 0)
         qWarning("卡1上传数据为空");
     return !out.isEmpty();

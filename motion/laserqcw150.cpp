@@ -107,7 +107,7 @@ bool Laser_QCW150::connect(const QString& port)
     const QString device = ov::comPortDevice(port);
     const int fd = device.isEmpty() ? -1 : ::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        qInfo("QCW150 连接失败 ");
+        qInfo(QT_TRANSLATE_NOOP("Messages", "QCW150 连接失败 "));
         return false;
     }
     termios t{};
@@ -124,7 +124,7 @@ bool Laser_QCW150::connect(const QString& port)
     if (!ok) {
         ioctl(fd, TIOCNXCL);
         ::close(fd);
-        qInfo("QCW150 连接失败 ");
+        qInfo(QT_TRANSLATE_NOOP("Messages", "QCW150 连接失败 "));
         return false;
     }
     m_fd = fd;

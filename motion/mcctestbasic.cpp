@@ -65,13 +65,13 @@ bool MCC_TEST_BASIC::Config()
         if (bound != 0 && bound != -2)
             return false;
     }
-    const CardLinkApi& api = CardLinkApi::ins();
+    const CardLinkCall api;
     return api.mcc_config && api.mcc_config(m_card, kTcp, m_port, m_ip) == 0;
 }
 
 bool MCC_TEST_BASIC::exchange(const QString& command, QString* reply)
 {
-    const CardLinkApi& api = CardLinkApi::ins();
+    const CardLinkCall api;
     if (!api.mcc_get_response)
         return false;
     char buffer[kReplySize] = {0};
@@ -118,9 +118,11 @@ bool MCC_TEST_BASIC::readZero(int which)
 
 bool MCC_TEST_BASIC::Open()
 {
-    const CardLinkApi& api = CardLinkApi::ins();
-    if (!api.mcc_open || api.mcc_open(m_card) != 0)
-        return false;
+    {
+        const CardLinkCall api;
+        if (!api.mcc_open || api.mcc_open(m_card) != 0)
+            return false;
+    }
     ov::sleepMs(30);
     exchange(CardCommand::closeGalvoBuffer(1));
     ov::sleepMs(50);
@@ -136,7 +138,7 @@ bool MCC_TEST_BASIC::Close()
 {
     exchange(CardCommand::save());
     CloseBuffer();
-    const CardLinkApi& api = CardLinkApi::ins();
+    const CardLinkCall api;
     m_initialised = false;
     return api.mcc_close && api.mcc_close(m_card) == 0;
 }
@@ -160,7 +162,7 @@ bool MCC_TEST_BASIC::CloseBuffer()
 
 bool MCC_TEST_BASIC::GetResponse(char* reply, int size, const char* command)
 {
-    const CardLinkApi& api = CardLinkApi::ins();
+    const CardLinkCall api;
     if (!api.mcc_get_response || !reply || size <= 0 || !command)
         return false;
     QMutexLocker l(&m_lock);
@@ -172,25 +174,25 @@ bool MCC_TEST_BASIC::SendCommand(const QString& command) { return exchange(comma
 
 bool MCC_TEST_BASIC::LoadCorFile(const char* path, int table)
 {
-    const CardLinkApi& api = CardLinkApi::ins();
+    const CardLinkCall api;
     return api.mcc_gm_load_corfile && path && api.mcc_gm_load_corfile(m_card, path, table, nullptr, nullptr) == 0;
 }
 
 bool MCC_TEST_BASIC::FileDownload(const char* path)
 {
-    const CardLinkApi& api = CardLinkApi::ins();
+    const CardLinkCall api;
     return api.mcc_file_download && path && api.mcc_file_download(m_card, path, nullptr, nullptr) == 0;
 }
 
 bool MCC_TEST_BASIC::FileUpload(const char* path, int mask)
 {
-    const CardLinkApi& api = CardLinkApi::ins();
+    const CardLinkCall api;
     return api.mcc_file_upload && path && api.mcc_file_upload(m_card, path, mask, nullptr, nullptr) == 0;
 }
 
 bool MCC_TEST_BASIC::SendLine(const char* line)
 {
-    const CardLinkApi& api = CardLinkApi::ins();
+    const CardLinkCall api;
     return api.mcc_send_line && line && api.mcc_send_line(m_card, line) == 0;
 }
 
@@ -204,14 +206,14 @@ int MCC_TEST_BASIC::GetBufferCount()
 
 bool MCC_TEST_BASIC::DataDownload(const char* data)
 {
-    const CardLinkApi& api = CardLinkApi::ins();
+    const CardLinkCall api;
     return api.mcc_data_download && data
         && api.mcc_data_download(m_card, data, int(std::strlen(data)), nullptr, nullptr) == 0;
 }
 
 bool MCC_TEST_BASIC::DataUpload(void** buffer, int* size, int mask)
 {
-    const CardLinkApi& api = CardLinkApi::ins();
+    const CardLinkCall api;
     return api.mcc_data_upload && buffer && size
         && api.mcc_data_upload(m_card, buffer, size, mask, nullptr, nullptr) == 0;
 }
@@ -369,49 +371,49 @@ bool MCC_TEST_BASIC::SetParaFromBase(const TMCCPara* para)
 
 bool MCC_TEST_BASIC::GpinRead(int16_t* value, int word)
 {
-    const CardLinkApi& api = CardLinkApi::ins();
+    const CardLinkCall api;
     return api.mcc_gpin_read && value && api.mcc_gpin_read(m_card, word, value) == 0;
 }
 
 bool MCC_TEST_BASIC::GpoutRead(int16_t* value, int word)
 {
-    const CardLinkApi& api = CardLinkApi::ins();
+    const CardLinkCall api;
     return api.mcc_gpout_read && value && api.mcc_gpout_read(m_card, word, value) == 0;
 }
 
 bool MCC_TEST_BASIC::GpoutWrite(int value, int word)
 {
-    const CardLinkApi& api = CardLinkApi::ins();
+    const CardLinkCall api;
     return api.mcc_gpout_write && api.mcc_gpout_write(m_card, word, value) == 0;
 }
 
 bool MCC_TEST_BASIC::L32exinRead(int32_t* value, int word)
 {
-    const CardLinkApi& api = CardLinkApi::ins();
+    const CardLinkCall api;
     return api.mcc_l32exin_read && value && api.mcc_l32exin_read(m_card, word, value) == 0;
 }
 
 bool MCC_TEST_BASIC::L32exoutRead(int32_t* value, int word)
 {
-    const CardLinkApi& api = CardLinkApi::ins();
+    const CardLinkCall api;
     return api.mcc_l32exout_read && value && api.mcc_l32exout_read(m_card, word, value) == 0;
 }
 
 bool MCC_TEST_BASIC::L32exoutWrite(int32_t value, int word)
 {
-    const CardLinkApi& api = CardLinkApi::ins();
+    const CardLinkCall api;
     return api.mcc_l32exout_write && api.mcc_l32exout_write(m_card, word, value) == 0;
 }
 
 bool MCC_TEST_BASIC::H24exinRead(int32_t* value, int word)
 {
-    const CardLinkApi& api = CardLinkApi::ins();
+    const CardLinkCall api;
     return api.mcc_h24exin_read && value && api.mcc_h24exin_read(m_card, word, value) == 0;
 }
 
 bool MCC_TEST_BASIC::H24exoutWrite(int32_t value, int word)
 {
-    const CardLinkApi& api = CardLinkApi::ins();
+    const CardLinkCall api;
     return api.mcc_h24exout_write && api.mcc_h24exout_write(m_card, word, value) == 0;
 }
 
@@ -478,8 +480,11 @@ void TestMotionControlManager::getXYZWPosition()
         &TestMotionControlManager::setFWPos};
     for (int axis = 1; axis <= 4; ++axis) {
         double p = 0;
+        // The member pointer is taken out of the table before the call: gcc 12's bounds check
+        // miscompiles a call through an indexed table (scripts/repro/gcc12-pmf-bounds.cpp).
+        const auto set = setters[axis - 1];
         if (m_channel->getAxisPosition(axis, &p))
-            (this->*setters[axis - 1])(p);
+            (this->*set)(p);
     }
 }
 

@@ -45,13 +45,13 @@ bool MotionControlManager::configLink()
     const int bound = loadCardLinkLibrary();
     if (bound != 0 && bound != -2)
         return false;
-    const CardLinkApi& api = CardLinkApi::ins();
+    const CardLinkCall api;
     return api.mcc_config && api.mcc_config(m_card, m_linkType, m_port, m_ip) == 0;
 }
 
 bool MotionControlManager::open()
 {
-    const CardLinkApi& api = CardLinkApi::ins();
+    const CardLinkCall api;
     if (api.mcc_open && api.mcc_open(m_card) == 0)
         m_open = true;
     return m_open;
@@ -59,7 +59,7 @@ bool MotionControlManager::open()
 
 bool MotionControlManager::open2()
 {
-    const CardLinkApi& api = CardLinkApi::ins();
+    const CardLinkCall api;
     if (api.mcc_open && api.mcc_open(m_card) == 0)
         m_secondOpen = true;
     return m_secondOpen;
@@ -70,7 +70,7 @@ bool MotionControlManager::saveAndClose()
     bufferExchange(CardCommand::save().toLatin1().constData());
     closeBuffer();
     closeBuffer2();
-    const CardLinkApi& api = CardLinkApi::ins();
+    const CardLinkCall api;
     return api.mcc_close && api.mcc_close(m_card) == 0;
 }
 
@@ -78,7 +78,7 @@ bool MotionControlManager::saveAndClose2()
 {
     bufferExchange(CardCommand::save().toLatin1().constData());
     closeBuffer2();
-    const CardLinkApi& api = CardLinkApi::ins();
+    const CardLinkCall api;
     return api.mcc_close && api.mcc_close(m_card) == 0;
 }
 
@@ -130,7 +130,7 @@ bool MotionControlManager::closeBuffer2()
 
 int MotionControlManager::exchangeLocked(const char* command, char* reply, int size)
 {
-    const CardLinkApi& api = CardLinkApi::ins();
+    const CardLinkCall api;
     if (!api.mcc_get_response)
         return -1;
     return api.mcc_get_response(m_card, command, reply, size);
@@ -194,7 +194,7 @@ bool MotionControlManager::sendCommand(const QString& command)
 
 bool MotionControlManager::loadCorrectionFile(const char* path, int table)
 {
-    const CardLinkApi& api = CardLinkApi::ins();
+    const CardLinkCall api;
     if (!isOpen() || !isBufferOpen() || !path || !api.mcc_gm_load_corfile)
         return false;
     return api.mcc_gm_load_corfile(m_card, path, table, nullptr, nullptr) == 0;
@@ -202,7 +202,7 @@ bool MotionControlManager::loadCorrectionFile(const char* path, int table)
 
 bool MotionControlManager::fileDownload(const char* path)
 {
-    const CardLinkApi& api = CardLinkApi::ins();
+    const CardLinkCall api;
     if (!isOpen() || !path || !*path || !api.mcc_file_download)
         return false;
     return api.mcc_file_download(m_card, path, nullptr, nullptr) == 0;
@@ -210,7 +210,7 @@ bool MotionControlManager::fileDownload(const char* path)
 
 bool MotionControlManager::fileUpload(const char* path, int mask)
 {
-    const CardLinkApi& api = CardLinkApi::ins();
+    const CardLinkCall api;
     if (!isOpen() || !path || !*path || !api.mcc_file_upload)
         return false;
     return api.mcc_file_upload(m_card, path, mask, nullptr, nullptr) == 0;
@@ -218,7 +218,7 @@ bool MotionControlManager::fileUpload(const char* path, int mask)
 
 bool MotionControlManager::dataDownload(const char* data)
 {
-    const CardLinkApi& api = CardLinkApi::ins();
+    const CardLinkCall api;
     if (!isOpen() || !data || !api.mcc_data_download)
         return false;
     return api.mcc_data_download(m_card, data, int(std::strlen(data)), nullptr, nullptr) == 0;
@@ -226,7 +226,7 @@ bool MotionControlManager::dataDownload(const char* data)
 
 bool MotionControlManager::dataUpload(void** buffer, int* size, int mask)
 {
-    const CardLinkApi& api = CardLinkApi::ins();
+    const CardLinkCall api;
     if (!isOpen() || !buffer || !size || !api.mcc_data_upload)
         return false;
     return api.mcc_data_upload(m_card, buffer, size, mask, nullptr, nullptr) == 0;
@@ -234,7 +234,7 @@ bool MotionControlManager::dataUpload(void** buffer, int* size, int mask)
 
 bool MotionControlManager::sendLine(const QString& line)
 {
-    const CardLinkApi& api = CardLinkApi::ins();
+    const CardLinkCall api;
     if (!isOpen() || !api.mcc_send_line)
         return false;
     QMutexLocker lock(&m_lock);
@@ -306,48 +306,48 @@ bool MotionControlManager::stopAxisWait(int axis, int ms)
 
 bool MotionControlManager::gpinRead(int16_t* value, int port)
 {
-    const CardLinkApi& api = CardLinkApi::ins();
+    const CardLinkCall api;
     return isOpen() && value && api.mcc_gpin_read && api.mcc_gpin_read(m_card, port, value) == 0;
 }
 
 bool MotionControlManager::gpoutRead(int16_t* value, int port)
 {
-    const CardLinkApi& api = CardLinkApi::ins();
+    const CardLinkCall api;
     return isOpen() && value && api.mcc_gpout_read && api.mcc_gpout_read(m_card, port, value) == 0;
 }
 
 bool MotionControlManager::gpoutWrite(int value, int port)
 {
-    const CardLinkApi& api = CardLinkApi::ins();
+    const CardLinkCall api;
     return isOpen() && api.mcc_gpout_write && api.mcc_gpout_write(m_card, port, int(uint16_t(value))) == 0;
 }
 
 bool MotionControlManager::l32exinRead(int32_t* value, int port)
 {
-    const CardLinkApi& api = CardLinkApi::ins();
+    const CardLinkCall api;
     return isOpen() && value && api.mcc_l32exin_read && api.mcc_l32exin_read(m_card, port, value) == 0;
 }
 
 bool MotionControlManager::l32exoutWrite(int32_t value, int port)
 {
-    const CardLinkApi& api = CardLinkApi::ins();
+    const CardLinkCall api;
     return isOpen() && api.mcc_l32exout_write && api.mcc_l32exout_write(m_card, port, value) == 0;
 }
 
 bool MotionControlManager::l32exoutRead(int32_t* value, int port)
 {
-    const CardLinkApi& api = CardLinkApi::ins();
+    const CardLinkCall api;
     return isOpen() && value && api.mcc_l32exout_read && api.mcc_l32exout_read(m_card, port, value) == 0;
 }
 
 bool MotionControlManager::h24exinRead(int32_t* value, int port)
 {
-    const CardLinkApi& api = CardLinkApi::ins();
+    const CardLinkCall api;
     return isOpen() && value && api.mcc_h24exin_read && api.mcc_h24exin_read(m_card, port, value) == 0;
 }
 
 bool MotionControlManager::h24exoutWrite(int32_t value, int port)
 {
-    const CardLinkApi& api = CardLinkApi::ins();
+    const CardLinkCall api;
     return isOpen() && api.mcc_h24exout_write && api.mcc_h24exout_write(m_card, port, value) == 0;
 }

@@ -1,6 +1,9 @@
 #include "motion/motionservices.h"
 
 #include "base/servicetable.h"
+#include "motion/axiswait.h"
+#include "motion/cardfanout.h"
+#include "motion/cardlinkbinding.h"
 #include "motion/iolisten.h"
 #include "motion/iosignal.h"
 #include "motion/kjogmotion.h"
@@ -33,6 +36,10 @@ void registerMotionServices(ServiceTable& table)
             .stop(StopPhase::Save, 20, [] { KJOGMotion::ins()->applyLimitParaToBoardCard(); })
             .stop(StopPhase::Save, 21, [] { KJOGMotion::ins()->applyGoHomeParaToBoardCard(); })
             .joins(30));
+    // The move waits asked for on the GUI thread end with the stop, before the cards close.
+    table.add(Service::of<AxisWaiter>("AxisWaiter")
+                  .stop(StopPhase::Halt, 21, [] { AxisWaiter::ins()->requestStop(); })
+                  .joins(31));
     table.add(Service::of<IOListen>("IOListen")
                   .context("ioListen", 35)
                   .start(StartPhase::WindowLoaded, 60, "IOListen::start",
@@ -55,21 +62,26 @@ void registerMotionServices(ServiceTable& table)
     table.add(Service::of<UserCardControlManager>("UserCardControlManager")
                   .context("userCardManager", 41)
                   .start(StartPhase::Services, 20, [] { UserCardControlManager::ins()->initCards(); })
+                  // The cards bind before the language is loaded: a failure is told once it is.
+                  .start(StartPhase::Prepare, 11, holdCardLinkNotice)
+                  .start(StartPhase::Localised, 0, releaseCardLinkNotice)
                   // The work settings' platform moves go to the card table.
                   .start(StartPhase::Services, 21, [] { installWorkMotionPort(); })
                   // The edit hub docks the drawing under the laser head.
                   .start(StartPhase::Services, 22, [] { installLaserHeadPort(); })
-                  // Motors 1 to 4 of cards 1 and 2 killed; replies are not awaited.
+                  // Motors 1 to 4 of cards 1 and 2 killed, each card on its own: a silent card
+                  // does not hold the other's kills. Replies are not awaited.
                   .stop(StopPhase::SafeState, 10, "killMotors",
                         [] {
                             const QList<MccHandle> channels = UserCardControlManager::ins()->channels();
-                            for (int i = 0; i < channels.size() && i < 2; ++i) {
-                                const MccHandle& c = channels.at(i);
-                                if (!c || !c->isOpen())
-                                    continue;
+                            QList<MccHandle> open;
+                            for (int i = 0; i < channels.size() && i < 2; ++i)
+                                if (channels.at(i) && channels.at(i)->isOpen())
+                                    open << channels.at(i);
+                            toEachCard(open, [](const MccHandle& c) {
                                 for (int motor = 1; motor <= 4; ++motor)
                                     c->sendCardCommand(MotorCommand::kill(motor));
-                            }
+                            });
                         })
                   .stop(StopPhase::Save, 30, [] { UserCardControlManager::ins()->shutdown(); }));
     // The card table's axis-state poll: shutdown asks it to stop and waits at most 5000 ms, so

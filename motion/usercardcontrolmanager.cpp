@@ -6,6 +6,7 @@
 #include "base/ovfiles.h"
 #include "base/ovpaths.h"
 #include "motion/cardcommand.h"
+#include "motion/cardfanout.h"
 #include "motion/kjogmotion.h"
 #include "motion/kmotionstate.h"
 #include "motion/lasercommand.h"
@@ -702,14 +703,16 @@ void UserCardControlManager::killAllMotor()
 {
     KCallRecorder::ins()->record(QStringLiteral("UserCardControlManager::killAllMotor"));
     const int cards = cardNum();
-    for (int i = 0; i < kCards && i <= cards; ++i) {
-        if (!connected(i))
-            continue;
-        const MccHandle c = channel(i);
+    QList<MccHandle> reached;
+    for (int i = 0; i < kCards && i <= cards; ++i)
+        if (connected(i))
+            reached << channel(i);
+    // Each card on its own: a card that does not answer holds only its own kills.
+    ov::toEachCard(reached, [](const MccHandle& c) {
         for (int axis = 1; axis <= kAxes; ++axis)
             c->killAxis(axis);
         c->activate();
-    }
+    });
 }
 
 void UserCardControlManager::shutdown()

@@ -61,7 +61,8 @@ void MotionState::pass()
         for (int a = 1; a <= 4; ++a) {
             const CardReply::MotorInfo info = CardReply::motorInfo(c->getMotorInfo(a));
             if (!info.valid) {
-                qInfo(card == 1 ? "卡一 轴数据读取异常!" : "卡二 轴数据读取异常!");
+                qInfo(card == 1 ? QT_TRANSLATE_NOOP("Messages", "卡一 轴数据读取异常!")
+                                : QT_TRANSLATE_NOOP("Messages", "卡二 轴数据读取异常!"));
                 continue;
             }
             const double factor = c->getAxisSubdivide(a);

@@ -44,6 +44,8 @@ void KUserSetting::fromJson(const QJsonObject& section)
     QStringList list = QString::fromUtf8(bytes.left(kRecentFileBytes)).split(kSeparator, Qt::KeepEmptyParts);
     if (bytes.size() > kRecentFileBytes && list.size() <= kRecentFileLimit)
         list.removeLast();
+    // An empty entry names no drawing (an empty file is an empty list).
+    list.removeAll(QString());
     if (list.size() > kRecentFileLimit)
         list.erase(list.begin() + kRecentFileLimit, list.end());
     setRecentFile(list);

@@ -100,10 +100,12 @@ class KWorkParamSettings : public KSettingsObject {
     K_SETTING(bool, hatchAllow, setHatchAllow, false)
     K_SETTING(bool, independentHatch, setIndependentHatch, false)
     // Cutting range, drawing zero, positions of the first platform, array processing.
-    K_SETTING(double, fPlatTopRange, setFPlatTopRange, 300)
-    K_SETTING(double, fPlatBottomRange, setFPlatBottomRange, 300)
-    K_SETTING(double, fPlatLeftRange, setFPlatLeftRange, 300)
-    K_SETTING(double, fPlatRightRange, setFPlatRightRange, 300)
+    // The cutting range starts as the device configuration's own (0-1500 x 0-3000): start-up
+    // derives that one from this, and four equal edges would leave no room to work in.
+    K_SETTING(double, fPlatTopRange, setFPlatTopRange, 3000)
+    K_SETTING(double, fPlatBottomRange, setFPlatBottomRange, 0)
+    K_SETTING(double, fPlatLeftRange, setFPlatLeftRange, 0)
+    K_SETTING(double, fPlatRightRange, setFPlatRightRange, 1500)
     K_SETTING(double, fRelZeroX, setFRelZeroX, 0)
     K_SETTING(double, fRelZeroY, setFRelZeroY, 0)
     K_SETTING(double, fUpMaterialPosX, setFUpMaterialPosX, 0)

@@ -21,8 +21,11 @@
 #include "vision/kvisionproxy.h"
 #include "vision/kvisionview.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QSettings>
+#include <QThread>
+#include <QTimer>
 
 #include <cmath>
 
@@ -408,16 +411,44 @@ bool KCameraOperat::galvoMarkLine()
     g->setCaliTestShapeType(0);
     g->setCaliTestDiameter(3);
     g->onClickedCali2Start();
-    for (qint64 waited = 0; !g->caliTestStop(); waited += kMarkLinePollMs) {
-        if (KAutoMarkPointRecong::ins()->stopAutoRecong())
-            return false;
-        if (waited >= kMarkLineTimeoutMs) {
-            qWarning().noquote() << QStringLiteral("试刻超时");
-            return false;
-        }
+    const ov::Deadline deadline(kMarkLineTimeoutMs);
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread()) {
+        // The window does not sit in a wait of up to two minutes: it polls by timer and hears
+        // the result by signal.
+        // The timer is its own context: it runs on this thread whichever made the object.
+        auto* poll = new QTimer;
+        poll->setInterval(kMarkLinePollMs);
+        connect(poll, &QTimer::timeout, poll, [this, poll, deadline] {
+            const int state = markLineState(deadline);
+            if (state < 0)
+                return;
+            poll->stop();
+            poll->deleteLater();
+            emit galvoMarkLineFinished(state == 1);
+        });
+        poll->start();
+        return false;
+    }
+    for (;;) {
+        const int state = markLineState(deadline);
+        if (state >= 0)
+            return state == 1;
         ov::sleepMs(kMarkLinePollMs);
     }
-    return true;
+}
+
+int KCameraOperat::markLineState(const ov::Deadline& deadline) const
+{
+    if (KGalvoCali::ins()->caliTestStop())
+        return 1;
+    if (KAutoMarkPointRecong::ins()->stopAutoRecong())
+        return 0;
+    if (deadline.expired()) {
+        qWarning().noquote() << QStringLiteral("试刻超时");
+        return 0;
+    }
+    return -1;
 }
 
 void KCameraOperat::ccdMoveToCirPemba(int nPlatNo, double startX, double startY, double offsetX, double offsetY)

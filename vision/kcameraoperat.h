@@ -3,6 +3,7 @@
 // platform, the station offsets, moves between camera and scanner positions, the two light
 // outputs, and the station mark offsets of "workOffset.ini".
 
+#include "base/ovclock.h"
 #include "base/ovproperty.h"
 
 #include <QObject>
@@ -64,11 +65,19 @@ public slots:
     int getEntsSize();
     QPointF getCCDOffset(int workNum);
     void autoPembaGalvoGail();
+    // Blocks a worker thread until the test marking ends (true) or the offset test stops or
+    // the time is up (false). On the GUI thread it returns false at once and reports the same
+    // result through galvoMarkLineFinished.
     bool galvoMarkLine();
     void ccdMoveToCirPemba(int nPlatNo, double startX, double startY, double offsetX, double offsetY);
 
+signals:
+    void galvoMarkLineFinished(bool ok);
+
 private:
     KCameraOperat();
+    // 1 the test marking ended, 0 stopped or timed out, -1 still going on.
+    int markLineState(const ov::Deadline& deadline) const;
     // The tables of the extended parameters and the offset file.
     std::recursive_mutex m_offsetLock;
 };

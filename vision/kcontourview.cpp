@@ -120,6 +120,7 @@ void KContourView::initDatabase()
         if (m_opened)
             return;
         m_opened = true;
+        m_contours.clear();
         QDir().mkpath(ov::visionFolder());
         QSqlDatabase d = QSqlDatabase::contains(kConnection)
             ? database()
@@ -137,6 +138,11 @@ void KContourView::initDatabase()
                 while (q.next())
                     names << q.value(QStringLiteral("name")).toString();
             }
+            q.setForwardOnly(true);
+            if (run(q, QStringLiteral("select name, x, y from contour order by rowid"))) {
+                while (q.next())
+                    m_contours[q.value(0).toString()] << QPoint(q.value(1).toInt(), q.value(2).toInt());
+            }
         }
         assignNames(names, names.isEmpty() ? QString() : names.first(), &namesChanged, &currentChanged);
     }
@@ -150,25 +156,14 @@ void KContourView::closeDatabase()
         database().close();
         QSqlDatabase::removeDatabase(kConnection);
     }
+    m_contours.clear();
     m_opened = false;
 }
 
 QPolygon KContourView::contour(const QString& name) const
 {
     QMutexLocker db(&m_databaseMutex);
-    QPolygon points;
-    QSqlDatabase d = database();
-    if (!d.isOpen())
-        return points;
-    QSqlQuery q(d);
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("select x, y from contour where name = ? order by rowid"));
-    q.addBindValue(name);
-    if (!q.exec())
-        return points;
-    while (q.next())
-        points << QPoint(q.value(0).toInt(), q.value(1).toInt());
-    return points;
+    return m_contours.value(name);
 }
 
 bool KContourView::storeModel(const QPolygon& points, const QString& suggestedName)
@@ -223,6 +218,7 @@ bool KContourView::storeModel(const QPolygon& points, const QString& suggestedNa
         }
         if (!stored)
             return false;
+        m_contours.insert(name, points);
         QStringList names = contourNames();
         names.removeAll(name);
         names.append(name);
@@ -251,6 +247,7 @@ void KContourView::removeModel(const QString& name)
                             + q.lastError().text();
             }
         }
+        m_contours.remove(name);
         QStringList names = contourNames();
         names.removeAll(name);
         assignNames(names, names.isEmpty() ? QString() : names.first(), &namesChanged, &currentChanged);

@@ -2,8 +2,11 @@
 // The named contour models: their points in the SQLite file "OVVision.db", their names and the
 // selected one for the interface and the recognition, and a preview of the selected model.
 // Locks: the database lock is taken before the names lock, never the other way; signals are
-// emitted once both are released.
+// emitted once both are released. The connection belongs to the thread that opened it, so the
+// points are read once when it opens and kept under the database lock: recognitions on worker
+// threads and paint on the render thread read them there.
 
+#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QPoint>
@@ -46,7 +49,7 @@ public:
     // Lets the connection go; shutdown calls it before the application object goes.
     void closeDatabase();
 
-    // The points of the named model in stored order; empty when there is no such model.
+    // The points of the named model in stored order; empty when there is no such model. Any thread.
     QPolygon contour(const QString& name) const;
     // Asks for the name (pre-filled with `suggestedName`) and stores the model under it; false
     // when the operator cancelled, refused to overwrite, or the database did not take it.
@@ -71,6 +74,7 @@ private:
     mutable QMutex m_databaseMutex;
     bool m_opened = false;
     int m_customCounter = 0;
+    QHash<QString, QPolygon> m_contours; // what the table contour holds, by name
 
     mutable QMutex m_namesMutex;
     QStringList m_contourNames{};

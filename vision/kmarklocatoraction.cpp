@@ -261,7 +261,9 @@ void KMarkLocatorAction::setCamerParm(int index)
     v->setExposureSetting(exposure[t]);
     v->setRangeH(rangH[t]);
     v->setRangeW(rangW[t]);
-    contours->update();
+    // The capture worker comes here too; an item repaints on the GUI thread only.
+    QMetaObject::invokeMethod(
+        contours, [contours] { contours->update(); }, Qt::AutoConnection);
     KCameraOperat::ins()->setPowerLight(1, int(light[t]));
 }
 

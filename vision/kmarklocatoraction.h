@@ -94,6 +94,7 @@ public slots:
     void openFileReset();
     bool execRecognition(bool bAutoRecognition);
     bool execRecognition2(int select, double& x, double& y, int num, int plat);
+    // Any thread: the preview's repaint is posted to the GUI thread.
     void setCamerParm(int index);
     void setFormwork(int index, const QString& str);
     void addTemplate(int index, const QString& name);

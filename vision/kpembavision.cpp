@@ -1,5 +1,7 @@
 #include "vision/kpembavision.h"
 
+#include "settings/kdeviceconfig.h"
+
 #include <QDebug>
 #include <QRegularExpression>
 
@@ -47,7 +49,7 @@ bool KPembaVision::exchange(const QString& command, QString& reply)
         qInfo().noquote() << QStringLiteral("外部视觉连接异常,重新连接...");
         if (!connectLocked()) {
             l.unlock();
-            qInfo().noquote() << QStringLiteral("连接失败！");
+            qInfo(QT_TRANSLATE_NOOP("Messages", "连接失败！"));
             return false;
         }
     }
@@ -109,6 +111,32 @@ void failed(char letter, const QString& reply)
     qInfo().noquote() << QStringLiteral("pResp %1 failed:[").arg(QLatin1Char(letter)) + reply + QStringLiteral("]");
 }
 
+// X and Y are offsets in millimetres: none can be larger than the stage's work range (a range
+// without extent is not set and bounds nothing). A is an angle in degrees, at most a turn.
+bool plausible(char letter, double v)
+{
+    const KDeviceConfig* d = KDeviceConfig::ins();
+    double limit = 360;
+    if (letter == 'X')
+        limit = std::abs(d->cutRangeRight() - d->cutRangeLeft());
+    else if (letter == 'Y')
+        limit = std::abs(d->cutRangeTop() - d->cutRangeBottom());
+    if (limit <= 0 || std::abs(v) <= limit)
+        return true;
+    qInfo().noquote() << QStringLiteral("外部视觉结果超出平台范围:") << QLatin1Char(letter) << v;
+    return false;
+}
+
+// The number after `at`, when it is one and plausible for `letter`.
+bool valueAt(const QString& text, int at, char letter, double& value, int* end = nullptr)
+{
+    double v = 0;
+    if (!KPembaVision::numberAt(text, at, v, end) || !plausible(letter, v))
+        return false;
+    value = v;
+    return true;
+}
+
 } // namespace
 
 bool KPembaVision::parseResult(double& x, double& y, double& a, const QString& command)
@@ -122,7 +150,7 @@ bool KPembaVision::parseResult(double& x, double& y, double& a, const QString& c
     for (int i = 0; i < 3; ++i) {
         const int at = reply.indexOf(QLatin1Char(letters[i]));
         double v = 0;
-        if (at < 0 || !numberAt(reply, at + 1, v)) {
+        if (at < 0 || !valueAt(reply, at + 1, letters[i], v)) {
             failed(letters[i], reply);
             return false;
         }
@@ -144,17 +172,21 @@ bool KPembaVision::parseResultList(QList<double>& x, QList<double>& y, QList<dou
         const int ix = reply.indexOf(QLatin1Char('X'), from);
         double vx = 0;
         int end = 0;
-        if (ix < 0 || !numberAt(reply, ix + 1, vx, &end))
+        if (ix < 0 || !KPembaVision::numberAt(reply, ix + 1, vx, &end))
             break;
+        if (!plausible('X', vx)) {
+            failed('X', reply);
+            break;
+        }
         const int iy = reply.indexOf(QLatin1Char('Y'), end);
         double vy = 0;
-        if (iy < 0 || !numberAt(reply, iy + 1, vy, &end)) {
+        if (iy < 0 || !valueAt(reply, iy + 1, 'Y', vy, &end)) {
             failed('Y', reply);
             break;
         }
         const int ia = reply.indexOf(QLatin1Char('A'), end);
         double va = 0;
-        if (ia < 0 || !numberAt(reply, ia + 1, va, &end)) {
+        if (ia < 0 || !valueAt(reply, ia + 1, 'A', va, &end)) {
             failed('A', reply);
             break;
         }
@@ -175,7 +207,7 @@ bool KPembaVision::getLocatorRes(double& x, double& y, double& a)
     const char* keys[3] = {"X:", "Y:", "A:"};
     for (int i = 0; i < 3; ++i) {
         const int at = reply.indexOf(QLatin1String(keys[i]));
-        if (at < 0 || !numberAt(reply, at + 2, values[i]))
+        if (at < 0 || !valueAt(reply, at + 2, keys[i][0], values[i]))
             return false;
     }
     x = values[0];

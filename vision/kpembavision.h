@@ -26,7 +26,9 @@ public:
     bool exchange(const QString& command, QString& reply);
     bool connectServer();
     void disconnectServer();
-    // "X", "Y" and "A" followed by a number each ("GR" when the command is empty).
+    // "X", "Y" and "A" followed by a number each ("GR" when the command is empty). Here and in
+    // the two queries below, an offset larger than the stage's work range or an angle beyond a
+    // turn fails like a missing number.
     bool parseResult(double& x, double& y, double& a, const QString& command = QString());
     // Triples read left to right ("getResList" when the command is empty).
     bool parseResultList(QList<double>& x, QList<double>& y, QList<double>& a, const QString& command = QString());

@@ -72,6 +72,7 @@ Window {
         function onLogin() {
             root.show()
             root.requestActivate()
+            id_password.forceActiveFocus()
         }
         function onPasswordChanged() {
             id_password.text = adminLogin.password
@@ -84,6 +85,9 @@ Window {
         columns: 3
         rowSpacing: 12
         columnSpacing: 12
+        // Enter in any field presses "登录"; the fields let the key pass on to here.
+        Keys.onReturnPressed: root.login()
+        Keys.onEnterPressed: root.login()
 
         Label { text: qsTr("用户名:"); font.pixelSize: 15; font.bold: true }
         KComboBox {
@@ -173,11 +177,17 @@ Window {
         x: (root.width - width) / 2
         y: Math.max(0, (root.height - height) / 2)
         modal: true
+        focus: true
         title: "VTRMarking"
         standardButtons: Dialog.Yes
+        onClosed: id_password.forceActiveFocus()
 
         contentItem: Row {
             spacing: 12
+            focus: true
+            // Enter answers the message, as the Yes button would.
+            Keys.onReturnPressed: id_message.accept()
+            Keys.onEnterPressed: id_message.accept()
             Rectangle {
                 id: id_sign
                 width: 32

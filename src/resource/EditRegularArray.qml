@@ -11,6 +11,9 @@ KWindow {
     width: Math.max(300, id_body.implicitWidth + 40)
     height: id_body.implicitHeight + id_ok.height + 80
 
+    // Whole counts up to the largest array the edit hub makes (kMaxArrayCount).
+    property IntValidator countValidator: IntValidator { bottom: 1; top: 10000 }
+
     // An empty or non-numeric field counts as 0 (a count of 0 is refused by the array).
     function whole(field) {
         var v = NumberText.whole(field.editText)
@@ -34,9 +37,9 @@ KWindow {
         spacing: 12
 
         KFieldColumn {
-            KTextEdit { id: id_rows; objectName: "rows"; caption.text: qsTr("行数"); displayText: "2" }
+            KTextEdit { id: id_rows; objectName: "rows"; caption.text: qsTr("行数"); displayText: "2"; validator: root.countValidator }
             KTextEdit { id: id_rowSpan; objectName: "rowSpan"; caption.text: qsTr("行距"); displayText: "0"; unit.text: "mm" }
-            KTextEdit { id: id_cols; objectName: "cols"; caption.text: qsTr("列数"); displayText: "2" }
+            KTextEdit { id: id_cols; objectName: "cols"; caption.text: qsTr("列数"); displayText: "2"; validator: root.countValidator }
             KTextEdit { id: id_colSpan; objectName: "colSpan"; caption.text: qsTr("列距"); displayText: "0"; unit.text: "mm" }
         }
         Row {

@@ -3,7 +3,8 @@ import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
 
 // The drawing, system and alarm texts of the program below the drawing. A text the marking
-// controller lets through switches to its tab; a tab keeps its last characters only.
+// controller lets through switches to its tab, in the interface language where the catalogue
+// holds it; a tab keeps its last characters only.
 Rectangle {
     id: root
 
@@ -25,7 +26,8 @@ Rectangle {
             return
         id_tabs.currentIndex = kind
         var a = area(kind)
-        a.append(new Date().toLocaleString(Qt.locale(), Locale.ShortFormat) + " >> " + text)
+        // The program's messages are Chinese; the catalogue gives those it holds in the language.
+        a.append(new Date().toLocaleString(Qt.locale(), Locale.ShortFormat) + " >> " + qsTranslate("Messages", text))
         if (a.length > limits[kind])
             a.text = a.text.substring(1000) // a new text also drops the undo history
     }

@@ -1,9 +1,10 @@
 import QtQuick 2.15
 import QtQuick.Window 2.15
 
-// The small window that stays up while a job runs: it stops the job, pauses it after the
-// current figure or lets it go on, and closes itself when the job has ended. Closing only hides
-// it: the next start shows it again with its last text.
+// The window that stays up while a job runs: it stops the job, pauses it after the current
+// figure or lets it go on, shows how far the job has come, and closes itself when the job has
+// ended. It is a dialog of the main window, kept above it. Closing only hides it: the next
+// start shows it again with its last text.
 Window {
     id: root
 
@@ -14,15 +15,40 @@ Window {
         if (allHeadsStopped())
             hide()
     }
+    function twoDigits(n) {
+        return (n < 10 ? "0" : "") + n
+    }
+    function clockText(ms) {
+        var s = Math.floor(ms / 1000)
+        return twoDigits(Math.floor(s / 3600)) + ":" + twoDigits(Math.floor(s / 60) % 60) + ":" + twoDigits(s % 60)
+    }
+    function refreshProgress() {
+        var done = cutThreadCtrl.jobDone()
+        var total = cutThreadCtrl.jobTotal()
+        var count = total > 0 ? qsTr("已完成 %1 / %2").arg(done).arg(total) : qsTr("已完成 %1").arg(done)
+        id_progress.text = count + "    " + qsTr("用时 %1").arg(clockText(cutThreadCtrl.jobElapsedMs()))
+    }
 
-    flags: Qt.FramelessWindowHint | Qt.Window
+    title: qsTr("标刻中")
+    flags: Qt.Dialog
+    transientParent: id_mainWindow
     modality: Qt.NonModal
     visible: false
     width: 400
-    height: 150
-    x: (id_mainWindow.width - 400) * 0.5
-    y: (id_mainWindow.height - 150) * 0.5
+    height: 190
+    x: (id_mainWindow.width - width) * 0.5
+    y: (id_mainWindow.height - height) * 0.5
     color: "#f0f0f0"
+
+    onVisibleChanged: if (visible) refreshProgress()
+
+    Timer {
+        objectName: "markingProgressTimer"
+        interval: 200
+        repeat: true
+        running: root.visible
+        onTriggered: root.refreshProgress()
+    }
 
     Rectangle {
         objectName: "markingBackground"
@@ -30,18 +56,6 @@ Window {
         color: "#f0f0f0"
         border.color: "black"
         border.width: 1
-
-        MouseArea {
-            property point pressPoint: Qt.point(0, 0)
-
-            objectName: "markingDrag"
-            anchors.fill: parent
-            onPressed: pressPoint = Qt.point(mouse.x, mouse.y)
-            onPositionChanged: {
-                root.x += mouse.x - pressPoint.x
-                root.y += mouse.y - pressPoint.y
-            }
-        }
 
         Column {
             anchors.centerIn: parent
@@ -96,6 +110,25 @@ Window {
                 verticalAlignment: Text.AlignVCenter
                 text: qsTr("标刻中")
             }
+
+            Text {
+                id: id_progress
+                objectName: "markingProgress"
+                anchors.horizontalCenter: parent.horizontalCenter
+                color: "black"
+                font.pointSize: 11
+                horizontalAlignment: Text.AlignHCenter
+            }
+        }
+    }
+
+    // Every end of a drilling job, also a refused one, closes the window.
+    Connections {
+        target: cutThreadCtrl
+        function onIsRunningChanged() {
+            root.refreshProgress()
+            if (!cutThreadCtrl.isRunning)
+                root.hide()
         }
     }
 

@@ -472,6 +472,97 @@ TEST_F(ShellQml, LanguageIndexSetsTheInterfaceLanguageAtStart)
     SystemParameter::ins()->setLanguageIndex(0);
 }
 
+// The cards bind before the language is loaded; the box of a missing card library still
+// speaks the chosen language and names what was looked for.
+TEST_F(ShellQml, AMissingCardLibraryIsToldInTheChosenLanguage)
+{
+    ASSERT_TRUE(
+        m_dir.writeFile(QStringLiteral("data/OVMarkConfig.json"), R"({"systemParameter": {"languageIndex": 1}})"));
+    ASSERT_TRUE(m_dir.writeFile(QStringLiteral("data/CardConfig.json"),
+                                R"({"cardCommPara": "127.0.0.1|127.0.0.1", "cardCommPort": [1, 1]})"));
+    unloadCardLinkLibrary();
+    const QString copy = m_dir.file(QStringLiteral("libcardlink.so"));
+    ASSERT_TRUE(QFile::copy(ov::test::binDir() + QStringLiteral("/libcardlink.so"), copy));
+    ASSERT_EQ(loadCardLinkLibrary(), 0) << "a good load forgets what was told before";
+    unloadCardLinkLibrary();
+    ASSERT_TRUE(QFile::remove(copy));
+    setCardLinkLibraryName(QStringLiteral("libcardlink-missing.so"));
+    QStringList warnings;
+    KPromptService::ins()->setResponder([&](const KPrompt& p) {
+        if (p.kind == KPrompt::Box && p.icon == KPrompt::Warning)
+            warnings << p.text;
+        return KPromptAnswer();
+    });
+    OvShell shell;
+    shell.startUp();
+    setCardLinkLibraryName(QStringLiteral("libcardlink.so"));
+    ASSERT_EQ(warnings.size(), 1) << warnings.join('|').toStdString();
+    EXPECT_TRUE(warnings.front().startsWith(QStringLiteral("Loading libcardlink-missing.so failed")))
+        << warnings.front().toStdString();
+    EXPECT_TRUE(warnings.front().contains(m_dir.path())) << warnings.front().toStdString();
+    shell.shutDown(0);
+    SystemParameter::ins()->setLanguageIndex(0);
+}
+
+// The work range of a fresh directory has room to work in, and one set as the cutting-range
+// dialog sets it comes back after a restart in both files.
+TEST_F(ShellQml, TheWorkRangeSurvivesARestart)
+{
+    ASSERT_TRUE(m_dir.writeFile(QStringLiteral("data/CardConfig.json"),
+                                R"({"cardCommPara": "127.0.0.1|127.0.0.1", "cardCommPort": [1, 1]})"));
+    KWorkParamSettings* w = KWorkParamSettings::ins();
+    KDeviceConfig* d = KDeviceConfig::ins();
+    w->restoreDefaults();
+    const auto range = [d] {
+        return QList<double>{d->cutRangeLeft(), d->cutRangeTop(), d->cutRangeRight(), d->cutRangeBottom()};
+    };
+    const auto stored = [this](const char* file, const char* section, const QStringList& keys) {
+        const QJsonObject o = QJsonDocument::fromJson(m_dir.readFile(QString::fromLatin1(file)))
+                                  .object()
+                                  .value(QLatin1String(section))
+                                  .toObject();
+        QList<double> values;
+        for (const QString& k : keys)
+            values << o.value(k).toDouble(-1);
+        return values;
+    };
+    const QStringList deviceKeys{"cutRangeLeft", "cutRangeTop", "cutRangeRight", "cutRangeBottom"};
+    const QStringList workKeys{"fPlatLeftRange", "fPlatTopRange", "fPlatRightRange", "fPlatBottomRange"};
+    const QList<double> fresh{0, 3000, 1500, 0};
+    {
+        OvShell shell;
+        shell.startUp();
+        EXPECT_EQ(range(), fresh);
+        shell.shutDown(0);
+    }
+    EXPECT_EQ(stored("data/OVMark.json", "deviceConfig", deviceKeys), fresh);
+    EXPECT_EQ(stored("data/OVMarkConfig.json", "markWorkParamSettings", workKeys), fresh);
+    {
+        OvShell shell;
+        shell.startUp();
+        // What the dialog's confirmation does.
+        w->setFPlatLeftRange(-10);
+        w->setFPlatTopRange(2000);
+        w->setFPlatRightRange(1200);
+        w->setFPlatBottomRange(5);
+        KMarkDocument::ins()->savePara();
+        KActionDispatch::ins()->saveSetup();
+        KJOGMotion::ins()->setWorkRange();
+        shell.shutDown(0);
+    }
+    w->restoreDefaults();
+    d->setCutRangeLeft(0);
+    {
+        OvShell shell;
+        shell.startUp();
+        EXPECT_EQ(range(), (QList<double>{-10, 2000, 1200, 5}));
+        shell.shutDown(0);
+    }
+    EXPECT_EQ(stored("data/OVMark.json", "deviceConfig", deviceKeys), (QList<double>{-10, 2000, 1200, 5}));
+    EXPECT_EQ(stored("data/OVMarkConfig.json", "markWorkParamSettings", workKeys), (QList<double>{-10, 2000, 1200, 5}));
+    w->restoreDefaults();
+}
+
 TEST_F(ShellQml, EveryServiceObjectIsReachableByItsName)
 {
     OvShell shell;

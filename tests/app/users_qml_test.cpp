@@ -12,6 +12,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <memory>
 
@@ -74,6 +75,12 @@ protected:
     void click(const char* button) { QMetaObject::invokeMethod(part(button), "clicked"); }
 
     QString message() { return part("messageDialog")->property("text").toString(); }
+
+    void typeKeys(const char* text)
+    {
+        for (const char* c = text; *c; ++c)
+            QTest::keyClick(window.get(), *c);
+    }
 
     RecordingJog jog;
     std::unique_ptr<QQmlEngine> engine;
@@ -165,6 +172,37 @@ TEST_F(AdminDialogQml, PasswordChangeReportsItsOutcome)
     type("passwordField", QStringLiteral("新的"));
     click("loginButton");
     EXPECT_EQ(message(), QStringLiteral("不能修改用户密码！"));
+}
+
+TEST_F(AdminDialogQml, EnterTypedInTheWindowLogsIn)
+{
+    // Typed for real: focus starts in the password field, Enter (either key) presses "登录".
+    for (Qt::Key enter : {Qt::Key_Return, Qt::Key_Enter}) {
+        AdminLogin::ins()->reset();
+        AdminLogin::ins()->setAdminType(QStringLiteral("operator")); // as the list shows
+        jog.goHomeCalls = 0;
+        AdminLogin::ins()->loginInit();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        typeKeys("wrong");
+        QTest::keyClick(window.get(), enter);
+        EXPECT_EQ(message(), QStringLiteral("密码输入错误！")) << enter;
+        // Enter answers the message; it does not log in again.
+        QTest::keyClick(window.get(), enter);
+        EXPECT_FALSE(part("messageDialog")->property("visible").toBool()) << enter;
+        EXPECT_TRUE(window->isVisible()) << enter;
+
+        part("messageDialog")->setProperty("text", QString());
+        // Focus is back in the password field, which keeps what was typed.
+        QObject* field = part("passwordField");
+        EXPECT_TRUE(field->property("activeFocus").toBool()) << enter;
+        field->setProperty("text", QString());
+        typeKeys("o-pass");
+        QTest::keyClick(window.get(), enter);
+        EXPECT_FALSE(window->isVisible()) << enter;
+        EXPECT_EQ(jog.goHomeCalls, 1) << enter;
+        EXPECT_EQ(AdminLogin::ins()->users(), (QList<bool>{false, false, true})) << enter;
+        EXPECT_EQ(message(), QString()) << enter;
+    }
 }
 
 #include "users_qml_test.moc"

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QPasswordDigestor>
 #include <QSignalSpy>
+#include <QTranslator>
 
 namespace {
 
@@ -83,21 +84,69 @@ TEST_F(UsersTest, WithoutTheFileEachRoleIsAskedAndCancelAsksAgainNextStart)
     EXPECT_FALSE(tryLogin("admin", QStringLiteral("x"), 0));
 
     SQLiteList::ins()->release();
+    // Each password is typed twice. The first answer is empty and asked again; the technician's
+    // second typing differs, which is refused and asked from the start.
+    const QStringList typed = {"", "pw-a", "pw-a", "pw-t", "pw-x", "pw-t", "pw-t", "pw-o", "pw-o"};
     int asked = 0;
     answer = [&](const KPrompt& p) {
         KPromptAnswer a;
+        if (p.kind != KPrompt::Text)
+            return a;
         a.accepted = true;
-        // The first answer is empty and must be asked again.
-        a.text = asked++ == 0 ? QString() : QStringLiteral("pw-%1").arg(asked);
+        a.text = typed.value(asked++);
         EXPECT_TRUE(p.masked);
-        EXPECT_EQ(p.kind, KPrompt::Text);
         return a;
     };
     SQLiteList::ins()->open();
-    EXPECT_EQ(asked, 4);
+    EXPECT_EQ(asked, typed.size());
     ASSERT_TRUE(SQLiteList::ins()->hasUserTable());
-    EXPECT_TRUE(tryLogin("admin", QStringLiteral("pw-2"), 0));
-    EXPECT_TRUE(tryLogin("operator", QStringLiteral("pw-4"), 2));
+    EXPECT_TRUE(tryLogin("admin", QStringLiteral("pw-a"), 0));
+    EXPECT_TRUE(tryLogin("technician", QStringLiteral("pw-t"), 1));
+    EXPECT_FALSE(tryLogin("technician", QStringLiteral("pw-x"), 1));
+    EXPECT_TRUE(tryLogin("operator", QStringLiteral("pw-o"), 2));
+    int warned = 0;
+    for (const KPrompt& p : recorded())
+        warned += p.kind == KPrompt::Box && p.icon == KPrompt::Warning;
+    EXPECT_EQ(warned, 1); // the differing pair, once
+}
+
+TEST_F(UsersTest, FirstStartPromptsFollowTheLanguage)
+{
+    const struct {
+        const char* catalogue;
+        QStringList labels;
+    } cases[] = {
+        {":/en_US.qm",
+         {"Set the initial password of Administrator:", "Enter the initial password of Administrator again:",
+          "Set the initial password of Technician:", "Enter the initial password of Technician again:",
+          "Set the initial password of Operator:", "Enter the initial password of Operator again:"}},
+        {":/zh_TW.qm",
+         {"請設定管理員的初始密碼:", "請再次輸入管理員的初始密碼:", "請設定技術員的初始密碼:",
+          "請再次輸入技術員的初始密碼:", "請設定操作員的初始密碼:", "請再次輸入操作員的初始密碼:"}},
+    };
+    for (const auto& c : cases) {
+        QTranslator translator;
+        ASSERT_TRUE(translator.load(QLatin1String(c.catalogue)));
+        QCoreApplication::installTranslator(&translator);
+        SQLiteList::ins()->release();
+        QFile::remove(QStringLiteral("data.db"));
+        {
+            std::lock_guard<std::mutex> l(mutex);
+            prompts.clear();
+        }
+        answer = [](const KPrompt&) {
+            KPromptAnswer a;
+            a.accepted = true;
+            a.text = QStringLiteral("pw");
+            return a;
+        };
+        SQLiteList::ins()->open();
+        QCoreApplication::removeTranslator(&translator);
+        QStringList labels;
+        for (const KPrompt& p : recorded())
+            labels << p.text;
+        EXPECT_EQ(labels.join(QLatin1Char('|')), c.labels.join(QLatin1Char('|'))) << c.catalogue;
+    }
 }
 
 TEST_F(UsersTest, LoginSetsTheRoleOfTheCheckedUserOnly)

@@ -2,6 +2,7 @@
 #include "linktest.h"
 
 #include <array>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -484,29 +485,117 @@ TEST(CardPeerProgramPeer, PrintsItsPortAndServesUntilTerminated)
     }
 }
 
+namespace {
+
+// Runs the shipped peer program with its arguments; its stdout is read through `out`.
+pid_t spawnPeer(const std::vector<std::string>& args, int* out)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -1;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
+    posix_spawn_file_actions_addclose(&fa, fds[0]);
+    const std::string exe = linktest::binDir() + "/ov-card-peer";
+    std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv.data(), environ) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&fa);
+    close(fds[1]);
+    *out = fds[0];
+    return pid;
+}
+
+std::string readLine(int fd)
+{
+    std::string line;
+    char ch;
+    while (line.find('\n') == std::string::npos && read(fd, &ch, 1) == 1)
+        line += ch;
+    return line;
+}
+
+// Asks until the answer is `want`, bounded.
+bool answersWithin(RawClient& c, const std::string& ask, const std::string& want, int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        c.send(z(ask));
+        if (c.readToNul() == z(want))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+} // namespace
+
+// The program's stage is set up as a machine is: a job's buffers run and a homing run ends
+// without anything set by a test.
+TEST(CardPeerProgramPeer, TheStageRunsItsBuffersAndHomesWithItsOwnDefaults)
+{
+    int out = -1;
+    const pid_t pid = spawnPeer({"--port", "0", "--npv", "1", "--stage"}, &out);
+    ASSERT_GT(pid, 0);
+    const int port = std::atoi(readLine(out).c_str());
+    ASSERT_GT(port, 0);
+    {
+        RawClient c(port);
+        c.send(z("a"));
+        EXPECT_EQ(c.readToNul(), z("[CNC]"));
+        // Homing at the speed the program sets: to the negative limit, then home.
+        c.send(z("I324=50"));
+        EXPECT_EQ(c.readToNul(), z("[CNC]"));
+        c.send(z("#3j-"));
+        EXPECT_EQ(c.readToNul(), z("[CNC]"));
+        EXPECT_TRUE(answersWithin(c, "M302", "1", 5000)) << "the limit flag";
+        c.send(z("#3HM"));
+        EXPECT_EQ(c.readToNul(), z("[CNC]"));
+        EXPECT_TRUE(answersWithin(c, "M303", "1", 5000)) << "the home flag";
+        // A galvo buffer that was started runs empty.
+        c.send(z("open gmbuf"));
+        EXPECT_EQ(c.readToNul(), z("GMBUF1 OPEN"));
+        c.send(z("@G1<$G01X1Y1|G01X2Y2|G01X3Y3|"));
+        EXPECT_EQ(c.readToNul(), z("[CNC]"));
+        c.send(z("@G1<R"));
+        EXPECT_EQ(c.readToNul(), z("[CNC]"));
+        EXPECT_TRUE(answersWithin(c, "@G1<PR", "0,0", 5000)) << "the buffer runs";
+    }
+    kill(pid, SIGTERM);
+    int status = -1;
+    waitpid(pid, &status, 0);
+    close(out);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    // --help says what the stage does by itself.
+    const pid_t help = spawnPeer({"--help"}, &out);
+    ASSERT_GT(help, 0);
+    std::string text;
+    char ch;
+    while (read(out, &ch, 1) == 1)
+        text += ch;
+    close(out);
+    waitpid(help, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (const char* word : {"--rate", "--travel", "M<m>02", "M<m>03", "homing run ends"})
+        EXPECT_NE(text.find(word), std::string::npos) << word << "\n" << text;
+}
+
 TEST(CardPeerProgramPeer, RecordsWhatItWasSentWithTheStageTargets)
 {
     char dir[] = "/tmp/ov-card-peer-XXXXXX";
     ASSERT_TRUE(mkdtemp(dir));
     const std::string record = std::string(dir) + "/card.txt";
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-    posix_spawn_file_actions_addclose(&fa, out[0]);
-    const std::string exe = linktest::binDir() + "/ov-card-peer";
-    const char* args[] = {exe.c_str(), "--port", "0", "--stage", "--record", record.c_str(), nullptr};
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, exe.c_str(), &fa, nullptr, const_cast<char* const*>(args), environ), 0);
-    posix_spawn_file_actions_destroy(&fa);
-    close(out[1]);
-    std::string line;
-    char ch;
-    while (line.find('\n') == std::string::npos && read(out[0], &ch, 1) == 1)
-        line += ch;
-    const int port = std::atoi(line.c_str());
-    ASSERT_GT(port, 0) << line;
+    int out = -1;
+    const pid_t pid = spawnPeer({"--port", "0", "--stage", "--record", record}, &out);
+    ASSERT_GT(pid, 0);
+    const int port = std::atoi(readLine(out).c_str());
+    ASSERT_GT(port, 0);
     {
         // The link's own version query stays out; bare and framed commands go in, each with
         // where motor 1 was told to go when it came.
@@ -514,17 +603,16 @@ TEST(CardPeerProgramPeer, RecordsWhatItWasSentWithTheStageTargets)
         c.send(z("%GNPV"));
         EXPECT_EQ(c.readToNul(), z("NPV2"));
         c.send(z("a"));
-        c.readToNul();
+        EXPECT_EQ(c.readToNul(), z("[CNC]"));
         c.send(z("#1j=2500"));
-        c.readToNul();
+        EXPECT_EQ(c.readToNul(), z("[CNC]"));
         c.send(z("%1%*GPOUT1=3"));
         EXPECT_EQ(c.readToNul(), z("%1%[CNC]"));
     }
     kill(pid, SIGTERM);
-    while (read(out[0], &ch, 1) == 1) {}
-    close(out[0]);
     int status = -1;
     waitpid(pid, &status, 0);
+    close(out);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     std::FILE* f = std::fopen(record.c_str(), "r");
     ASSERT_TRUE(f);
@@ -535,7 +623,7 @@ TEST(CardPeerProgramPeer, RecordsWhatItWasSentWithTheStageTargets)
         long long ms = 0;
         double m1 = 0, m2 = 0;
         char text[256] = {};
-        ASSERT_EQ(std::sscanf(buf, "%lld\t%lf\t%lf\t%255[^\n]", &ms, &m1, &m2, text), 4) << buf;
+        EXPECT_EQ(std::sscanf(buf, "%lld\t%lf\t%lf\t%255[^\n]", &ms, &m1, &m2, text), 4) << buf;
         texts.push_back(text);
         motor1.push_back(m1);
     }

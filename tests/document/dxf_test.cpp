@@ -167,6 +167,36 @@ TEST_F(DxfTest, SplineWithTooManyKnotsIsSkipped)
     EXPECT_TRUE(log.warnings().contains("knots over size 10001"));
 }
 
+TEST_F(DxfTest, NegativeCircleRadiusIsTakenBySizeBothWays)
+{
+    ASSERT_TRUE(
+        dir.writeFile("negative.dxf", dxfText({"0", "CIRCLE", "8", "0", "10", "2", "20", "3", "30", "0", "40", "-1"})));
+    const QList<KEntityHandle> es = open(dir.file("negative.dxf"));
+    ASSERT_EQ(es.size(), 1);
+    EXPECT_EQ(es[0]->params().mid(0, 3), (QList<double>{2, 3, 1}));
+    const std::vector<QPointF> pts = es[0]->toPoints(0.001);
+    double length = 0;
+    for (size_t i = 1; i < pts.size(); ++i)
+        length += QLineF(pts[i - 1], pts[i]).length();
+    EXPECT_NEAR(length, 2 * kPi, 1e-3);
+
+    doc()->clear();
+    KEntityHandle c(new KEntityCircle(0, 0, -1, kPi / 4, false));
+    c->setLayer(1);
+    doc()->addEntity(c);
+    ASSERT_TRUE(doc()->save(dir.file("out.dxf")));
+    QFile f(dir.file("out.dxf"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QStringList lines;
+    for (const QByteArray& l : f.readAll().split('\n'))
+        lines << QString::fromUtf8(l).trimmed();
+    const int circle = lines.indexOf("CIRCLE");
+    ASSERT_GT(circle, 0);
+    const int radius = lines.indexOf("40", circle);
+    ASSERT_GT(radius, circle);
+    EXPECT_EQ(lines.value(radius + 1), "1.0");
+}
+
 TEST_F(DxfTest, InsertsPlaceArraysAndHonourTheBasePoint)
 {
     const QList<KEntityHandle> es = open(fixture("inserts.dxf"));

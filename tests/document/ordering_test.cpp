@@ -1,5 +1,6 @@
 // The ordering commands: the sorts and their shared steps, picks on cutting paths, manual
 // numbering, processed marks and the one-step optimisation.
+#include "common/orderwatch.h"
 #include "document/kactionorder.h"
 #include "document/kmodifyentitycommand.h"
 #include "entity/cornerfigures.h"
@@ -400,6 +401,28 @@ TEST_F(OrderTest, ManualNumberingByPicks)
     hub()->manualSetEntityOrder(QPointF(5, 20)); // c to 1 (already)
     hub()->manualSetEntityOrder(QPointF(5, 20)); // c to 2: a moves to 1
     EXPECT_EQ(doc()->orderedEntities(), (QList<KEntityHandle>{a, c, b}));
+}
+
+TEST_F(OrderTest, ManualNumberingRenumbersUnderTheStoresLockWhileAWorkerReads)
+{
+    QList<KEntityHandle> lines;
+    for (int i = 0; i < 2000; ++i)
+        lines << line(0, i, 10, i);
+    store(lines, {});
+    ordertest::OrderWatch watch(lines);
+    watch.probe()->setOrderIndex(2001);
+    doc()->addEntity(watch.probe());
+    const QPointF onLast(5, 1999);
+    watch.start();
+    for (int round = 0; round < 200; ++round) {
+        KUserSetting::ins()->setManualOrderIndex(1);
+        hub()->manualSetEntityOrder(onLast); // the last line to 1, the others down one place
+        KUserSetting::ins()->setManualOrderIndex(2000);
+        hub()->manualSetEntityOrder(onLast); // and back
+    }
+    EXPECT_EQ(watch.stop(), 0) << "of " << watch.looks() << " looks";
+    EXPECT_GT(watch.looks(), 0);
+    EXPECT_EQ(doc()->orderedEntities().value(1999), lines.last());
 }
 
 TEST_F(OrderTest, PickBeforeNumberingStartedRestartsAtOne)

@@ -219,6 +219,19 @@ TEST_F(TransformTest, RegularArrayRefusesCountsBelowOne)
     EXPECT_EQ(doc()->count(), 1);
 }
 
+TEST_F(TransformTest, RegularArrayPastTheLargestSizeIsRefusedWithAWarning)
+{
+    selected(box(0, 0, 1, 1));
+    selected(box(5, 0, 1, 1));
+    Messages messages;
+    const int cases[][2] = {{10001, 1}, {1, 10001}, {1000, 501}, {2000000000, 2000000000}};
+    for (const auto& c : cases)
+        hub()->regularArray(c[0], c[1], 1, 1, 0, 1, 0);
+    EXPECT_EQ(messages.warnings().filter("阵列数量过大").size(), 4);
+    EXPECT_EQ(hub()->count(), 0);
+    EXPECT_EQ(doc()->count(), 2);
+}
+
 namespace {
 
 // The setup file is written into the current directory: a temporary one.

@@ -118,8 +118,9 @@ protected:
             if (m_bodyHook)
                 m_bodyHook(w);
         };
-        DrillBodies& b = DrillBodies::ins();
-        b.galvoOne = b.galvoTwo = b.largeFormatOne = b.largeFormatTwo = b.flying = b.layered = body;
+        DrillBodies::update([&](DrillBodies& b) {
+            b.galvoOne = b.galvoTwo = b.largeFormatOne = b.largeFormatTwo = b.flying = b.layered = body;
+        });
         KDrawingDocument::ins()->clear();
     }
     void TearDown() override
@@ -127,7 +128,7 @@ protected:
         ctl()->setStopFlag(true);
         ctl()->wait(30000);
         ctl()->setStopFlag(false);
-        DrillBodies::ins() = DrillBodies();
+        DrillBodies::update([](DrillBodies& b) { b = DrillBodies(); });
         DrillMachine::install(nullptr);
         KDrawingDocument::ins()->clear();
         ExtendedParameter::ins()->restoreDefaults();
@@ -297,6 +298,12 @@ TEST_F(DrillJobPeer, EveryCellAndEntityReachesEveryWorkerAfterThePlatformIsInPla
                         {"加工结束后发信号 0", "加工结束后发信号2 0", "管理加工线程执行结束 1", "执行振镜回零",
                          "清理加工线程", "清理加工线程", "停止轴动作"}));
     EXPECT_EQ(m_machine.callsNow(), (QStringList{"coorDefinition", "closeQML"}));
+    // Its window showed every shape of every cell; after it closed the operator is told.
+    EXPECT_EQ(ctl()->jobDone(), 12);
+    EXPECT_EQ(ctl()->jobTotal(), 12);
+    ASSERT_EQ(m_machine.messagesNow().size(), 1);
+    EXPECT_TRUE(m_machine.messagesNow()[0].startsWith(QStringLiteral("加工完成: 12 个图形, 用时 00:00:")))
+        << m_machine.messagesNow()[0].toStdString();
     EXPECT_FALSE(KFly2DCutter::ins()->isFlown(3));
     EXPECT_EQ(ctl()->laserHeadEnabled(), (QList<bool>{false, false, false, false}));
 }

@@ -39,15 +39,19 @@ class RecordingBodies {
 public:
     RecordingBodies()
     {
-        DrillBodies& b = DrillBodies::ins();
-        b.largeFormatOne = record("largeFormatOne");
-        b.largeFormatTwo = record("largeFormatTwo");
-        b.flying = record("flying");
-        b.layered = record("layered");
-        b.galvoOne = record("galvoOne");
-        b.galvoTwo = record("galvoTwo");
+        DrillBodies::update([this](DrillBodies& b) {
+            b.largeFormatOne = record("largeFormatOne");
+            b.largeFormatTwo = record("largeFormatTwo");
+            b.flying = record("flying");
+            b.layered = record("layered");
+            b.galvoOne = record("galvoOne");
+            b.galvoTwo = record("galvoTwo");
+        });
     }
-    ~RecordingBodies() { DrillBodies::ins() = DrillBodies(); }
+    ~RecordingBodies()
+    {
+        DrillBodies::update([](DrillBodies& b) { b = DrillBodies(); });
+    }
     QStringList calls() const
     {
         QMutexLocker l(&m_mx);
@@ -174,6 +178,46 @@ TEST(DrillWorker, ManyHandOversLoseNoEntityAndNeverHang)
     ASSERT_EQ(seen.size(), handed.size());
     for (int i = 0; i < handed.size(); ++i)
         EXPECT_EQ(seen[i], handed[i].data()) << i;
+}
+
+TEST(DrillWorker, TwoWorkersReadTheBodyTableWhileItIsReplaced)
+{
+    // Bodies whose state lives on the heap: a torn copy of the table shows as a wrong tag.
+    std::atomic<int> bad{0};
+    std::atomic<int> ran{0};
+    auto body = [&](const std::string& tag) {
+        return [&bad, &ran, tag](DrillOneEntThread&, const KEntityHandle&) {
+            bad += tag.size() == 40 && (tag[0] == 'a' || tag[0] == 'b') ? 0 : 1;
+            ++ran;
+        };
+    };
+    DrillBodies::update([&](DrillBodies& b) { b.galvoOne = body(std::string(40, 'a')); });
+    std::atomic<bool> done{false};
+    std::thread installer([&] {
+        for (int i = 0; !done; ++i)
+            DrillBodies::update([&](DrillBodies& b) { b.galvoOne = body(std::string(40, i % 2 ? 'a' : 'b')); });
+    });
+    DrillOneEntThread w1(1, 1, 0, job());
+    DrillOneEntThread w2(1, 2, 0, job());
+    for (int i = 0; i < 200; ++i) {
+        for (DrillOneEntThread* w : {&w1, &w2}) {
+            w->handOver(pointOn(1, i, 0));
+            if (i == 0)
+                w->start();
+        }
+        const ov::Deadline d(5000);
+        while ((w1.isBusy() || w2.isBusy()) && !d.expired())
+            std::this_thread::yield();
+        ASSERT_FALSE(w1.isBusy() || w2.isBusy()) << i;
+    }
+    done = true;
+    installer.join();
+    w1.requestStop();
+    w2.requestStop();
+    ASSERT_TRUE(w1.wait(2000) && w2.wait(2000));
+    EXPECT_EQ(ran, 400);
+    EXPECT_EQ(bad, 0);
+    DrillBodies::update([](DrillBodies& b) { b = DrillBodies(); });
 }
 
 TEST(DrillWorker, AStopWhileWaitingEndsTheThread)

@@ -355,6 +355,45 @@ protected:
 
 } // namespace
 
+TEST_F(FlyDriver, ADriverWhoseThreadOutlivesTheBoundIsKeptNotFreed)
+{
+    struct Stubborn : NS_VEL_VDS2::IThreadCallback {
+        std::atomic<bool> release{false};
+        std::atomic<int> stopSeen{0};
+        NS_VEL_VDS2::CThread* record = nullptr;
+        int run() override
+        {
+            while (!release) {
+                stopSeen = record->nStopNow.load();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            return 1;
+        }
+    } body;
+    auto* d = new CFlyScan2DMgr;
+    body.record = &d->threadRecord();
+    d->threadRecord().callback = &body;
+    ASSERT_EQ(d->runner().start(), 1);
+    const int kept = CFlyScan2DMgr::keptCount();
+    ov::Clock::ins().setScaled(1000); // the join bound passes in a few real milliseconds
+    EXPECT_FALSE(CFlyScan2DMgr::retire(d));
+    ov::Clock::ins().setReal();
+    EXPECT_EQ(CFlyScan2DMgr::keptCount(), kept + 1);
+    // Still whole and still its thread's: the body keeps reading the record it was given.
+    EXPECT_EQ(d->threadRecord().nState, 5);
+    EXPECT_TRUE(d->runner().hasThread());
+    ASSERT_TRUE(ov::test::waitUntil([&] { return body.stopSeen == 1; }));
+    body.release = true;
+    ASSERT_TRUE(ov::test::waitUntil([&] { return d->threadRecord().nState == 3; }));
+    EXPECT_TRUE(d->runner().terminate());
+    EXPECT_FALSE(d->runner().hasThread());
+
+    // A driver whose thread stops is freed.
+    auto* e = new CFlyScan2DMgr;
+    EXPECT_TRUE(CFlyScan2DMgr::retire(e));
+    EXPECT_EQ(CFlyScan2DMgr::keptCount(), kept + 1);
+}
+
 TEST_F(FlyDriver, InitConfiguresTheTransportForCardOneAndHandsTheRecordsOn)
 {
     m_device.fAxisScaleX = 1000;

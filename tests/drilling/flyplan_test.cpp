@@ -619,6 +619,48 @@ TEST_F(FlyCut, TheRunControlStopEndsADialogFlight)
     EXPECT_TRUE(Fly2DCutPara::ins()->readyDataBtnCtrl());
 }
 
+TEST_F(FlyCut, ADialogFlightThatFailsIsNoSuccess)
+{
+    CFlyScan2DMgr* d = cutter()->manager(2);
+    struct Outcome : NS_VEL_VDS2::IThreadCallback {
+        int result = 0;
+        int run() override { return result; }
+    } body;
+    d->threadRecord().callback = &body;
+    EXPECT_FALSE(cutter()->startLayer(2));
+    EXPECT_TRUE(m_log->has(QtWarningMsg, QStringLiteral("图层飞行加工失败: 2")));
+    body.result = 1;
+    EXPECT_TRUE(cutter()->startLayer(2));
+    d->threadRecord().callback = d;
+    EXPECT_TRUE(Fly2DCutPara::ins()->readyDataBtnCtrl());
+}
+
+TEST_F(FlyCut, TheThreeAxisMoveGoesToCardOneAndWaitsForEveryAxis)
+{
+    stage(1).setInstantMoves(true);
+    EXPECT_TRUE(cutter()->moveXYZ(1.5, -2, 3, true));
+    EXPECT_TRUE(sentHas(1, "#1j=1500"));
+    EXPECT_TRUE(sentHas(1, "#2j=-2000"));
+    EXPECT_TRUE(sentHas(1, "#3j=3000"));
+    for (const char* flag : {"M105", "M205", "M305"})
+        EXPECT_TRUE(sentHas(1, flag)) << flag;
+    EXPECT_TRUE(sent(2).empty());
+    EXPECT_TRUE(m_log->has(QtInfoMsg, QStringLiteral("轴已全部到位退出")));
+
+    // A refused move stops the rest; a closed card sends nothing.
+    clearSent();
+    EXPECT_FALSE(cutter()->moveXYZ(0, 1e12, 0, false)); // no pulse count for Y
+    EXPECT_TRUE(sentHas(1, "#1j=0"));
+    EXPECT_FALSE(sentHas(1, "#3j=0"));
+    UserCardControlManager* t = UserCardControlManager::ins();
+    const MccHandle c = t->channel(0);
+    t->setChannel(0, MccHandle());
+    clearSent();
+    EXPECT_FALSE(cutter()->moveXYZ(0, 0, 0, true));
+    t->setChannel(0, c);
+    EXPECT_TRUE(sent(1).empty());
+}
+
 TEST_F(FlyCut, StopSlotsAndFlags)
 {
     CFlyScan2DMgr* d0 = cutter()->manager(0);
@@ -681,7 +723,7 @@ public:
         ++flights;
         while (hold && !record->nStopRequest)
             ov::sleepMs(5);
-        return 1;
+        return result;
     }
     QStringList calls()
     {
@@ -698,6 +740,7 @@ public:
     QStringList m_calls;
     std::atomic<int> flights{0};
     std::atomic<bool> hold{false};
+    std::atomic<int> result{1};
     NS_VEL_VDS2::CThread* record = nullptr;
 };
 
@@ -730,10 +773,13 @@ protected:
         FlyCut::TearDown();
     }
     CFlyScan2DMgr* driver() { return cutter()->manager(2); }
-    bool fly(const KEntityHandle& e, int head = 1, bool dryRun = false)
+    bool fly(const KEntityHandle& e, int head = 1, bool dryRun = false, bool* failed = nullptr)
     {
         DrillOneEntThread worker(1, head, 2, drilltest::jobNow(dryRun));
-        return worker.drillOneEntFly(e, 1, head, m_stop);
+        const bool r = worker.drillOneEntFly(e, 1, head, m_stop);
+        if (failed)
+            *failed = worker.failed();
+        return r;
     }
     int sentCount(int card, const std::string& text) const
     {
@@ -853,10 +899,32 @@ TEST_F(FlyDrill, AStopHaltsTheFlightAndSwitchesModulationOff)
     EXPECT_TRUE(cutter()->isFlown(2));
 }
 
+TEST_F(FlyDrill, AFailedFlightFailsTheLayerAndTheWorker)
+{
+    setEntry(&KMarkParameter::flyScanWorkMode, &KMarkParameter::setFlyScanWorkMode, 3, 5);
+    m_machine.result = 0;
+    bool failed = false;
+    EXPECT_FALSE(fly(m_entity, 1, false, &failed));
+    EXPECT_TRUE(failed);             // the controller ends the job as failed: no end pulse
+    EXPECT_EQ(m_machine.flights, 1); // no further level
+    EXPECT_EQ(m_machine.calls().filter(QStringLiteral("z1")), QStringList{QStringLiteral("z1=10")});
+    EXPECT_FALSE(m_log->has(QtInfoMsg, QStringLiteral("头 1 加工完成...")));
+    EXPECT_EQ(sentCount(1, "FLC MO,0"), 1);
+    EXPECT_TRUE(cutter()->isFlown(2));
+    EXPECT_TRUE(Fly2DCutPara::ins()->readyDataBtnCtrl());
+    // A flight that succeeds leaves the worker sound.
+    m_machine.result = 1;
+    cutter()->initIsCut();
+    EXPECT_TRUE(fly(m_entity, 1, false, &failed));
+    EXPECT_FALSE(failed);
+}
+
 TEST_F(FlyDrill, AFailedStartStillSwitchesModulationOff)
 {
     driver()->threadRecord().callback = nullptr; // the driver cannot start a thread
-    EXPECT_TRUE(fly(m_entity));
+    bool failed = false;
+    EXPECT_FALSE(fly(m_entity, 1, false, &failed));
+    EXPECT_TRUE(failed);
     EXPECT_TRUE(m_log->has(QtInfoMsg, QStringLiteral("启动二维飞行失败！")));
     EXPECT_EQ(sentCount(1, "FLC MO,1"), 1);
     EXPECT_EQ(sentCount(1, "FLC MO,0"), 1);

@@ -270,13 +270,13 @@ TEST_F(FovFly, ModeZeroPreparesPointsWithGalvoOffsets)
     engine.points[1].fY = -15.9;
     EXPECT_TRUE(engine.CheckGalvoRange());
 
-    // Without a process velocity there is no step.
+    // Without a process velocity there is no step: refused before planning.
     err.Clear();
     para.scan.fScannerSizeX = 30;
     para.scan.fFlyProcDesVel = 0;
     withMode(0);
     EXPECT_EQ(lib.Prepare(err), 0);
-    EXPECT_NE(errors().find("二维飞行数据规划错误！"), std::string::npos);
+    EXPECT_NE(errors().find("参数fFlyProcDesVel=0超出范围(0, 20000]"), std::string::npos) << errors();
 }
 
 TEST_F(FovFly, DrillsBecomePolylinesWithSampledArcs)
@@ -414,6 +414,69 @@ TEST_F(FovFly, PlannerModesPrepareByMode)
     withMode(12);
     EXPECT_EQ(lib.Prepare(err), 0);
     EXPECT_NE(errors().find("二维飞行数据规划错误,您可以尝试,改小加工速度,或者改大振镜范围."), std::string::npos);
+}
+
+TEST_F(FovFly, ValuesOutOfRangeFromAParameterFileAreRefusedBeforePlanning)
+{
+    const std::string path = (std::filesystem::temp_directory_path() / "ov_fovfly_ranges.ini").string();
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+        const char* named;
+    } cases[] = {
+        {"FlyScanPara", "fFillDist", "0.001", "fFillDist=0.001"}, // was raised to 0.01 and planned
+        {"FlyScanPara", "fFillDist", "-1", "填充间距不能小于或等于0！"},
+        {"FlyScanPara", "fFlyProcDesVel", "1e9", "fFlyProcDesVel=1e+09"},
+        {"FlyScanPara", "fBlockSizeX", "inf", "fBlockSizeX=inf"},
+        {"FlyScanPara", "fScannerSizeY", "1e30", "fScannerSizeY=1e+30"},
+        {"Layer01", "nRepeatCnt", "-5", "nRepeatCnt=-5"},
+        {"DevicePara", "fInPosTol", "nan", "TDevicePara=nan"},
+    };
+    for (const Case& c : cases) {
+        lib.ClearDrills();
+        lib.AddDrill(poly({{0, 0}, {5, 0}, {5, 5}, {0, 5}, {0, 0}}));
+        para.scan.nWorkMode = 4;
+        para.scan.fFillDist = 0.5;
+        lib.SetInitPara(para);
+        ASSERT_EQ(lib.SaveParasToFile(path.c_str()), 1);
+        std::ifstream in(path);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        const std::string header = std::string("[") + c.section + "]\n";
+        const std::size_t at = text.find(header);
+        ASSERT_NE(at, std::string::npos) << c.section;
+        // The file's own line for the key, in its section, takes the value.
+        const std::size_t line = text.find(std::string("\n") + c.key + "=", at);
+        ASSERT_NE(line, std::string::npos) << c.key;
+        const std::size_t end = text.find('\n', line + 1);
+        text.replace(line + 1, end - line - 1, std::string(c.key) + "=" + c.value);
+        std::ofstream(path) << text;
+        ASSERT_EQ(lib.LoadParasFromFile(path.c_str()), 1);
+        err.Clear();
+        mcc.clear();
+        EXPECT_EQ(lib.Prepare(err), 0) << c.key;
+        EXPECT_NE(errors().find(c.named), std::string::npos) << errors();
+        EXPECT_TRUE(engine.points.empty());
+        EXPECT_EQ(count(mcc.sent(), "I10"), 0) << c.key; // nothing was planned
+    }
+    std::filesystem::remove(path);
+
+    // Drills from a drill file are checked too.
+    lib.SetInitPara(para);
+    lib.ClearDrills();
+    lib.AddDrill(poly({{0, 0}, {1e300, 0}}));
+    err.Clear();
+    EXPECT_EQ(lib.Prepare(err), 0);
+    EXPECT_NE(errors().find("drill="), std::string::npos) << errors();
+
+    // So is the card's servo period.
+    lib.ClearDrills();
+    lib.AddDrill(poly({{0, 0}, {5, 0}, {5, 5}, {0, 5}, {0, 0}}));
+    mcc.script("I10", {"4000000000"});
+    err.Clear();
+    EXPECT_EQ(lib.Prepare(err), 0);
+    EXPECT_NE(errors().find("控制卡伺服周期超出范围"), std::string::npos) << errors();
 }
 
 TEST_F(FovFly, CardProgramText)

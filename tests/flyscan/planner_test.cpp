@@ -235,6 +235,29 @@ TEST(FlyPlanner, FailuresGiveAnEmptyPlan)
     }
 }
 
+TEST(FlyPlanner, APlanPastItsSizeBoundsFailsAsTooLarge)
+{
+    // The small field runs short paths round again for 15 ticks of travel: with a long tick
+    // that is millions of rounds of a short path.
+    TIFOVPlanPara p = defaults();
+    p.fHalfScanner = 1;
+    p.fServoPeriod = 1;
+    p.fProcVel = 10000;
+    EXPECT_TRUE(IFOVPlanner::Plan(p, {pathOf({{0, 0}, {0.05, 0}})}).empty());
+    EXPECT_TRUE(p.bTooLarge);
+    // A long job at a short tick: more ticks than one plan holds.
+    p = defaults();
+    p.fServoPeriod = 1e-4;
+    p.fProcVel = 1;
+    p.fJumpVel = 1;
+    EXPECT_TRUE(IFOVPlanner::Plan(p, {pathOf({{0, 0}, {600, 0}})}).empty());
+    EXPECT_TRUE(p.bTooLarge);
+    // An ordinary job is not.
+    p = defaults();
+    EXPECT_FALSE(IFOVPlanner::Plan(p, {square(0, 0, 10)}).empty());
+    EXPECT_FALSE(p.bTooLarge);
+}
+
 TEST(FlyPlanner, TightArcsGetHintsWithTheirTurningDirection)
 {
     for (bool clockwise : {false, true}) {

@@ -93,6 +93,17 @@ TEST(CodeReaderText, TheCodeFillsDT470ToDT479Exactly)
               QString(40, QLatin1Char('4')).replace(QRegularExpression("44"), "41"));
     EXPECT_EQ(codeReader::csvField("A1"), "A1");
     EXPECT_EQ(codeReader::csvField("A,\"B"), "\"A,\"\"B\"");
+    // A code that a spreadsheet would take for a formula is written as text.
+    const std::pair<const char*, const char*> formulas[] = {
+        {"=1+2", "\"'=1+2\""},
+        {"+41", "\"'+41\""},
+        {"-2+3", "\"'-2+3\""},
+        {"@SUM(A1)", "\"'@SUM(A1)\""},
+        {"=HYPERLINK(\"x\",1)", "\"'=HYPERLINK(\"\"x\"\",1)\""},
+        {"A=1", "A=1"},
+    };
+    for (const auto& f : formulas)
+        EXPECT_EQ(codeReader::csvField(QString::fromUtf8(f.first)), QString::fromUtf8(f.second)) << f.first;
 }
 
 TEST_F(ReaderTest, ThreeNoReadsAreAFailedRead)

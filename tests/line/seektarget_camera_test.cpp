@@ -165,3 +165,19 @@ TEST_F(CameraCapture, AStopDuringTheSettleTimeEndsTheCaptureBeforeAnyRecognition
     EXPECT_FALSE(m_log->has(QtInfoMsg, QStringLiteral("次识别...")));
     EXPECT_EQ(KMarkLocatorAction::ins()->testName(), QStringLiteral("自动定位"));
 }
+
+TEST_F(CameraCapture, TheAutomaticLocationAimsWithoutTheLastMarksDeviation)
+{
+    // The first capture leaves the sheet's shift behind as the last mark's deviation; the
+    // marking process's location of the same sheet must still measure the whole shift.
+    const QPointF shift(0.2, -0.1);
+    placeSheet({{5, 5}}, 0, shift);
+    ASSERT_TRUE(PlcPollingThread::ins()->seekTargetPlat1(0, m_camera.x(), m_camera.y()));
+    ASSERT_NEAR(KMarkLocatorAction::ins()->holeDeviation().x(), shift.x(), 0.02);
+    KGalvoCali::ins()->clearDstPolyg();
+    ASSERT_TRUE(PlcPollingThread::ins()->seekTargetProcedureSignal(1))
+        << (m_log->warnings() + m_log->infos()).join(QLatin1Char('\n')).toStdString();
+    const DstPolygonInfo r = KGalvoCali::ins()->getDstPolygonInfo(0, 1);
+    EXPECT_NEAR(r.offsetX, shift.x(), 0.02);
+    EXPECT_NEAR(r.offsetY, shift.y(), 0.02);
+}

@@ -263,8 +263,9 @@ TEST_F(CaptureTest, TheOperatorsChoiceAfterAFailedStation)
     } cases[] = {
         {1, true, {wd("404", "0000"), wd("441", "0000")}, "平台一继续抓靶", 2},
         {2, true, {wd("441", "0200"), wd("404", "0000"), wd("441", "0000")}, "平台一跳过抓靶", 1},
-        {3, true, {wd("441", "0400")}, "重新摆片，等待重新抓靶", 1},
-        {4, true, {wd("441", "0800")}, "取走料片，等待重新抓靶", 1},
+        // The sheet is re-placed or taken away: no placement, so the capture did not complete.
+        {3, false, {wd("441", "0400")}, "重新摆片，等待重新抓靶", 1},
+        {4, false, {wd("441", "0800")}, "取走料片，等待重新抓靶", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.choice);
@@ -345,6 +346,33 @@ TEST_F(CaptureTest, TheCaptureWorkerEchoesAndSkipsStationsWithoutWork)
     EXPECT_EQ(moves(1).back(), "#3j=12000A0.200"); // back to the start point
     ExtendedParameter::ins()->setY1StartPoint(0);
     ExtendedParameter::ins()->setX1StartPoint(0);
+    s->setDTlist(QString());
+    s->setCurrentPlat(0);
+}
+
+TEST_F(CaptureTest, ASheetReplacedOrTakenAwayLeavesTheCaptureRequestStanding)
+{
+    setMarks({{10, 5}});
+    m_vision.reply("P1_EDGE1", "[OK]X0Y0A0");
+    m_vision.reply("P1W1_GR", "[NG]");
+    m_plc->setWord(303, 0x000E); // station 1 only
+    m_plc->setWord(323, 0x0000);
+    SeekTarget* s = SeekTarget::ins();
+    s->setCurrentPlat(1);
+    s->setDTlist(QStringLiteral("400"));
+    for (int choice : {3, 4}) {
+        SCOPED_TRACE(choice);
+        m_plc->clearLog();
+        m_log->clear();
+        std::thread operatorThread = answer(choice);
+        s->start();
+        ASSERT_TRUE(s->wait(20000));
+        operatorThread.join();
+        const Lines frames = plc();
+        EXPECT_TRUE(contains(frames, wd("400", "6500")));
+        EXPECT_FALSE(contains(frames, wd("400", "0000"))) << "no placement was stored";
+        EXPECT_TRUE(m_log->has(QtInfoMsg, QStringLiteral("异常停止,重新启用PLC")));
+    }
     s->setDTlist(QString());
     s->setCurrentPlat(0);
 }

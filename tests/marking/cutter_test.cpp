@@ -24,6 +24,7 @@
 #include <QSignalSpy>
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
 using namespace marktest;
@@ -186,6 +187,36 @@ TEST_F(CutterPeer, AStartWhileRunningIsRefusedAndStopEndsTheRunOnBothCards)
     cutter()->stop();
     EXPECT_EQ(sent(), expected);
     EXPECT_EQ(sent2(), expected);
+}
+
+TEST_F(CutterPeer, AStopReachesTheHealthyCardWhileTheOtherIsSilent)
+{
+    // Card 1's link gives up after 1000 ms (read when a channel configures its slot).
+    writeIni(1000);
+    m_card1 = connect(1);
+    UserCardControlManager::ins()->setChannel(0, m_card1);
+    ov::peer::CardScript silent;
+    silent.prefix = true;
+    silent.times = -1;
+    silent.action = ov::peer::CardScript::Action::Silence;
+    m_peer->addScript(silent);
+    m_peer2->clearRecord();
+    std::thread stop([this] { cutter()->stop(); });
+    const Strings expected = {"close gmbuf", "close gmbuf2", "close MTBUF", "#1JS",       "#2JS",       "#3JS",
+                              "#4JS",        "FLC MO,0",     "FLC2 MO,0",   "SPWM CLOSE", "SPWM2 CLOSE"};
+    // Card 2 has all its lines before card 1's first exchange has even timed out.
+    EXPECT_TRUE(m_peer2->waitFor(
+        [&expected](const std::vector<ov::peer::CardRequest>& r) {
+            Strings texts;
+            for (const auto& q : r)
+                if (q.text != "%GNPV" && q.text != "%GLCR")
+                    texts.push_back(q.text);
+            return texts == expected;
+        },
+        700))
+        << "card 2 waited for card 1";
+    stop.join();
+    m_peer->clearScripts();
 }
 
 TEST_F(CutterPeer, PauseAndResumeChangeOnlyOnAnAnswer)
@@ -486,14 +517,14 @@ TEST_F(ProcessPeer, SpeedAndZHelpers)
 TEST_F(ProcessPeer, MovesWaitInPolledStepsAndReportTheirOutcome)
 {
     KDeviceConfig::ins()->setCountPerUnit(QVector<double>(13, 1000.0).toList());
-    KMarkProcess::Outcome outcome = KMarkProcess::Outcome::TimedOut;
+    std::atomic<KMarkProcess::Outcome> outcome{KMarkProcess::Outcome::TimedOut};
     std::thread mover([&] { outcome = m_process.moveXY(10.5, 3, false, true); });
     for (int i = 0; i < 400 && outcome != KMarkProcess::Outcome::Arrived; ++i) {
         m_stage->advance(100);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     mover.join();
-    EXPECT_EQ(outcome, KMarkProcess::Outcome::Arrived);
+    EXPECT_EQ(outcome.load(), KMarkProcess::Outcome::Arrived);
     const Strings s = sent();
     ASSERT_GE(s.size(), 4u);
     EXPECT_EQ(Strings(s.begin(), s.begin() + 3), (Strings{"#1j=10500", "#2j=3000", "M105"}));

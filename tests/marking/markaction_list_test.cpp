@@ -1,5 +1,6 @@
 // The object list and the property panel of the marking controller: the refresh from the
 // drawing, the order moves, and the layout edits (array, docking, group, rounded rectangle).
+#include "common/orderwatch.h"
 #include "document/kactiondispatch.h"
 #include "document/kdocumentenvironment.h"
 #include "document/kdrawingdocument.h"
@@ -371,6 +372,25 @@ TEST_F(MarkActionList, OrderMovesRenumberInPlace)
     EXPECT_TRUE(log.has(QtInfoMsg, QStringLiteral("移到最下,当前序号: 2")));
 }
 
+TEST_F(MarkActionList, OrderMovesRenumberUnderTheStoresLockWhileAWorkerReads)
+{
+    QList<KEntityHandle> lines;
+    for (int i = 0; i < 2000; ++i)
+        lines << add(line(i), i + 1);
+    ordertest::OrderWatch watch(lines);
+    add(watch.probe(), 2001);
+    watch.start();
+    for (int round = 0; round < 200; ++round) {
+        action()->orderMoveTop(2001);
+        action()->orderMoveBottom(1);
+        action()->orderMoveUp(1500);
+        action()->orderMoveDown(1500);
+    }
+    EXPECT_EQ(watch.stop(), 0) << "of " << watch.looks() << " looks";
+    EXPECT_GT(watch.looks(), 0);
+    EXPECT_EQ(numbered(2001), watch.probe());
+}
+
 TEST_F(MarkActionList, ArrayCopiesAreNumberedAfterTheDrawingAndTheSourceKeepsItsNumber)
 {
     add(line(100), 1);
@@ -422,6 +442,21 @@ TEST_F(MarkActionList, ArrayRefusesBadCountsAndAnEmptySelection)
     add(line(0), 1, false);
     action()->regularArray(2, 2, 1, 1, 0, 1, 0);
     EXPECT_EQ(doc()->count(), 1);
+    EXPECT_EQ(hub()->count(), 0);
+}
+
+TEST_F(MarkActionList, ArrayPastTheLargestSizeIsRefusedWithAWarning)
+{
+    add(line(0), 1, true);
+    add(line(20), 2, true);
+    LogCapture log;
+    // Rows, columns, and the copies in all (two selected entities).
+    const int cases[][2] = {{10001, 1}, {1, 10001}, {1000, 501}, {2000000000, 2000000000}};
+    for (const auto& c : cases) {
+        action()->regularArray(c[0], c[1], 1, 1, 0, 1, 0);
+        EXPECT_EQ(doc()->count(), 2) << c[0] << "x" << c[1];
+    }
+    EXPECT_EQ(log.lines(QtWarningMsg).filter(QStringLiteral("阵列数量过大")).size(), 4);
     EXPECT_EQ(hub()->count(), 0);
 }
 

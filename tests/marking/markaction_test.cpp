@@ -5,12 +5,14 @@
 #include "document/kactiondispatch.h"
 #include "document/kdrawingdocument.h"
 #include "document/kdrawingfile.h"
+#include "document/kdrawingview.h"
 #include "document/kmodifyentitycommand.h"
 #include "entity/kentityline.h"
 #include "markfixture.h"
 #include "marking/kmarkaction.h"
 #include "motion/usercardcontrolmanager.h"
 #include "settings/kdeviceconfig.h"
+#include "settings/kusersetting.h"
 #include "settings/kworkparamsettings.h"
 #include "settings/systemparameter.h"
 
@@ -177,7 +179,7 @@ TEST(MarkActionInterface, MessageFilterFollowsTheRuleOrder)
         bool shown;
     } cases[] = {
         {QStringLiteral("振镜就绪"), 0, true},
-        {QStringLiteral("振镜就绪"), 1, false},
+        {QStringLiteral("振镜就绪"), 1, true}, // an English interface still shows why something failed
         {QStringLiteral("振镜就绪"), 2, true},
         {QStringLiteral("Node 200 ready"), 1, true},
         {QStringLiteral("QSocketNotifier: Socket notifiers cannot be enabled or disabled from another thread"), 0,
@@ -352,6 +354,57 @@ TEST_F(MarkActionTest, OpenFileUsesItsOwnFilterAndReadsNoSideFile)
               QStringLiteral("All files (*.ovc *.dxf *.ai *.plt);;files (*.ovc);;DXF files (*.dxf)"));
     EXPECT_EQ(KDrawingDocument::ins()->count(), 1);
     EXPECT_TRUE(m_events.list().isEmpty());
+}
+
+// The menu, the tool bar and the recent entries open through the hub: its history is cleared,
+// the recent list kept, the drawing fitted into the view, a missing file reported.
+TEST_F(MarkActionTest, MenuOpenGoesThroughTheHub)
+{
+    KUserSetting* us = KUserSetting::ins();
+    const QStringList recentBefore = us->recentFile();
+    us->setRecentFile({});
+    KDrawingView* view = KDrawingView::ins();
+    const QSizeF sizeBefore(view->width(), view->height());
+    view->setSize(QSizeF(800, 600));
+
+    ASSERT_TRUE(writeDrawingFile(path("a.ovc"), {line(0)}));
+    ASSERT_TRUE(writeDrawingFile(path("b.ovc"), {line(1000), line(1200)}));
+    action()->newOpenFile(false, path("a.ovc"));
+    KActionDispatch::ins()->push(new KModifyEntityCommand({}, {line(100)}, QStringLiteral("add"), nullptr));
+    action()->push(new KModifyEntityCommand({}, {line(200)}, QStringLiteral("add"), nullptr));
+    answerFile(path("b.ovc"));
+    action()->newOpenFile(false);
+
+    // A's edit is gone with A: undo and redo leave B as it was read.
+    EXPECT_EQ(KActionDispatch::ins()->count(), 0);
+    EXPECT_EQ(action()->count(), 0);
+    KActionDispatch::ins()->undo();
+    KActionDispatch::ins()->redo();
+    EXPECT_EQ(KDrawingDocument::ins()->count(), 2);
+    EXPECT_EQ(us->recentFile(), (QStringList{path("b.ovc"), path("a.ovc")}));
+    EXPECT_EQ(KActionDispatch::ins()->currentOperation(), QStringLiteral("select"));
+
+    // Shown whole: B's 210 mm fill most of the view's width.
+    const QPointF left = view->worldToScreen(QPointF(1000, 0));
+    const QPointF right = view->worldToScreen(QPointF(1210, 0));
+    EXPECT_GT(right.x() - left.x(), 0.8 * 800);
+    EXPECT_GE(left.x(), 0);
+    EXPECT_LE(right.x(), 800);
+
+    // A recent entry whose file has gone: the hub's notice, the entry dropped, B kept.
+    ASSERT_TRUE(QFile::remove(path("a.ovc")));
+    m_events.clear();
+    action()->newOpenFile(false, path("a.ovc"));
+    ASSERT_FALSE(prompts().isEmpty());
+    EXPECT_EQ(prompts().last().kind, KPrompt::Box);
+    EXPECT_EQ(prompts().last().text, QStringLiteral("文件不存在 "));
+    EXPECT_EQ(us->recentFile(), QStringList{path("b.ovc")});
+    EXPECT_EQ(KDrawingDocument::ins()->count(), 2);
+    EXPECT_EQ(KActionDispatch::ins()->currentfileName(), path("b.ovc"));
+    EXPECT_TRUE(m_events.list().isEmpty());
+
+    view->setSize(sizeBefore);
+    us->setRecentFile(recentBefore);
 }
 
 // ---- Notices ----

@@ -1,8 +1,10 @@
-// Binding of libcardlink.so from the application directory.
+// Binding of libcardlink.so from the application directory or the library path.
 #include "motion/cardlinkbinding.h"
 #include "motionfixture.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QTranslator>
 
 #include <algorithm>
 #include <thread>
@@ -18,7 +20,26 @@ bool tableEmpty()
 }
 } // namespace
 
-using CardLinkBinding = LinkDirTest;
+class CardLinkBinding : public LinkDirTest {
+protected:
+    void SetUp() override
+    {
+        LinkDirTest::SetUp();
+        // A good load clears what an earlier test told; each test then starts without the library.
+        ASSERT_TRUE(installLibrary());
+        ASSERT_EQ(loadCardLinkLibrary(), 0);
+        unloadCardLinkLibrary();
+        ASSERT_TRUE(QFile::remove(m_app->file(QStringLiteral("libcardlink.so"))));
+    }
+    void TearDown() override
+    {
+        setCardLinkLibraryName(QStringLiteral("libcardlink.so"));
+        releaseCardLinkNotice();
+        LinkDirTest::TearDown();
+    }
+    // A name found nowhere, not even on the library path: the failure path.
+    static void lookForMissing() { setCardLinkLibraryName(QStringLiteral("libcardlink-missing.so")); }
+};
 
 TEST_F(CardLinkBinding, BindsOnceUntilReleased)
 {
@@ -69,6 +90,7 @@ TEST_F(CardLinkBinding, MissingLibraryWarnsOnceAndChannelsStayClosed)
         a.button = QMessageBox::Ok;
         return a;
     });
+    lookForMissing();
     EXPECT_EQ(loadCardLinkLibrary(), -1);
     returned = true;
     ASSERT_EQ(prompts().size(), 1u);
@@ -77,7 +99,10 @@ TEST_F(CardLinkBinding, MissingLibraryWarnsOnceAndChannelsStayClosed)
     EXPECT_EQ(p.kind, KPrompt::Box);
     EXPECT_EQ(p.icon, KPrompt::Warning);
     EXPECT_EQ(p.title, QString());
-    EXPECT_EQ(p.text, QStringLiteral("cardlink.dll加载失败 "));
+    // It names the file and every folder looked in, the library path last.
+    EXPECT_TRUE(p.text.startsWith(QStringLiteral("libcardlink-missing.so加载失败"))) << qPrintable(p.text);
+    EXPECT_TRUE(p.text.contains(QStringLiteral("LD_LIBRARY_PATH"))) << qPrintable(p.text);
+    EXPECT_TRUE(p.text.contains(m_app->path())) << qPrintable(p.text);
     EXPECT_EQ(p.buttons, int(QMessageBox::Ok));
 
     UserAxisControlManager channel(1, 1, "127.0.0.1", 5000);
@@ -90,8 +115,60 @@ TEST_F(CardLinkBinding, MissingLibraryWarnsOnceAndChannelsStayClosed)
     EXPECT_TRUE(tableEmpty());
 
     // Once the library is there, it binds.
+    setCardLinkLibraryName(QStringLiteral("libcardlink.so"));
     ASSERT_TRUE(installLibrary());
     EXPECT_EQ(loadCardLinkLibrary(), 0);
+}
+
+TEST_F(CardLinkBinding, AMovedApplicationDirectoryDoesNotBindTheExecutablesLibrary)
+{
+    // The tests' own folder holds the real library; a test that gave itself none must not reach the
+    // cards of the default settings through it.
+    ASSERT_FALSE(QFile::exists(m_app->file(QStringLiteral("libcardlink.so"))));
+    ASSERT_TRUE(QFile::exists(ov::test::binDir() + QStringLiteral("/libcardlink.so")));
+    EXPECT_EQ(loadCardLinkLibrary(), -1);
+    EXPECT_TRUE(tableEmpty());
+}
+
+TEST_F(CardLinkBinding, AFileThatDoesNotLoadIsNamedWithItsReason)
+{
+    setCardLinkLibraryName(QStringLiteral("libcardlink-broken.so"));
+    ASSERT_TRUE(m_app->writeFile(QStringLiteral("libcardlink-broken.so"), "not a library"));
+    EXPECT_EQ(loadCardLinkLibrary(), -1);
+    ASSERT_EQ(prompts().size(), 1u);
+    EXPECT_TRUE(prompts().front().text.startsWith(m_app->file(QStringLiteral("libcardlink-broken.so"))
+                                                  + QStringLiteral("加载失败：")))
+        << qPrintable(prompts().front().text);
+}
+
+TEST_F(CardLinkBinding, AHeldFailureIsToldOnceOnReleaseInTheLanguageThenInstalled)
+{
+    lookForMissing();
+    holdCardLinkNotice();
+    EXPECT_EQ(loadCardLinkLibrary(), -1);
+    EXPECT_EQ(loadCardLinkLibrary(), -1);
+    EXPECT_TRUE(prompts().empty()) << "nothing is shown before the language is in";
+
+    struct English : QTranslator {
+        bool isEmpty() const override { return false; }
+        QString translate(const char* context, const char* source, const char*, int) const override
+        {
+            if (QByteArray(context) == "CardLink"
+                && QString::fromUtf8(source).startsWith(QStringLiteral("%1加载失败：在")))
+                return QStringLiteral("Loading %1 failed: not found in these folders nor on the library path "
+                                      "(LD_LIBRARY_PATH).\n%2");
+            return QString();
+        }
+    } english;
+    QCoreApplication::installTranslator(&english);
+    releaseCardLinkNotice();
+    QCoreApplication::removeTranslator(&english);
+    ASSERT_EQ(prompts().size(), 1u);
+    EXPECT_TRUE(prompts().front().text.startsWith(QStringLiteral("Loading libcardlink-missing.so failed")))
+        << qPrintable(prompts().front().text);
+    releaseCardLinkNotice();
+    EXPECT_EQ(loadCardLinkLibrary(), -1);
+    EXPECT_EQ(prompts().size(), 1u) << "told once";
 }
 
 TEST_F(CardLinkBinding, MissingExportReleasesAndLeavesNoTable)

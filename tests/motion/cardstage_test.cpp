@@ -67,7 +67,7 @@ TEST_F(CardStageLanguage, CardLevelCommands)
     EXPECT_TRUE(features & (1u << 6));
 
     stage.setMotionBufferCount(7);
-    EXPECT_EQ(ask(stage, "PR"), "7");
+    EXPECT_EQ(ask(stage, "PR"), "7,I,0,0,S"); // the count leads; the galvo state follows
     stage.setGalvoLevel(1, 5);
     stage.setGalvoLevel(2, 0, true);
     stage.setMotionLevel(1, 3, true);
@@ -296,7 +296,7 @@ TEST_F(CardStageLanguage, GalvoPacketsInEveryFormFillTheirBuffers)
     EXPECT_EQ(stage.bufferLines(B::M2), std::vector<std::string>{"G04D9"});
     EXPECT_EQ(ask(stage, "@G1<PR").substr(0, 2), "2,");
     EXPECT_EQ(ask(stage, "@G2<PR").substr(0, 2), "4,");
-    EXPECT_EQ(ask(stage, "PR"), "1");
+    EXPECT_EQ(ask(stage, "PR"), "1,I,0,0,S");
     EXPECT_TRUE(CardStage::isProgramLine("$0010|G04D1|"));
 
     // A line without its end is refused and queues nothing.

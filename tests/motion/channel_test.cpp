@@ -7,6 +7,7 @@
 #include <QVector>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <thread>
 
@@ -409,4 +410,25 @@ TEST_F(ChannelPeer, LinkLevelCallsAndReconnect)
     EXPECT_EQ(c->sendCardCommand(QStringLiteral("a")), QString());
     EXPECT_TRUE(c->reconnect());
     EXPECT_EQ(c->sendCardCommand(QStringLiteral("a")), QStringLiteral("[CNC]"));
+}
+
+TEST_F(ChannelPeer, ReleaseWaitsForAnExchangeUnderWay)
+{
+    using Steady = std::chrono::steady_clock;
+    MccHandle c = connect(1);
+    CardScript slow = reply("?SLOW", "[CNC]", 1);
+    slow.delayMs = 300;
+    m_peer->addScript(slow);
+    QString answer;
+    std::thread worker([&] { answer = c->sendCardCommand(QStringLiteral("?SLOW")); });
+    ASSERT_TRUE(m_peer->waitFor(
+        [](const std::vector<ov::peer::CardRequest>& r) { return !r.empty() && r.back().text == "?SLOW"; }, 3000));
+    const auto seen = Steady::now();
+    // The worker is inside the library until the reply comes; the release waits for it.
+    unloadCardLinkLibrary();
+    const auto released = Steady::now();
+    worker.join();
+    EXPECT_EQ(answer, QStringLiteral("[CNC]"));
+    EXPECT_GE(released - seen, std::chrono::milliseconds(200)) << "the library went while a call was inside it";
+    EXPECT_FALSE(CardLinkApi::ins().bound());
 }

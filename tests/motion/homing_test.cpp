@@ -246,16 +246,29 @@ TEST_F(Homing, OneRunAtATimeInTheProcess)
 
 TEST_F(Homing, TimeOutsStopTheGroupAndFailIt)
 {
+    // A wait ends at the run's poll count, or sooner once Z (card 2, axis 1: limit speed 15,
+    // home speed 25) would have crossed the cutting range's larger side twice, plus 10 s.
     const struct {
         const char* what;
         bool limit; // the Z motor never reaches its limit, else never home
+        double side;
+        int minPolls, maxPolls; // of the wait that times out
+        qint64 minMs;
         const char* log;
     } cases[] = {
-        {"limit", true, "平台轴到负极限超时..."},
-        {"home", false, "Z轴回零超时..."},
+        {"limit, the run's polls", true, 3000, 1001, 1001, 1000 * 100, "平台轴到负极限超时..."},
+        {"limit, the range", true, 30, 140, 142, 14000, "平台轴到负极限超时..."},
+        {"home, the range", false, 3000, 2500, 2502, 250000, "Z轴回零超时..."},
+        {"home, the run's polls", false, 40000, 25000 - 3, 25005 - 3, 24997 * 100, "Z轴回零超时..."},
     };
+    KWorkParamSettings* w = KWorkParamSettings::ins();
+    const QList<double> range{w->fPlatLeftRange(), w->fPlatTopRange(), w->fPlatRightRange(), w->fPlatBottomRange()};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        w->setFPlatLeftRange(0);
+        w->setFPlatRightRange(c.side / 2);
+        w->setFPlatBottomRange(0);
+        w->setFPlatTopRange(c.side);
         if (c.limit) {
             m_stage2->setLimitAfter(1, -1);
         } else {
@@ -265,14 +278,12 @@ TEST_F(Homing, TimeOutsStopTheGroupAndFailIt)
         const qint64 start = ov::steadyMs();
         ASSERT_TRUE(run());
         const std::vector<CardLine> lines = journalLines();
+        const int polls = count(lines, 2, c.limit ? "M102" : "M103");
+        EXPECT_GE(polls, c.minPolls);
+        EXPECT_LE(polls, c.maxPolls);
+        EXPECT_GE(ov::steadyMs() - start, c.minMs);
         if (c.limit) {
-            EXPECT_EQ(count(lines, 2, "M102"), 1001);
             EXPECT_EQ(count(lines, 2, "#1HM"), 0);
-        } else {
-            const int polls = count(lines, 2, "M102") + count(lines, 2, "M103");
-            EXPECT_GE(polls, 25000);
-            EXPECT_LE(polls, 25005);
-            EXPECT_GE(ov::steadyMs() - start, 25000 * 100);
         }
         EXPECT_TRUE(m_log.has(QtInfoMsg, str(c.log)));
         EXPECT_EQ(count(lines, 2, "#1J/"), 1);
@@ -281,6 +292,10 @@ TEST_F(Homing, TimeOutsStopTheGroupAndFailIt)
         // XY is homed all the same.
         EXPECT_EQ(count(lines, 1, "#2HM"), 1);
     }
+    w->setFPlatLeftRange(range[0]);
+    w->setFPlatTopRange(range[1]);
+    w->setFPlatRightRange(range[2]);
+    w->setFPlatBottomRange(range[3]);
 
     // X's limit never comes: XY fails, its axes stop.
     m_stage2->setHomeAfter(1, 2);

@@ -14,6 +14,11 @@
 
 #include <QSignalSpy>
 
+#include <algorithm>
+#include <thread>
+#include <utility>
+#include <vector>
+
 using Strings = std::vector<std::string>;
 using motiontest::CardLine;
 
@@ -66,9 +71,10 @@ TEST_F(Jog, MovesSendTheirLinesToCardOne)
 
 TEST_F(Jog, WaitInPositionUsesTheMoveDoneThenInPositionWaits)
 {
-    // Moves that end at once: move done, then in position.
+    // Moves that end at once: move done, then in position. A worker thread waits in the call.
     m_stage->setInstantMoves(true);
-    KJOGMotion::ins()->moveAxis(1, 2, 10, false, true);
+    std::thread worker([] { KJOGMotion::ins()->moveAxis(1, 2, 10, false, true); });
+    worker.join();
     EXPECT_EQ(linesTo(1), (Strings{"i124=10.000000", "#1j=2000", "M107", "M105"}));
 
     const struct {
@@ -102,6 +108,42 @@ TEST_F(Jog, WaitInPositionUsesTheMoveDoneThenInPositionWaits)
         m_peer->clearScripts();
         m_stage->answer("#3J/");
     }
+}
+
+TEST_F(Jog, OnTheGuiThreadTheWaitGoesOffItAndStopEndsIt)
+{
+    KJOGMotion* j = KJOGMotion::ins();
+    // The results come queued to this thread, as they reach the window.
+    QObject receiver;
+    std::vector<std::pair<int, int>> finished;
+    QObject::connect(j, &KJOGMotion::moveWaitFinished, &receiver,
+                     [&finished](int axis, int result) { finished.emplace_back(axis, result); });
+    m_stage->setInstantMoves(true);
+    j->moveToXY(1, 1, 2, 3, false, true);
+    ASSERT_TRUE(ov::test::waitUntil([&] { return finished.size() == 2; }, 10000));
+    EXPECT_EQ(finished, (std::vector<std::pair<int, int>>{{1, 0}, {3, 0}}));
+    EXPECT_EQ(linesTo(1), (Strings{"#1j=2000A2000.000", "#3j=3000A2000.000", "M107", "M105", "M307", "M305"}));
+    finished.clear();
+
+    // A move that never ends: the call returns at once, the wait goes on until the stop.
+    m_stage->setInstantMoves(false);
+    const qint64 start = ov::steadyMs();
+    j->moveAxis(2, 50, 10, false, true);
+    EXPECT_FALSE(ov::AxisWaiter::ins()->idle());
+    EXPECT_TRUE(finished.empty());
+    ASSERT_TRUE(m_peer->waitFor(
+        [](const std::vector<ov::peer::CardRequest>& r) {
+            return std::count_if(r.begin(), r.end(), [](const auto& q) { return q.text == "M207"; }) >= 3;
+        },
+        5000))
+        << "the move-done poll runs while this thread goes on";
+    j->stopAllAxis(true);
+    ASSERT_TRUE(ov::test::waitUntil([&] { return finished.size() == 1; }, 5000));
+    EXPECT_EQ(finished.front(), std::make_pair(2, 1));
+    EXPECT_LT(ov::steadyMs() - start, 60000) << "the stop ended the wait, not its time limit";
+    EXPECT_TRUE(ov::test::waitUntil([] { return ov::AxisWaiter::ins()->idle(); }, 5000));
+    CReturnHomeThread::clearStopRequest();
+    m_stage->setInstantMoves(true);
 }
 
 TEST_F(Jog, DualDriveSetUpGoesToTheFirstCardExactly)
@@ -355,7 +397,7 @@ TEST_F(Jog, TwoCardViewConsoleAndSlots)
     EXPECT_TRUE(one.at(1).at(0).toString().startsWith(str("卡1响应 =>: OVSIM")));
     v->getResponseCard(QStringLiteral("PR"), 2);
     ASSERT_EQ(two.count(), 2);
-    EXPECT_EQ(two.at(1).at(0).toString(), str("卡2响应 =>: 0"));
+    EXPECT_EQ(two.at(1).at(0).toString(), str("卡2响应 =>: 0,I,0,0,S"));
     v->getResponseCard(QStringLiteral("ver"), 3);
     EXPECT_EQ(one.count() + two.count(), 4);
 

@@ -125,8 +125,13 @@ std::optional<std::string> CardStage::answer(const std::string& text)
     }
     if (auto r = bufferCommand(t))
         return r;
-    if (t == "PR")
-        return std::to_string(m_motionCount + m_queued[int(Buffer::M1)]);
+    if (t == "PR") {
+        // Commands waiting in the motion buffer, then the galvo state as the scanner reads
+        // it: busy (B) or idle (I), a value, the overflow flag, running (R) or stopped (S).
+        const bool galvoBusy = m_galvoBusy[1] || (m_running[int(Buffer::G1)] && m_queued[int(Buffer::G1)] > 0);
+        return std::to_string(m_motionCount + m_queued[int(Buffer::M1)]) + (galvoBusy ? ",B" : ",I") + ",0,0,"
+            + (m_running[int(Buffer::M1)] ? "R" : "S");
+    }
     if (t.size() == 6 && t[0] == '@' && (t[1] == 'G' || t[1] == 'M') && (t[2] == '1' || t[2] == '2')
         && t.compare(3, 3, "<PR") == 0) {
         const int b = t[2] - '0';

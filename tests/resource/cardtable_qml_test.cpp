@@ -12,6 +12,7 @@
 #include "settings/kworkparamsettings.h"
 
 #include <QFile>
+#include <QSignalSpy>
 
 using namespace mwtest;
 
@@ -78,13 +79,17 @@ TEST_F(CardWatcherQml, RisingInputBitsStartStopAndKillOnce)
     cards()->setCardDoubleGalvo({true, false});
     PlcCuttingThread::ins()->setPlcCutStop(true);
     KCutter::ins()->setNullCut(true);
+    ASSERT_TRUE(markingDialog());
+    QSignalSpy shown(markingDialog(), SIGNAL(visibleChanged(bool)));
     CallMark start;
     input(0x2);
     EXPECT_EQ(startsAfter(start), QStringList{"CuttingThreadContorls::startFourLaserHeadDrill(1,1)"});
     EXPECT_FALSE(KCutter::ins()->bNullCut());
     EXPECT_FALSE(PlcCuttingThread::ins()->plcCutStop());
-    ASSERT_TRUE(markingDialog());
-    EXPECT_TRUE(markingDialog()->property("visible").toBool());
+    // Shown for the job; the job (refused: nothing to drill) has ended and closed it again.
+    ASSERT_GE(shown.count(), 1);
+    EXPECT_TRUE(shown.first().first().toBool());
+    EXPECT_FALSE(markingDialog()->property("visible").toBool());
 
     // The start input held while another one toggles: no second start.
     CallMark held;

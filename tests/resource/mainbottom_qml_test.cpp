@@ -5,12 +5,14 @@
 #include "qmltestsupport.h"
 #include "settings/systemparameter.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QPixmap>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -67,10 +69,37 @@ TEST_F(MainBottomQml, ThreeTabsShowAcceptedTextsOnTheirOwnTab)
     // A refused text appends nothing and stays on the tab.
     SystemParameter::ins()->setLanguageIndex(1);
     const QString before = text("systemText");
-    emit KDrawingView::ins()->notifyMessage(QStringLiteral("振镜就绪"));
+    emit KDrawingView::ins()->notifyMessage(QStringLiteral("Retrying to obtain clipboard."));
     EXPECT_EQ(text("systemText"), before);
     EXPECT_EQ(tab(), 0);
     EXPECT_TRUE(messages.qmlWarnings().isEmpty()) << messages.qmlWarnings().join('\n').toStdString();
+}
+
+// Messages are Chinese; in another language each still reaches its tab, translated where the
+// catalogue holds it.
+TEST_F(MainBottomQml, EveryMessageReachesItsTabInEveryLanguage)
+{
+    const struct {
+        int language;
+        const char* catalogue;
+        const char* known;
+    } cases[] = {{1, ":/en_US.qm", "Outside the cutting range"}, {2, ":/zh_TW.qm", "超出切割範圍"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        QTranslator t;
+        ASSERT_TRUE(t.load(QString::fromLatin1(c.catalogue)));
+        QCoreApplication::installTranslator(&t);
+        m_engine.retranslate();
+        SystemParameter::ins()->setLanguageIndex(c.language);
+        emit KDrawingView::ins()->notifyMessage(QStringLiteral("超出切割范围"));
+        EXPECT_TRUE(text("systemText").endsWith(QStringLiteral(" >> ") + QString::fromUtf8(c.known)))
+            << text("systemText").toStdString();
+        emit KDrawingView::ins()->notifyWarning(QStringLiteral("平台移动未到位 X 3"), 0);
+        EXPECT_EQ(tab(), 2);
+        EXPECT_TRUE(text("alarmText").endsWith(QStringLiteral(" >> 平台移动未到位 X 3")))
+            << text("alarmText").toStdString();
+        QCoreApplication::removeTranslator(&t);
+    }
 }
 
 TEST_F(MainBottomQml, ATabPastItsLimitKeepsItsTextFromCharacterOneThousand)

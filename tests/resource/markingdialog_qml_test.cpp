@@ -10,7 +10,9 @@
 #include "marking/kmarkaction.h"
 #include "settings/kworkparamsettings.h"
 
-#include <QMouseEvent>
+#include <QRegularExpression>
+
+#include <thread>
 
 using mwtest::MainWindowTest;
 
@@ -69,16 +71,19 @@ protected:
     }
 };
 
-TEST_F(MarkingDialogQml, AFramelessWindowCentredOnTheMainWindow)
+// A dialog of the main window: kept above it, so a click on the main window does not bury it.
+TEST_F(MarkingDialogQml, ADialogKeptAboveTheMainWindowAndCentredOnIt)
 {
     QQuickWindow* w = win();
-    EXPECT_TRUE(w->flags().testFlag(Qt::FramelessWindowHint));
-    EXPECT_TRUE(w->flags().testFlag(Qt::Window));
+    EXPECT_FALSE(w->flags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(w->flags() & Qt::WindowType_Mask, Qt::Dialog);
+    EXPECT_EQ(w->transientParent(), window());
+    EXPECT_EQ(w->title(), QString::fromUtf8("标刻中"));
     EXPECT_EQ(w->modality(), Qt::NonModal);
     EXPECT_EQ(w->width(), 400);
-    EXPECT_EQ(w->height(), 150);
+    EXPECT_EQ(w->height(), 190);
     EXPECT_EQ(w->x(), int((window()->width() - 400) * 0.5));
-    EXPECT_EQ(w->y(), int((window()->height() - 150) * 0.5));
+    EXPECT_EQ(w->y(), int((window()->height() - 190) * 0.5));
     QObject* bg = part("markingBackground");
     ASSERT_TRUE(bg);
     EXPECT_EQ(bg->property("color").value<QColor>(), QColor("#f0f0f0"));
@@ -87,21 +92,25 @@ TEST_F(MarkingDialogQml, AFramelessWindowCentredOnTheMainWindow)
     EXPECT_EQ(border->property("color").value<QColor>(), QColor(Qt::black));
     EXPECT_EQ(border->property("width").toInt(), 1);
     EXPECT_EQ(text(), QString::fromUtf8("标刻中"));
+}
 
-    // Dragging the background moves the window by the mouse's way.
+// The job's shapes done of its total and its time, refreshed while the window is up.
+TEST_F(MarkingDialogQml, ShowsTheJobsProgress)
+{
     showIt();
-    const int x = w->x(), y = w->y();
-    auto mouse = [w](QEvent::Type type, QPoint p, Qt::MouseButtons buttons) {
-        QMouseEvent e(type, p, w->mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
-                      Qt::NoModifier);
-        QCoreApplication::sendEvent(w, &e);
-    };
-    mouse(QEvent::MouseButtonPress, QPoint(10, 10), Qt::LeftButton);
-    mouse(QEvent::MouseMove, QPoint(40, 30), Qt::LeftButton);
-    mouse(QEvent::MouseButtonRelease, QPoint(40, 30), Qt::NoButton);
+    const QString shown = part("markingProgress")->property("text").toString();
+    const CuttingThreadContorls* c = CuttingThreadContorls::ins();
+    const QString count = c->jobTotal() > 0 ? QStringLiteral("已完成 %1 / %2").arg(c->jobDone()).arg(c->jobTotal())
+                                            : QStringLiteral("已完成 %1").arg(c->jobDone());
+    EXPECT_TRUE(shown.startsWith(count)) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QRegularExpression(QStringLiteral("用时 \\d\\d:\\d\\d:\\d\\d$"))))
+        << shown.toStdString();
+    QObject* timer = part("markingProgressTimer");
+    ASSERT_TRUE(timer);
+    EXPECT_TRUE(timer->property("running").toBool());
+    win()->setVisible(false);
     QCoreApplication::processEvents();
-    EXPECT_EQ(w->x(), x + 30);
-    EXPECT_EQ(w->y(), y + 20);
+    EXPECT_FALSE(timer->property("running").toBool());
 }
 
 TEST_F(MarkingDialogQml, StopPauseAndGoOn)
@@ -125,6 +134,15 @@ TEST_F(MarkingDialogQml, StopPauseAndGoOn)
 
 TEST_F(MarkingDialogQml, ClosesWhenTheJobEnds)
 {
+    // The drilling controller's end, also of a job it refused, from its own thread.
+    CuttingThreadContorls::ins()->setRunning(true);
+    showIt();
+    std::thread([] { CuttingThreadContorls::ins()->setRunning(false); }).join();
+    ASSERT_TRUE(ov::test::waitUntil([] {
+        QCoreApplication::processEvents();
+        return !win()->isVisible();
+    }));
+
     showIt();
     emit KMarkAction::ins()->closeQML();
     QCoreApplication::processEvents();

@@ -305,6 +305,31 @@ TEST_F(ObjectPanelQml, ArrayDialogPassesItsFieldsAndACountOfZeroIsRefused)
     EXPECT_EQ(doc()->count(), 3);
 }
 
+TEST_F(ObjectPanelQml, ArrayCountFieldsTakeWholeCountsUpToTheLargestArray)
+{
+    addLine(0, 0, 4, 2, true);
+    QQuickItem* d = open("EditRegularArray");
+    ASSERT_TRUE(d);
+    // Typed: a sixth digit, a sign and a point are not taken.
+    const struct {
+        const char* field;
+        const char* typed;
+        const char* kept;
+    } cases[] = {{"cols", "100000", "10000"}, {"rows", "-3", "3"}, {"rows", "2.5", "25"}, {"rows", "123456", "12345"}};
+    for (const auto& c : cases) {
+        click(c.field);
+        QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(window(), Qt::Key_Backspace);
+        for (const char* k = c.typed; *k; ++k)
+            QTest::keyClick(window(), *k);
+        EXPECT_EQ(text(c.field), QString::fromLatin1(c.kept)) << c.field << " " << c.typed;
+    }
+    // Five digits past the largest count reach the hub, which refuses them.
+    click("ok");
+    EXPECT_TRUE(closes(d));
+    EXPECT_EQ(doc()->count(), 1);
+}
+
 TEST_F(ObjectPanelQml, RoundedRectangleDialogRefusesAnEmptyField)
 {
     QQuickItem* d = open("RadiouRectangle");

@@ -37,8 +37,9 @@ TEST_F(RecentFiles, FileIsReadAfterTheSection)
     const int bound = KUserSetting::kRecentFileBytes;
     const Case cases[] = {
         {"/a.dxf|/b.dxf", {"/a.dxf", "/b.dxf"}},
-        {"", {""}}, // an empty file is one empty entry
-        {"/a.dxf||/b.dxf|", {"/a.dxf", "", "/b.dxf", ""}},
+        // Empty entries name no drawing: an empty file is an empty list.
+        {"", {}},
+        {"/a.dxf||/b.dxf|", {"/a.dxf", "/b.dxf"}},
         {"/图纸/玻璃.dxf", {QStringLiteral("/图纸/玻璃.dxf")}},
         // The list's 20 entries at most; a longer file keeps its first 20.
         {names(20).join('|').toUtf8(), names(20)},

@@ -175,7 +175,7 @@ QVariant otherValue(const Member& m, int seed)
     case QMetaType::QPointF: return QPointF(seed + 0.5, -seed - 0.25);
     default: break;
     }
-    return QStringList{QStringLiteral("/d/%1.dxf").arg(seed), QString()};
+    return QStringList{QStringLiteral("/d/%1.dxf").arg(seed), QStringLiteral("/d/%1b.dxf").arg(seed)};
 }
 
 class UserSetting : public ov::test::DataDirFixture {};

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -378,19 +379,53 @@ TEST(CameraOffsetFile, TheoryTransformFromTheFirstFourMarksOfAStation)
 
 TEST(CameraMarkLine, WaitsForTheTestMarkingAndEndsWhenTheOffsetTestStops)
 {
+    // The mark-offset test's thread waits in the call.
     KGalvoCali* g = KGalvoCali::ins();
-    std::thread finisher([g] {
-        QThread::msleep(100);
+    g->setCaliTestShapeType(1);
+    {
+        bool result = false;
+        std::thread worker([&result] { result = KCameraOperat::ins()->galvoMarkLine(); });
+        ASSERT_TRUE(ov::test::waitUntil([g] { return g->caliTestShapeType() == 0 && !g->caliTestStop(); }, 5000));
         g->setCaliTestStop(true);
-    });
-    EXPECT_TRUE(KCameraOperat::ins()->galvoMarkLine());
-    finisher.join();
+        worker.join();
+        EXPECT_TRUE(result);
+    }
     EXPECT_EQ(g->caliTestShapeType(), 0);
     EXPECT_EQ(g->caliTestDiameter(), 3.0);
 
     // The marking never ends, but the offset test is told to stop.
     KAutoMarkPointRecong::ins()->setStopAutoRecong(true);
+    bool stopped = true;
+    std::thread worker([&stopped] { stopped = KCameraOperat::ins()->galvoMarkLine(); });
+    worker.join();
+    EXPECT_FALSE(stopped);
+    KAutoMarkPointRecong::ins()->setStopAutoRecong(false);
+    g->setCaliTestStop(false);
+    g->setCaliTestShapeType(1);
+    g->setCaliTestDiameter(20);
+}
+
+TEST(CameraMarkLine, OnTheGuiThreadTheWindowKeepsRunningAndHearsTheResult)
+{
+    KGalvoCali* g = KGalvoCali::ins();
+    QSignalSpy finished(KCameraOperat::ins(), &KCameraOperat::galvoMarkLineFinished);
+    EXPECT_FALSE(KCameraOperat::ins()->galvoMarkLine()) << "no result yet: it comes by signal";
+    EXPECT_EQ(finished.count(), 0);
+    // The event loop runs while the marking goes on; the marking ends.
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+    tick.start(10);
+    ASSERT_TRUE(ov::test::waitUntil([&ticks] { return ticks >= 3; }, 5000));
+    EXPECT_EQ(finished.count(), 0);
+    g->setCaliTestStop(true);
+    ASSERT_TRUE(finished.count() > 0 || finished.wait(5000));
+    EXPECT_TRUE(finished.takeFirst().at(0).toBool());
+
+    KAutoMarkPointRecong::ins()->setStopAutoRecong(true);
     EXPECT_FALSE(KCameraOperat::ins()->galvoMarkLine());
+    ASSERT_TRUE(finished.count() > 0 || finished.wait(5000));
+    EXPECT_FALSE(finished.takeFirst().at(0).toBool());
     KAutoMarkPointRecong::ins()->setStopAutoRecong(false);
     g->setCaliTestStop(false);
     g->setCaliTestShapeType(1);

@@ -88,6 +88,7 @@ TEST_F(ContourModels, TheFirstOpenCreatesTheFolderTheFileAndTheTwoTables)
     KContourView::ins()->initDatabase();
     EXPECT_EQ(KContourView::ins()->contourNames(), QStringList({"a"}));
     EXPECT_EQ(KContourView::ins()->currentName(), QStringLiteral("a"));
+    EXPECT_EQ(KContourView::ins()->contour(QStringLiteral("a")), points({{0, 0}}));
 }
 
 TEST_F(ContourModels, AFailedOpenIsLoggedAndLeavesAnEmptyList)

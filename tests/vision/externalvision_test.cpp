@@ -1,5 +1,6 @@
 // The external vision peer, the client KPembaVision against it, and the vision proxy's switch.
 #include "base/ovclock.h"
+#include "settings/kdeviceconfig.h"
 #include "tests/peers/visionpeer.h"
 #include "tests/vision/visionfixture.h"
 #include "vision/kpembavision.h"
@@ -63,6 +64,7 @@ protected:
         KPembaVision::ins()->disconnectServer();
         KPembaVision::ins()->setEndpoint(QStringLiteral("127.0.0.1"), 3000);
         KVisionProxy::ins()->writeVisionType(0);
+        KDeviceConfig::ins()->restoreDefaults();
         ov::Clock::ins().setReal();
     }
     VisionPeer m_peer;
@@ -104,7 +106,17 @@ TEST_F(External, RepliesAreParsedAsTheProtocolSays)
         {"[OK]XnanY1A2", false, 9, 9, 9, "pResp X failed:["},
         {"[OK]X1Y2Ainf", false, 1, 2, 9, "pResp A failed:["},
         {"[NG]", false, 9, 9, 9, "pembaVision recog failed!"},
+        // The stage's work range is 1500 x 3000: no offset can be larger, no angle beyond a turn.
+        {"[OK]X-1500Y3000A-360", true, -1500, 3000, -360, ""},
+        {"[OK]X1500.5Y0A0", false, 9, 9, 9, "pResp X failed:["},
+        {"[OK]X1Y-3001A0", false, 1, 9, 9, "pResp Y failed:["},
+        {"[OK]X1Y2A1e300", false, 1, 2, 9, "pResp A failed:["},
     };
+    KDeviceConfig* d = KDeviceConfig::ins();
+    d->setCutRangeLeft(-500);
+    d->setCutRangeRight(1000);
+    d->setCutRangeBottom(0);
+    d->setCutRangeTop(3000);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply);
         m_peer.reply("GR", c.reply);
@@ -122,6 +134,21 @@ TEST_F(External, RepliesAreParsedAsTheProtocolSays)
     // "GR" went out as exactly two bytes each time.
     for (const std::string& r : m_peer.requests())
         EXPECT_EQ(r, "GR");
+
+    // Lists and the locator query are held to the same range.
+    m_peer.reply("getLocatorRes", "[OK]X:1.5;Y:2.5e9;A:0.5");
+    double x = 9, y = 9, a = 9;
+    EXPECT_FALSE(KPembaVision::ins()->getLocatorRes(x, y, a));
+    EXPECT_EQ(x, 9);
+    m_peer.reply("getResList", "[OK]X1Y2A3;X4Y5000A6;X7Y8A9");
+    QList<double> xs, ys, as;
+    KPembaVision::ins()->parseResultList(xs, ys, as);
+    EXPECT_EQ(xs, QList<double>({1}));
+    // A range not set (no extent) bounds nothing.
+    d->setCutRangeRight(-500);
+    m_peer.reply("GR", "[OK]X2000Y1A0");
+    EXPECT_TRUE(KPembaVision::ins()->parseResult(x, y, a));
+    EXPECT_EQ(x, 2000);
 }
 
 TEST_F(External, SendCommandHandsBackTheReplyAndCutsItAt255Bytes)

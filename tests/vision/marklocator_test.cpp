@@ -26,8 +26,22 @@
 #include <QSignalSpy>
 
 #include <memory>
+#include <thread>
 
 namespace {
+
+// Counts the queued calls an object receives, by the thread that runs them.
+class GuiThreadCalls : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MetaCall)
+            ++(QThread::currentThread() == qApp->thread() ? onGuiThread : elsewhere);
+        return false;
+    }
+    int onGuiThread = 0;
+    int elsewhere = 0;
+};
 
 class MarkLocator : public VisionTest {
 protected:
@@ -183,6 +197,25 @@ TEST_F(MarkLocator, TemplateSettingsOfAMark)
     locator()->setCamerParm(12);
     EXPECT_EQ(contours->currentName(), QString());
     EXPECT_EQ(v->typeIndex(), 0);
+
+    // The capture worker selects a mark's settings off the GUI thread: the preview's repaint
+    // reaches the item on the GUI thread, through its event loop.
+    contours->setContourNames({QStringLiteral("mark1"), QStringLiteral("mark_line")});
+    locator()->addTemplate(0, QStringLiteral("mark_line"));
+    QCoreApplication::processEvents();
+    GuiThreadCalls calls;
+    contours->installEventFilter(&calls);
+    std::thread worker([] { locator()->setCamerParm(0); });
+    worker.join();
+    EXPECT_EQ(v->gamma(), 1.5);
+    EXPECT_TRUE(ov::test::waitUntil(
+        [&calls] {
+            QCoreApplication::processEvents();
+            return calls.onGuiThread > 0;
+        },
+        2000));
+    EXPECT_EQ(calls.elsewhere, 0);
+    contours->removeEventFilter(&calls);
 
     e->setGamma(saved[0]);
     e->setTolerance(saved[1]);

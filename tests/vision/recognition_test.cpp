@@ -14,6 +14,7 @@
 #include <QFileInfo>
 
 #include <opencv2/imgproc.hpp>
+#include <thread>
 
 namespace {
 
@@ -306,6 +307,25 @@ TEST_F(Recognition, ContourModelsUseTheModelFileAndTheListsSize)
         EXPECT_EQ(run(2).size, 0) << name.toStdString();
         EXPECT_EQ(messages.containing(name).size(), 1) << name.toStdString();
     }
+}
+
+TEST_F(Recognition, AContourModelIsFoundOnAWorkerThreadAndThenOnTheGuiThread)
+{
+    frames(1280, 960);
+    ov::peer::SimCamera clean(1280, 960, 200);
+    clean.addLCorner(0, 0, 0.6, 0.2);
+    QDir().mkpath(m_dir.file("vision"));
+    buildContourModel(clean, m_dir.file("vision/plate"), cv::Rect(620, 340, 160, 160), QPointF(640, 480));
+    storeContour(QStringLiteral("plate"), QPolygon(QVector<QPoint>{{0, 0}, {120, 0}, {0, 90}, {60, 60}}));
+    m_cam.addLCorner(0.5, -0.3, 0.6, 0.2, 5.0);
+    // The vision loop and the capture threads recognise off the GUI thread; the model's size read
+    // there is the one later recognitions of the same model keep.
+    KVisionView::Result worker;
+    std::thread t([&] { worker = run(2); });
+    t.join();
+    EXPECT_NEAR(worker.size, 120, 2);
+    EXPECT_NEAR(run(2).size, 120, 2);
+    EXPECT_EQ(KContourView::ins()->contour(QStringLiteral("plate")).size(), 4);
 }
 
 TEST_F(Recognition, TheModelBuilderKindNeedsTheLine)

@@ -436,8 +436,14 @@
 <context>
     <name>CardLink</name>
     <message>
-        <source>cardlink.dll加载失败 </source>
-        <translation>Loading cardlink.dll failed </translation>
+        <source>%1加载失败：%2</source>
+        <translation>Loading %1 failed: %2</translation>
+    </message>
+    <message>
+        <source>%1加载失败：在以下目录和系统库路径（LD_LIBRARY_PATH）中都没有找到。
+%2</source>
+        <translation>Loading %1 failed: it is found neither in these folders nor on the system library path (LD_LIBRARY_PATH).
+%2</translation>
     </message>
 </context>
 <context>
@@ -599,6 +605,10 @@
     <message>
         <source>加工未完成, 未加工的阵列单元: %1</source>
         <translation>Processing not complete; array cells not processed: %1</translation>
+    </message>
+    <message>
+        <source>加工完成: %1 个图形, 用时 %2</source>
+        <translation>Job done: %1 shapes in %2</translation>
     </message>
 </context>
 <context>
@@ -2254,6 +2264,10 @@
     <message>
         <source>设置该图形序号为%d，序号全部设置完毕 </source>
         <translation>This shape&apos;s number is set to %d, all numbers are set </translation>
+    </message>
+    <message>
+        <source>阵列数量过大：行数和列数最多 %1，图形总数最多 %2</source>
+        <translation>Array too large: at most %1 rows and %1 columns, at most %2 shapes in all</translation>
     </message>
 </context>
 <context>
@@ -4426,6 +4440,97 @@
         <source>继续</source>
         <translation>Continue</translation>
     </message>
+    <message>
+        <source>已完成 %1 / %2</source>
+        <translation>Done %1 / %2</translation>
+    </message>
+    <message>
+        <source>已完成 %1</source>
+        <translation>Done %1</translation>
+    </message>
+    <message>
+        <source>用时 %1</source>
+        <translation>Time %1</translation>
+    </message>
+</context>
+<context>
+    <name>Messages</name>
+    <message>
+        <source>正在加工!请勿输入开始加工信号</source>
+        <translation>Processing! Do not send a start signal</translation>
+    </message>
+    <message>
+        <source>没有加工数据</source>
+        <translation>No processing data</translation>
+    </message>
+    <message>
+        <source>超出切割范围</source>
+        <translation>Outside the cutting range</translation>
+    </message>
+    <message>
+        <source>抓靶失败,本次不加工</source>
+        <translation>Mark capture failed, this cell is not processed</translation>
+    </message>
+    <message>
+        <source>第一张卡未连接，不创建飞行驱动</source>
+        <translation>Card 1 is not connected, no flying driver is created</translation>
+    </message>
+    <message>
+        <source>连接失败！</source>
+        <translation>Connection failed!</translation>
+    </message>
+    <message>
+        <source>板卡1未连接, 坐标系未定义</source>
+        <translation>Card 1 is not connected, the coordinate system is not defined</translation>
+    </message>
+    <message>
+        <source>板卡1未连接</source>
+        <translation>Card 1 is not connected</translation>
+    </message>
+    <message>
+        <source>Z轴回零超时...</source>
+        <translation>Z axis homing timed out...</translation>
+    </message>
+    <message>
+        <source>回零开始....</source>
+        <translation>Homing started....</translation>
+    </message>
+    <message>
+        <source>Z轴回零失败！</source>
+        <translation>Z axis homing failed!</translation>
+    </message>
+    <message>
+        <source>XY轴回零失败！</source>
+        <translation>XY axis homing failed!</translation>
+    </message>
+    <message>
+        <source>回零超时...</source>
+        <translation>Homing timed out...</translation>
+    </message>
+    <message>
+        <source>卡1未连接, 不设置零点</source>
+        <translation>Card 1 is not connected, the zero point is not set</translation>
+    </message>
+    <message>
+        <source>QCW150 连接失败 </source>
+        <translation>QCW150 connection failed </translation>
+    </message>
+    <message>
+        <source>卡一 轴数据读取异常!</source>
+        <translation>Card 1: reading the axis data failed!</translation>
+    </message>
+    <message>
+        <source>卡二 轴数据读取异常!</source>
+        <translation>Card 2: reading the axis data failed!</translation>
+    </message>
+    <message>
+        <source>平台轴到负极限超时...</source>
+        <translation>A platform axis timed out on its way to the negative limit...</translation>
+    </message>
+    <message>
+        <source>XY轴回零超时...</source>
+        <translation>XY axis homing timed out...</translation>
+    </message>
 </context>
 <context>
     <name>MotorParaSettings</name>
@@ -5042,6 +5147,26 @@
     <message>
         <source>数据库文件导出失败！</source>
         <translation>Exporting the database file failed!</translation>
+    </message>
+    <message>
+        <source>管理员</source>
+        <translation>Administrator</translation>
+    </message>
+    <message>
+        <source>技术员</source>
+        <translation>Technician</translation>
+    </message>
+    <message>
+        <source>操作员</source>
+        <translation>Operator</translation>
+    </message>
+    <message>
+        <source>请再次输入%1的初始密码:</source>
+        <translation>Enter the initial password of %1 again:</translation>
+    </message>
+    <message>
+        <source>两次输入的密码不一致，请重新输入。</source>
+        <translation>The two passwords differ. Please enter them again.</translation>
     </message>
 </context>
 <context>

@@ -436,8 +436,14 @@
 <context>
     <name>CardLink</name>
     <message>
-        <source>cardlink.dll加载失败 </source>
-        <translation>cardlink.dll載入失敗 </translation>
+        <source>%1加载失败：%2</source>
+        <translation>%1載入失敗：%2</translation>
+    </message>
+    <message>
+        <source>%1加载失败：在以下目录和系统库路径（LD_LIBRARY_PATH）中都没有找到。
+%2</source>
+        <translation>%1載入失敗：在以下目錄和系統庫路徑（LD_LIBRARY_PATH）中都沒有找到。
+%2</translation>
     </message>
 </context>
 <context>
@@ -599,6 +605,10 @@
     <message>
         <source>加工未完成, 未加工的阵列单元: %1</source>
         <translation>加工未完成, 未加工的陣列單元: %1</translation>
+    </message>
+    <message>
+        <source>加工完成: %1 个图形, 用时 %2</source>
+        <translation>加工完成: %1 個圖形, 用時 %2</translation>
     </message>
 </context>
 <context>
@@ -2254,6 +2264,10 @@
     <message>
         <source>设置该图形序号为%d，序号全部设置完毕 </source>
         <translation>設定該圖形序號為%d，序號全部設定完畢 </translation>
+    </message>
+    <message>
+        <source>阵列数量过大：行数和列数最多 %1，图形总数最多 %2</source>
+        <translation>陣列數量過大：行數和列數最多 %1，圖形總數最多 %2</translation>
     </message>
 </context>
 <context>
@@ -4426,6 +4440,97 @@
         <source>继续</source>
         <translation>繼續</translation>
     </message>
+    <message>
+        <source>已完成 %1 / %2</source>
+        <translation>已完成 %1 / %2</translation>
+    </message>
+    <message>
+        <source>已完成 %1</source>
+        <translation>已完成 %1</translation>
+    </message>
+    <message>
+        <source>用时 %1</source>
+        <translation>用時 %1</translation>
+    </message>
+</context>
+<context>
+    <name>Messages</name>
+    <message>
+        <source>正在加工!请勿输入开始加工信号</source>
+        <translation>正在加工!請勿輸入開始加工信號</translation>
+    </message>
+    <message>
+        <source>没有加工数据</source>
+        <translation>沒有加工數據</translation>
+    </message>
+    <message>
+        <source>超出切割范围</source>
+        <translation>超出切割範圍</translation>
+    </message>
+    <message>
+        <source>抓靶失败,本次不加工</source>
+        <translation>抓靶失敗,本次不加工</translation>
+    </message>
+    <message>
+        <source>第一张卡未连接，不创建飞行驱动</source>
+        <translation>第一張卡未連接，不創建飛行驅動</translation>
+    </message>
+    <message>
+        <source>连接失败！</source>
+        <translation>連接失敗！</translation>
+    </message>
+    <message>
+        <source>板卡1未连接, 坐标系未定义</source>
+        <translation>板卡1未連接, 座標系未定義</translation>
+    </message>
+    <message>
+        <source>板卡1未连接</source>
+        <translation>板卡1未連接</translation>
+    </message>
+    <message>
+        <source>Z轴回零超时...</source>
+        <translation>Z軸回零超時...</translation>
+    </message>
+    <message>
+        <source>回零开始....</source>
+        <translation>回零開始....</translation>
+    </message>
+    <message>
+        <source>Z轴回零失败！</source>
+        <translation>Z軸回零失敗！</translation>
+    </message>
+    <message>
+        <source>XY轴回零失败！</source>
+        <translation>XY軸回零失敗！</translation>
+    </message>
+    <message>
+        <source>回零超时...</source>
+        <translation>回零超時...</translation>
+    </message>
+    <message>
+        <source>卡1未连接, 不设置零点</source>
+        <translation>卡1未連接, 不設置零點</translation>
+    </message>
+    <message>
+        <source>QCW150 连接失败 </source>
+        <translation>QCW150 連接失敗 </translation>
+    </message>
+    <message>
+        <source>卡一 轴数据读取异常!</source>
+        <translation>卡一 軸數據讀取異常!</translation>
+    </message>
+    <message>
+        <source>卡二 轴数据读取异常!</source>
+        <translation>卡二 軸數據讀取異常!</translation>
+    </message>
+    <message>
+        <source>平台轴到负极限超时...</source>
+        <translation>平台軸到負極限超時...</translation>
+    </message>
+    <message>
+        <source>XY轴回零超时...</source>
+        <translation>XY軸回零超時...</translation>
+    </message>
 </context>
 <context>
     <name>MotorParaSettings</name>
@@ -5042,6 +5147,26 @@
     <message>
         <source>数据库文件导出失败！</source>
         <translation>資料庫檔案匯出失敗！</translation>
+    </message>
+    <message>
+        <source>管理员</source>
+        <translation>管理員</translation>
+    </message>
+    <message>
+        <source>技术员</source>
+        <translation>技術員</translation>
+    </message>
+    <message>
+        <source>操作员</source>
+        <translation>操作員</translation>
+    </message>
+    <message>
+        <source>请再次输入%1的初始密码:</source>
+        <translation>請再次輸入%1的初始密碼:</translation>
+    </message>
+    <message>
+        <source>两次输入的密码不一致，请重新输入。</source>
+        <translation>兩次輸入的密碼不一致，請重新輸入。</translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,63 @@
+// Stops and the shutdown's kills reach a healthy card while the other card does not answer.
+#include "base/servicetable.h"
+#include "motion/motionservices.h"
+#include "motion/usercardcontrolmanager.h"
+#include "twocardfixture.h"
+
+#include <algorithm>
+#include <functional>
+#include <thread>
+
+class CardFanOutPeer : public motiontest::TwoCardTest {
+protected:
+    std::vector<std::string> sent2() const
+    {
+        std::vector<std::string> out;
+        for (const auto& r : m_peer2->requests())
+            out.push_back(r.text);
+        return out;
+    }
+};
+
+TEST_F(CardFanOutPeer, ASilentCardHoldsOnlyItsOwnLines)
+{
+    const struct {
+        const char* what;
+        std::function<void()> run;
+        std::vector<std::string> card2;
+    } cases[] = {
+        {"shutdown kills",
+         [] {
+             ov::ServiceTable table;
+             ov::registerMotionServices(table);
+             table.runStop(ov::StopPhase::SafeState);
+         },
+         {"#1K", "#2K", "#3K", "#4K"}},
+        {"kill all motors", [] { UserCardControlManager::ins()->killAllMotor(); }, {"#1K", "#2K", "#3K", "#4K", "a"}},
+    };
+    // Card 1's link gives up after 1000 ms (the setting is read when a channel configures its slot).
+    writeIni(1000);
+    UserCardControlManager::ins()->setChannel(0, MccHandle::create(1, 1, "127.0.0.1", m_peer->port()));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Card 1 takes every request and never answers.
+        ov::peer::CardScript silent;
+        silent.prefix = true;
+        silent.times = -1;
+        silent.action = ov::peer::CardScript::Action::Silence;
+        m_peer->addScript(silent);
+        m_peer2->clearRecord();
+        std::thread stop(c.run);
+        // Card 2 has all its lines before card 1's first exchange has even timed out.
+        const auto all = [&c](const std::vector<ov::peer::CardRequest>& r) {
+            std::vector<std::string> texts;
+            for (const auto& q : r)
+                if (q.text != "%GNPV" && q.text != "%GLCR")
+                    texts.push_back(q.text);
+            return texts == c.card2;
+        };
+        EXPECT_TRUE(m_peer2->waitFor(all, 700)) << "card 2 waited for card 1: " << sent2().size() << " lines";
+        stop.join();
+        m_peer->clearScripts();
+    }
+}
