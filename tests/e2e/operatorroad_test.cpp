@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QProcess>
@@ -104,8 +105,13 @@ public:
                 const QString t = xml.readElementText();
                 if (!t.isEmpty()) {
                     QString pattern = QRegularExpression::escape(source);
-                    pattern.replace(QRegularExpression(QStringLiteral("%(\\d)")), QStringLiteral("(.*)"));
-                    m_entries.push_back({QRegularExpression(QLatin1Char('^') + pattern + QLatin1Char('$')), t});
+                    // escape() wrote "%1" as "\%1".
+                    pattern.replace(QRegularExpression(QStringLiteral("\\\\%\\d")), QStringLiteral("(.*)"));
+                    QRegularExpression re(QLatin1Char('^') + pattern + QLatin1Char('$'),
+                                          QRegularExpression::DotMatchesEverythingOption);
+                    if (re.isValid())
+                        m_entries.push_back({re, t});
+                    m_bySource.insert(source, t);
                 }
                 source.clear();
             }
@@ -125,8 +131,12 @@ public:
         return message;
     }
 
+    // The text a source reads as in this language, its %1, %2... left in.
+    QString of(const QString& source) const { return m_bySource.value(source, source); }
+
 private:
     std::vector<std::pair<QRegularExpression, QString>> m_entries;
+    QHash<QString, QString> m_bySource;
 };
 
 // One card peer process, as the README starts it, with its record of what it was sent.
@@ -199,6 +209,9 @@ protected:
         m_hadLock = qEnvironmentVariableIsSet("CARDLINK_LOCK_FILE");
         m_oldLock = qgetenv("CARDLINK_LOCK_FILE");
         qputenv("CARDLINK_LOCK_FILE", QFile::encodeName(m_dir->file(QStringLiteral("MCC_PIPE.lock"))));
+        // The program's directory as the build leaves it: the card library beside the program.
+        ASSERT_TRUE(QFile::copy(ov::test::binDir() + QStringLiteral("/libcardlink.so"),
+                                m_dir->file(QStringLiteral("libcardlink.so"))));
         ASSERT_TRUE(m_dir->writeFile(QStringLiteral("work/first.dxf"), drawingDxf()));
         // As the README says for a machine without cards: the cards on this machine from the
         // first start on (their default addresses are off it).
@@ -682,16 +695,11 @@ TEST_P(OperatorRoad, AFirstJobFromTheWindows)
     ASSERT_TRUE(
         menu({QStringLiteral("helpMenu"), QStringLiteral("languageMenu"), QStringLiteral("language%1").arg(language)}));
     EXPECT_EQ(context("systemParameter")->property("languageIndex").toInt(), language);
-    const bool libraryMissing = !prompts().filter(QStringLiteral("cardlink"), Qt::CaseInsensitive).isEmpty();
+    EXPECT_TRUE(prompts().filter(QStringLiteral("cardlink"), Qt::CaseInsensitive).isEmpty())
+        << "the card library beside the program was not found";
     step("exit");
     exitProgram();
     ASSERT_FALSE(HasFatalFailure());
-    if (libraryMissing) {
-        blocked(
-            QStringLiteral("the card library beside the program is not found (\"cardlink.dll加载失败\", job-backend)"));
-        ASSERT_TRUE(QFile::copy(ov::test::binDir() + QStringLiteral("/libcardlink.so"),
-                                m_dir->file(QStringLiteral("libcardlink.so"))));
-    }
 
     // Second start, in the chosen language: no passwords asked again.
     const int promptsBefore = prompts().size();
@@ -858,18 +866,36 @@ TEST_P(OperatorRoad, AFirstJobFromTheWindows)
     // catalogue has them.
     {
         const QString pane = item(QStringLiteral("systemText"))->property("text").toString();
+        if (qEnvironmentVariableIsSet("E2E_DUMP"))
+            std::fprintf(stderr, "SYSTEM PANE\n%s\n", qPrintable(pane));
         QStringList missing;
         for (const QString& m : jobInfos)
             if (!pane.contains(catalogue.translated(m)))
                 missing << catalogue.translated(m);
-        if (!missing.isEmpty() && language != 0
-            && missing.size() == jobInfos.filter(QRegularExpression(QStringLiteral("[\\x{4e00}-\\x{9fa5}]"))).size()) {
-            blocked(QStringLiteral(
-                "messages with Chinese are dropped from the System pane in this language (job-backend)"));
-        } else {
-            EXPECT_TRUE(missing.isEmpty()) << "not in the System pane:\n"
-                                           << qPrintable(missing.join(QLatin1Char('\n')));
+        EXPECT_TRUE(missing.isEmpty()) << "not in the System pane:\n" << qPrintable(missing.join(QLatin1Char('\n')));
+        EXPECT_FALSE(jobInfos.isEmpty());
+        // In English the job's own lines read in English.
+        static const QRegularExpression han(QStringLiteral("[\\x{4e00}-\\x{9fa5}]"));
+        const QStringList chinese = language == 1 ? jobInfos.filter(han) : QStringList();
+        if (!chinese.isEmpty()) {
+            blocked(QStringLiteral("the drilling job's progress lines are not in the English catalogue, so the System "
+                                   "pane shows them in Chinese, e.g. \"%1\" (new: no helper owns it)")
+                        .arg(chinese.first()));
         }
+    }
+    // The job told its result in the language of the walk.
+    {
+        QString result = catalogue.of(QStringLiteral("加工完成: %1 个图形, 用时 %2"));
+        result = QRegularExpression::escape(result.arg(int(std::size(kOutlines))).arg(QStringLiteral("%2")))
+                     .replace(QStringLiteral("\\%2"), QStringLiteral(".+"));
+        const QRegularExpression told(QLatin1Char('^') + result + QLatin1Char('$'));
+        // A notice of the job's own: nobody answers it.
+        QMessageBox* notice = nullptr;
+        ov::test::waitUntil([&] { return (notice = KPromptService::ins()->notice(CuttingThreadContorls::ins())); },
+                            5000);
+        ASSERT_TRUE(notice) << "the job told no result";
+        EXPECT_TRUE(told.match(notice->text()).hasMatch())
+            << qPrintable(notice->text()) << " is not like " << qPrintable(told.pattern());
     }
 
     // Exit asks to save the changed drawing (answered No here).
