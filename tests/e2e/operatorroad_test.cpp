@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QLineF>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QProcess>
@@ -371,6 +372,9 @@ protected:
             job, &QThread::started, job, [&ran] { ran = true; }, Qt::DirectConnection);
         m_infosAtStart = infos().size();
         const bool clicked = click(QStringLiteral("start"), item(QStringLiteral("mainRight")));
+        QObject* markingLoader = findObject(window(), QStringLiteral("id_markingDialog"));
+        QObject* marking = markingLoader ? markingLoader->property("item").value<QObject*>() : nullptr;
+        m_markingShown = marking && marking->property("visible").toBool();
         const bool began = clicked && ov::test::waitUntil([&] { return ran || job->isRunning(); }, 10000);
         QObject::disconnect(seen);
         ASSERT_TRUE(clicked);
@@ -426,12 +430,8 @@ protected:
         ASSERT_TRUE(typeInto(item(QStringLiteral("passwordField"), w), QString::fromLatin1(password)));
         step("password typed");
         // Enter in the password field presses Login.
-        if (!ov::test::waitUntil([w] { return !w->isVisible(); }, 2000)) {
-            blocked(
-                QStringLiteral("Enter in the login's password field does not log in (job-ui, first-start prompts)"));
-            ASSERT_TRUE(click(QStringLiteral("loginButton"), w));
-        }
-        ASSERT_TRUE(ov::test::waitUntil([w] { return !w->isVisible(); }, 5000)) << "the login did not end";
+        ASSERT_TRUE(ov::test::waitUntil([w] { return !w->isVisible(); }, 5000)) << "Enter did not log in";
+        EXPECT_TRUE(context("adminLogin")->property("users").value<QList<bool>>().value(role));
     }
 
     // --- Finding and working the controls ---
@@ -669,6 +669,7 @@ protected:
     QStringList m_messages;
     QStringList m_infos; // information messages only: the System pane's
     int m_infosAtStart = 0;
+    bool m_markingShown = false;
     QList<QMetaObject::Connection> m_links;
 };
 
@@ -676,7 +677,7 @@ TEST_P(OperatorRoad, AFirstJobFromTheWindows)
 {
     const int language = GetParam();
 
-    // First start: the passwords of the three roles, asked once each and masked.
+    // First start: the passwords of the three roles, each asked and confirmed, masked.
     step("first start");
     startProgram();
     step("started");
@@ -684,7 +685,7 @@ TEST_P(OperatorRoad, AFirstJobFromTheWindows)
     {
         const QStringList asked = prompts().filter(QStringLiteral("2|"));
         for (const Role& r : kRoles)
-            EXPECT_FALSE(asked.filter(QString::fromUtf8(r.name)).isEmpty()) << r.name;
+            EXPECT_EQ(asked.filter(QString::fromUtf8(r.name)).size(), 2) << r.name << ": asked and confirmed";
         QMutexLocker l(&m_mx);
         EXPECT_TRUE(m_unmasked.isEmpty()) << qPrintable(m_unmasked.join(QLatin1Char('\n')));
     }
@@ -756,7 +757,6 @@ TEST_P(OperatorRoad, AFirstJobFromTheWindows)
     // The drawing, from a DXF file: File, Open vector file, the file chosen in the dialog.
     setFileAnswer(m_dir->file(QStringLiteral("work/first.dxf")));
     ASSERT_TRUE(menu({QStringLiteral("fileMenu"), QStringLiteral("openVector")}));
-    QObject* dispatch = context("actionDispatch");
     ASSERT_TRUE(ov::test::waitUntil(
         [this] {
             return !prompts().filter(QStringLiteral("first.dxf")).isEmpty()
@@ -784,41 +784,17 @@ TEST_P(OperatorRoad, AFirstJobFromTheWindows)
     ASSERT_TRUE(click(QStringLiteral("save"), params));
     ASSERT_TRUE(click(QStringLiteral("cancel"), params));
     step("layer parameters set");
-    (void)dispatch;
 
-    // Start, from the right panel; the job runs to its end.
-    int said = messages().size();
+    // Start, from the right panel; the job runs to its end and says so.
+    const int said = messages().size();
     step("start");
     startJob();
     ASSERT_FALSE(HasFatalFailure());
-    if (!messages().mid(said).filter(QStringLiteral("超出切割范围")).isEmpty()) {
-        blocked(QStringLiteral("the working range reads 300/300/300/300 and every Start ends at once (job-backend)"));
-        // The range as the first start should have written it, through the Cutting range dialog.
-        ASSERT_TRUE(menu({QStringLiteral("deviceMenu"), QStringLiteral("cutRange")}));
-        QQuickItem* range = dialog("id_cutRangeDialog");
-        ASSERT_TRUE(range && ov::test::waitUntil([range] { return ready(range); }, 5000));
-        const std::pair<const char*, const char*> fields[] = {
-            {"fPlatLeftRange", "0"}, {"fPlatRightRange", "1500"}, {"fPlatTopRange", "0"}, {"fPlatBottomRange", "3000"}};
-        for (const auto& f : fields)
-            ASSERT_TRUE(typeInto(item(QString::fromLatin1(f.first), range), QString::fromLatin1(f.second)));
-        ASSERT_TRUE(click(QStringLiteral("save"), range));
-        ASSERT_TRUE(ov::test::waitUntil([range] { return !range->isVisible(); }, 5000));
-        said = messages().size();
-        startJob();
-        ASSERT_FALSE(HasFatalFailure());
-        EXPECT_TRUE(messages().mid(said).filter(QStringLiteral("超出切割范围")).isEmpty());
-    }
     step("job ended");
     const QStringList jobInfos = infos().mid(infosAtStart());
-    const bool completed = CuttingThreadContorls::ins()->lastJobCompleted();
-    bool bufferStuck = false;
-    if (!completed && !messages().mid(said).filter(QStringLiteral("缓冲区长时间未下降")).isEmpty()) {
-        blocked(QStringLiteral("ov-card-peer never runs its galvo buffer without a rate set in code, so the job "
-                               "fails with \"钻孔失败\" (job-backend)"));
-        bufferStuck = true;
-    } else {
-        EXPECT_TRUE(completed) << "the job did not end as complete";
-    }
+    EXPECT_TRUE(CuttingThreadContorls::ins()->lastJobCompleted())
+        << "the job did not end as complete:\n"
+        << qPrintable(messages().mid(said).join(QLatin1Char('\n')));
 
     // Card 1 marked every outline of the drawing, with the laser on only on the outlines: the
     // platform's place plus the galvo's point, less the platform's base point.
@@ -845,8 +821,24 @@ TEST_P(OperatorRoad, AFirstJobFromTheWindows)
             EXPECT_LE(best, 0.01) << m.text << " at " << at.x() << "," << at.y();
             ++marked[which];
         }
-        for (size_t i = 0; i < std::size(kOutlines) && !bufferStuck; ++i)
+        for (size_t i = 0; i < std::size(kOutlines); ++i)
             EXPECT_GT(marked[i], 0) << "outline " << i << " not marked";
+        // Each circle as arcs about its centre, the square through its four corners.
+        for (const Outline& o : kOutlines) {
+            const auto markedNear = [&](const QPointF& p, bool centre) {
+                for (const Mark& m : run.marks)
+                    if (m.centre == centre && QLineF(QPointF(m.stageX, m.stageY) - base + m.galvo, p).length() <= 0.01)
+                        return true;
+                return false;
+            };
+            if (o.circle) {
+                EXPECT_TRUE(markedNear(o.centre, true)) << "no arc about " << o.centre.x() << "," << o.centre.y();
+                continue;
+            }
+            for (const QPointF& d : {QPointF(-1, -1), QPointF(1, -1), QPointF(1, 1), QPointF(-1, 1)})
+                EXPECT_TRUE(markedNear(o.centre + d * o.size, false))
+                    << "corner " << (o.centre + d * o.size).x() << "," << (o.centre + d * o.size).y() << " not marked";
+        }
         // Nothing went to the second head or the second card's heads.
         EXPECT_TRUE(galvoRun(lines, 1, 2).marks.empty());
         const std::vector<CardLine> second = m_peers[1].lines(2);
@@ -858,9 +850,9 @@ TEST_P(OperatorRoad, AFirstJobFromTheWindows)
     QObject* markingLoader = findObject(window(), QStringLiteral("id_markingDialog"));
     QObject* marking = markingLoader ? markingLoader->property("item").value<QObject*>() : nullptr;
     ASSERT_TRUE(marking);
-    if (!ov::test::waitUntil([marking] { return !marking->property("visible").toBool(); }, 5000)) {
-        blocked(QStringLiteral("the Marking window stays open after the job (job-files)"));
-    }
+    EXPECT_TRUE(m_markingShown) << "the Marking window did not open at Start";
+    EXPECT_TRUE(ov::test::waitUntil([marking] { return !marking->property("visible").toBool(); }, 5000))
+        << "the Marking window stayed open";
 
     // The System pane showed the job's messages, in the language of the walk where the
     // catalogue has them.
