@@ -51,7 +51,8 @@ struct Role {
 };
 const Role kRoles[] = {{"管理员", "admin-pw"}, {"技术员", "tech-pw"}, {"操作员", "op-pw"}};
 
-// The drawing: two circles and a square on layer "1", in the platform's working range.
+// The drawing: two circles and a square on layer "1", in the platform's working range (the
+// walk puts them on pen 2).
 struct Outline {
     bool circle;
     QPointF centre;
@@ -698,9 +699,12 @@ TEST_P(OperatorRoad, AFirstJobFromTheWindows)
     EXPECT_EQ(context("systemParameter")->property("languageIndex").toInt(), language);
     EXPECT_TRUE(prompts().filter(QStringLiteral("cardlink"), Qt::CaseInsensitive).isEmpty())
         << "the card library beside the program was not found";
+    // Nothing was drawn yet: Exit asks nothing.
+    const int questionsAtFirstExit = questions().size();
     step("exit");
     exitProgram();
     ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(questions().size(), questionsAtFirstExit) << qPrintable(questions().join(QLatin1Char('\n')));
 
     // Second start, in the chosen language: no passwords asked again.
     const int promptsBefore = prompts().size();
@@ -766,11 +770,18 @@ TEST_P(OperatorRoad, AFirstJobFromTheWindows)
     ASSERT_EQ(KDrawingDocument::ins()->entities().size(), int(std::size(kOutlines))) << "the drawing was not opened";
     step("drawing opened");
 
-    // Layer 1's drilling parameters: Process, Drilling parameters.
+    // The shapes go to pen 2: all selected from the tool bar, then pen 2 of the layer strip.
+    ASSERT_TRUE(click(QStringLiteral("toolSelectAll"), item(QStringLiteral("mainTop"))));
+    ASSERT_EQ(KDrawingDocument::ins()->selectedEntities().size(), int(std::size(kOutlines)));
+    ASSERT_TRUE(click(QStringLiteral("layer2"), item(QStringLiteral("mainRight"))));
+    for (const KEntityHandle& e : KDrawingDocument::ins()->entities())
+        EXPECT_EQ(e->layer(), 2);
+
+    // Pen 2's drilling parameters: Process, Drilling parameters.
     ASSERT_TRUE(menu({QStringLiteral("processMenu"), QStringLiteral("drillParameters")}));
     QQuickItem* params = dialog("id_MultipleProcessing");
     ASSERT_TRUE(params && ov::test::waitUntil([params] { return ready(params); }, 5000));
-    EXPECT_EQ(params->property("curLayer").toInt(), 1);
+    EXPECT_EQ(params->property("curLayer").toInt(), 2) << "the dialog does not show the drawing's pen";
     QQuickItem* useLayer = item(QStringLiteral("useLayerIndex"), params);
     ASSERT_TRUE(useLayer);
     if (!useLayer->property("checked").toBool()) {
