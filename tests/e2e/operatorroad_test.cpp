@@ -83,8 +83,8 @@ QByteArray drawingDxf()
     return d;
 }
 
-// The interface catalogue of a language as a table of its sources: a message reads as its
-// translation where the catalogue has one (its %1, %2... taken from the message), else as is.
+// The interface catalogue of a language read from its source file: what a text reads as in the
+// language. The panes translate a message whole, in the catalogue's "Messages" context.
 class Catalogue {
 public:
     explicit Catalogue(int language)
@@ -97,48 +97,35 @@ public:
         if (!f.open(QIODevice::ReadOnly))
             return;
         QXmlStreamReader xml(&f);
+        QString context;
         QString source;
         while (!xml.atEnd()) {
             if (!xml.readNextStartElement())
                 continue;
-            if (xml.name() == QLatin1String("source")) {
+            if (xml.name() == QLatin1String("name")) {
+                context = xml.readElementText();
+            } else if (xml.name() == QLatin1String("source")) {
                 source = xml.readElementText();
             } else if (xml.name() == QLatin1String("translation") && !source.isEmpty()) {
                 const QString t = xml.readElementText();
                 if (!t.isEmpty()) {
-                    QString pattern = QRegularExpression::escape(source);
-                    // escape() wrote "%1" as "\%1".
-                    pattern.replace(QRegularExpression(QStringLiteral("\\\\%\\d")), QStringLiteral("(.*)"));
-                    QRegularExpression re(QLatin1Char('^') + pattern + QLatin1Char('$'),
-                                          QRegularExpression::DotMatchesEverythingOption);
-                    if (re.isValid())
-                        m_entries.push_back({re, t});
-                    m_bySource.insert(source, t);
+                    if (!m_any.contains(source))
+                        m_any.insert(source, t);
+                    if (context == QLatin1String("Messages"))
+                        m_messages.insert(source, t);
                 }
                 source.clear();
             }
         }
     }
-    QString translated(const QString& message) const
-    {
-        for (const auto& e : m_entries) {
-            const QRegularExpressionMatch m = e.first.match(message);
-            if (!m.hasMatch())
-                continue;
-            QString t = e.second;
-            for (int k = 1; k <= m.lastCapturedIndex(); ++k)
-                t.replace(QStringLiteral("%%1").arg(k), m.captured(k));
-            return t;
-        }
-        return message;
-    }
-
-    // The text a source reads as in this language, its %1, %2... left in.
-    QString of(const QString& source) const { return m_bySource.value(source, source); }
+    // A message as the System and Alarm panes show it.
+    QString message(const QString& text) const { return m_messages.value(text, text); }
+    // An interface text of any context, its %1, %2... left in.
+    QString of(const QString& source) const { return m_any.value(source, source); }
 
 private:
-    std::vector<std::pair<QRegularExpression, QString>> m_entries;
-    QHash<QString, QString> m_bySource;
+    QHash<QString, QString> m_messages;
+    QHash<QString, QString> m_any;
 };
 
 // One card peer process, as the README starts it, with its record of what it was sent.
@@ -714,8 +701,7 @@ TEST_P(OperatorRoad, AFirstJobFromTheWindows)
     EXPECT_TRUE(prompts().mid(promptsBefore).filter(QStringLiteral("2|")).isEmpty()) << "passwords asked again";
     EXPECT_TRUE(prompts().mid(promptsBefore).filter(QStringLiteral("cardlink"), Qt::CaseInsensitive).isEmpty());
     const Catalogue catalogue(language);
-    EXPECT_EQ(item(QStringLiteral("systemTab"))->property("text").toString(),
-              catalogue.translated(QStringLiteral("系统")))
+    EXPECT_EQ(item(QStringLiteral("systemTab"))->property("text").toString(), catalogue.of(QStringLiteral("系统")))
         << "the second start is not in the chosen language";
     login(0, "admin-pw");
     ASSERT_FALSE(HasFatalFailure());
@@ -873,13 +859,16 @@ TEST_P(OperatorRoad, AFirstJobFromTheWindows)
             std::fprintf(stderr, "SYSTEM PANE\n%s\n", qPrintable(pane));
         QStringList missing;
         for (const QString& m : jobInfos)
-            if (!pane.contains(catalogue.translated(m)))
-                missing << catalogue.translated(m);
+            if (!pane.contains(catalogue.message(m)))
+                missing << catalogue.message(m);
         EXPECT_TRUE(missing.isEmpty()) << "not in the System pane:\n" << qPrintable(missing.join(QLatin1Char('\n')));
         EXPECT_FALSE(jobInfos.isEmpty());
         // In English the job's own lines read in English.
         static const QRegularExpression han(QStringLiteral("[\\x{4e00}-\\x{9fa5}]"));
-        const QStringList chinese = language == 1 ? jobInfos.filter(han) : QStringList();
+        QStringList chinese;
+        for (const QString& m : jobInfos)
+            if (language == 1 && catalogue.message(m).contains(han))
+                chinese << m;
         if (!chinese.isEmpty()) {
             blocked(QStringLiteral("the drilling job's progress lines are not in the English catalogue, so the System "
                                    "pane shows them in Chinese, e.g. \"%1\" (new: no helper owns it)")
