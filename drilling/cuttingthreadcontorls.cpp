@@ -178,6 +178,11 @@ void CuttingThreadContorls::startJob(const QList<bool>& heads)
     // dry-run flag and the settings are latched now.
     m_stop = false;
     m_settings = takeSettings(m_curPlat, heads);
+    // The job's window counts from here.
+    m_jobDone = 0;
+    m_jobTotal = 0;
+    m_jobEndMs = -1;
+    m_jobStartMs = ov::steadyMs();
     m_request = true;
     start(QThread::InheritPriority);
 }
@@ -313,10 +318,6 @@ void CuttingThreadContorls::run()
     // The controller runs only what a start slot asked for.
     if (!m_request.exchange(false))
         return;
-    m_jobDone = 0;
-    m_jobTotal = 0;
-    m_jobEndMs = -1;
-    m_jobStartMs = ov::steadyMs();
     setRunning(true);
     runJob();
     m_jobEndMs = ov::steadyMs();

@@ -15,7 +15,10 @@
 #include "settings/kworkparamsettings.h"
 #include "settings/systemparameter.h"
 
+#include <QCloseEvent>
+#include <QEventLoop>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <cmath>
 
@@ -569,3 +572,44 @@ TEST_F(MainTopQml, LaserHeadFollowsTheFirstCardPosition)
 }
 
 } // namespace
+
+// The exit entry and closing the window offer a changed drawing for saving; Cancel keeps the
+// program running.
+TEST_F(MainTopQml, ExitAndCloseAskToSaveAChangedDrawing)
+{
+    QList<KPrompt> asked;
+    KPromptService::ins()->setResponder([&asked](const KPrompt& p) {
+        asked << p;
+        KPromptAnswer a;
+        a.button = QMessageBox::Cancel;
+        return a;
+    });
+    hub()->markDrawingSaved();
+    selectedLine(0, 0, 10, 0);
+
+    ASSERT_TRUE(window()->isVisible());
+    // The frame's close button: a close event for the window.
+    QCloseEvent close;
+    QCoreApplication::sendEvent(window(), &close);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(close.isAccepted());
+    EXPECT_TRUE(window()->isVisible());
+    EXPECT_EQ(asked.size(), 1) << "close";
+
+    QObject* exit = findObject(find(QStringLiteral("mainTop")), QStringLiteral("exit"));
+    ASSERT_TRUE(exit);
+    emitSignal(exit, "triggered");
+    KPromptService::ins()->clearResponder();
+
+    ASSERT_EQ(asked.size(), 2);
+    for (const KPrompt& p : asked) {
+        EXPECT_EQ(p.kind, KPrompt::Question);
+        EXPECT_EQ(p.text, QStringLiteral("要保存当前文档吗 "));
+    }
+    // No quit was asked for: an event loop still runs.
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&loop] { loop.exit(7); });
+    EXPECT_EQ(loop.exec(), 7);
+    EXPECT_EQ(doc()->count(), 1);
+    hub()->markDrawingSaved();
+}
