@@ -894,8 +894,10 @@ TEST_P(OperatorRoad, AFirstJobFromTheWindows)
     const int questionsBeforeExit = questions().size();
     step("exit");
     exitProgram();
-    if (questions().size() == questionsBeforeExit) {
-        blocked(QStringLiteral("Exit does not ask to save the changed drawing (job-files)"));
+    ASSERT_EQ(questions().size(), questionsBeforeExit + 1) << "Exit did not ask to save the changed drawing";
+    if (language == 1) {
+        static const QRegularExpression han(QStringLiteral("[\\x{4e00}-\\x{9fa5}]"));
+        EXPECT_FALSE(questions().last().contains(han)) << qPrintable(questions().last());
     }
 
     if (!m_blocked.isEmpty())
