@@ -747,12 +747,7 @@ TEST_P(OperatorRoad, AFirstJobFromTheWindows)
     // The drawing, from a DXF file: File, Open vector file, the file chosen in the dialog.
     setFileAnswer(m_dir->file(QStringLiteral("work/first.dxf")));
     ASSERT_TRUE(menu({QStringLiteral("fileMenu"), QStringLiteral("openVector")}));
-    ASSERT_TRUE(ov::test::waitUntil(
-        [this] {
-            return !prompts().filter(QStringLiteral("first.dxf")).isEmpty()
-                || KDrawingDocument::ins()->entities().size() > 0;
-        },
-        10000));
+    ASSERT_TRUE(ov::test::waitUntil([] { return KDrawingDocument::ins()->entities().size() > 0; }, 10000));
     ASSERT_EQ(KDrawingDocument::ins()->entities().size(), int(std::size(kOutlines))) << "the drawing was not opened";
     step("drawing opened");
 
@@ -774,10 +769,10 @@ TEST_P(OperatorRoad, AFirstJobFromTheWindows)
         ASSERT_TRUE(clickOn(useLayer));
     }
     EXPECT_TRUE(useLayer->property("checked").toBool());
-    ASSERT_TRUE(typeInto(item(QStringLiteral("speed"), params), QStringLiteral("400")));
+    ASSERT_TRUE(typeInto(item(QStringLiteral("speed"), params), QStringLiteral("321")));
     ASSERT_TRUE(typeInto(item(QStringLiteral("power"), params), QStringLiteral("40")));
     ASSERT_TRUE(typeInto(item(QStringLiteral("freq"), params), QStringLiteral("30")));
-    ASSERT_TRUE(typeInto(item(QStringLiteral("jumpSpeed"), params), QStringLiteral("3000")));
+    ASSERT_TRUE(typeInto(item(QStringLiteral("jumpSpeed"), params), QStringLiteral("2345")));
     ASSERT_TRUE(click(QStringLiteral("save"), params));
     ASSERT_TRUE(click(QStringLiteral("cancel"), params));
     step("layer parameters set");
@@ -836,6 +831,14 @@ TEST_P(OperatorRoad, AFirstJobFromTheWindows)
                 EXPECT_TRUE(markedNear(o.centre + d * o.size, false))
                     << "corner " << (o.centre + d * o.size).x() << "," << (o.centre + d * o.size).y() << " not marked";
         }
+        // At the speeds typed for the pen: marking 321 mm/s, jumps 2345 mm/s.
+        bool markSpeed = false, jumpSpeed = false;
+        for (const CardLine& l : lines) {
+            markSpeed = markSpeed || l.text.find("G06D321.000") != std::string::npos;
+            jumpSpeed = jumpSpeed || l.text.find("G06D2345.000") != std::string::npos;
+        }
+        EXPECT_TRUE(markSpeed) << "the pen's marking speed did not reach the card";
+        EXPECT_TRUE(jumpSpeed) << "the pen's jump speed did not reach the card";
         // Nothing went to the second head or the second card's heads.
         EXPECT_TRUE(galvoRun(lines, 1, 2).marks.empty());
         const std::vector<CardLine> second = m_peers[1].lines(2);
