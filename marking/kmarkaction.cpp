@@ -54,7 +54,6 @@ constexpr int kVirtualAxisPauseMs = 1000;
 
 const QString kFileFilter = QStringLiteral("All files (*.ovc *.dxf);; files (*.ovc);;DXF files (*.dxf)");
 
-
 } // namespace
 
 KMarkAction* KMarkAction::ins()
@@ -185,6 +184,9 @@ void KMarkAction::newOpenFile(bool autoFitCenter)
 void KMarkAction::newOpenFile(bool autoFitCenter, const QString& str)
 {
     if (str.isEmpty())
+        return;
+    // Opening another drawing drops this one: a changed drawing is saved first, or let go.
+    if (!askSaveChanges())
         return;
     // The hub's open clears its history and keeps the recent list; a failed open changes
     // nothing here either.

@@ -331,6 +331,19 @@ TEST_F(MarkActionTest, NewAndExitAskOnlyForAChangedDrawingAndSaveAnUnnamedOneAsS
     EXPECT_EQ(KDrawingDocument::ins()->count(), 2);
     EXPECT_EQ(hub->currentfileName(), QString());
     EXPECT_TRUE(hub->drawingChanged());
+
+    // Opening another drawing asks too: Cancel keeps the changed one, No lets it go.
+    ASSERT_TRUE(writeDrawingFile(path("other.ovc"), {line(60)}));
+    const int before = int(prompts().size());
+    answerButton(QMessageBox::Cancel);
+    action()->newOpenFile(false, path("other.ovc"));
+    ASSERT_EQ(int(prompts().size()), before + 1);
+    EXPECT_EQ(prompts().back().text, QStringLiteral("要保存当前文档吗 "));
+    EXPECT_EQ(KDrawingDocument::ins()->count(), 2);
+    answerButton(QMessageBox::No);
+    action()->newOpenFile(false, path("other.ovc"));
+    EXPECT_EQ(KDrawingDocument::ins()->count(), 1);
+    EXPECT_FALSE(hub->drawingChanged());
 }
 
 TEST_F(MarkActionTest, OpenRunsItsStepsInOrderAndAFailedOpenKeepsTheDocument)
@@ -422,6 +435,7 @@ TEST_F(MarkActionTest, MenuOpenGoesThroughTheHub)
     KActionDispatch::ins()->push(new KModifyEntityCommand({}, {line(100)}, QStringLiteral("add"), nullptr));
     action()->push(new KModifyEntityCommand({}, {line(200)}, QStringLiteral("add"), nullptr));
     answerFile(path("b.ovc"));
+    answerButton(QMessageBox::No); // A's edit is not to be saved
     action()->newOpenFile(false);
 
     // A's edit is gone with A: undo and redo leave B as it was read.

@@ -5,6 +5,7 @@
 #include "base/kpromptservice.h"
 #include "document/kactiondispatch.h"
 #include "document/kdrawingdocument.h"
+#include "document/kdrawingview.h"
 #include "drilling/cuttingthreadcontorls.h"
 #include "entity/kentityline.h"
 #include "entity/kentitypoint.h"
@@ -27,7 +28,12 @@
 #include <QSignalSpy>
 #include <QUrl>
 
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
 #include <iterator>
+#include <mutex>
+#include <thread>
 
 using namespace mwtest;
 
@@ -152,6 +158,46 @@ TEST_F(MainWindowQml, OpensWithItsGeometryColourAndEveryDialogLoadedHidden)
     const QFont font = find(QStringLiteral("applyMark"))->property("font").value<QFont>();
     EXPECT_EQ(font.pointSize(), 10);
     EXPECT_EQ(font.weight(), 99);
+}
+
+// The rulers paint a bounded number of ticks wherever the view lies: past 2^53 mm a step no
+// longer moves the tick, and a NaN never passes the edge. A watchdog interrupts a paint loop
+// that does not end, so a fault fails the test instead of hanging it.
+TEST_F(MainWindowQml, RulersPaintWhereverTheViewLies)
+{
+    KDrawingView* view = KDrawingView::ins();
+    const QPointF offset = view->offset();
+    const double factor = view->factor();
+    QObject* top = find("topRuler");
+    QObject* left = find("leftRuler");
+    ASSERT_TRUE(top && left);
+    QQmlEngine* engine = s_shell->engine();
+    const double nan = std::nan("");
+    for (const QPointF& at : {QPointF(nan, nan), QPointF(-1e17, 1e17), QPointF(1e300, -1e300)}) {
+        view->setFactor(1);
+        view->setOffset(at);
+        QMetaObject::invokeMethod(top, "requestPaint");
+        QMetaObject::invokeMethod(left, "requestPaint");
+        std::mutex m;
+        std::condition_variable painted;
+        bool done = false;
+        std::thread watchdog([&] {
+            std::unique_lock<std::mutex> l(m);
+            if (!painted.wait_for(l, std::chrono::seconds(10), [&] { return done; }))
+                engine->setInterrupted(true);
+        });
+        window()->grabWindow();
+        {
+            std::lock_guard<std::mutex> l(m);
+            done = true;
+        }
+        painted.notify_one();
+        watchdog.join();
+        EXPECT_FALSE(engine->isInterrupted()) << at.x();
+        engine->setInterrupted(false);
+    }
+    view->setFactor(factor);
+    view->setOffset(offset);
 }
 
 TEST_F(MainWindowQml, ShortcutsCallTheirSlots)
