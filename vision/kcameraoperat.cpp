@@ -407,7 +407,8 @@ bool KCameraOperat::galvoMarkLine()
     g->setCaliTestStop(false);
     g->setCaliTestShapeType(0);
     g->setCaliTestDiameter(3);
-    g->onClickedCali2Start();
+    if (!g->onClickedCali2Start())
+        return false;
     for (qint64 waited = 0; !g->caliTestStop(); waited += kMarkLinePollMs) {
         if (KAutoMarkPointRecong::ins()->stopAutoRecong())
             return false;

@@ -376,9 +376,22 @@ TEST(CameraOffsetFile, TheoryTransformFromTheFirstFourMarksOfAStation)
     resetVisionView();
 }
 
-TEST(CameraMarkLine, WaitsForTheTestMarkingAndEndsWhenTheOffsetTestStops)
+TEST_F(CameraLightPeer, TheMarkLineWaitsForTheTestMarkingAndEndsWhenTheOffsetTestStops)
 {
     KGalvoCali* g = KGalvoCali::ins();
+    const auto processEnded = [g] {
+        const bool ended = ov::test::waitUntil([g] { return g->m_markProcess.isFinished(); }, 10000);
+        g->onTestFinished(); // what the process's finished connection does
+        return ended;
+    };
+    // Without card 1 there is no test marking to wait for.
+    g->setSelectGalvoNumber(0);
+    EXPECT_FALSE(KCameraOperat::ins()->galvoMarkLine());
+    EXPECT_FALSE(g->testRunning());
+
+    // Card 1's Z never arrives: the marking goes on until caliTestStop ends it.
+    UserCardControlManager::ins()->setChannel(0, MccHandle::create(1, 1, "127.0.0.1", m_peer.port()));
+    m_peer.addScript({"M307", false, -1, ov::peer::CardScript::Action::Reply, std::string("0")});
     std::thread finisher([g] {
         QThread::msleep(100);
         g->setCaliTestStop(true);
@@ -387,11 +400,14 @@ TEST(CameraMarkLine, WaitsForTheTestMarkingAndEndsWhenTheOffsetTestStops)
     finisher.join();
     EXPECT_EQ(g->caliTestShapeType(), 0);
     EXPECT_EQ(g->caliTestDiameter(), 3.0);
+    EXPECT_TRUE(processEnded());
 
     // The marking never ends, but the offset test is told to stop.
     KAutoMarkPointRecong::ins()->setStopAutoRecong(true);
     EXPECT_FALSE(KCameraOperat::ins()->galvoMarkLine());
     KAutoMarkPointRecong::ins()->setStopAutoRecong(false);
+    g->setCaliTestStop(true);
+    EXPECT_TRUE(processEnded());
     g->setCaliTestStop(false);
     g->setCaliTestShapeType(1);
     g->setCaliTestDiameter(20);
