@@ -214,7 +214,8 @@ public slots:
 
     // ---- test marking and measured results ----
     void onClickedCaliStart();
-    void onClickedCali2Start();
+    // False, with a notice, when the head's card is not connected: nothing is started.
+    bool onClickedCali2Start();
     void onClickedTestSize();
     void onClickedCaliStop();
     void onTestFinished();

@@ -78,17 +78,17 @@ void KGalvoCali::onClickedCaliStart()
     startTest(QStringLiteral("caliMark"));
 }
 
-void KGalvoCali::onClickedCali2Start()
+bool KGalvoCali::onClickedCali2Start()
 {
     // Without the head's card the test would only wait out its time-outs, with Stop and Apply
-    // out of reach meanwhile.
+    // out of reach meanwhile. The notice does not wait: the camera's callers run on.
     const MccHandle c = UserCardControlManager::ins()->getMccFormGalvo(selectGalvoNumber());
     if (!c || !c->isOpen()) {
         qWarning(QT_TRANSLATE_NOOP("Messages", "板卡未连接, 不能试刻"));
-        KPromptService::ins()->box(KPrompt::Warning, QString(), tr("板卡未连接, 不能试刻"), QMessageBox::Ok);
-        return;
+        KPromptService::ins()->showNotice(this, tr("板卡未连接, 不能试刻"));
+        return false;
     }
-    startTest(QStringLiteral("cali2Mark"));
+    return startTest(QStringLiteral("cali2Mark"));
 }
 
 void KGalvoCali::onClickedTestSize()

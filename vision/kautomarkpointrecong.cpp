@@ -208,13 +208,16 @@ bool KAutoMarkPointRecong::markTestShape(int shape, double diameter, int pollMs)
         }
         ov::sleepMs(pollMs);
     }
-    onThreadOf(g, [g, shape, diameter] {
+    bool started = false;
+    onThreadOf(g, [g, shape, diameter, &started] {
         g->setCaliTestStop(false);
         g->setCaliTestShapeType(shape);
         if (diameter > 0)
             g->setCaliTestDiameter(diameter);
-        g->onClickedCali2Start();
+        started = g->onClickedCali2Start();
     });
+    if (!started)
+        return false;
     // The test marking sets caliTestStop again when it ends.
     while (!g->caliTestStop()) {
         if (m_stopAutoRecong)

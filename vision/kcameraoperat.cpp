@@ -410,10 +410,17 @@ bool KCameraOperat::galvoMarkLine()
     g->setCaliTestStop(false);
     g->setCaliTestShapeType(0);
     g->setCaliTestDiameter(3);
-    g->onClickedCali2Start();
+    const bool started = g->onClickedCali2Start();
     const ov::Deadline deadline(kMarkLineTimeoutMs);
     const QCoreApplication* app = QCoreApplication::instance();
-    if (app && QThread::currentThread() == app->thread()) {
+    const bool onGui = app && QThread::currentThread() == app->thread();
+    // A test mark refused (no card for the head) has nothing to wait for.
+    if (!started) {
+        if (onGui)
+            QTimer::singleShot(0, this, [this] { emit galvoMarkLineFinished(false); });
+        return false;
+    }
+    if (onGui) {
         // The window does not sit in a wait of up to two minutes: it polls by timer and hears
         // the result by signal.
         // The timer is its own context: it runs on this thread whichever made the object.

@@ -1,6 +1,7 @@
 // Test marking starts and ends, the measured results taken into the grid, the grid's reset and
 // save, the scale from a size test and the test copy of the selection. No card is connected.
 #include "base/kcallrecorder.h"
+#include "base/kpromptservice.h"
 #include "calibfixture.h"
 #include "calibration/kautogalvocali.h"
 #include "calibration/kgalvocali.h"
@@ -94,13 +95,19 @@ TEST_F(GalvoTests, ATestMarkWithoutItsCardIsRefusedAtOnce)
     const QString mode = KCutter::ins()->markMode();
     for (int head = 0; head < 4; ++head) {
         SCOPED_TRACE(head);
-        m_prompts.clear();
+        KPromptService::ins()->closeNotice(g);
         g->setSelectGalvoNumber(head);
-        g->onClickedCali2Start();
+        EXPECT_FALSE(g->onClickedCali2Start());
         EXPECT_FALSE(g->testRunning());
-        ASSERT_EQ(m_prompts.size(), 1);
-        EXPECT_EQ(m_prompts.front().text, QStringLiteral("板卡未连接, 不能试刻"));
+        // A notice: the callers that wait for the marking are not held up by it.
+        ASSERT_TRUE(ov::test::waitUntil([&] {
+            QCoreApplication::processEvents();
+            return KPromptService::ins()->notice(g) != nullptr;
+        }));
+        EXPECT_EQ(KPromptService::ins()->notice(g)->text(), QStringLiteral("板卡未连接, 不能试刻"));
     }
+    KPromptService::ins()->closeNotice(g);
+    EXPECT_TRUE(m_prompts.isEmpty());
     g->setSelectGalvoNumber(0);
     EXPECT_TRUE(KCallRecorder::ins()->calls().isEmpty()) << "no process was started";
     EXPECT_EQ(KCutter::ins()->markMode(), mode);

@@ -91,15 +91,11 @@ TEST_F(CalibDialogsQml, ScaleWindowAndPlusFieldsKeepTheCoefficientsTogether)
     // The test button follows the running test; "应用" waits for it.
     EXPECT_EQ(in(d, "caliTest")->property("text").toString(), QStringLiteral("试刻"));
     // Without a card the test is refused: the button and "应用" stay as they were.
-    QStringList refusals;
-    KPromptService::ins()->setResponder([&](const KPrompt& p) {
-        refusals << p.text;
-        return KPromptAnswer();
-    });
     press(d, "caliTest");
-    KPromptService::ins()->clearResponder();
     QCoreApplication::processEvents();
-    EXPECT_EQ(refusals, QStringList{QStringLiteral("板卡未连接, 不能试刻")});
+    ASSERT_TRUE(KPromptService::ins()->notice(g));
+    EXPECT_EQ(KPromptService::ins()->notice(g)->text(), QStringLiteral("板卡未连接, 不能试刻"));
+    KPromptService::ins()->closeNotice(g);
     EXPECT_FALSE(g->testRunning());
     EXPECT_EQ(g->testName(), QStringLiteral("试刻"));
     EXPECT_TRUE(enabled(d, "applyGalvoCali"));

@@ -377,21 +377,63 @@ TEST(CameraOffsetFile, TheoryTransformFromTheFirstFourMarksOfAStation)
     resetVisionView();
 }
 
-TEST(CameraMarkLine, WaitsForTheTestMarkingAndEndsWhenTheOffsetTestStops)
+// Card 1 answers, its Z never arrives: the test marking goes on until caliTestStop ends it.
+class CameraMarkLine : public CameraLightPeer {
+protected:
+    void SetUp() override
+    {
+        CameraLightPeer::SetUp();
+        KGalvoCali::ins()->setSelectGalvoNumber(0);
+    }
+    void withCard()
+    {
+        UserCardControlManager::ins()->setChannel(0, MccHandle::create(1, 1, "127.0.0.1", m_peer.port()));
+        m_peer.addScript({"M307", false, -1, ov::peer::CardScript::Action::Reply, std::string("0")});
+    }
+    // What the process's finished connection does, once the marking thread has ended.
+    static bool processEnded()
+    {
+        KGalvoCali* g = KGalvoCali::ins();
+        const bool ended = ov::test::waitUntil([g] { return g->m_markProcess.isFinished(); }, 10000);
+        g->onTestFinished();
+        return ended;
+    }
+    void TearDown() override
+    {
+        KGalvoCali* g = KGalvoCali::ins();
+        KAutoMarkPointRecong::ins()->setStopAutoRecong(false);
+        g->setCaliTestStop(false);
+        g->setCaliTestShapeType(1);
+        g->setCaliTestDiameter(20);
+        CameraLightPeer::TearDown();
+    }
+};
+
+TEST_F(CameraMarkLine, OnAWorkerItWaitsForTheTestMarkingAndEndsWhenTheOffsetTestStops)
 {
     // The mark-offset test's thread waits in the call.
     KGalvoCali* g = KGalvoCali::ins();
-    g->setCaliTestShapeType(1);
+    {
+        // Without card 1 there is no test marking to wait for.
+        bool result = true;
+        std::thread worker([&result] { result = KCameraOperat::ins()->galvoMarkLine(); });
+        worker.join();
+        EXPECT_FALSE(result);
+        EXPECT_FALSE(g->testRunning());
+    }
+    withCard();
     {
         bool result = false;
         std::thread worker([&result] { result = KCameraOperat::ins()->galvoMarkLine(); });
-        ASSERT_TRUE(ov::test::waitUntil([g] { return g->caliTestShapeType() == 0 && !g->caliTestStop(); }, 5000));
+        const bool marking = ov::test::waitUntil([g] { return g->caliTestShapeType() == 0 && g->testRunning(); }, 5000);
         g->setCaliTestStop(true);
         worker.join();
+        ASSERT_TRUE(marking);
         EXPECT_TRUE(result);
     }
     EXPECT_EQ(g->caliTestShapeType(), 0);
     EXPECT_EQ(g->caliTestDiameter(), 3.0);
+    EXPECT_TRUE(processEnded());
 
     // The marking never ends, but the offset test is told to stop.
     KAutoMarkPointRecong::ins()->setStopAutoRecong(true);
@@ -399,16 +441,20 @@ TEST(CameraMarkLine, WaitsForTheTestMarkingAndEndsWhenTheOffsetTestStops)
     std::thread worker([&stopped] { stopped = KCameraOperat::ins()->galvoMarkLine(); });
     worker.join();
     EXPECT_FALSE(stopped);
-    KAutoMarkPointRecong::ins()->setStopAutoRecong(false);
-    g->setCaliTestStop(false);
-    g->setCaliTestShapeType(1);
-    g->setCaliTestDiameter(20);
+    g->setCaliTestStop(true);
+    EXPECT_TRUE(processEnded());
 }
 
-TEST(CameraMarkLine, OnTheGuiThreadTheWindowKeepsRunningAndHearsTheResult)
+TEST_F(CameraMarkLine, OnTheGuiThreadTheWindowKeepsRunningAndHearsTheResult)
 {
     KGalvoCali* g = KGalvoCali::ins();
     QSignalSpy finished(KCameraOperat::ins(), &KCameraOperat::galvoMarkLineFinished);
+    // Refused without card 1: told by signal all the same.
+    EXPECT_FALSE(KCameraOperat::ins()->galvoMarkLine());
+    ASSERT_TRUE(finished.count() > 0 || finished.wait(5000));
+    EXPECT_FALSE(finished.takeFirst().at(0).toBool());
+
+    withCard();
     EXPECT_FALSE(KCameraOperat::ins()->galvoMarkLine()) << "no result yet: it comes by signal";
     EXPECT_EQ(finished.count(), 0);
     // The event loop runs while the marking goes on; the marking ends.
@@ -421,15 +467,14 @@ TEST(CameraMarkLine, OnTheGuiThreadTheWindowKeepsRunningAndHearsTheResult)
     g->setCaliTestStop(true);
     ASSERT_TRUE(finished.count() > 0 || finished.wait(5000));
     EXPECT_TRUE(finished.takeFirst().at(0).toBool());
+    EXPECT_TRUE(processEnded());
 
     KAutoMarkPointRecong::ins()->setStopAutoRecong(true);
     EXPECT_FALSE(KCameraOperat::ins()->galvoMarkLine());
     ASSERT_TRUE(finished.count() > 0 || finished.wait(5000));
     EXPECT_FALSE(finished.takeFirst().at(0).toBool());
-    KAutoMarkPointRecong::ins()->setStopAutoRecong(false);
-    g->setCaliTestStop(false);
-    g->setCaliTestShapeType(1);
-    g->setCaliTestDiameter(20);
+    g->setCaliTestStop(true);
+    EXPECT_TRUE(processEnded());
 }
 
 TEST_F(CameraOperations, TheCameraGoesToTheOneSelectedShapeAtItsStationOffset)
