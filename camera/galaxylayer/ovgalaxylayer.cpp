@@ -1,8 +1,8 @@
-// Our Galaxy layer (vision/gxlayer.h) over Aravis, the open GenICam library: any GigE Vision or
+// Our Galaxy layer (camera/gxlayer.h) over Aravis, the open GenICam library: any GigE Vision or
 // USB3 Vision camera, Daheng's among them, is found, opened, set up and grabbed through the
 // calls the Daheng adapter makes. Each grabbing stream has a thread of its own that hands every
 // completed buffer to the registered callback, as the SDK's capture thread does.
-#include "vision/gxlayer.h"
+#include "camera/gxlayer.h"
 
 #include <algorithm>
 #include <arv.h>

@@ -1,8 +1,8 @@
-// Our IC Imaging Control layer (vision/iclayer.h) over Aravis, the open GenICam library: The
+// Our IC Imaging Control layer (camera/iclayer.h) over Aravis, the open GenICam library: The
 // Imaging Source's GigE Vision and USB3 Vision cameras, and any other such camera, are listed,
 // opened in a video format ("Y800 (640x480)", "RGB24 (640x480)": the pixel format and frame
 // size set on the camera), run live and snapped one frame at a time.
-#include "vision/iclayer.h"
+#include "camera/iclayer.h"
 
 #include <algorithm>
 #include <arv.h>

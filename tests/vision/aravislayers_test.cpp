@@ -1,9 +1,9 @@
 // The Daheng and The Imaging Source adapters through our two camera layers over Aravis, grabbing
 // from Aravis's simulated camera: its in-library "Fake" interface, and the GigE Vision simulator
 // on the loopback interface, a real peer over UDP.
+#include "camera/cdahenggalaxy.h"
+#include "camera/kimagingcamera.h"
 #include "tests/common/testsupport.h"
-#include "vision/cdahenggalaxy.h"
-#include "vision/kimagingcamera.h"
 
 // glib names a member "signals", which Qt defines as a keyword.
 #pragma push_macro("signals")
