@@ -292,9 +292,9 @@ OVIC_EXPORT int OvIc_DeviceName(void* grabber, int index, int unique, unsigned s
     const std::string& utf8 = unique ? e.unique : e.friendly;
     gunichar2* wide = g_utf8_to_utf16(utf8.c_str(), -1, nullptr, nullptr, nullptr);
     int n = 0;
-    for (; wide && wide[n] && n < capacity; ++n)
+    for (; wide && wide[n] && n < capacity - 1; ++n)
         out[n] = wide[n];
-    out[n < capacity ? n : capacity - 1] = 0;
+    out[n] = 0;
     g_free(wide);
     return n;
 }
@@ -514,8 +514,12 @@ OVIC_EXPORT int OvIc_SnapImages(void* sink, int count, unsigned int timeoutMs, c
     Grabber* g = k ? grabberOf(k->grabber) : nullptr;
     if (!g || !g->live || !g->stream)
         return failWith("no live device");
-    while (ArvBuffer* stale = arv_stream_try_pop_buffer(g->stream))
+    for (int i = 0; i < kStreamBuffers; ++i) {
+        ArvBuffer* stale = arv_stream_try_pop_buffer(g->stream);
+        if (!stale)
+            break;
         arv_stream_push_buffer(g->stream, stale);
+    }
     const gint64 end = g_get_monotonic_time() + gint64(timeoutMs) * 1000;
     for (int taken = 0; taken < std::max(count, 1);) {
         const gint64 left = end - g_get_monotonic_time();

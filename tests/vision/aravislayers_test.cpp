@@ -157,7 +157,10 @@ TEST_F(AravisLayers, TheImagingSourceAdapterSnapsTheFakeCameraInItsFrameSize)
     EXPECT_TRUE(camera.grab(frame.data(), index));
 }
 
-TEST_F(AravisLayers, TheDahengAdapterGrabsTheGigEVisionSimulatorOverLoopbackPeer)
+// The simulator is a separate program speaking GigE Vision over UDP.
+class AravisGvPeer : public AravisLayers {};
+
+TEST_F(AravisGvPeer, TheDahengAdapterGrabsTheGigEVisionSimulatorOverLoopback)
 {
     const QString serial = QStringLiteral("OVGV%1").arg(QCoreApplication::applicationPid());
     QString why;
