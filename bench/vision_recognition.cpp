@@ -11,8 +11,8 @@
 // frames found, the time on frames with no mark, and the ratio of the medians (ours / OpenCV).
 // The view reports whole pixels (truncated): its error is taken from the middle of that pixel.
 #include "base/kpromptservice.h"
+#include "locator/hslocator.h"
 #include "tests/peers/simcamera.h"
-#include "vision/hslocator.h"
 #include "vision/kcontourview.h"
 #include "vision/kvisionview.h"
 

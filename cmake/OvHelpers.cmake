@@ -1,10 +1,10 @@
 # Small helpers shared by every folder.
 #
-# ov_add_library(<target> [TYPE STATIC|SHARED] [DIRS dir...] [DEPS lib...] [PRIVATE_DEPS lib...]
-#                [HEADERS_FROM folder...] [QT])
+# ov_add_library(<target> [TYPE STATIC|SHARED] [DIRS dir...] [EXCLUDE_DIRS dir...] [DEPS lib...]
+#                [PRIVATE_DEPS lib...] [HEADERS_FROM folder...] [QT])
 #   Builds every .cpp/.c/.h below the given folders (default: the current one) into one
-#   target. Our own code compiles with warnings as errors. DEPS are linked publicly (their
-#   headers show in ours), PRIVATE_DEPS privately. A source that includes a header of one of
+#   target, except those below EXCLUDE_DIRS (libraries of their own). Our own code compiles
+#   with warnings as errors. DEPS are linked publicly (their headers show in ours), PRIVATE_DEPS privately. A source that includes a header of one of
 #   our folders that the target does not link (directly or through its deps) fails the
 #   configure step; HEADERS_FROM names folders whose headers are used without linking them
 #   (the card link library, loaded at run time).
@@ -20,7 +20,7 @@ function(ov_warnings target)
 endfunction()
 
 function(ov_add_library target)
-  cmake_parse_arguments(A "QT" "TYPE" "DIRS;DEPS;PRIVATE_DEPS;HEADERS_FROM" ${ARGN})
+  cmake_parse_arguments(A "QT" "TYPE" "DIRS;EXCLUDE_DIRS;DEPS;PRIVATE_DEPS;HEADERS_FROM" ${ARGN})
   if(NOT A_TYPE)
     set(A_TYPE STATIC)
   endif()
@@ -33,6 +33,9 @@ function(ov_add_library target)
     list(APPEND srcs ${s})
   endforeach()
   list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
+  foreach(d ${A_EXCLUDE_DIRS})
+    list(FILTER srcs EXCLUDE REGEX "^${d}/")
+  endforeach()
   if(NOT srcs)
     # Folder without code yet: keep the target so the others can link it.
     set(stub ${CMAKE_CURRENT_BINARY_DIR}/${target}_empty.cpp)

@@ -1,8 +1,8 @@
 #include "vision/buildmodel.h"
 
 #include "base/kpromptservice.h"
+#include "locator/hsedges_p.h"
 #include "vision/freerectangle.h"
-#include "vision/hsedges_p.h"
 #include "vision/kcontourview.h"
 #include "vision/kmodelsearcher.h"
 #include "vision/kvisionview.h"

@@ -6,7 +6,7 @@
 // its point count and whether it still exists. GUI thread only.
 
 #include "base/ovproperty.h"
-#include "vision/hslocator.h"
+#include "locator/hslocator.h"
 
 #include <QGraphicsView>
 #include <QImage>

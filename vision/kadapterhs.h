@@ -6,7 +6,7 @@
 // x and y of up to 47 reference points; entries not written stay 0).
 // One lock serialises every call into the locator.
 
-#include "vision/hslocator.h"
+#include "locator/hslocator.h"
 
 #include <QByteArray>
 #include <QImage>

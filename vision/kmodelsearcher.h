@@ -5,7 +5,7 @@
 // quality, match quality, average contrast, angle and the tool's rotation; the line's entries
 // stay 0 when no line was found. One lock serialises its calls.
 
-#include "vision/hslocator.h"
+#include "locator/hslocator.h"
 
 #include <QImage>
 #include <QPointF>

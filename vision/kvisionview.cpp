@@ -4,14 +4,14 @@
 #include "base/ovclock.h"
 #include "base/ovfiles.h"
 #include "base/ovpaths.h"
+#include "camera/cdahenggalaxy.h"
+#include "camera/kadapterhik.h"
+#include "camera/kimagingcamera.h"
 #include "settings/jsonsection.h"
 #include "vision/buildmodel.h"
-#include "vision/cdahenggalaxy.h"
-#include "vision/kadapterhik.h"
 #include "vision/kadapterhs.h"
 #include "vision/kcontourview.h"
 #include "vision/kcreatemodel.h"
-#include "vision/kimagingcamera.h"
 #include "vision/kvisionframes_p.h"
 
 #include <QDebug>
@@ -164,7 +164,7 @@ QStringList KVisionView::connectCamera(int type)
     const int w = imgWidth();
     const int h = imgHeight();
     switch (type) {
-    case 0: m_adapter = std::make_unique<KAdapterHik>(w, h); break;
+    case 0: m_adapter = std::make_unique<KAdapterHik>(w, h, !noUseCamera()); break;
     case 1: m_adapter = std::make_unique<KImagingCamera>(w, h); break;
     case 2: m_adapter = std::make_unique<CDahengGalaxy>(w, h); break;
     default: qWarning().noquote() << tr("未知的相机类型: ") + QString::number(type); break;

@@ -1,6 +1,7 @@
 #include "vision/visionservices.h"
 
 #include "base/servicetable.h"
+#include "camera/kimagingcamera.h"
 #include "marking/kmarkprocess.h"
 #include "settings/configsections.h"
 #include "settings/extendedparameter.h"
@@ -8,7 +9,6 @@
 #include "vision/kautomarkpointrecong.h"
 #include "vision/kcameraoperat.h"
 #include "vision/kcontourview.h"
-#include "vision/kimagingcamera.h"
 #include "vision/kmarklocationmodel.h"
 #include "vision/kmarklocatoraction.h"
 #include "vision/kvisionproxy.h"

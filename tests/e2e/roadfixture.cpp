@@ -2,6 +2,7 @@
 
 #include "base/kmessagesink.h"
 #include "base/ovclock.h"
+#include "camera/kadapterhik.h"
 #include "drilling/cuttingthreadcontorls.h"
 #include "line/codereader.h"
 #include "line/merodril.h"
@@ -12,7 +13,6 @@
 #include "motion/iolisten.h"
 #include "motion/usercardcontrolmanager.h"
 #include "tests/resource/qmltestsupport.h"
-#include "vision/kadapterhik.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
 // A fake of our Galaxy layer: the OvGx_* entry points the Daheng adapter calls
-// (vision/gxlayer.h), a feature store that can refuse or fail chosen calls, a frame thread per
+// (camera/gxlayer.h), a feature store that can refuse or fail chosen calls, a frame thread per
 // grabbing stream and an image-processing stand-in, plus test-only entries (fakegalaxy.h).
 #include "tests/fakegalaxy/fakegalaxy.h"
 
-#include "vision/gxlayer.h"
+#include "camera/gxlayer.h"
 
 #include <algorithm>
 #include <atomic>

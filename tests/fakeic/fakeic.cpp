@@ -1,9 +1,9 @@
-// A fake of our IC Imaging Control layer: the OvIc_* entry points of vision/iclayer.h over a
+// A fake of our IC Imaging Control layer: the OvIc_* entry points of camera/iclayer.h over a
 // scripted device list with format lists and snap results, plus test-only entries (fakeic.h).
 // Y800 buffers are bottom-up; RGB24 buffers hold three bytes per pixel.
 #include "tests/fakeic/fakeic.h"
 
-#include "vision/iclayer.h"
+#include "camera/iclayer.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,8 +1,8 @@
 // A fake Hikrobot MVS library: the MV_CC_* entry points the camera adapter calls, with the
-// record layouts of vision/mvsdk.h, plus test-only entries (tests/fakemvs/fakemvs.h).
+// record layouts of camera/mvsdk.h, plus test-only entries (tests/fakemvs/fakemvs.h).
 #include "tests/fakemvs/fakemvs.h"
 
-#include "vision/mvsdk.h"
+#include "camera/mvsdk.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,6 @@
 // The Hikrobot adapter against the fake MVS library.
+#include "camera/kadapterhik.h"
 #include "tests/vision/visionfixture.h"
-#include "vision/kadapterhik.h"
 #include "vision/kvisionview.h"
 
 #include <QFile>
@@ -112,13 +112,11 @@ TEST_F(AdapterHik, NoUseCameraOrAMissingLibraryGiveAnAdapterWithoutCameras)
     m_fake.addGige("M1", "1", "");
     std::vector<unsigned char> buffer(16);
     {
-        KVisionView::ins()->setNoUseCamera(true);
         MessageLog messages;
-        KAdapterHik hik(4, 4);
+        KAdapterHik hik(4, 4, false);
         EXPECT_TRUE(hik.cameraNames().isEmpty());
         EXPECT_TRUE(m_fake.log().isEmpty());
         EXPECT_TRUE(messages.all().isEmpty());
-        KVisionView::ins()->setNoUseCamera(false);
     }
     KAdapterHik::setLibraryName(QStringLiteral("MVCameraControlMissing"));
     MessageLog messages;
@@ -130,6 +128,19 @@ TEST_F(AdapterHik, NoUseCameraOrAMissingLibraryGiveAnAdapterWithoutCameras)
     hik.open(0, true);
     hik.close(0, true);
     EXPECT_TRUE(m_fake.log().isEmpty());
+}
+
+// The vision view's setting is what turns the cameras off.
+TEST_F(AdapterHik, TheViewsNoCameraSettingKeepsTheLibraryUntouched)
+{
+    m_fake.addGige("M1", "1", "");
+    KVisionView::ins()->setCameraTypeIndex(0);
+    KVisionView::ins()->setNoUseCamera(true);
+    connect();
+    EXPECT_TRUE(m_fake.log().isEmpty());
+    KVisionView::ins()->setNoUseCamera(false);
+    connect();
+    EXPECT_FALSE(m_fake.log().isEmpty());
 }
 
 TEST_F(AdapterHik, CloseAndOpenOneCameraChangeTheNames)

@@ -1,8 +1,8 @@
 // The locator adapter and the model builder's searcher: their calls into the layer (asserted
 // on its call log) and their result vectors.
 #include "base/ovclock.h"
+#include "locator/hslocator.h"
 #include "tests/vision/visionfixture.h"
-#include "vision/hslocator.h"
 #include "vision/kadapterhs.h"
 #include "vision/kmodelsearcher.h"
 #include "vision/kvisionview.h"

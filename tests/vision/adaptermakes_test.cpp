@@ -1,12 +1,12 @@
 // The Daheng and The Imaging Source adapters against the fakes of their layers, and the vision
 // view grabbing and recognising through each make.
 #include "base/ovclock.h"
+#include "camera/cdahenggalaxy.h"
+#include "camera/kimagingcamera.h"
 #include "tests/fakegalaxy/fakegalaxy.h"
 #include "tests/fakeic/fakeic.h"
 #include "tests/vision/visionfixture.h"
-#include "vision/cdahenggalaxy.h"
 #include "vision/kcontourview.h"
-#include "vision/kimagingcamera.h"
 #include "vision/kvisionview.h"
 
 #include <QElapsedTimer>

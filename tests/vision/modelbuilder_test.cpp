@@ -1,10 +1,10 @@
 // The model builder, its graphics items and the model-creation dialog, as offscreen widgets
 // driven by synthetic events, on pictures of the simulated camera.
 #include "base/kpromptservice.h"
+#include "locator/hslocator.h"
 #include "tests/vision/visionfixture.h"
 #include "vision/buildmodel.h"
 #include "vision/freerectangle.h"
-#include "vision/hslocator.h"
 #include "vision/kcontourview.h"
 #include "vision/kcreatemodel.h"
 #include "vision/kvisionview.h"

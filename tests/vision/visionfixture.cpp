@@ -2,6 +2,8 @@
 
 #include "base/kpromptservice.h"
 #include "base/ovclock.h"
+#include "camera/kadapterhik.h"
+#include "locator/hslocator.h"
 #include "marking/kmarkaction.h"
 #include "motion/cardlinkbinding.h"
 #include "motion/kjogmotion.h"
@@ -9,8 +11,6 @@
 #include "motion/kmotionstate.h"
 #include "motion/usercardcontrolmanager.h"
 #include "settings/jsonsection.h"
-#include "vision/hslocator.h"
-#include "vision/kadapterhik.h"
 #include "vision/kcontourview.h"
 #include "vision/kvisionview.h"
 

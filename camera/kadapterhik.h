@@ -2,13 +2,15 @@
 // Hikrobot MVS cameras (GigE Vision and USB3 Vision) through the MVS library, loaded by name
 // at run time. The cameras are opened when the adapter is built and released when it goes.
 
-#include "vision/kcamera.h"
+#include "camera/kcamera.h"
 
 #include <QString>
 
 class KAdapterHik : public KCamera {
 public:
-    KAdapterHik(int width, int height);
+    // `useCameras` false (the vision view's "no camera" setting): an adapter without cameras that
+    // does not load the library.
+    KAdapterHik(int width, int height, bool useCameras = true);
     ~KAdapterHik() override;
 
     void setGain(double value) override;

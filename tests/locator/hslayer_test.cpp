@@ -1,8 +1,8 @@
 // The locator layer on its own: pictures, models, model files and searches on frames of the
 // simulated camera.
+#include "locator/hsedges_p.h"
+#include "locator/hslocator.h"
 #include "tests/peers/simcamera.h"
-#include "vision/hsedges_p.h"
-#include "vision/hslocator.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "vision/hsedges_p.h"
+#include "locator/hsedges_p.h"
 
 #include <algorithm>
 #include <cmath>

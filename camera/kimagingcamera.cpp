@@ -1,7 +1,7 @@
-#include "vision/kimagingcamera.h"
+#include "camera/kimagingcamera.h"
 
 #include "base/ovclock.h"
-#include "vision/iclayer.h"
+#include "camera/iclayer.h"
 
 #include <QDebug>
 #include <QLibrary>

@@ -1,8 +1,8 @@
 // The line finder of the locator layer: a straight edge across a rectangle placed relative to
 // the last instance of a locator.
 #include "base/ovclock.h"
-#include "vision/hsedges_p.h"
-#include "vision/hslocator.h"
+#include "locator/hsedges_p.h"
+#include "locator/hslocator.h"
 
 #include <algorithm>
 #include <cmath>

@@ -187,7 +187,7 @@ private:
 
 class HSLocator;
 
-struct HSModelData; // the learnt outline and its picture (vision/hsedges_p.h)
+struct HSModelData; // the learnt outline and its picture (locator/hsedges_p.h)
 
 class HSModel : public HSObject {
 public:

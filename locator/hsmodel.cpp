@@ -1,8 +1,8 @@
 // Models of the locator layer: learning the outline, editing it, and the model file.
 #include "base/ovfiles.h"
-#include "vision/hsedges_p.h"
-#include "vision/hslocator.h"
-#include "vision/hsmodelfile_p.h"
+#include "locator/hsedges_p.h"
+#include "locator/hslocator.h"
+#include "locator/hsmodelfile_p.h"
 
 #include <QDataStream>
 #include <QFile>

@@ -3,7 +3,7 @@
 //   "OVHDB" 0, version (quint32), model count, then per model: name, area, origin, build settings,
 //   edge points (x, y, direction), edge paths, reference points, picture offset and the picture (PNG).
 
-#include "vision/hsedges_p.h"
+#include "locator/hsedges_p.h"
 
 #include <QString>
 

@@ -1,10 +1,10 @@
 #pragma once
-// Daheng cameras through the Galaxy SDK (reached through our layer, vision/gxlayer.h, loaded by
+// Daheng cameras through the Galaxy SDK (reached through our layer, camera/gxlayer.h, loaded by
 // name at run time). The SDK pushes every frame into the capture handler of its camera on its
 // own thread; the handler processes it and swaps it in, and a grab copies the newest whole frame.
 // The only make whose gain, gamma, contrast and brightness reach the cameras.
 
-#include "vision/kcamera.h"
+#include "camera/kcamera.h"
 
 #include <QString>
 

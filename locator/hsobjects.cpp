@@ -1,7 +1,7 @@
 // The locator layer's plain objects: the call log, images, scenes, views and the database.
-#include "vision/hsedges_p.h"
-#include "vision/hslocator.h"
-#include "vision/hsmodelfile_p.h"
+#include "locator/hsedges_p.h"
+#include "locator/hslocator.h"
+#include "locator/hsmodelfile_p.h"
 
 #include <QFile>
 #include <QMutex>

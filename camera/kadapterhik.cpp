@@ -1,8 +1,7 @@
-#include "vision/kadapterhik.h"
+#include "camera/kadapterhik.h"
 
 #include "base/ovpaths.h"
-#include "vision/kvisionview.h"
-#include "vision/mvsdk.h"
+#include "camera/mvsdk.h"
 
 #include <QDebug>
 #include <QFile>
@@ -121,10 +120,10 @@ bool loadLibrary()
 
 void KAdapterHik::setLibraryName(const QString& name) { g_libraryName = name; }
 
-KAdapterHik::KAdapterHik(int width, int height)
+KAdapterHik::KAdapterHik(int width, int height, bool useCameras)
 {
     g_cameras.clear();
-    if (KVisionView::ins()->noUseCamera()) {
+    if (!useCameras) {
         g_mv = MvEntryPoints();
         return;
     }

@@ -6,9 +6,9 @@
 // more), the best candidates refined level by level, and at full resolution a least-squares
 // fit of rotation, scale and position to the picture's edges found across each outline point.
 #include "base/ovclock.h"
-#include "vision/hsedges_p.h"
-#include "vision/hslocator.h"
-#include "vision/hsmodelfile_p.h"
+#include "locator/hsedges_p.h"
+#include "locator/hslocator.h"
+#include "locator/hsmodelfile_p.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
-#include "vision/cdahenggalaxy.h"
+#include "camera/cdahenggalaxy.h"
 
-#include "vision/gxlayer.h"
+#include "camera/gxlayer.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -1,13 +1,13 @@
 #pragma once
 // Cameras of The Imaging Source through IC Imaging Control (reached through our layer,
-// vision/iclayer.h, loaded by name at run time). Up to four cameras are listed; the first is
+// camera/iclayer.h, loaded by name at run time). Up to four cameras are listed; the first is
 // opened live in snap mode in a video format of the frame size, and each grab snaps one frame.
 // The image settings are only logged.
 //
 // The camera records, with their grabbers, are process-wide and outlive an adapter: a new
 // adapter lists the devices again and reuses a live stream of the same size.
 
-#include "vision/kcamera.h"
+#include "camera/kcamera.h"
 
 #include <QString>
 
