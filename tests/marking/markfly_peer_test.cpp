@@ -1,9 +1,9 @@
 // The flying cut's Z companion, the segment preparation and the queue variants over the real
 // card link.
+#include "common/testsupport.h"
 #include "entity/kentitypolyline.h"
 #include "marking/kcutter.h"
 #include "markrunfixture.h"
-#include "common/testsupport.h"
 #include "settings/kmarkparameter.h"
 #include "settings/kworkparamsettings.h"
 
@@ -50,12 +50,9 @@ TEST_F(MarkFly, TheZCompanionFeedsSegmentBySegment)
     };
     // Two passes of 0.1 mm: processing goes to focus - 0.2 at 0.2 mm over the segment's time,
     // travel back to the focus of the layer before (layer 0: its own); no time, no speed.
-    for (const Case& c : {Case{"layer 2",
-                               2,
-                               0,
-                               {"i324=0.400000000", "#3j=4800", "i324=0.800000000", "#3j=4000", "#3j=4800"},
-                               true},
-                          Case{"layer 0 without waits", 0, 1, {"#3j=2800", "#3j=3000", "#3j=2800"}, false}}) {
+    for (const Case& c :
+         {Case{"layer 2", 2, 0, {"i324=0.400000000", "#3j=4800", "i324=0.800000000", "#3j=4000", "#3j=4800"}, true},
+          Case{"layer 0 without waits", 0, 1, {"#3j=2800", "#3j=3000", "#3j=2800"}, false}}) {
         SCOPED_TRACE(c.name);
         KMarkParameter::ins()->setNWorkTimesList(with(KMarkParameter::ins()->nWorkTimesList(), 0, 2));
         clearRecords();
@@ -101,8 +98,9 @@ TEST_F(MarkFly, SegmentsArePreparedOncePerLayer)
     KEntityHandle e(new KEntityPolyline({{0, 0, 0}, {5, 0, 0}}));
     e->setLayer(2);
     proc.prepareFlySegments(e);
-    EXPECT_EQ(sent(1), (Strings{"i124=50.000000000", "i224=50.000000000", "i324=20.000000000", "#1j=110000",
-                                "#2j=70000", "#3j=5000"}));
+    EXPECT_EQ(sent(1),
+              (Strings{"i124=50.000000000", "i224=50.000000000", "i324=20.000000000", "#1j=110000", "#2j=70000",
+                       "#3j=5000"}));
     EXPECT_TRUE(KCutter::ins()->Starttiming());
     clearRecords();
     proc.prepareFlySegments(e);
