@@ -10,6 +10,7 @@
 #include "document/kactiondispatch.h"
 #include "document/kdrawingview.h"
 #include "document/kimageview.h"
+#include "marking/kmarkaction.h"
 #include "motion/kmotionmanager.h"
 #include "settings/systemparameter.h"
 #include "vision/kvisionview.h"
@@ -90,6 +91,12 @@ void OvShell::startUp(const std::function<void()>& servicesReady)
     record("qmlEngine");
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_engine->addImportPath(ov::appDir() + QStringLiteral("/qml"));
+    // Qt.quit() of the interface (the exit entry) first asks to save a changed drawing.
+    QObject::disconnect(m_engine.get(), &QQmlEngine::quit, nullptr, nullptr);
+    connect(m_engine.get(), &QQmlEngine::quit, this, [] {
+        if (KMarkAction::ins()->askSaveChanges())
+            QCoreApplication::quit();
+    });
     static const int singleton = qmlRegisterSingletonInstance("VTRMarking", 1, 0, "KDrawingView", KDrawingView::ins());
     Q_UNUSED(singleton);
     setContextProperties();

@@ -78,7 +78,18 @@ void KGalvoCali::onClickedCaliStart()
     startTest(QStringLiteral("caliMark"));
 }
 
-void KGalvoCali::onClickedCali2Start() { startTest(QStringLiteral("cali2Mark")); }
+void KGalvoCali::onClickedCali2Start()
+{
+    // Without the head's card the test would only wait out its time-outs, with Stop and Apply
+    // out of reach meanwhile.
+    const MccHandle c = UserCardControlManager::ins()->getMccFormGalvo(selectGalvoNumber());
+    if (!c || !c->isOpen()) {
+        qWarning(QT_TRANSLATE_NOOP("Messages", "板卡未连接, 不能试刻"));
+        KPromptService::ins()->box(KPrompt::Warning, QString(), tr("板卡未连接, 不能试刻"), QMessageBox::Ok);
+        return;
+    }
+    startTest(QStringLiteral("cali2Mark"));
+}
 
 void KGalvoCali::onClickedTestSize()
 {

@@ -179,8 +179,13 @@ public slots:
     void openFile(QString filename);
     void openFile(bool autoFitCenter);
     void openFile();
-    void saveFile(QString filename);
+    // True when the drawing was written and took the name; a failed save keeps the old name.
+    bool saveFile(QString filename);
     void saveFile();
+    // Whether the drawing changed since the file commands last opened, saved or emptied it
+    // (exit and a new drawing ask to save it then).
+    bool drawingChanged() const;
+    void markDrawingSaved();
     void loadOneLayerCurse(int layerIndex);
     void saveOneLayerCurse(int layerIndex);
     void importImage();
@@ -247,6 +252,8 @@ private:
     void centreInCutRange();
     bool callCommand(const char* slot);
     QProcess m_rzkProcess;
+    // The store's revision when the drawing was last opened, saved or emptied.
+    quint64 m_savedRevision = 0;
 
     // Ordering commands.
     enum SortRule {

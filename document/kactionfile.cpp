@@ -52,9 +52,8 @@ void KActionDispatch::newFile()
         QString name = currentfileName();
         if (name.isEmpty())
             name = KPromptService::ins()->getSaveFileName(tr("保存文件"), QString(), kSaveDrawingFilter);
-        if (name.isEmpty() || !KDrawingDocument::ins()->save(name))
+        if (name.isEmpty() || !saveFile(name))
             return;
-        setCurrentfileName(name);
     } else if (answer != QMessageBox::No) {
         return;
     }
@@ -63,7 +62,12 @@ void KActionDispatch::newFile()
     emit KDrawingView::ins()->notifyUpdate();
     clear();
     setCurrentfileName(ov::dataFile(QStringLiteral("default.ovc")));
+    markDrawingSaved();
 }
+
+bool KActionDispatch::drawingChanged() const { return KDrawingDocument::ins()->revision() != m_savedRevision; }
+
+void KActionDispatch::markDrawingSaved() { m_savedRevision = KDrawingDocument::ins()->revision(); }
 
 bool KActionDispatch::openFile(QString filename, bool autoFitCenter)
 {
@@ -80,6 +84,8 @@ bool KActionDispatch::openFile(QString filename, bool autoFitCenter)
             centreInCutRange();
         selectInverted();
         KDrawingView::ins()->fitAll();
+        // The clean-ups and the centring are part of opening, not changes of the operator's.
+        markDrawingSaved();
     }
     setCurrentOperation(QStringLiteral("select"));
     return opened;
@@ -135,12 +141,13 @@ void KActionDispatch::runOpenCleanups()
     }
 }
 
-void KActionDispatch::saveFile(QString filename)
+bool KActionDispatch::saveFile(QString filename)
 {
-    if (filename.isEmpty())
-        return;
-    KDrawingDocument::ins()->save(filename);
+    if (filename.isEmpty() || !KDrawingDocument::ins()->save(filename))
+        return false;
     setCurrentfileName(filename);
+    markDrawingSaved();
+    return true;
 }
 
 void KActionDispatch::saveFile()

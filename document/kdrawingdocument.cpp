@@ -546,7 +546,9 @@ KEntityIndex KDrawingDocument::buildCompensatedPathIndex() const
 bool KDrawingDocument::open(const QString& path)
 {
     qInfo().noquote() << QStringLiteral("打开文件") + path;
-    m_layerNames.clear();
+    // The reader numbers the file's layers afresh; a failed read puts the old table back.
+    QMap<QString, int> previousNames;
+    previousNames.swap(m_layerNames);
     bool ok = false;
     if (path.endsWith(QLatin1String(".dxf"), Qt::CaseInsensitive)) {
         QList<KEntityHandle> entities;
@@ -562,8 +564,10 @@ bool KDrawingDocument::open(const QString& path)
             applyDrawingFileSettings(content);
         }
     }
-    if (!ok)
+    if (!ok) {
+        m_layerNames.swap(previousNames);
         qWarning().noquote() << QStringLiteral("打开文件失败");
+    }
     return ok;
 }
 

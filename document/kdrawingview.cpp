@@ -4,6 +4,7 @@
 #include "document/kdocumentenvironment.h"
 #include "document/kdrawingdocument.h"
 #include "entity/entityexplosion.h"
+#include "geometry/drawinglimit.h"
 #include "settings/kdeviceconfig.h"
 #include "settings/kusersetting.h"
 
@@ -19,7 +20,17 @@ namespace {
 
 constexpr int kMaxDetailed = 100000;
 
+using ov::geo::withinDrawing;
+
 double clampScale(double v, double lo, double hi) { return std::min(std::max(v, lo), hi); }
+
+// A value from outside (a call from QML, the cut range) is refused when it is not finite or
+// lies beyond the drawing's reach: the view would show nothing sensible, and the rulers and
+// the paint would never reach the edge.
+bool drawableRect(const QRectF& r) { return withinDrawing(r.topLeft()) && withinDrawing(r.bottomRight()); }
+
+// The transform keeps the world at the view's corner within the drawing's reach.
+bool drawableView(const QPointF& offset, double factor) { return factor > 0 && withinDrawing(offset / factor); }
 
 double screenSize(const KEntity& e, double factor)
 {
@@ -89,7 +100,7 @@ void KDrawingView::fitRect(QRectF rect)
         return;
     const double w = width(), h = height();
     // An item without a size yet has nothing to fit into.
-    if (!(w > 0) || !(h > 0))
+    if (!(w > 0) || !(h > 0) || !drawableRect(rect))
         return;
     const double s = clampScale(std::max(rect.width() / w, rect.height() / h) * 1.1, 0.01, 10000);
     setFactor(1.0 / s);
@@ -127,9 +138,14 @@ void KDrawingView::fitCutRange()
 
 void KDrawingView::zoom(const QPointF& ref, double step)
 {
+    if (!withinDrawing(ref))
+        return;
     const double old = m_factor > 0 ? m_factor : 1.0;
     const double f = clampScale(old * step, 0.01, 10000);
-    setOffset(ref + (m_offset - ref) * (f / old));
+    const QPointF offset = ref + (m_offset - ref) * (f / old);
+    if (!drawableView(offset, f))
+        return;
+    setOffset(offset);
     setFactor(f);
     emit notifyUpdate();
 }
@@ -151,6 +167,8 @@ void KDrawingView::zoomOut(QPointF ref)
 void KDrawingView::move(QPointF delta)
 {
     if (queuedToGui([this, delta] { move(delta); }))
+        return;
+    if (!withinDrawing(delta) || !drawableView(m_offset + delta, m_factor))
         return;
     setOffset(m_offset + delta);
     emit notifyUpdate();
@@ -296,10 +314,12 @@ void KDrawingView::paint(QPainter* painter)
 
     // Overlays.
     const KDeviceConfig* dc = KDeviceConfig::ins();
+    const QRectF cutRange(QPointF(dc->cutRangeLeft(), dc->cutRangeBottom()),
+                          QPointF(dc->cutRangeRight(), dc->cutRangeTop()));
     painter->setPen(cosmetic(m_cutRangeColor));
     painter->setBrush(Qt::NoBrush);
-    painter->drawRect(
-        QRectF(QPointF(dc->cutRangeLeft(), dc->cutRangeBottom()), QPointF(dc->cutRangeRight(), dc->cutRangeTop())));
+    if (drawableRect(cutRange))
+        painter->drawRect(cutRange);
 
     const KUserSetting* us = KUserSetting::ins();
     const QPointF zero = us->currentRelativeZero();

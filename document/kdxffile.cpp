@@ -1,6 +1,7 @@
 #include "document/kdxffile.h"
 
 #include "document/kdrawingdocument.h"
+#include "document/kdxfwriter.h"
 #include "entity/entityexplosion.h"
 #include "entity/kentityarc.h"
 #include "entity/kentityellipse.h"
@@ -8,9 +9,11 @@
 #include "entity/kentitypoint.h"
 #include "entity/kentitypolyline.h"
 #include "entity/kentityspline.h"
+#include "geometry/drawinglimit.h"
 #include "geometry/kbspline.h"
 #include "settings/kusersetting.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -25,14 +28,34 @@
 #include <cstdlib>
 #include <dxflib/dl_creationadapter.h>
 #include <dxflib/dl_dxf.h>
+#include <istream>
 #include <memory>
+#include <streambuf>
 #include <string>
+#include <string_view>
 
 namespace {
+
+using ov::geo::withinDrawing;
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTiny = 1e-6;
 constexpr std::size_t kMaxKnots = 10000;
+
+bool allFinite(std::initializer_list<double> values)
+{
+    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+}
+
+// Whether an entity made from a file is one a drawing can hold: every number finite and the
+// box within the drawing's reach.
+bool drawable(const KEntity& e)
+{
+    for (double v : e.params())
+        if (!std::isfinite(v))
+            return false;
+    return withinDrawing(e.minX()) && withinDrawing(e.minY()) && withinDrawing(e.maxX()) && withinDrawing(e.maxY());
+}
 
 struct KDxfBlock {
     QPointF basePoint;
@@ -43,13 +66,6 @@ struct KDxfBlock {
 // defined) and handed out only when the whole file was read.
 class KDxfImport : public DL_CreationAdapter {
 public:
-    // dxflib reads any file it can open; one without a single section holds no DXF.
-    void processCodeValuePair(unsigned int code, const std::string& value) override
-    {
-        if (code == 0 && value == "SECTION")
-            ++sections;
-    }
-
     void addBlock(const DL_BlockData& d) override
     {
         KDxfBlock block;
@@ -59,10 +75,17 @@ public:
     }
     void endBlock() override { currentBlock.clear(); }
 
-    void addPoint(const DL_PointData& d) override { collect(KEntityHandle(new KEntityPoint(d.x, d.y))); }
+    void addPoint(const DL_PointData& d) override
+    {
+        if (!allFinite({d.x, d.y}))
+            return skip();
+        collect(KEntityHandle(new KEntityPoint(d.x, d.y)));
+    }
 
     void addLine(const DL_LineData& d) override
     {
+        if (!allFinite({d.x1, d.y1, d.x2, d.y2}))
+            return skip();
         if (std::fabs(d.x2 - d.x1) < kTiny && std::fabs(d.y2 - d.y1) < kTiny)
             return;
         collect(KEntityHandle(new KEntityLine(d.x1, d.y1, d.x2, d.y2)));
@@ -70,6 +93,8 @@ public:
 
     void addArc(const DL_ArcData& d) override
     {
+        if (!allFinite({d.cx, d.cy, d.radius, d.angle1, d.angle2}) || !withinDrawing(d.radius))
+            return skip();
         const double z = extrusionZ();
         const double a1 = d.angle1, a2 = d.angle2;
         double cx = d.cx, start = a1, end = a2;
@@ -94,6 +119,8 @@ public:
 
     void addCircle(const DL_CircleData& d) override
     {
+        if (!allFinite({d.cx, d.cy}) || !withinDrawing(d.radius))
+            return skip();
         const bool mirrored = extrusionZ() < 0;
         // A negative radius is the circle of its size, as other readers take it.
         collect(
@@ -102,6 +129,9 @@ public:
 
     void addEllipse(const DL_EllipseData& d) override
     {
+        if (!allFinite({d.cx, d.cy, d.mx, d.my, d.ratio, d.angle1, d.angle2}) || !withinDrawing(d.mx)
+            || !withinDrawing(d.my) || !withinDrawing(d.ratio))
+            return skip();
         const double z = extrusionZ();
         const double p1 = d.angle1, p2 = d.angle2;
         double start = p1, end = p2;
@@ -130,11 +160,14 @@ public:
     void addPolyline(const DL_PolylineData& d) override
     {
         vertices.clear();
+        badNumbers = false;
         closed = d.flags & 1;
         polylineMirrored = extrusionZ() < 0;
     }
     void addVertex(const DL_VertexData& d) override
     {
+        if (!allFinite({d.x, d.y, d.bulge}))
+            badNumbers = true;
         if (polylineMirrored)
             vertices << KPolylineVertex{-d.x, d.y, -d.bulge};
         else
@@ -145,9 +178,20 @@ public:
     {
         splineDegree = int(d.degree);
         closed = d.flags & 1;
+        badNumbers = false;
     }
-    void addControlPoint(const DL_ControlPointData& d) override { controlPoints << QPointF(d.x, d.y); }
-    void addKnot(const DL_KnotData& d) override { knots << d.k; }
+    void addControlPoint(const DL_ControlPointData& d) override
+    {
+        if (!withinDrawing(d.x) || !withinDrawing(d.y))
+            badNumbers = true;
+        controlPoints << QPointF(d.x, d.y);
+    }
+    void addKnot(const DL_KnotData& d) override
+    {
+        if (!std::isfinite(d.k))
+            badNumbers = true;
+        knots << d.k;
+    }
 
     void addInsert(const DL_InsertData& d) override;
     void endEntity() override
@@ -160,9 +204,11 @@ public:
     QList<KEntityHandle> addToDocument() const;
 
     bool failed = false;
-    int sections = 0;
+    // Entities left out for numbers a drawing cannot hold.
+    qint64 skipped = 0;
 
 private:
+    void skip() { ++skipped; }
     double extrusionZ() { return getExtrusion()->getDirection()[2]; }
     void fail(const QString& why)
     {
@@ -182,6 +228,7 @@ private:
     QList<KPolylineVertex> vertices;
     bool closed = false;
     bool polylineMirrored = false;
+    bool badNumbers = false; // of the polyline or spline being read
     int splineDegree = 0;
     QVector<QPointF> controlPoints;
     QVector<double> knots;
@@ -200,15 +247,24 @@ void KDxfImport::collect(const KEntityHandle& e, const std::string& layer)
         auto it = blocks.find(currentBlock);
         if (it != blocks.end()) {
             const QPointF b = it->basePoint;
-            it->entities << (b.isNull() ? e : e->translated(-b.x(), -b.y()));
+            const KEntityHandle placed = b.isNull() ? e : e->translated(-b.x(), -b.y());
+            if (!drawable(*placed))
+                return skip();
+            it->entities << placed;
         }
         return;
     }
+    if (!drawable(*e))
+        return skip();
     layerGroups[layer] << e;
 }
 
 void KDxfImport::finishPolyline()
 {
+    if (badNumbers && !vertices.isEmpty()) {
+        skip();
+        vertices.clear();
+    }
     if (vertices.size() > 1) {
         if (closed)
             vertices << vertices.first();
@@ -222,6 +278,11 @@ void KDxfImport::finishPolyline()
 
 void KDxfImport::finishSpline()
 {
+    if (badNumbers && (!knots.isEmpty() || !controlPoints.isEmpty())) {
+        skip();
+        knots.clear();
+    }
+    badNumbers = false;
     if (!knots.isEmpty()) {
         if (std::size_t(knots.size()) > kMaxKnots)
             qWarning().noquote() << QStringLiteral("knots over size ") + QString::number(knots.size());
@@ -310,6 +371,8 @@ void KDxfImport::addInsert(const DL_InsertData& d)
 {
     if (failed)
         return;
+    if (!allFinite({d.ipx, d.ipy, d.sx, d.sy, d.angle, d.colSp, d.rowSp}))
+        return skip();
     if (!currentBlock.empty() && d.name == currentBlock) {
         qWarning().noquote()
             << QStringLiteral("DXF block %1 inserts itself: insert refused").arg(QString::fromStdString(d.name));
@@ -371,11 +434,148 @@ QList<KEntityHandle> KDxfImport::addToDocument() const
     return out;
 }
 
+// ---- What dxflib is given to read
+
+// dxflib allocates the knots, control points, fit points and vertices that a SPLINE, a
+// LWPOLYLINE or a LEADER announces before it reads one of them: a count of 10^9 runs the
+// import out of memory. Such an entity is left out of what dxflib reads when it announces more
+// of one kind than it holds (or a negative number), so every count stays within the file.
+struct AnnouncedCount {
+    int countCode;
+    int itemCode;
+};
+
+std::vector<AnnouncedCount> announcedCounts(std::string_view type)
+{
+    if (type == "SPLINE")
+        return {{72, 40}, {73, 10}, {74, 11}};
+    if (type == "LWPOLYLINE")
+        return {{90, 10}};
+    if (type == "LEADER")
+        return {{76, 10}};
+    return {};
+}
+
+// The lines as dxflib's reader takes them from a file, one by one: at most 1023 bytes each, a
+// longer line continuing in the next; without their line feed.
+class DxfLines {
+public:
+    explicit DxfLines(std::string_view data) : m_data(data) {}
+    bool next(std::string_view* line)
+    {
+        if (m_at >= m_data.size())
+            return false;
+        constexpr std::size_t kMaxLine = 1023;
+        const std::string_view room = m_data.substr(m_at, kMaxLine);
+        const std::size_t feed = room.find('\n');
+        *line = feed == std::string_view::npos ? room : room.substr(0, feed);
+        m_at += feed == std::string_view::npos ? room.size() : feed + 1;
+        return true;
+    }
+
+private:
+    std::string_view m_data;
+    std::size_t m_at = 0;
+};
+
+// The number dxflib reads from a group code or count line.
+int dxfInt(std::string_view line)
+{
+    const std::string text(line);
+    char* end = nullptr;
+    return int(std::strtol(text.c_str(), &end, 10));
+}
+
+std::string_view trimmed(std::string_view v)
+{
+    const std::size_t first = v.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos)
+        return {};
+    return v.substr(first, v.find_last_not_of(" \t\r") - first + 1);
+}
+
+struct DxfText {
+    std::string text;
+    qint64 skipped = 0; // entities left out
+    int sections = 0;
+};
+
+// The file's text without the entities whose counts it cannot hold. dxflib reads any file it
+// can open; one without a single section holds no DXF.
+DxfText withCountsItHolds(std::string_view data)
+{
+    DxfText result;
+    std::string& out = result.text;
+    out.reserve(data.size() + data.size() / 8);
+    // The entity being written: where it starts in the text, its counts and what it holds.
+    std::size_t start = 0;
+    std::vector<AnnouncedCount> counted;
+    std::vector<std::pair<int, int>> announced; // item code, count
+    QMap<int, qint64> held;
+    auto finish = [&] {
+        bool fits = true;
+        for (const auto& [item, count] : announced)
+            fits = fits && count >= 0 && count <= held.value(item);
+        if (!fits) {
+            out.resize(start);
+            ++result.skipped;
+        }
+        counted.clear();
+        announced.clear();
+        held.clear();
+        start = out.size();
+    };
+    auto put = [&out](std::string_view line) {
+        out.append(line);
+        out.push_back('\n');
+    };
+    DxfLines lines(data);
+    std::string_view codeLine, value;
+    while (lines.next(&codeLine)) {
+        if (!lines.next(&value)) {
+            finish();
+            put(codeLine);
+            break;
+        }
+        const int code = dxfInt(codeLine);
+        if (code == 0) {
+            finish();
+            const std::string_view type = trimmed(value);
+            if (type == "SECTION")
+                ++result.sections;
+            counted = announcedCounts(type);
+        }
+        for (const AnnouncedCount& c : counted) {
+            if (code == c.countCode)
+                announced.emplace_back(c.itemCode, dxfInt(value));
+            else if (code == c.itemCode)
+                held[code] += 1;
+        }
+        put(codeLine);
+        put(value);
+    }
+    finish();
+    return result;
+}
+
+// Reads from memory without a copy.
+class MemoryBuffer : public std::streambuf {
+public:
+    MemoryBuffer(char* data, std::size_t size) { setg(data, data, data + size); }
+};
+
 // The attributes of an exported entity: layer name and colour are its layer number.
 DL_Attributes attributesOf(const KEntityHandle& e)
 {
     const int layer = e->layer();
     return DL_Attributes(std::to_string(layer), layer, -1, 0, "BYLAYER");
+}
+
+// Whether the values can be written as DXF numbers of a drawing: coordinates and lengths
+// within its reach, every other value (angles, bulges, the axis ratio) finite.
+bool writable(std::initializer_list<double> lengths, std::initializer_list<double> others = {})
+{
+    return std::all_of(lengths.begin(), lengths.end(), [](double v) { return withinDrawing(v); }) && allFinite(others);
 }
 
 void writeVertices(DL_Dxf& dxf, DL_WriterA& dw, const DL_Attributes& a, const std::vector<KPolylineVertex>& v)
@@ -386,25 +586,40 @@ void writeVertices(DL_Dxf& dxf, DL_WriterA& dw, const DL_Attributes& a, const st
     dxf.writePolylineEnd(dw);
 }
 
-void writeEntity(DL_Dxf& dxf, DL_WriterA& dw, const KEntityHandle& e, double splineTol)
+// False, with nothing written, when a number of the entity cannot be written.
+bool writeEntity(DL_Dxf& dxf, DL_WriterA& dw, const KEntityHandle& e, double splineTol)
 {
     const DL_Attributes a = attributesOf(e);
     const QList<double> d = e->params();
     constexpr double kDeg = 57.29577951308232;
     switch (e->type()) {
-    case KEntity::POINT: dxf.writePoint(dw, DL_PointData(d[0], d[1], 0), a); break;
-    case KEntity::LINE: dxf.writeLine(dw, DL_LineData(d[0], d[1], 0, d[2], d[3], 0), a); break;
+    case KEntity::POINT:
+        if (!writable({d[0], d[1]}))
+            return false;
+        dxf.writePoint(dw, DL_PointData(d[0], d[1], 0), a);
+        break;
+    case KEntity::LINE:
+        if (!writable({d[0], d[1], d[2], d[3]}))
+            return false;
+        dxf.writeLine(dw, DL_LineData(d[0], d[1], 0, d[2], d[3], 0), a);
+        break;
     case KEntity::POLYLINE: {
         std::vector<KPolylineVertex> v;
-        for (int i = 0; i + 2 < d.size(); i += 3)
+        for (int i = 0; i + 2 < d.size(); i += 3) {
+            if (!writable({d[i], d[i + 1]}, {d[i + 2]}))
+                return false;
             v.push_back(KPolylineVertex{d[i], d[i + 1], d[i + 2]});
+        }
         writeVertices(dxf, dw, a, v);
         break;
     }
     case KEntity::SPLINE: {
         std::vector<KPolylineVertex> v;
-        for (const QPointF& p : e->toPoints(splineTol))
+        for (const QPointF& p : e->toPoints(splineTol)) {
+            if (!withinDrawing(p))
+                return false;
             v.push_back(KPolylineVertex{p.x(), p.y(), 0});
+        }
         writeVertices(dxf, dw, a, v);
         break;
     }
@@ -413,19 +628,28 @@ void writeEntity(DL_Dxf& dxf, DL_WriterA& dw, const KEntityHandle& e, double spl
         double start = d[3], end = d[4];
         if (start > end)
             std::swap(start, end);
+        if (!writable({d[0], d[1], d[2]}, {start * kDeg, end * kDeg}))
+            return false;
         dxf.writeArc(dw, DL_ArcData(d[0], d[1], 0, d[2], start * kDeg, end * kDeg), a);
         break;
     }
-    case KEntity::CIRCLE: dxf.writeCircle(dw, DL_CircleData(d[0], d[1], 0, std::fabs(d[2])), a); break;
+    case KEntity::CIRCLE:
+        if (!writable({d[0], d[1], d[2]}))
+            return false;
+        dxf.writeCircle(dw, DL_CircleData(d[0], d[1], 0, std::fabs(d[2])), a);
+        break;
     case KEntity::ELLIPSE: {
         double start = d[5], end = d[6];
         if (start > end)
             std::swap(start, end);
+        if (!writable({d[0], d[1], d[2], d[3]}, {d[4], start, end}))
+            return false;
         dxf.writeEllipse(dw, DL_EllipseData(d[0], d[1], 0, d[2], d[3], 0, d[4], start, end), a);
         break;
     }
     default: break;
     }
+    return true;
 }
 
 // dxflib's stream does not report write errors: the file is taken only when it ends whole.
@@ -438,15 +662,45 @@ bool endsWithEof(const QString& path)
     return f.readAll().trimmed().endsWith("EOF");
 }
 
+// A binary DXF opens with this line; the reader knows only the text form.
+bool isBinaryDxf(const QString& path)
+{
+    static const QByteArray kSentinel("AutoCAD Binary DXF");
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) && f.read(kSentinel.size()) == kSentinel;
+}
+
 } // namespace
 
 bool readDxfFile(const QString& path, QList<KEntityHandle>* entities)
 {
     entities->clear();
+    if (isBinaryDxf(path)) {
+        qWarning().noquote() << QCoreApplication::translate("KDxfImport", "不能读取二进制DXF文件，请另存为文本DXF: %1")
+                                    .arg(QFileInfo(path).fileName());
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    file.close();
+    DxfText text = withCountsItHolds(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    if (text.skipped > 0)
+        qWarning().noquote() << QStringLiteral(
+                                    "DXF import: %1 entities skipped, they announce more points than they hold")
+                                    .arg(text.skipped);
+    MemoryBuffer buffer(text.text.data(), text.text.size());
+    std::istream stream(&buffer);
     KDxfImport import;
     DL_Dxf dxf;
-    const bool read = dxf.in(QFile::encodeName(path).toStdString(), &import);
-    if (!read || import.failed || import.sections == 0)
+    const bool read = dxf.in(stream, &import);
+    if (import.skipped > 0)
+        qWarning().noquote() << QStringLiteral(
+                                    "DXF import: %1 entities skipped, with numbers beyond ±%2 mm or not finite")
+                                    .arg(import.skipped)
+                                    .arg(ov::geo::kDrawingLimit, 0, 'g');
+    if (!read || import.failed || text.sections == 0)
         return false;
     *entities = import.addToDocument();
     return true;
@@ -461,9 +715,10 @@ bool writeDxfFile(const QString& path)
     const QString tmpName = tmp.fileName();
     tmp.close();
 
+    // A new parser writes R2000 (AC1015), the version of the writer.
     DL_Dxf dxf;
-    std::unique_ptr<DL_WriterA> dw(dxf.out(QFile::encodeName(tmpName).constData(), DL_Codes::AC1015));
-    if (!dw)
+    std::unique_ptr<KDxfWriter> dw(new KDxfWriter(QFile::encodeName(tmpName).constData(), DL_Codes::AC1015));
+    if (dw->openFailed())
         return false;
     // The header makes readers take the file as R2000; the entities section is all it holds
     // besides.
@@ -471,8 +726,13 @@ bool writeDxfFile(const QString& path)
     dw->sectionEnd();
     dw->sectionEntities();
     const double tol = std::max(KUserSetting::ins()->splineToPolylineTol(), 0.001);
-    for (const KEntityHandle& e : explodeEntities(KDrawingDocument::ins()->orderedEntities()))
-        writeEntity(dxf, *dw, e, tol);
+    for (const KEntityHandle& e : explodeEntities(KDrawingDocument::ins()->orderedEntities())) {
+        if (!writeEntity(dxf, *dw, e, tol)) {
+            qWarning().noquote() << QStringLiteral("DXF export refused: a coordinate beyond ±%1 mm or not finite")
+                                        .arg(ov::geo::kDrawingLimit, 0, 'g');
+            return false; // the temporary file goes, the old file stays
+        }
+    }
     dw->sectionEnd();
     dw->dxfEOF();
     dw->close();

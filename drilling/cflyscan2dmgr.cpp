@@ -2,6 +2,7 @@
 
 #include "base/kpromptservice.h"
 #include "base/ovclock.h"
+#include "base/ovpaths.h"
 #include "drilling/fly2dcutpara.h"
 #include "flyscan/vds2clock.h"
 #include "flyscan/vds2message.h"
@@ -9,6 +10,8 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
+#include <QFile>
 
 #include <cerrno>
 #include <cstring>
@@ -53,8 +56,15 @@ int CThreadRunner::startLocked()
 {
     if (!m_record.callback || m_record.nState == 1)
         return 0;
-    if (m_thread.joinable())
+    if (m_thread.joinable()) {
+        // A body that outlived terminate still runs: no second thread on the same record.
+        {
+            std::lock_guard<std::mutex> l(m_doneMutex);
+            if (!m_done)
+                return 0;
+        }
         m_thread.join();
+    }
     m_record.nThreadId = 0;
     m_record.nStopRequest = 0;
     m_record.nStopNow = 0;
@@ -239,6 +249,13 @@ void CFlyScan2DMgr::SetInitPara(const NS_VEL_VDS2::TFlyScanPara& scan, const NS_
     m_scanLib.SetInitPara(m_flyPara);
 }
 
+void CFlyScan2DMgr::setDebugDumpPlace(int index)
+{
+    const QString dir = ov::dataDir();
+    QDir().mkpath(dir);
+    m_scanLib.SetDebugDumpPlace(QFile::encodeName(dir).constData(), std::to_string(index).c_str());
+}
+
 void CFlyScan2DMgr::ClearDrills() { m_scanLib.ClearDrills(); }
 
 void CFlyScan2DMgr::AddDrill(const NS_VEL_VDS2::shared_ptr<NS_VEL_VDS2::CDrill>& drill) { m_scanLib.AddDrill(drill); }
@@ -330,6 +347,14 @@ class PromptHook : public NS_VEL_VDS2::IMessageHook {
 public:
     void ShowMessage(const char* caption, const char* text, int icon) override
     {
+        // The debug dumps' messages never hold a preparation or a flight: nobody waits for
+        // them.
+        const QString t = QString::fromUtf8(text ? text : "");
+        if (t.startsWith(QStringLiteral("记录调试数据")) || t.startsWith(QStringLiteral("开始写调试数据"))) {
+            qWarning().noquote() << t;
+            KPromptService::ins()->showNotice(Fly2DCutPara::ins(), t);
+            return;
+        }
         const KPrompt::Icon i = icon == NS_VEL_VDS2::eMsgError ? KPrompt::Critical
             : icon == NS_VEL_VDS2::eMsgWarning                 ? KPrompt::Warning
                                                                : KPrompt::Information;

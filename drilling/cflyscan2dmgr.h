@@ -35,7 +35,8 @@ public:
     // -2 without callback, -1 while running, else as start; the error code goes to lastError.
     int startWithError(int* lastError);
     bool isRunning() const { return m_record.nState == 1; }
-    // Linux threads cannot be suspended: only the flag changes, and nothing calls these.
+    // Linux threads cannot be suspended: the flag changes, and the library's flight holds
+    // on it where it looks for a stop.
     void suspend();
     void resume();
     // Sets both stop fields and waits for the body (bounded), then joins it: true when no
@@ -97,6 +98,19 @@ public:
     void AddDrillObject(NS_VEL_VDS2::CDrill* drill);
     void EnableUserCoordTrans(bool on);
     void SetZeroPos(double x, double y);
+    // Forwards to the library with its arguments and results; nothing in the program calls
+    // them. Not while the driver's thread runs, except Pause and Resume, which hold and
+    // release a running flight.
+    int AddDrillsFromFile(const char* path) { return m_scanLib.AddDrillsFromFile(path); }
+    int LoadParasFromFile(const char* path) { return m_scanLib.LoadParasFromFile(path); }
+    int SaveDrillsToFile(const char* path) { return m_scanLib.SaveDrillsToFile(path); }
+    int SaveParasToFile(const char* path) { return m_scanLib.SaveParasToFile(path); }
+    int SetCsltCallback(NS_VEL_VDS2::ICoordTrans* trans) { return m_scanLib.SetCsltCallback(trans); }
+    // The library's debug dumps go into the data directory with the driver's index in their
+    // names, so that drivers do not write into each other's files.
+    void setDebugDumpPlace(int index);
+    void Pause() { m_scanLib.Pause(); }
+    void Resume() { m_scanLib.Resume(); }
     // 0 prepare, 1 fly.
     int start(int mode);
     int run() override;

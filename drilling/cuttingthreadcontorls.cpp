@@ -178,6 +178,11 @@ void CuttingThreadContorls::startJob(const QList<bool>& heads)
     // dry-run flag and the settings are latched now.
     m_stop = false;
     m_settings = takeSettings(m_curPlat, heads);
+    // The job's window counts from here.
+    m_jobDone = 0;
+    m_jobTotal = 0;
+    m_jobEndMs = -1;
+    m_jobStartMs = ov::steadyMs();
     m_request = true;
     start(QThread::InheritPriority);
 }
@@ -313,10 +318,6 @@ void CuttingThreadContorls::run()
     // The controller runs only what a start slot asked for.
     if (!m_request.exchange(false))
         return;
-    m_jobDone = 0;
-    m_jobTotal = 0;
-    m_jobEndMs = -1;
-    m_jobStartMs = ov::steadyMs();
     setRunning(true);
     runJob();
     m_jobEndMs = ov::steadyMs();
@@ -414,15 +415,15 @@ void CuttingThreadContorls::runJob()
     qInfo() << "开始钻孔,加工孔数：" << templates.size();
     if (s.useGas)
         IOSignal::ins()->switchGas(true);
-    // 6. Workers, not started yet.
+    // 6. Workers, not started yet. The job's time counts from here in every mode: its end
+    // reports the time since, never the time since the program started.
     Workers workers;
     for (int head = 1; head <= 4; ++head) {
         if (!s.heads.value(head - 1))
             continue;
         workers << std::make_shared<DrillOneEntThread>(s.plat, head, s.cardCuttingMode, s.job);
-        if (s.cardCuttingMode == 2)
-            m->jobStarted();
     }
+    m->jobStarted();
     {
         QMutexLocker l(&m_mx);
         m_live = workers;
@@ -533,8 +534,8 @@ void CuttingThreadContorls::runJob()
                     for (const auto& w : workers)
                         w->setGoAllowed(false);
                 }
-                // 8.5 After a pass.
-                if (KMarkSetting::ins()->completeCnt() != n)
+                // 8.5 After a pass: only a pass that ran to its end counts.
+                if (!failed && !passStopped && !endRun && KMarkSetting::ins()->completeCnt() != n)
                     KMarkSetting::ins()->setCompleteCnt(n);
                 if (endRun || passStopped) {
                     endRun = true;

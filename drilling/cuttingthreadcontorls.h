@@ -92,7 +92,7 @@ private:
     std::atomic<int> m_jobDone{0};
     std::atomic<int> m_jobTotal{0};
     std::atomic<qint64> m_jobStartMs{0};
-    std::atomic<qint64> m_jobEndMs{-1};
+    std::atomic<qint64> m_jobEndMs{0};
     mutable QMutex m_mx;
     QList<bool> m_laserHeadEnabled{true, true, true, true};
     QList<int> m_curCutEnt{-1, -2, -3, -4};

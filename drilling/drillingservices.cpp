@@ -10,6 +10,7 @@
 #include "drilling/kfly2dcutter.h"
 #include "drilling/kgalvodrillmode.h"
 #include "drilling/kgalvodrillparameterexchange.h"
+#include "marking/kcutter.h"
 #include "marking/kmarkprocess.h"
 #include "motion/iolisten.h"
 #include "settings/configsections.h"
@@ -87,6 +88,13 @@ void registerDrillingServices(ServiceTable& table)
         [] { return Fly2DCutPara::ins()->toJson(); });
     // The signal tower lights green while a drilling job runs.
     IOListen::setDrillingProbe([] { return CuttingThreadContorls::ins()->isRunning(); });
+    // A stop-processing input does what the Stop button does.
+    IOListen::setJobStop([] { return CuttingThreadContorls::ins()->isRunning() || KCutter::ins()->isRunning(); },
+                         [] {
+                             CuttingThreadContorls::ins()->setStopFlag(true);
+                             if (KCutter::ins()->isRunning())
+                                 KCutter::ins()->stop();
+                         });
     ConfigSections::ins().addInt(
         QStringLiteral("galvoDrillMode"), [](int m) { KGalvoDrillMode::ins()->setMode(m); },
         [] { return KGalvoDrillMode::ins()->mode(); });

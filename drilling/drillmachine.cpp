@@ -212,6 +212,9 @@ void DrillMachine::jobStarted()
 
 QString DrillMachine::jobEnded()
 {
+    // The status bar's clock, started by the bodies, stops with the job; the next job starts it
+    // afresh.
+    KJOGMotion::ins()->getCurrentEndTime();
     qint64 elapsed = 0;
     {
         std::lock_guard<std::mutex> g(m_mx);

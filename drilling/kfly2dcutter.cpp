@@ -110,6 +110,7 @@ void KFly2DCutter::initFlyScanMgrs()
     for (int i = 0; i < kFlyLayers; ++i) {
         m_managers[size_t(i)].reset(new CFlyScan2DMgr);
         initDriver(*m_managers[size_t(i)]);
+        m_managers[size_t(i)]->setDebugDumpPlace(i);
     }
     m_hasDrivers = true;
     Fly2DCutPara::ins()->setReadyDataBtnCtrl(true);
@@ -150,7 +151,8 @@ void KFly2DCutter::fillFlyParams(TFlyScanPara& scan, TLayersPara& layers, TDevic
     scan.fFlyStartPosX = 0;
     scan.fFlyStartPosY = 0;
     scan.nGalvoFollowTimeUs = mp->flyGalvoFollowTimeUs().value(k);
-    scan.bWriteDebugData = 1;
+    // Off unless asked for: every preparation and flight would rewrite the dumps.
+    scan.bWriteDebugData = fly->writeDebugData() ? 1 : 0;
     scan.fXYRatio = 1.0;
     scan.fClusterDistance = 1.0;
     scan.bKeepPathOrder = fly->noPathOptim() ? 0 : 1;

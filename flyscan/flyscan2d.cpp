@@ -54,12 +54,22 @@ int FlyScan2D::InitScanner()
     return scanner->SetPara(sp);
 }
 
+std::string FlyScan2D::DumpPath(const std::string& stem, const std::string& ext) const
+{
+    if (strDumpDir.empty())
+        return ModulePath(stem + ext);
+    return strDumpDir + "/" + stem + "_" + strDumpTag + ext;
+}
+
 void FlyScan2D::WriteDebugDumps()
 {
     if (!para.scan.bWriteDebugData)
         return;
-    para.SaveToIni(ModulePath("VDS2D_CUR.ini").c_str());
-    drills.SaveDrillsToFile(ModulePath("VDS2D_CUR.stc").c_str());
+    // The run goes on either way.
+    if (!para.SaveToIni(DumpPath("VDS2D_CUR", ".ini").c_str()))
+        ShowMessage("2Dfly", "记录调试数据：保存二维飞行参数文件失败！");
+    if (!drills.SaveDrillsToFile(DumpPath("VDS2D_CUR", ".stc").c_str()))
+        ShowMessage("2Dfly", "记录调试数据：保存二维飞行数据文件失败！");
 }
 
 int FlyScan2D::Prepare(CErrInfoStack& err)
@@ -386,7 +396,12 @@ void FlyScan2D::DrawPlan(ICadDraw* draw)
 bool FlyScan2D::StopNow() const
 {
     const CThread* t = para.thread;
-    return t && t->nStopRequest.load() && t->nStopNow.load();
+    if (!t)
+        return false;
+    // A pause holds the flight where it looks for a stop, until it is resumed or stopped.
+    while (t->nSuspended.load() && !t->nStopRequest.load())
+        SleepMs(kPollMs);
+    return t->nStopRequest.load() && t->nStopNow.load();
 }
 
 bool FlyScan2D::StopRequested() const

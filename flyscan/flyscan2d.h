@@ -133,6 +133,11 @@ public:
                       const double* rotation, double* t);
 
     std::string strTrans[2];
+    // Where the debug dumps go: beside the executable under their own names, or, when a
+    // directory is set, into it with the tag behind each name ("VDS2D_CUR_3.ini").
+    std::string strDumpDir;
+    std::string strDumpTag;
+    std::string DumpPath(const std::string& stem, const std::string& ext) const;
     bool bTrans = false;
     TFlyPara para;
     CDrillSet drills;

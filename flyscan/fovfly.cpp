@@ -284,7 +284,7 @@ int FlyScan2D::DownloadCardProgram(CErrInfoStack& err)
                            static_cast<int>(before))
                         .c_str(),
                     eMsgInformation);
-        CStdFile file(ModulePath("prog 3721.cfg"), 1);
+        CStdFile file(DumpPath("prog 3721", ".cfg"), 1);
         if (!file.Open() || !file.Write(program.data(), program.size()) || !file.Close())
             CTextLogger::instance().printLine(2, "prog 3721.cfg could not be written");
     }

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <mutex>
 #include <string>
+#include <utility>
 
 namespace NS_VEL_VDS2 {
 
@@ -23,9 +24,30 @@ public:
 
     static CTextLogger& instance()
     {
-        static CTextLogger logger;
-        return logger;
+        std::lock_guard<std::mutex> lock(slotMutex());
+        if (!slot())
+            slot() = new CTextLogger;
+        return *slot();
     }
+    // The program's explicit life of the instance. destroyInstance closes the file stream;
+    // the next instance() starts again from the defaults. Only when no thread is logging.
+    static void createInstance() { instance(); }
+    static void destroyInstance()
+    {
+        CTextLogger* logger = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(slotMutex());
+            std::swap(logger, slot());
+        }
+        delete logger;
+    }
+    ~CTextLogger()
+    {
+        if (m_pFile)
+            std::fclose(m_pFile);
+    }
+    CTextLogger(const CTextLogger&) = delete;
+    CTextLogger& operator=(const CTextLogger&) = delete;
 
     static const char* levelName(int level)
     {
@@ -97,13 +119,37 @@ public:
         return written;
     }
 
+    // The text as it stands (no formatting), at the level of the last call.
+    int write(const char* text)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return printLocked(m_nLastLevel, "%s", text ? text : "");
+    }
+    // Header, the text as it stands and a line end.
+    int writeLine(int level, const char* text) { return printLine(level, "%s", text ? text : ""); }
+    // The file stream: closed (the flag then writes nothing to a file) or flushed.
+    void closeFile()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_pFile)
+            std::fclose(m_pFile);
+        m_pFile = nullptr;
+    }
+    void flushFile()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_pFile)
+            std::fflush(m_pFile);
+    }
+
     void forwardToSink(const std::string& text, int level)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         forwardLocked(text, level);
     }
 
-    // The library keeps the defaults; the program and the tests set these.
+    // The library keeps the defaults; the program and the tests set these. The file given
+    // to SetFile is the logger's from then on: closeFile and destroyInstance close it.
     void SetFlags(int flags)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -132,6 +178,16 @@ public:
 
 private:
     CTextLogger() = default;
+    static std::mutex& slotMutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static CTextLogger*& slot()
+    {
+        static CTextLogger* logger = nullptr;
+        return logger;
+    }
 
     int vprintLocked(int level, const char* format, va_list args)
     {

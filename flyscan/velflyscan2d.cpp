@@ -44,9 +44,17 @@ void CVelFlyScan2D::Stop(EStopWay way)
     t->nStopRequest.store(1);
 }
 
-void CVelFlyScan2D::Pause() {}
+void CVelFlyScan2D::Pause()
+{
+    if (CThread* t = m_pEngine->para.thread)
+        t->nSuspended.store(1);
+}
 
-void CVelFlyScan2D::Resume() {}
+void CVelFlyScan2D::Resume()
+{
+    if (CThread* t = m_pEngine->para.thread)
+        t->nSuspended.store(0);
+}
 
 void CVelFlyScan2D::SetCsltPara(double a, double b, double c, double d, double e, double f)
 {
@@ -66,6 +74,12 @@ int CVelFlyScan2D::SetCsltCallback(ICoordTrans* trans)
 }
 
 void CVelFlyScan2D::EnableUserCoordTrans(bool on) { m_pEngine->bUserTrans = on; }
+
+void CVelFlyScan2D::SetDebugDumpPlace(const char* directory, const char* tag)
+{
+    m_pEngine->strDumpDir = directory ? directory : "";
+    m_pEngine->strDumpTag = tag ? tag : "";
+}
 
 void CVelFlyScan2D::TransCsol(const std::string& text, int index, bool send)
 {

@@ -60,11 +60,15 @@ public:
     int Prepare(CErrInfoStack& err);
     int Fly(CErrInfoStack& err);
     void Stop(EStopWay way);
+    // The flight holds where it looks for a stop while paused; a stop ends the hold.
     void Pause();
     void Resume();
     void SetCsltPara(double a, double b, double c, double d, double e, double f);
     int SetCsltCallback(ICoordTrans* trans);
     void EnableUserCoordTrans(bool on);
+    // The debug dumps into `directory`, each name followed by "_" and `tag`; an empty
+    // directory puts them beside the executable under their own names.
+    void SetDebugDumpPlace(const char* directory, const char* tag);
     // Stores transfer text 1 or 2; texts that would split a card frame are refused.
     void TransCsol(const std::string& text, int index, bool send);
     void ShowPathPlanResult(ICadDraw* draw);

@@ -5,6 +5,7 @@
 #include "line/codereader.h"
 #include "line/machinethreads.h"
 #include "line/messystemmodel.h"
+#include "line/plccomm.h"
 #include "line/plccuttingthread.h"
 #include "line/plccuttingthread1.h"
 #include "line/plccuttingthread2.h"
@@ -17,6 +18,8 @@
 #include "settings/configsections.h"
 #include "vision/kmarklocatoraction.h"
 
+#include <QDebug>
+
 namespace ov {
 
 namespace {
@@ -26,6 +29,18 @@ class CuttingFlags final : public CuttingFlagsPort {
 public:
     int currentGalvo() const override { return PlcCuttingThread::ins()->currentGalvo(); }
 };
+
+// "plcLink": where the line's PLC answers. Missing members take the defaults; a host that is
+// no address keeps the link where it was, so a typo cannot send frames elsewhere.
+void readPlcLink(const QJsonObject& o)
+{
+    const QString host = o.value(QStringLiteral("host")).toString(QStringLiteral("127.0.0.1"));
+    const int port = o.value(QStringLiteral("port")).toInt(PlcComm::kDefaultPort);
+    if (port < 1 || port > 65535 || !PlcComm::setEndpoint(host, quint16(port)))
+        qWarning().noquote() << QStringLiteral("PLC地址无效: ") + host + QLatin1Char(':') + QString::number(port);
+}
+
+QJsonObject writePlcLink() { return QJsonObject{{"host", PlcComm::host()}, {"port", int(PlcComm::port())}}; }
 
 } // namespace
 
@@ -73,6 +88,7 @@ void registerLineServices(ServiceTable& table)
     ConfigSections::ins().addObject(
         QStringLiteral("codeReader"), [](const QJsonObject& o) { codeReader::ins()->fromJson(o); },
         [] { return codeReader::ins()->toJson(); });
+    ConfigSections::ins().addObject(QStringLiteral("plcLink"), readPlcLink, writePlcLink);
 }
 
 } // namespace ov

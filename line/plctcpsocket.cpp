@@ -49,6 +49,10 @@ PLCTcpSocket::~PLCTcpSocket() { delete m_state; }
 
 bool PLCTcpSocket::isAddress(const QString& text) const { return ov::isHostAddress(text); }
 
+QString PLCTcpSocket::linkHost() const { return PlcComm::host(); }
+
+int PLCTcpSocket::linkPort() const { return PlcComm::port(); }
+
 void PLCTcpSocket::plcConnect()
 {
     const QStringList values = DTValues();

@@ -41,6 +41,9 @@ public:
     }
     // True for a text that is an IP address (the dialog's host field).
     Q_INVOKABLE bool isAddress(const QString& text) const;
+    // Where the production link looks for the PLC (from the configuration at start-up).
+    Q_INVOKABLE QString linkHost() const;
+    Q_INVOKABLE int linkPort() const;
 
 public slots:
     void plcConnect();

@@ -54,14 +54,6 @@ constexpr int kVirtualAxisPauseMs = 1000;
 
 const QString kFileFilter = QStringLiteral("All files (*.ovc *.dxf);; files (*.ovc);;DXF files (*.dxf)");
 
-bool saveDocument(const QString& name)
-{
-    if (!KDrawingDocument::ins()->save(name))
-        return false;
-    KActionDispatch::ins()->setCurrentfileName(name);
-    return true;
-}
-
 } // namespace
 
 KMarkAction* KMarkAction::ins()
@@ -131,18 +123,32 @@ void KMarkAction::saveSetup() { KMarkDocument::ins()->savePara(); }
 
 void KMarkAction::loadSetup() { KMarkDocument::ins()->loadPara(); }
 
-void KMarkAction::newFile()
+bool KMarkAction::askSaveChanges()
 {
+    KActionDispatch* hub = KActionDispatch::ins();
+    if (!hub->drawingChanged())
+        return true;
     const int answer =
         KPromptService::ins()->question(QString(), tr("要保存当前文档吗 "),
                                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel);
-    if (answer == QMessageBox::Yes) {
-        // The drawing is cleared only once it is saved.
-        if (!saveDocument(KActionDispatch::ins()->currentfileName()))
-            return;
-    } else if (answer != QMessageBox::No) {
-        return;
+    if (answer == QMessageBox::No)
+        return true;
+    if (answer != QMessageBox::Yes)
+        return false;
+    // A drawing without a name yet is saved as "Save as" saves it, side file included.
+    if (hub->currentfileName().isEmpty()) {
+        const bool saved = newSaveFile();
+        saveCurrentFileName_WriteContent();
+        return saved;
     }
+    return hub->saveFile(hub->currentfileName());
+}
+
+void KMarkAction::newFile()
+{
+    // The drawing is cleared only once it is saved (or the operator let it go).
+    if (!askSaveChanges())
+        return;
     KDrawingDocument::ins()->clear();
     KDrawingView::ins()->fitCutRange();
     emit KDrawingView::ins()->notifyUpdate();
@@ -150,6 +156,7 @@ void KMarkAction::newFile()
     clear();
     KActionDispatch::ins()->clear();
     KActionDispatch::ins()->setCurrentfileName(QDir::currentPath() + QStringLiteral("/default.ovc"));
+    KActionDispatch::ins()->markDrawingSaved();
     if (m_locator)
         m_locator->openFileReset();
 }
@@ -169,14 +176,17 @@ void KMarkAction::openFile()
 
 void KMarkAction::newOpenFile(bool autoFitCenter)
 {
-    const QString name = KPromptService::ins()->getOpenFileName(QStringLiteral("打开文件"),
-                                                                KActionDispatch::ins()->currentfileName(), kFileFilter);
+    const QString name =
+        KPromptService::ins()->getOpenFileName(tr("打开文件"), KActionDispatch::ins()->currentfileName(), kFileFilter);
     newOpenFile(autoFitCenter, name);
 }
 
 void KMarkAction::newOpenFile(bool autoFitCenter, const QString& str)
 {
     if (str.isEmpty())
+        return;
+    // Opening another drawing drops this one: a changed drawing is saved first, or let go.
+    if (!askSaveChanges())
         return;
     // The hub's open clears its history and keeps the recent list; a failed open changes
     // nothing here either.
@@ -195,9 +205,9 @@ void KMarkAction::newOpenFile(bool autoFitCenter, const QString& str)
 
 bool KMarkAction::newSaveFile()
 {
-    const QString name = KPromptService::ins()->getSaveFileName(QStringLiteral("保存文件"),
-                                                                KActionDispatch::ins()->currentfileName(), kFileFilter);
-    const bool saved = !name.isEmpty() && saveDocument(name);
+    const QString name =
+        KPromptService::ins()->getSaveFileName(tr("保存文件"), KActionDispatch::ins()->currentfileName(), kFileFilter);
+    const bool saved = !name.isEmpty() && KActionDispatch::ins()->saveFile(name);
     if (saved)
         work()->setStrCurrentFileName(name);
     m_skipSideFileWrite = !saved;

@@ -97,6 +97,10 @@ public slots:
     void saveSetup();
 
     // File menu.
+    // Before a changed drawing goes (a new drawing, the exit): asks whether to save it and
+    // saves it; a drawing without a name is saved as "Save as" does. False when the operator
+    // cancelled or the save failed: the drawing must stay. True at once when nothing changed.
+    bool askSaveChanges();
     void newFile();
     void openFile();
     void newOpenFile(bool autoFitCenter);

@@ -12,6 +12,7 @@
 #include "entity/kentityrectangle.h"
 #include "entity/kentityspline.h"
 #include "entity/kentitytext.h"
+#include "geometry/drawinglimit.h"
 #include "marking/kmarkaction.h"
 #include "settings/kworkparamsettings.h"
 #include "settings/layers.h"
@@ -300,6 +301,12 @@ void KMarkAction::setAbsoluteDocked(const QPointF& p)
 {
     KCallRecorder::ins()->record(QStringLiteral("KMarkAction::setAbsoluteDocked(%1,%2)")
                                      .arg(QString::number(p.x(), 'g', 10), QString::number(p.y(), 'g', 10)));
+    // A point no drawing holds would move every entity out of reach (or to NaN).
+    if (!ov::geo::withinDrawing(p)) {
+        qWarning().noquote() << QStringLiteral("setAbsoluteDocked refused: the point is not finite or beyond ±%1 mm")
+                                    .arg(ov::geo::kDrawingLimit, 0, 'g');
+        return;
+    }
     const double dx = work()->fRelZeroX() - p.x();
     const double dy = work()->fRelZeroY() - p.y();
     const QList<KEntityHandle> all = doc()->entities();

@@ -157,7 +157,20 @@ void KMarkProcess::cali2Mark()
     const bool laserOk = laserOf(caliValue("caliTestFreq"), caliValue("caliTestPower"), laser);
 
     qInfo().noquote() << QStringLiteral("开始试刻...");
-    KJOGMotion::ins()->moveAxis(3, ExtendedParameter::ins()->z1OriginalPoint(), 50, false, true);
+    // The Z move is waited for here, so that a stop ends the wait; after a stop nothing is marked.
+    KJOGMotion::ins()->moveAxis(3, ExtendedParameter::ins()->z1OriginalPoint(), 50, false, false);
+    if (const MccHandle z = UserCardControlManager::ins()->channel(0); z && z->isOpen()) {
+        ov::sleepMs(kStepMs);
+        const ov::Deadline limit(kWaitTimeoutMs);
+        while (!cali("caliTestStop").toBool() && !(z->isMoveDone(3) && z->isInPosition(3))) {
+            if (limit.expired()) {
+                qWarning().noquote() << QStringLiteral("等待超时: Z轴移动");
+                break;
+            }
+            ov::sleepMs(kPollMs);
+        }
+    }
+    const bool stoppedBefore = cali("caliTestStop").toBool();
     qInfo().noquote() << QStringLiteral("设置脉宽");
     for (int n = 1; n <= 2; ++n) {
         toCard(n, GalvoCommand::powerWordOf(1, 0));
@@ -167,7 +180,7 @@ void KMarkProcess::cali2Mark()
     if (change)
         cardVariables(-1);
     qInfo().noquote() << QStringLiteral("当前振镜头:") + QString::number(head.g);
-    if (laserOk && head.valid()) {
+    if (laserOk && head.valid() && !stoppedBefore) {
         head.command(GalvoCommand::pulseWidth(head.h, int(KMarkParameter::ins()->qPulseWidth().value(1))));
         ov::sleepMs(kStepMs);
         if (head.h == 1) {
@@ -186,7 +199,7 @@ void KMarkProcess::cali2Mark()
         head.command(GalvoCommand::run());
         head.line(ProgramCommand::gate(head.h, laser.on, laser.period - laser.on));
     }
-    if (laserOk) {
+    if (laserOk && !stoppedBefore) {
         head.line(GalvoCommand::speed(caliValue("caliTestSpeed")));
         head.line(GalvoCommand::home());
         const double r = caliValue("caliTestDiameter") / 2;

@@ -21,6 +21,8 @@ constexpr int kPulseRoundMs = 10;
 
 std::mutex g_probeLock;
 std::function<bool()> g_drilling;
+std::function<bool()> g_jobRuns;
+std::function<void()> g_stopJob;
 
 bool drillingRuns()
 {
@@ -127,7 +129,7 @@ IOListen* IOListen::ins()
     return &instance;
 }
 
-IOListen::IOListen() = default;
+IOListen::IOListen() { keepStopPorts(); }
 
 IOListen::~IOListen()
 {
@@ -149,6 +151,59 @@ void IOListen::setDrillingProbe(std::function<bool()> probe)
 {
     std::lock_guard<std::mutex> g(g_probeLock);
     g_drilling = std::move(probe);
+}
+
+void IOListen::setJobStop(std::function<bool()> jobRuns, std::function<void()> stopJob)
+{
+    std::lock_guard<std::mutex> g(g_probeLock);
+    g_jobRuns = std::move(jobRuns);
+    g_stopJob = std::move(stopJob);
+}
+
+void IOListen::keepStopPorts()
+{
+    int mask = 0;
+    const QList<bool> ports = IOPort();
+    for (int i = 0; i < ports.size() && i < kPorts; ++i)
+        mask |= ports.at(i) ? 1 << i : 0;
+    QMutexLocker l(&m_stopPortsLock);
+    m_stopMask = useIOListen() ? mask : 0;
+    m_stopInfo = portInfo();
+}
+
+void IOListen::stopInputRound(int inputWord)
+{
+    int mask = 0;
+    QList<QString> info;
+    {
+        QMutexLocker l(&m_stopPortsLock);
+        mask = m_stopMask;
+        info = m_stopInfo;
+    }
+    std::function<bool()> jobRuns;
+    std::function<void()> stopJob;
+    {
+        std::lock_guard<std::mutex> g(g_probeLock);
+        jobRuns = g_jobRuns;
+        stopJob = g_stopJob;
+    }
+    const int active = (inputWord >> kFirstStopInput) & mask;
+    if (!jobRuns || !jobRuns()) {
+        m_stopsSent = 0;
+        return;
+    }
+    // A port that went inactive may stop the job again.
+    m_stopsSent &= active;
+    const int fresh = active & ~m_stopsSent;
+    if (fresh == 0)
+        return;
+    m_stopsSent |= fresh;
+    for (int i = 0; i < kPorts; ++i) {
+        if (fresh & (1 << i))
+            qWarning().noquote() << QStringLiteral("输入端口%1: ").arg(kFirstStopInput + i) + info.value(i);
+    }
+    if (stopJob)
+        stopJob();
 }
 
 bool IOListen::stopOutput(unsigned long ms)
@@ -193,6 +248,7 @@ void IOListen::run()
         ov::sleepMs(kLampRoundMs);
         if (m_stop)
             break;
+        stopInputRound(UserCardControlManager::ins()->cardInputState().value(0));
         lampRound();
     }
 }

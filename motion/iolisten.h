@@ -43,9 +43,10 @@ private:
 
 class IOListen : public QThread {
     Q_OBJECT
-    OV_PROPERTY(bool, useIOListen, setUseIOListen, false)
-    OV_PROPERTY(QList<bool>, IOPort, setIOPort, QList<bool>{false, false, false, false, false, false, false, false})
-    OV_PROPERTY(QList<QString>, portInfo, setPortInfo, defaultPortInfo())
+    OV_PROPERTY_THEN(keepStopPorts, bool, useIOListen, setUseIOListen, false)
+    OV_PROPERTY_THEN(keepStopPorts, QList<bool>, IOPort, setIOPort,
+                     QList<bool>{false, false, false, false, false, false, false, false})
+    OV_PROPERTY_THEN(keepStopPorts, QList<QString>, portInfo, setPortInfo, defaultPortInfo())
     OV_PROPERTY_THEN(outPortSwitched, bool, useOutPort, setUseOutPort, false)
     OV_PROPERTY(QList<bool>, outPort, setOutPort, QList<bool>{false, false, false, false, false})
     OV_PROPERTY(QList<int>, outPort2, setOutPort2, QList<int>{10, 11, 13, 14, 15})
@@ -58,6 +59,8 @@ public:
     // Output bits of the first card's general-purpose word.
     enum Pin { RedLamp = 2, YellowLamp = 3, GreenLamp = 4, Buzzer = 7 };
     enum { EmergencyStopInput = 7 };
+    // Stop-processing port i is input bit kFirstStopInput + i of the first card.
+    static constexpr int kFirstStopInput = 8;
 
     static IOListen* ins();
     ~IOListen() override;
@@ -69,6 +72,9 @@ public:
     bool stopRequested() const { return m_stop; }
     // Whether the drilling controller's job runs; the drilling floor installs it.
     static void setDrillingProbe(std::function<bool()> probe);
+    // What a stop-processing input does: whether a job runs, and the Stop button's path. The
+    // drilling floor installs both.
+    static void setJobStop(std::function<bool()> jobRuns, std::function<void()> stopJob);
     // The periodic outputs are in use (read by the pulse thread).
     bool outPortRunning() const { return m_outRunning; }
     OutPutIOThread* outPutIOThread() { return &m_outThread; }
@@ -92,8 +98,17 @@ private:
     void outPortSwitched() { m_outRunning = m_useOutPort; }
     // One round of the lamp loop.
     void lampRound();
+    // A configured stop input that is active while a job runs stops the job, once per job and
+    // activation.
+    void stopInputRound(int inputWord);
+    void keepStopPorts();
 
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_outRunning{false};
     OutPutIOThread m_outThread;
+    // The stop ports as the lamp thread reads them (the properties belong to the GUI thread).
+    mutable QMutex m_stopPortsLock;
+    int m_stopMask = 0;
+    QList<QString> m_stopInfo;
+    int m_stopsSent = 0; // lamp thread only
 };

@@ -767,6 +767,11 @@ void KJOGMotion::onBtnSetZero()
         return;
     }
     // Card 1's polled positions: axis 2 is X, axis 3 (platform 1) or axis 4 (platform 2) Y.
+    // A position whose last read failed is not where the stage is.
+    if (table->axisPosStale(0, 2) || table->axisPosStale(0, plat == 0 ? 3 : 4)) {
+        qWarning(QT_TRANSLATE_NOOP("Messages", "轴位置读取失败, 不设置零点"));
+        return;
+    }
     const QList<double> pos = table->cardAxisPos().value(0);
     const double x = pos.value(1);
     double y = 0;

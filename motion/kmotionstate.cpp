@@ -68,11 +68,12 @@ void KMotionState::pass()
             const int k = a - 1;
             const QString reply = c->getMotorInfo(a);
             if (reply.isEmpty()) {
-                // A failed exchange: the axis reads as not enabled, which stops work.
+                // A failed exchange: the axis reads as not enabled, which stops work. Its
+                // position is not known: the last one stays, marked stale.
                 status[i][k] = 0;
-                pos[i][k] = 0;
                 realSpeed[i][k] = 0;
                 theorySpeed[i][k] = 0;
+                t->setAxisPosStale(i, a, true);
                 continue;
             }
             const QStringList parts = reply.split(QLatin1Char(' '), Qt::KeepEmptyParts);
@@ -80,9 +81,11 @@ void KMotionState::pass()
             if (parts.size() < 5 || !fieldValue(parts.at(0), &s) || !fieldValue(parts.at(2), &actual)
                 || !fieldValue(parts.at(3), &vcmd) || !fieldValue(parts.at(4), &vact)) {
                 qInfo(i == 0 ? "卡一 轴数据读取异常!" : "卡二 轴数据读取异常!");
+                t->setAxisPosStale(i, a, true);
                 continue;
             }
             status[i][k] = int(s);
+            t->setAxisPosStale(i, a, false);
             const int pulses = int(actual); // toward zero before the division
             const int perUnit = subdivide[i][k];
             if (perUnit != 0) {

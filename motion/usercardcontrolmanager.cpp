@@ -226,6 +226,22 @@ bool UserCardControlManager::connected(int cardIndex) const
     return cardIndex >= 0 && cardIndex < m_cardConnect.size() && m_cardConnect.at(cardIndex);
 }
 
+bool UserCardControlManager::axisPosStale(int cardIndex, int axis) const
+{
+    if (cardIndex < 0 || cardIndex >= kCards || axis < 1 || axis > kAxes)
+        return true;
+    QMutexLocker l(&m_lock);
+    return m_posStale[cardIndex][axis - 1];
+}
+
+void UserCardControlManager::setAxisPosStale(int cardIndex, int axis, bool stale)
+{
+    if (cardIndex < 0 || cardIndex >= kCards || axis < 1 || axis > kAxes)
+        return;
+    QMutexLocker l(&m_lock);
+    m_posStale[cardIndex][axis - 1] = stale;
+}
+
 UserCardControlManager::AxisMap UserCardControlManager::axisMap(AxisMotor kind) const
 {
     if (kind < AxisX || kind > AxisZ)
@@ -571,6 +587,14 @@ bool UserCardControlManager::onBtnSetZero()
     const QList<double> ys = yPos();
     if (xs.isEmpty() || ys.isEmpty())
         return false;
+    const auto stale = [this](AxisMotor kind) {
+        const AxisMap map = axisMap(kind);
+        return !map.isEmpty() && axisPosStale(map.first().first, map.first().second);
+    };
+    if (stale(AxisX) || stale(AxisY)) {
+        qWarning(QT_TRANSLATE_NOOP("Messages", "轴位置读取失败, 不设置零点"));
+        return false;
+    }
     if (KPromptService::ins()->question(QString(), tr("确定是否设置零点"), QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)
         return false;

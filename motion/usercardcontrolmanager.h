@@ -97,6 +97,10 @@ public:
 
     // The card's channel opened at the last connection attempt and was not disconnected.
     bool connected(int cardIndex) const;
+    // The polled position of an axis (card index 0-1, axis 1-4) is stale: its last read
+    // failed, and cardAxisPos still holds the one before. Out of range reads as stale.
+    bool axisPosStale(int cardIndex, int axis) const;
+    void setAxisPosStale(int cardIndex, int axis, bool stale);
     // The channels of platform plat's X and Y axes are connected (plat 0 or 1).
     bool platformOpen(int plat) const;
 
@@ -184,6 +188,7 @@ private:
     int port(int cardIndex) const;
 
     QList<MccHandle> m_channels;
+    bool m_posStale[kCards][kAxes] = {}; // under m_lock
     AxisMap m_maps[3];
     std::unique_ptr<KMotionState> m_state;
     ZeroDockPort* m_dockPort = nullptr;

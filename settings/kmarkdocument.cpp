@@ -121,7 +121,7 @@ void KMarkDocument::loadPara()
         // "markParameterLibrary" is given to no owner: saving carries it over.
         for (const char* name :
              {"extendedParameter", "markParameter", "markSetting", "markWorkParamSettings", "systemParameter",
-              "ioListen", "fly2DCutPara", "visionProxy", "codeReader", "galvoDrillMode"}) {
+              "ioListen", "fly2DCutPara", "visionProxy", "codeReader", "plcLink", "galvoDrillMode"}) {
             const auto it = main.top.constFind(QLatin1String(name));
             if (it != main.top.constEnd())
                 sections.read(QLatin1String(name), *it);
@@ -156,7 +156,7 @@ bool KMarkDocument::savePara()
     QJsonObject top;
     for (const char* name :
          {"markParameter", "markSetting", "markWorkParamSettings", "markParameterLibrary", "systemParameter",
-          "ioListen", "fly2DCutPara", "extendedParameter", "visionProxy", "codeReader"}) {
+          "ioListen", "fly2DCutPara", "extendedParameter", "visionProxy", "codeReader", "plcLink"}) {
         const QString key = QLatin1String(name);
         const QJsonValue kept = asObject(old.value(key));
         top.insert(key, key == kLibraryMember ? kept : sections.write(key, kept));

@@ -136,7 +136,8 @@ KWindow {
                     }
                     Label {
                         objectName: "connectText"
-                        text: root.connected ? qsTr("连接") : qsTr("未连接")
+                        // The state, not the button's verb: a catalogue entry of its own.
+                        text: root.connected ? qsTr("连接", "card state") : qsTr("未连接")
                     }
                     Label { text: qsTr("通讯参数") }
                     TextField {

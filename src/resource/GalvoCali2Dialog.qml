@@ -79,6 +79,9 @@ KWindow {
         if (!galvoCali.testRunning) {
             galvoCali.caliTestStop = false
             galvoCali.onClickedCali2Start()
+            // A refused test (no card) leaves the button as it was.
+            if (!galvoCali.testRunning)
+                return
             galvoCali.testName = qsTr("停止")
             console.log(qsTr("试刻..."))
         } else {

@@ -166,7 +166,7 @@ Item {
                 }
             }
 
-            Menu {
+            KMenu {
                 id: id_menu
                 objectName: "orderMenu"
                 property int row: 0

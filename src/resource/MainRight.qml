@@ -13,6 +13,10 @@ Item {
 
     // A job runs: the start buttons must not touch its dry-run flag.
     readonly property bool jobRunning: cutter.isRunning || cutThreadCtrl.isRunning
+    // Setting up is the administrator's and the technician's; the machine buttons and the
+    // start are every role's, and the PLC's.
+    readonly property bool canSetUp: adminLogin.users[0] === true || adminLogin.users[1] === true
+    readonly property bool canRun: canSetUp || adminLogin.users[2] === true || PlcPoll.usePLCSignal
 
     function axisNames(prefix, count) {
         var names = []
@@ -143,12 +147,12 @@ Item {
             width: parent.width
             topPadding: 10
             bottomPadding: 10
-            spacing: 10
-            enabled: adminLogin.users[0] === true || adminLogin.users[1] === true
+            spacing: 8
 
             Row {
                 x: 6
                 spacing: 6
+                enabled: root.canSetUp
                 KFieldColumn {
                     KComboBox {
                         id: id_axisX
@@ -192,6 +196,7 @@ Item {
                 x: 20
                 width: 240
                 height: 140
+                enabled: root.canSetUp
 
                 KButton { objectName: "jogYPlus"; x: 50; y: 0; width: 50; height: 40; text: "Y+"
                     onPressed: root.jogPress(1, 1); onReleased: root.jogRelease(1) }
@@ -219,6 +224,7 @@ Item {
                 x: 10
                 width: parent.width - 20
                 spacing: 10
+                enabled: root.canSetUp
                 KCheckBox {
                     id: id_continuous
                     objectName: "continuousMove"
@@ -245,7 +251,7 @@ Item {
                 columns: 2
                 columnSpacing: 10
                 rowSpacing: 6
-                enabled: !cutter.isRunning
+                enabled: root.canSetUp && !cutter.isRunning
 
                 KCheckBox {
                     objectName: "onlyCutSelected"
@@ -290,6 +296,7 @@ Item {
                 x: 10
                 width: parent.width - 20
                 spacing: 20
+                enabled: root.canSetUp
                 KCheckBox {
                     objectName: "usePLCSignal"
                     text: qsTr("启用PLC")
@@ -314,6 +321,7 @@ Item {
                 x: 10
                 width: parent.width - 20
                 spacing: 8
+                enabled: root.canRun
                 KButton {
                     objectName: "toMarkPoint"
                     text: qsTr("到定位点")
@@ -369,6 +377,7 @@ Item {
                 id: id_startRow
                 width: parent.width
                 height: 50
+                enabled: root.canRun
                 KButton {
                     objectName: "start"
                     x: 20
@@ -386,6 +395,7 @@ Item {
                 width: 280
                 height: id_markButtons.y + id_markButtons.height + 10
                 color: "#EBEBEB"
+                enabled: root.canSetUp
 
                 C1.TableView {
                     id: id_markTable
@@ -437,12 +447,13 @@ Item {
                     }
                 }
 
+                // Three buttons a row in every language, so the page keeps its height.
                 Flow {
                     id: id_markButtons
-                    x: 10
+                    x: 5
                     y: 195
-                    width: 260
-                    spacing: 6
+                    width: 270
+                    spacing: 4
                     KButton { objectName: "addMark"; text: qsTr("添加"); onClicked: markLocator.addMarkPoint() }
                     KButton { objectName: "firstMark"; text: qsTr("第一个")
                         onClicked: { markLocator.moveToFirstPoint(); markLocator.showTemplate() } }
@@ -499,7 +510,7 @@ Item {
         markLocator.addTemplate(templateRow, name)
     }
 
-    Menu {
+    KMenu {
         id: id_templateMenu
         objectName: "templateMenu"
     }

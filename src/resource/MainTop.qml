@@ -109,7 +109,27 @@ Rectangle {
             objectName: "menuBar"
             width: implicitWidth
 
-            Menu {
+            // A menu closed while the mouse rests on its title (Escape) leaves the bar waiting
+            // in its open mode: the next title opens on hover and the click closes it again.
+            // Closing the title's menu the bar's own way ends that mode.
+            delegate: MenuBarItem {
+                id: id_barItem
+                function leaveOpenMode() {
+                    for (var i = 0; i < id_menuBar.count; ++i) {
+                        var m = id_menuBar.menuAt(i)
+                        if (m && m.visible)
+                            return
+                    }
+                    if (id_barItem.highlighted)
+                        id_barItem.triggered()
+                }
+                Connections {
+                    target: id_barItem.menu
+                    function onClosed() { Qt.callLater(id_barItem.leaveOpenMode) }
+                }
+            }
+
+            KMenu {
                 objectName: "fileMenu"
                 title: qsTr(" 文件 ")
                 Entry { objectName: "openVector"; text: qsTr("打开矢量文件"); run: function() { markAction.newOpenFile(false) } }
@@ -120,7 +140,7 @@ Rectangle {
                     text: qsTr("系统设置")
                     run: function() { actionDispatch.reset(); openDialog(id_SystemParameterDialog) }
                 }
-                Menu {
+                KMenu {
                     id: id_recent
                     objectName: "recentFiles"
                     title: qsTr("打开最近文件")
@@ -147,7 +167,7 @@ Rectangle {
                 }
                 Entry { objectName: "exit"; text: qsTr("退出"); run: function() { Qt.quit() } }
             }
-            Menu {
+            KMenu {
                 objectName: "editMenu"
                 title: qsTr(" 编辑 ")
                 Entry { objectName: "undo"; text: qsTr("撤销"); run: function() { actionDispatch.undo(); edited() } }
@@ -157,7 +177,7 @@ Rectangle {
                 Entry { objectName: "groupSelected"; text: qsTr("群组"); run: function() { actionDispatch.groupSelected(); edited() } }
                 Entry { objectName: "hatchMenu"; text: qsTr("填充"); run: function() { openDialog(id_drawHatchDialog) } }
             }
-            Menu {
+            KMenu {
                 objectName: "drawMenu"
                 title: qsTr(" 绘制 ")
                 Entry { objectName: "drawCircle"; text: qsTr("圆"); run: function() { startDraw("drawCircle", qsTr("画圆：请指定圆心，右键可以更多设置")) } }
@@ -174,7 +194,7 @@ Rectangle {
                 Entry { objectName: "roundedRect"; text: qsTr("圆角矩形"); run: function() { openDialog(id_RadiouRectangle) } }
                 Entry { objectName: "drawBitmap"; text: qsTr("位图"); run: function() { actionDispatch.importImage() } }
             }
-            Menu {
+            KMenu {
                 objectName: "modifyMenu"
                 title: qsTr(" 修改 ")
                 Entry { objectName: "arrayMenu"; text: qsTr("阵列"); run: function() { openDialog(id_regularArray) } }
@@ -184,7 +204,7 @@ Rectangle {
                 Entry { objectName: "mirrorMenu"; text: qsTr("镜像"); run: function() { openDialog(id_mirrorDialog) } }
                 Entry { objectName: "shearMenu"; text: qsTr("倾斜"); run: function() { openDialog(id_shearDialog) } }
                 Entry { objectName: "optimSettings"; text: qsTr("优化设置"); run: function() { openDialog(id_OptimSettingDialog) } }
-                Menu {
+                KMenu {
                     objectName: "alignMenu"
                     title: qsTr("对齐")
                     Entry { objectName: "alignToLeft"; text: qsTr("左边对齐"); run: function() { actionDispatch.alignToLeft(); edited() } }
@@ -194,7 +214,7 @@ Rectangle {
                     Entry { objectName: "alignToBottom"; text: qsTr("底边对齐"); run: function() { actionDispatch.alignToBottom(); edited() } }
                     Entry { objectName: "alignToHorizontal"; text: qsTr("水平中线对齐"); run: function() { actionDispatch.alignToHorizontal(); edited() } }
                 }
-                Menu {
+                KMenu {
                     objectName: "sortMenu"
                     title: qsTr("排序")
                     enabled: drawingView.selectedCount > 0
@@ -209,13 +229,13 @@ Rectangle {
                     Entry { objectName: "sortNearest"; text: qsTr("局部最近"); run: function() { actionDispatch.sortNearest(); edited() } }
                 }
             }
-            Menu {
+            KMenu {
                 objectName: "caliMenu"
                 title: qsTr(" 校正 ")
                 Entry { objectName: "galvoCali"; text: qsTr("振镜校正..."); run: function() { openDialog(id_galvoCali2Dialog) } }
                 Entry { objectName: "autoGalvoCali"; text: qsTr("Auto振镜校正"); run: function() { openDialog(id_AutoGalvoCaliDialog) } }
             }
-            Menu {
+            KMenu {
                 objectName: "deviceMenu"
                 title: qsTr(" 设备设置 ")
                 Entry { objectName: "camera"; text: qsTr("相机"); run: function() { openDialog(id_cameraDialog) } }
@@ -224,7 +244,7 @@ Rectangle {
                 Entry { objectName: "cardSettings"; text: qsTr("多卡设置"); run: function() { openDialog(id_cardConfig) } }
                 Entry { objectName: "cutRange"; text: qsTr("切割范围"); run: function() { openDialog(id_cutRangeDialog) } }
             }
-            Menu {
+            KMenu {
                 objectName: "processMenu"
                 title: qsTr(" 工艺 ")
                 Entry { objectName: "drillParameters"; text: qsTr("钻孔参数设置"); run: root.openDrillParameters }
@@ -232,10 +252,10 @@ Rectangle {
                 Entry { objectName: "originSetting"; text: qsTr("原点设定"); run: function() { openDialog(id_MachineSetting) } }
                 Entry { objectName: "offsetSetting"; text: qsTr("偏位设定"); run: function() { openDialog(id_PDeviationSetting) } }
             }
-            Menu {
+            KMenu {
                 objectName: "helpMenu"
                 title: qsTr(" 帮助 ")
-                Menu {
+                KMenu {
                     objectName: "languageMenu"
                     title: qsTr("语言")
                     Language { objectName: "language0"; index: 0; text: qsTr("简体中文") }
@@ -364,7 +384,8 @@ Rectangle {
             id: id_warning
             objectName: "warningBanner"
             visible: root.hasWarning
-            width: Math.min(id_warningText.implicitWidth + 16, 240)
+            // The summary is at most 23 characters: room for all of them on one line.
+            width: Math.min(id_warningText.implicitWidth + 16, 300)
             height: 60
             color: "red"
             Text {

@@ -383,10 +383,14 @@ Item {
             ctx.font = "9px sans-serif"
             var x0 = drawingView.screenToWorld(Qt.point(0, 0)).x
             var first = Math.floor(x0 / root.rulerWorld)
+            // As many ticks as fit, however far the view lies (past 2^53 a step no longer
+            // moves the tick, and NaN never passes the edge).
+            var ticks = Math.ceil(width / root.rulerStep) + 2
             ctx.beginPath()
-            for (var i = first; ; ++i) {
+            for (var k = 0; k < ticks; ++k) {
+                var i = first + k
                 var sx = drawingView.worldToScreen(Qt.point(i * root.rulerWorld, 0)).x
-                if (sx > width)
+                if (!(sx <= width))
                     break
                 var major = i % 10 === 0
                 ctx.moveTo(sx, height)
@@ -413,10 +417,12 @@ Item {
             ctx.font = "9px sans-serif"
             var yTop = drawingView.screenToWorld(Qt.point(0, y)).y
             var first = Math.ceil(yTop / root.rulerWorld)
+            var ticks = Math.ceil(height / root.rulerStep) + 2
             ctx.beginPath()
-            for (var i = first; ; --i) {
+            for (var k = 0; k < ticks; ++k) {
+                var i = first - k
                 var sy = drawingView.worldToScreen(Qt.point(0, i * root.rulerWorld)).y - y
-                if (sy > height)
+                if (!(sy <= height))
                     break
                 var major = i % 10 === 0
                 ctx.moveTo(width, sy)
@@ -541,7 +547,7 @@ Item {
         }
     }
 
-    Menu {
+    KMenu {
         id: id_menu
         objectName: "canvasMenu"
         readonly property bool hasSelection: drawingView.selectedCount > 0

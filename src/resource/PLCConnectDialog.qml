@@ -33,6 +33,17 @@ KWindow {
         width: root.width - 40
         spacing: 10
 
+        // The production link's PLC, set in the configuration file and read at start-up.
+        RowLayout {
+            objectName: "plcLink"
+            Layout.fillWidth: true
+            spacing: 8
+            Label { text: qsTr("PLC地址") }
+            Label { objectName: "plcLinkHost"; text: plcTcpSocket.linkHost() }
+            Label { text: qsTr("端口") }
+            Label { objectName: "plcLinkPort"; text: String(plcTcpSocket.linkPort()) }
+        }
+
         KGroupBox {
             objectName: "readerGroup"
             title: qsTr("读码器连接测试")

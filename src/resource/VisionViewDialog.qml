@@ -129,9 +129,10 @@ KWindow2 {
         property string value
         signal edited(string text)
         spacing: 4
+        // Captions line up at 90; a longer one (other languages) takes what it needs.
         Label {
             id: id_nrCaption
-            Layout.preferredWidth: 90
+            Layout.preferredWidth: Math.max(90, implicitWidth)
         }
         TextField {
             id: id_nrField
@@ -500,11 +501,11 @@ KWindow2 {
                     RowLayout {
                         spacing: 4
                         Label { text: qsTr("试刻图形") }
-                        ComboBox {
+                        KComboBox {
                             objectName: "testShape"
                             model: [qsTr("圆形"), qsTr("矩形"), qsTr("十字")]
                             currentIndex: galvoCali.caliTestShapeType
-                            Layout.preferredWidth: 90
+                            Layout.preferredWidth: Math.max(90, implicitWidth)
                             onActivated: galvoCali.caliTestShapeType = index
                         }
                         KButton {
@@ -573,7 +574,7 @@ KWindow2 {
             }
         }
 
-        Menu {
+        KMenu {
             id: id_menu
             objectName: "cameraMenu"
             MenuItem {

@@ -30,6 +30,8 @@ ApplicationWindow {
     }
 
     onVisibilityChanged: isMax = (visibility === Window.Maximized)
+    // Closing the window ends the program: a changed drawing is offered for saving first.
+    onClosing: close.accepted = markAction.askSaveChanges()
 
     Component.onCompleted: {
         id_statusBarLoader.source = "qrc:/src/resource/MainStatusBar.qml"

@@ -26,6 +26,7 @@
 #include "drilling/kgalvodrillparameterexchange.h"
 #include "line/codereader.h"
 #include "line/messystemmodel.h"
+#include "line/plccomm.h"
 #include "line/plccuttingthread.h"
 #include "line/plccuttingthread1.h"
 #include "line/plccuttingthread2.h"
@@ -445,6 +446,36 @@ TEST_F(ShellQml, StoredSettingsNameTheSetupFileAndReachTheServices)
     SystemParameter::ins()->setSoftwareName(QStringLiteral("OVMark"));
     KVisionProxy::ins()->setVisionType(0);
     KGalvoDrillMode::ins()->setMode(0);
+}
+
+TEST_F(ShellQml, ThePlcAddressComesFromTheConfigurationAndAnInvalidOneKeepsTheDefault)
+{
+    const struct {
+        const char* section;
+        const char* host;
+        quint16 port;
+    } cases[] = {
+        {R"({"host": "10.0.0.8", "port": 9095})", "10.0.0.8", 9095},
+        {R"({"host": "10.0.0.8"})", "10.0.0.8", 9094},
+        {R"({"host": "plc; rm -rf /", "port": 9095})", "127.0.0.1", 9094},
+        {R"({"host": "10.0.0.8", "port": 70000})", "127.0.0.1", 9094},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.section);
+        ASSERT_TRUE(
+            m_dir.writeFile(QStringLiteral("data/OVMarkConfig.json"), QByteArray("{\"plcLink\": ") + c.section + "}"));
+        OvShell shell;
+        shell.startUp();
+        EXPECT_EQ(PlcComm::host(), QLatin1String(c.host));
+        EXPECT_EQ(PlcComm::port(), c.port);
+        EXPECT_EQ(PLCTcpSocket::ins()->linkHost(), QLatin1String(c.host));
+        shell.shutDown(0);
+        const QJsonObject saved =
+            QJsonDocument::fromJson(m_dir.readFile(QStringLiteral("data/OVMarkConfig.json"))).object();
+        EXPECT_EQ(saved.value(QStringLiteral("plcLink")).toObject(),
+                  (QJsonObject{{"host", c.host}, {"port", int(c.port)}}));
+        PlcComm::setEndpoint(QStringLiteral("127.0.0.1"), PlcComm::kDefaultPort);
+    }
 }
 
 TEST_F(ShellQml, LanguageIndexSetsTheInterfaceLanguageAtStart)

@@ -65,8 +65,6 @@ TEST_F(GalvoTests, StartsPassTheirKindAndOnlySwitchTheModeWhileATestRuns)
     EXPECT_EQ(KAutoGalvoCali::ins()->fMarkPosX(), 125.5);
     EXPECT_EQ(KAutoGalvoCali::ins()->fMarkPosY(), -40.25);
     EXPECT_TRUE(g->testRunning());
-    g->onClickedCali2Start();
-    EXPECT_EQ(KCutter::ins()->markMode(), QStringLiteral("cali2Mark"));
     g->onClickedTestSize();
     EXPECT_EQ(KCutter::ins()->markMode(), QStringLiteral("testSize"));
     EXPECT_EQ(KCallRecorder::ins()->calls(), QStringList{"KMarkProcess::start caliMark"});
@@ -80,11 +78,33 @@ TEST_F(GalvoTests, StartsPassTheirKindAndOnlySwitchTheModeWhileATestRuns)
     EXPECT_TRUE(log.lines(QtInfoMsg).contains(QStringLiteral("完成")));
     EXPECT_EQ(KCutter::ins()->markMode(), QStringLiteral("idle"));
     EXPECT_FALSE(g->testRunning());
-    g->onClickedCali2Start();
-    EXPECT_EQ(KCallRecorder::ins()->calls().last(), QStringLiteral("KMarkProcess::start cali2Mark"));
+    g->onClickedCaliStart();
+    EXPECT_EQ(KCallRecorder::ins()->calls().last(), QStringLiteral("KMarkProcess::start caliMark"));
     g->requestStop();
     EXPECT_TRUE(g->m_markProcess.isStop());
     g->onTestFinished();
+}
+
+// Without the head's card a test mark would only wait out its time-outs: it is refused at once.
+TEST_F(GalvoTests, ATestMarkWithoutItsCardIsRefusedAtOnce)
+{
+    LogCapture log;
+    g->init();
+    KCallRecorder::ins()->clear();
+    const QString mode = KCutter::ins()->markMode();
+    for (int head = 0; head < 4; ++head) {
+        SCOPED_TRACE(head);
+        m_prompts.clear();
+        g->setSelectGalvoNumber(head);
+        g->onClickedCali2Start();
+        EXPECT_FALSE(g->testRunning());
+        ASSERT_EQ(m_prompts.size(), 1);
+        EXPECT_EQ(m_prompts.front().text, QStringLiteral("板卡未连接, 不能试刻"));
+    }
+    g->setSelectGalvoNumber(0);
+    EXPECT_TRUE(KCallRecorder::ins()->calls().isEmpty()) << "no process was started";
+    EXPECT_EQ(KCutter::ins()->markMode(), mode);
+    EXPECT_TRUE(log.lines(QtWarningMsg).contains(QStringLiteral("板卡未连接, 不能试刻")));
 }
 
 TEST_F(GalvoTests, MeasuredResultsAddToTheCorrectionInForce)

@@ -4,11 +4,14 @@
 #include <array>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <spawn.h>
+#include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -581,4 +584,53 @@ TEST(CardPeerProgramPeer, TheStageRunsItsBuffersAndHomesWithItsOwnDefaults)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     for (const char* word : {"--rate", "--travel", "M<m>02", "M<m>03", "homing run ends"})
         EXPECT_NE(text.find(word), std::string::npos) << word << "\n" << text;
+}
+
+TEST(CardPeerProgramPeer, RecordsWhatItWasSentWithTheStageTargets)
+{
+    char dir[] = "/tmp/ov-card-peer-XXXXXX";
+    ASSERT_TRUE(mkdtemp(dir));
+    const std::string record = std::string(dir) + "/card.txt";
+    int out = -1;
+    const pid_t pid = spawnPeer({"--port", "0", "--stage", "--record", record}, &out);
+    ASSERT_GT(pid, 0);
+    const int port = std::atoi(readLine(out).c_str());
+    ASSERT_GT(port, 0);
+    {
+        // The link's own version query stays out; bare and framed commands go in, each with
+        // where motor 1 was told to go when it came.
+        RawClient c(port);
+        c.send(z("%GNPV"));
+        EXPECT_EQ(c.readToNul(), z("NPV2"));
+        c.send(z("a"));
+        EXPECT_EQ(c.readToNul(), z("[CNC]"));
+        c.send(z("#1j=2500"));
+        EXPECT_EQ(c.readToNul(), z("[CNC]"));
+        c.send(z("%1%*GPOUT1=3"));
+        EXPECT_EQ(c.readToNul(), z("%1%[CNC]"));
+    }
+    kill(pid, SIGTERM);
+    int status = -1;
+    waitpid(pid, &status, 0);
+    close(out);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::FILE* f = std::fopen(record.c_str(), "r");
+    ASSERT_TRUE(f);
+    std::vector<std::string> texts;
+    std::vector<double> motor1;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, f)) {
+        long long ms = 0;
+        double m1 = 0, m2 = 0;
+        char text[256] = {};
+        EXPECT_EQ(std::sscanf(buf, "%lld\t%lf\t%lf\t%255[^\n]", &ms, &m1, &m2, text), 4) << buf;
+        texts.push_back(text);
+        motor1.push_back(m1);
+    }
+    std::fclose(f);
+    std::remove(record.c_str());
+    rmdir(dir);
+    ASSERT_EQ(texts, (std::vector<std::string>{"a", "#1j=2500", "*GPOUT1=3"}));
+    EXPECT_EQ(motor1[1], 0);
+    EXPECT_EQ(motor1[2], 2500);
 }

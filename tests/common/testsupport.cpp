@@ -4,23 +4,23 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QThread>
 
 #include <chrono>
 #include <fcntl.h>
+#include <mutex>
 #include <unistd.h>
 
 namespace ov::test {
 
 namespace {
-QMutex g_messagesMutex;
+// A std::mutex, not a QMutex: ThreadSanitizer sees its ordering (Debian's Qt is not instrumented).
+std::mutex g_messagesMutex;
 QList<QPair<QtMsgType, QString>> g_messages;
 
 void collect(QtMsgType type, const QMessageLogContext&, const QString& msg)
 {
-    QMutexLocker l(&g_messagesMutex);
+    std::lock_guard<std::mutex> l(g_messagesMutex);
     g_messages.append({type, msg});
 }
 } // namespace
@@ -35,7 +35,7 @@ MessageCapture::~MessageCapture() { qInstallMessageHandler(m_previous); }
 
 QStringList MessageCapture::lines(QtMsgType type) const
 {
-    QMutexLocker l(&g_messagesMutex);
+    std::lock_guard<std::mutex> l(g_messagesMutex);
     QStringList out;
     for (const auto& m : g_messages)
         if (m.first == type)
@@ -45,7 +45,7 @@ QStringList MessageCapture::lines(QtMsgType type) const
 
 QStringList MessageCapture::all() const
 {
-    QMutexLocker l(&g_messagesMutex);
+    std::lock_guard<std::mutex> l(g_messagesMutex);
     QStringList out;
     for (const auto& m : g_messages)
         out << m.second;
@@ -54,7 +54,7 @@ QStringList MessageCapture::all() const
 
 int MessageCapture::count(QtMsgType type, const QString& part) const
 {
-    QMutexLocker l(&g_messagesMutex);
+    std::lock_guard<std::mutex> l(g_messagesMutex);
     int n = 0;
     for (const auto& m : g_messages)
         if (m.first == type && m.second.contains(part))
@@ -64,7 +64,7 @@ int MessageCapture::count(QtMsgType type, const QString& part) const
 
 void MessageCapture::clear()
 {
-    QMutexLocker l(&g_messagesMutex);
+    std::lock_guard<std::mutex> l(g_messagesMutex);
     g_messages.clear();
 }
 

@@ -2,6 +2,7 @@
 // an independent one.
 #include "common/testsupport.h"
 #include "docfixture.h"
+#include "document/kdxfwriter.h"
 #include "entity/entityexplosion.h"
 #include "entity/kentityellipse.h"
 #include "entity/kentityimage.h"
@@ -18,6 +19,8 @@
 #include <QStandardPaths>
 
 #include <cmath>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace doctest;
 
@@ -197,6 +200,126 @@ TEST_F(DxfTest, NegativeCircleRadiusIsTakenBySizeBothWays)
     EXPECT_EQ(lines.value(radius + 1), "1.0");
 }
 
+namespace {
+
+// The process's address space grown by at most 2 GB while it lives, as on a machine with little
+// memory: an import that allocates what a count announces fails at once instead of paging.
+class AddressSpaceLimit {
+public:
+    AddressSpaceLimit()
+    {
+        getrlimit(RLIMIT_AS, &m_old);
+        QFile statm("/proc/self/statm");
+        long pages = 0;
+        if (statm.open(QIODevice::ReadOnly))
+            pages = statm.readAll().split(' ').value(0).toLong();
+        rlimit limit = m_old;
+        limit.rlim_cur = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(2) << 30);
+        if (m_old.rlim_max != RLIM_INFINITY)
+            limit.rlim_cur = std::min(limit.rlim_cur, m_old.rlim_max);
+        setrlimit(RLIMIT_AS, &limit);
+    }
+    ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &m_old); }
+    AddressSpaceLimit(const AddressSpaceLimit&) = delete;
+    AddressSpaceLimit& operator=(const AddressSpaceLimit&) = delete;
+
+private:
+    rlimit m_old{};
+};
+
+QStringList splineHeader(const QString& count, const QString& value)
+{
+    return {"0", "SPLINE", "8", "0", "70", "8", "71", "3", count, value};
+}
+
+} // namespace
+
+TEST_F(DxfTest, EntitiesAnnouncingMorePointsThanTheyHoldAreSkipped)
+{
+    // Each case: one entity announcing a count it does not hold, then a line that stays.
+    QStringList clamped{"72", "8", "73", "4"};
+    for (int i = 0; i < 8; ++i)
+        clamped << "40" << (i < 4 ? "0" : "1");
+    for (int i = 0; i < 4; ++i)
+        clamped << "10" << QString::number(i) << "20" << QString::number(i % 2);
+    const struct {
+        const char* name;
+        QStringList entity;
+    } cases[] = {
+        {"knots",
+         QStringList{"0", "SPLINE", "8", "0", "70", "8", "71", "3", "72", "1000000000", "73", "4"} << clamped.mid(4)},
+        {"control points",
+         QStringList{"0", "SPLINE", "8", "0", "70", "8", "71", "3", "72", "8", "73", "1000000000"} << clamped.mid(4)},
+        {"count past int",
+         QStringList{"0", "SPLINE", "8", "0", "70", "8", "71", "3", "72", "8", "73", "3000000000"} << clamped.mid(4)},
+        {"fit points",
+         splineHeader("74", "1000000000") << "11"
+                                          << "0"
+                                          << "21"
+                                          << "0"},
+        {"negative",
+         QStringList{"0", "SPLINE", "8", "0", "70", "8", "71", "3", "72", "-8", "73", "4"} << clamped.mid(4)},
+        {"vertices",
+         {"0", "LWPOLYLINE", "8", "0", "90", "1000000000", "70", "0", "10", "0", "20", "0", "10", "1", "20", "1"}},
+        {"leader", {"0", "LEADER", "8", "0", "76", "1000000000", "10", "0", "20", "0", "10", "1", "20", "1"}},
+    };
+    for (const auto& c : cases) {
+        log.clear();
+        doc()->clear();
+        ASSERT_TRUE(dir.writeFile("announced.dxf", dxfText(QStringList(c.entity) << lineOn("0", 7))));
+        QList<KEntityHandle> es;
+        {
+            AddressSpaceLimit limit;
+            EXPECT_NO_THROW(es = open(dir.file("announced.dxf"))) << c.name;
+        }
+        ASSERT_EQ(es.size(), 1) << c.name;
+        EXPECT_EQ(es[0]->params(), (QList<double>{0, 7, 1, 7})) << c.name;
+        EXPECT_EQ(log.warnings().filter("1 entities skipped, they announce more points than they hold").size(), 1)
+            << c.name;
+    }
+    // The same spline announcing what it holds comes in.
+    doc()->clear();
+    ASSERT_TRUE(
+        dir.writeFile("held.dxf", dxfText(QStringList{"0", "SPLINE", "8", "0", "70", "8", "71", "3"} << clamped)));
+    const QList<KEntityHandle> es = open(dir.file("held.dxf"));
+    ASSERT_EQ(es.size(), 1);
+    EXPECT_EQ(es[0]->type(), KEntity::SPLINE);
+}
+
+TEST_F(DxfTest, EntitiesWithNumbersADrawingCannotHoldAreSkipped)
+{
+    const QStringList block{"0",  "SECTION", "2",  "BLOCKS", "0",  "BLOCK", "8",    "0",      "2", "B",     "70",
+                            "0",  "10",      "0",  "20",     "0",  "0",     "LINE", "8",      "0", "10",    "0",
+                            "20", "0",       "11", "1",      "21", "0",     "0",    "ENDBLK", "0", "ENDSEC"};
+    const QList<QStringList> bad{
+        {"0", "LINE", "8", "0", "10", "0", "20", "0", "11", "1e240", "21", "0"},
+        {"0", "LINE", "8", "0", "10", "0", "20", "0", "11", "1e300", "21", "0"},
+        {"0", "LINE", "8", "0", "10", "0", "20", "-1e400", "11", "1", "21", "0"},
+        {"0", "POINT", "8", "0", "10", "1000000001", "20", "0"},
+        {"0", "CIRCLE", "8", "0", "10", "0", "20", "0", "40", "1e300"},
+        {"0", "ARC", "8", "0", "10", "2e9", "20", "0", "40", "1", "50", "0", "51", "90"},
+        {"0", "ELLIPSE", "8", "0", "10", "0", "20", "0", "11", "1e300", "21", "0", "40", "0.5", "41", "0", "42", "1"},
+        {"0", "LWPOLYLINE", "8", "0", "90", "2", "70", "0", "10", "0", "20", "0", "10", "-1e240", "20", "1"},
+        {"0", "INSERT", "8", "0", "2", "B", "10", "0", "20", "0", "41", "1e300", "42", "1"},
+        {"0", "INSERT", "8", "0", "2", "B", "10", "1e300", "20", "0"},
+    };
+    QStringList entities;
+    for (const QStringList& e : bad)
+        entities << e;
+    // What stays: a line reaching the edge exactly, and the block placed once.
+    entities << QStringList{"0", "LINE", "8", "0", "10", "-1000000000", "20", "0", "11", "1000000000", "21", "5"}
+             << QStringList{"0", "INSERT", "8", "0", "2", "B", "10", "0", "20", "3"};
+    QByteArray text = dxfText(entities);
+    text.prepend((block.join('\n') + '\n').toUtf8());
+    ASSERT_TRUE(dir.writeFile("huge.dxf", text));
+    const QList<KEntityHandle> es = open(dir.file("huge.dxf"));
+    ASSERT_EQ(es.size(), 2);
+    EXPECT_EQ(es[0]->params(), (QList<double>{-1e9, 0, 1e9, 5}));
+    EXPECT_EQ(es[1]->params(), (QList<double>{0, 3, 1, 3}));
+    EXPECT_EQ(log.warnings().filter(QString("%1 entities skipped, with numbers beyond").arg(bad.size())).size(), 1)
+        << log.warnings().join('|').toStdString();
+}
+
 TEST_F(DxfTest, InsertsPlaceArraysAndHonourTheBasePoint)
 {
     const QList<KEntityHandle> es = open(fixture("inserts.dxf"));
@@ -248,6 +371,14 @@ TEST_F(DxfTest, FailedImportsLeaveTheDrawingAsItWas)
         EXPECT_EQ(doc()->entities(), QList<KEntityHandle>{kept});
         EXPECT_TRUE(log.warnings().contains("打开文件失败"));
     }
+}
+
+TEST_F(DxfTest, BinaryDxfIsRefusedWithItsOwnWarning)
+{
+    ASSERT_TRUE(dir.writeFile("saved-binary.DXF", QByteArray("AutoCAD Binary DXF\r\n\x1a\0\0\0\0", 26)));
+    EXPECT_FALSE(doc()->open(dir.file("saved-binary.DXF")));
+    EXPECT_EQ(log.warnings().filter("不能读取二进制DXF文件，请另存为文本DXF: saved-binary.DXF").size(), 1);
+    EXPECT_TRUE(log.warnings().contains("打开文件失败"));
 }
 
 TEST_F(DxfTest, ImportPastTheEntityCapStopsWithAWarning)
@@ -368,6 +499,78 @@ TEST_F(DxfTest, ExportThatCannotBeWrittenFailsAndKeepsTheOldFile)
     EXPECT_FALSE(doc()->save(dir.file("taken.dxf")));
     EXPECT_TRUE(QFileInfo(dir.file("taken.dxf/inside")).isDir());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList());
+}
+
+TEST_F(DxfTest, ExportOfCoordinatesADrawingCannotHoldFailsAndKeepsTheOldFile)
+{
+    const double nan = std::nan("");
+    QPainterPath far;
+    far.moveTo(0, 0);
+    far.cubicTo(1, 1, 2, 1, 1e100, 0); // a painter path takes no coordinate from 1e128 on
+    const struct {
+        const char* name;
+        KEntity* entity;
+    } cases[] = {
+        {"line to 1e300", new KEntityLine(0, 0, 1e300, 0)},
+        {"point NaN", new KEntityPoint(nan, 0)},
+        {"line past the edge", new KEntityLine(0, 0, 0, -1.5e9)},
+        {"polyline", new KEntityPolyline({{0, 0, 0}, {1e240, 0, 0}})},
+        {"arc", new KEntityArc(0, 0, 1e300, 0, 1)},
+        {"circle", new KEntityCircle(0, 1e300, 1, kPi / 4, false)},
+        {"ellipse", new KEntityEllipse(0, 0, 1e300, 0, 0.5, 0, 1)},
+        {"spline", new KEntitySpline(far)},
+    };
+    const QString path = dir.file("kept.dxf");
+    for (const auto& c : cases) {
+        KEntityHandle bad(c.entity);
+        doc()->clear();
+        doc()->addEntity(line(0, 0, 1, 1));
+        ASSERT_TRUE(doc()->save(path));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray old = f.readAll();
+        f.close();
+        bad->setLayer(1);
+        doc()->addEntity(bad);
+        log.clear();
+        EXPECT_FALSE(doc()->save(path)) << c.name;
+        EXPECT_TRUE(log.warnings().contains("保存文件失败")) << c.name;
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), old) << c.name;
+        f.close();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"kept.dxf"}) << c.name;
+    }
+}
+
+TEST_F(DxfTest, ExportWriterWritesOnlyThroughItsBufferAndNumbersAsDxflibDoes)
+{
+    const QString path = dir.file("numbers.dxf");
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {{1, "1.0"},
+                 {0.5, "0.5"},
+                 {-3, "-3.0"},
+                 {1e-7, "0.0000001"},
+                 {1e-17, "0.0"},
+                 {0.1 + 0.2, "0.3"},
+                 {123456789.5, "123456789.5"},
+                 {-0.0, "-0.0"}};
+    {
+        KDxfWriter w(QFile::encodeName(path).constData(), DL_Codes::AC1015);
+        ASSERT_FALSE(w.openFailed());
+        for (const auto& c : cases)
+            w.dxfReal(10, c.value);
+        // Less than the stream's buffer: nothing has reached the file yet.
+        EXPECT_EQ(QFileInfo(path).size(), 0);
+        w.close();
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray want;
+    for (const auto& c : cases)
+        want += QByteArray(" 10\n") + c.text + '\n';
+    EXPECT_EQ(f.readAll(), want);
 }
 
 // Every exported entity read back by ezdxf: type, layer, colour, geometry, and a clean audit.

@@ -252,9 +252,14 @@ TEST_F(FileCommandTest, SaveTakesTheNameAndDialogsUseTheirTitlesAndFilters)
     doc()->addEntity(line(0, 0, 1, 1));
     hub()->saveFile(QString());
     EXPECT_EQ(hub()->currentfileName(), QString());
-    hub()->saveFile(dir.file("x.dxf"));
+    EXPECT_TRUE(hub()->saveFile(dir.file("x.dxf")));
     EXPECT_TRUE(QFileInfo::exists(dir.file("x.dxf")));
     EXPECT_EQ(hub()->currentfileName(), dir.file("x.dxf"));
+    // A save that fails keeps the name of the file the drawing still belongs to.
+    for (const QString& bad : {dir.file("missing/y.ovc"), dir.file("y.txt")}) {
+        EXPECT_FALSE(hub()->saveFile(bad));
+        EXPECT_EQ(hub()->currentfileName(), dir.file("x.dxf"));
+    }
 
     prompts.file(dir.file("y.ovc"));
     hub()->saveFile();

@@ -1,4 +1,5 @@
 // The entity store: content, ordered lists, counts, layer tables, hit tests and selection.
+#include "common/testsupport.h"
 #include "docfixture.h"
 #include "entity/cutpathconversions.h"
 
@@ -245,14 +246,23 @@ TEST_F(StoreTest, NearestAndSnapPointsInScreenCoordinates)
 TEST_F(StoreTest, LayerIndexGivesOneToSixtyThreeThenZeroAndOpenStartsAgain)
 {
     Messages quiet;
+    ov::test::TempAppDir dir;
+    ASSERT_TRUE(dir.writeFile(QStringLiteral("empty.dxf"), "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n"));
+    const QString empty = dir.file(QStringLiteral("empty.dxf"));
     // the numbering belongs to the open drawing: an earlier test in this process may have
     // named layers already
-    doc()->open(QStringLiteral("/nonexistent/x.txt"));
+    ASSERT_TRUE(doc()->open(empty));
     for (int i = 0; i < 70; ++i)
         EXPECT_EQ(doc()->layerIndex(QStringLiteral("L%1").arg(i)), i < 63 ? i + 1 : 0) << i;
     EXPECT_EQ(doc()->layerIndex(QStringLiteral("L5")), 6);
     EXPECT_EQ(doc()->layerIndex(QStringLiteral("l5")), 0); // case-sensitive, and full
-    doc()->open(QStringLiteral("/nonexistent/x.txt"));
+    // A failed open leaves the open drawing's numbering as it was.
+    for (const char* bad : {"/nonexistent/x.txt", "/nonexistent/x.dxf"}) {
+        EXPECT_FALSE(doc()->open(QString::fromLatin1(bad)));
+        EXPECT_EQ(doc()->layerIndex(QStringLiteral("L5")), 6) << bad;
+        EXPECT_EQ(doc()->layerIndex(QStringLiteral("L69")), 0) << bad;
+    }
+    ASSERT_TRUE(doc()->open(empty));
     EXPECT_EQ(doc()->layerIndex(QStringLiteral("L69")), 1);
 }
 

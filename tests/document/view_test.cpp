@@ -2,10 +2,13 @@
 #include "common/testsupport.h"
 #include "docfixture.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QThread>
 
 #include <cmath>
+#include <limits>
 #include <thread>
 
 using namespace doctest;
@@ -155,6 +158,45 @@ TEST_F(ViewTest, ZoomKeepsThePointUnderTheCursorAndClamps)
     view()->move(QPointF(10, -5));
     EXPECT_EQ(view()->offset(), QPointF(11, -3));
     EXPECT_EQ(updates.count(), 6);
+}
+
+TEST_F(ViewTest, ValuesADrawingCannotHoldAreRefused)
+{
+    const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
+    const QPointF bad[] = {{nan, 0}, {0, nan}, {inf, 0}, {1e308, 0}, {0, -1e308}, {2e9, 0}};
+    KDeviceConfig* d = KDeviceConfig::ins();
+    d->setCutRangeLeft(0);
+    d->setCutRangeRight(100);
+    d->setCutRangeBottom(0);
+    d->setCutRangeTop(100);
+    view()->setFactor(2);
+    view()->setOffset(QPointF(30, 40));
+    QSignalSpy updates(view(), &KDrawingView::notifyUpdate);
+    for (const QPointF& p : bad) {
+        view()->zoomIn(p);
+        view()->zoomOut(p);
+        view()->move(p);
+    }
+    // A pan that takes the view's corner past the reach (2 px per mm).
+    view()->move(QPointF(-2.2e9, 0));
+    EXPECT_EQ(view()->factor(), 2);
+    EXPECT_EQ(view()->offset(), QPointF(30, 40));
+
+    EXPECT_EQ(updates.count(), 0);
+
+    view()->fitCutRange();
+    for (double v : {nan, 1e308, -inf, 3e9}) {
+        d->setCutRangeRight(100);
+        d->setCutRangeRight(v);
+        EXPECT_DOUBLE_EQ(view()->factor(), 500 / (100 * 1.1)) << v;
+    }
+    EXPECT_EQ(updates.count(), 4); // the fits to the range 0..100 alone
+
+    // The paint draws no cut range it cannot hold, and returns.
+    QImage image(500, 500, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    view()->paint(&painter);
+    EXPECT_TRUE(std::isfinite(view()->offset().x()) && std::isfinite(view()->offset().y()));
 }
 
 TEST_F(ViewTest, CallsFromAnotherThreadRunOnTheGuiThread)

@@ -11,6 +11,7 @@
 #include "drilling/kgalvodrillparametersettings.h"
 #include "entity/kentitypoint.h"
 #include "marking/kcutter.h"
+#include "motion/kjogmotion.h"
 #include "motion/usercardcontrolmanager.h"
 #include "settings/extendedparameter.h"
 #include "settings/kdeviceconfig.h"
@@ -23,6 +24,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSignalSpy>
+#include <QTime>
 
 #include <gtest/gtest.h>
 
@@ -420,6 +422,42 @@ TEST_F(DrillJobPeer, AnAxisThatNeverArrivesOrAFailedBodyEndsTheJob)
     EXPECT_EQ(m_machine.messagesNow(), QStringList{"钻孔失败,停止加工!"});
     EXPECT_EQ(count(sent(1), "*GPOUT1=32768"), 0);
     EXPECT_FALSE(ctl()->lastJobCompleted());
+    EXPECT_EQ(KMarkSetting::ins()->completeCnt(), 0) << "a failed pass is no pass";
+}
+
+// The time a job reports is its own, in every cutting mode, and the status bar's clock stops.
+TEST_F(DrillJobPeer, AJobReportsItsOwnTime)
+{
+    add(10, 20);
+    QMutex mx;
+    QStringList reported;
+    const QMetaObject::Connection c = QObject::connect(
+        KJOGMotion::ins(), &KJOGMotion::refreshSignal, KJOGMotion::ins(),
+        [&](const QString& text) {
+            QMutexLocker l(&mx);
+            reported << text;
+        },
+        Qt::DirectConnection);
+    for (int mode : {0, 1, 2}) {
+        SCOPED_TRACE(mode);
+        UserCardControlManager::ins()->setCardCuttingMode(mode);
+        KJOGMotion::ins()->getCurrentStartTime(); // as a body does when its buffer starts
+        {
+            QMutexLocker l(&mx);
+            reported.clear();
+        }
+        const qint64 t0 = ov::steadyMs();
+        run();
+        const qint64 took = ov::steadyMs() - t0;
+        QMutexLocker l(&mx);
+        ASSERT_FALSE(reported.isEmpty());
+        const QTime t = QTime::fromString(reported.last(), QStringLiteral("hh:mm:ss.zzz"));
+        ASSERT_TRUE(t.isValid()) << reported.last().toStdString();
+        EXPECT_LE(t.msecsSinceStartOfDay(), took) << reported.last().toStdString();
+        EXPECT_FALSE(KJOGMotion::ins()->bStartTime());
+    }
+    QObject::disconnect(c);
+    UserCardControlManager::ins()->setCardCuttingMode(0);
 }
 
 TEST_F(DrillJobPeer, TheDryRunIsLatchedAtTheStart)

@@ -382,6 +382,7 @@ TEST_F(FlyDriver, ADriverWhoseThreadOutlivesTheBoundIsKeptNotFreed)
     // Still whole and still its thread's: the body keeps reading the record it was given.
     EXPECT_EQ(d->threadRecord().nState, 5);
     EXPECT_TRUE(d->runner().hasThread());
+    EXPECT_EQ(d->runner().start(), 0); // no second thread on the record while the first runs
     ASSERT_TRUE(ov::test::waitUntil([&] { return body.stopSeen == 1; }));
     body.release = true;
     ASSERT_TRUE(ov::test::waitUntil([&] { return d->threadRecord().nState == 3; }));

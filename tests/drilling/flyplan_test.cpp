@@ -3,6 +3,7 @@
 // and from a drilling job.
 #include "base/kpromptservice.h"
 #include "base/ovclock.h"
+#include "base/ovpaths.h"
 #include "document/kdrawingdocument.h"
 #include "drillfixture.h"
 #include "drilling/cflyscan2dmgr.h"
@@ -29,7 +30,10 @@
 #include "settings/kworkparamsettings.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -250,7 +254,7 @@ TEST_F(FlyCut, DriverFourTakesTheValuesOfLayerFive)
         {"fFillLength", s.fFillLength, 2.5},
         {"nLaserType", double(s.nLaserType), 1},
         {"nGalvoFollowTimeUs", double(s.nGalvoFollowTimeUs), 77},
-        {"bWriteDebugData", double(s.bWriteDebugData), 1},
+        {"bWriteDebugData", double(s.bWriteDebugData), 0}, // the setting, off by default
         {"fXYRatio", s.fXYRatio, 1},
         {"fClusterDistance", s.fClusterDistance, 1},
         {"bKeepPathOrder", double(s.bKeepPathOrder), 0},
@@ -592,6 +596,106 @@ TEST_F(FlyCut, FlyingFromTheDialogWaitsOffTheGuiThread)
     clearSent();
     c->setPowerVoltage(-5);
     EXPECT_EQ(sent(1), (Strings{"#3D0.0000", "#4D0.0000"}));
+}
+
+TEST_F(FlyCut, TheDriverForwardsFilesTransformAndAPauseThatHoldsTheFlight)
+{
+    flyingLayer(1);
+    setEntry(&KMarkParameter::flyScanWorkMode, &KMarkParameter::setFlyScanWorkMode, 1, 7);
+    KDrawingDocument::ins()->addEntity(onLayer(new KEntityCircle(0, 0, 1, 0, false), 1));
+    Fly2DCutPara* fly = Fly2DCutPara::ins();
+    fly->getData();
+    fly->readyData();
+    ASSERT_TRUE(ov::test::waitUntil([&] { return fly->isFinished(); }, 60000));
+    CFlyScan2DMgr* d = cutter()->manager(0);
+    ASSERT_TRUE(d->prepared());
+    stage(1).setExecutionRate(20000);
+
+    // A paused flight is held until it is resumed, and the transform callback takes part.
+    struct Same : NS_VEL_VDS2::ICoordTrans {
+        std::atomic<int> calls{0};
+        void Transform(double x, double y, double& xOut, double& yOut) override
+        {
+            ++calls;
+            xOut = x;
+            yOut = y;
+        }
+    } same;
+    EXPECT_EQ(d->SetCsltCallback(&same), 1);
+    d->EnableUserCoordTrans(true);
+    d->Pause();
+    ASSERT_EQ(d->start(1), 1);
+    ASSERT_TRUE(ov::test::waitUntil([&] { return !sent(1).empty(); }));
+    EXPECT_FALSE(ov::test::waitUntil([&] { return !d->isRunning(); }, 1000)); // held
+    // Held: nothing more reaches the card, not even a buffer poll.
+    const std::size_t held = sent(1).size();
+    EXPECT_FALSE(ov::test::waitUntil([&] { return sent(1).size() != held; }, 500));
+    d->Resume();
+    ASSERT_TRUE(ov::test::waitUntil([&] { return !d->isRunning(); }, 60000));
+    EXPECT_TRUE(d->lastRunSucceeded()) << prompts().join(QLatin1Char('|')).toStdString();
+    EXPECT_GT(same.calls, 0);
+    d->EnableUserCoordTrans(false);
+    d->SetCsltCallback(nullptr);
+    // A stop ends a held flight.
+    d->Pause();
+    ASSERT_EQ(d->start(1), 1);
+    d->Stop(NS_VEL_VDS2::eStopNow);
+    ASSERT_TRUE(ov::test::waitUntil([&] { return !d->isRunning(); }, 10000));
+    d->Resume();
+
+    // Parameter and drill files, through the driver.
+    QTemporaryDir dir;
+    const QByteArray paras = QFile::encodeName(dir.filePath(QStringLiteral("paras.ini")));
+    const QByteArray drills = QFile::encodeName(dir.filePath(QStringLiteral("drills.stc")));
+    EXPECT_EQ(d->SaveParasToFile(paras.constData()), 1);
+    EXPECT_EQ(d->LoadParasFromFile(paras.constData()), 1);
+    EXPECT_EQ(d->LoadParasFromFile(QFile::encodeName(dir.filePath(QStringLiteral("none.ini"))).constData()), 0);
+    const std::size_t before = drillsOf(0).size();
+    ASSERT_GT(before, 0u);
+    EXPECT_EQ(d->SaveDrillsToFile(drills.constData()), 1);
+    EXPECT_EQ(d->AddDrillsFromFile(drills.constData()), 1);
+    EXPECT_EQ(drillsOf(0).size(), 2 * before);
+}
+
+TEST_F(FlyCut, DebugDumpsFollowTheirSettingGoIntoTheDataDirectoryAndNeverHoldARun)
+{
+    flyingLayer(1);
+    setEntry(&KMarkParameter::flyScanWorkMode, &KMarkParameter::setFlyScanWorkMode, 1, 3);
+    KDrawingDocument::ins()->addEntity(onLayer(new KEntityCircle(0, 0, 1, 0, false), 1));
+    Fly2DCutPara* fly = Fly2DCutPara::ins();
+    const QString ini0 = ov::dataFile(QStringLiteral("VDS2D_CUR_0.ini"));
+    const QString stc0 = ov::dataFile(QStringLiteral("VDS2D_CUR_0.stc"));
+    auto plan = [&] {
+        fly->getData();
+        fly->readyData();
+        return ov::test::waitUntil([&] { return fly->isFinished(); }, 60000);
+    };
+    QFile::remove(ini0);
+    QFile::remove(QCoreApplication::applicationDirPath() + QStringLiteral("/VDS2D_CUR.ini"));
+    installFlyScanHooks(); // the library's boxes through the program's hook, as at start-up
+    ASSERT_TRUE(plan());
+    EXPECT_FALSE(QFile::exists(ini0)); // off by default
+    EXPECT_FALSE(QFile::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/VDS2D_CUR.ini")));
+
+    fly->setWriteDebugData(true);
+    ASSERT_TRUE(plan());
+    EXPECT_TRUE(QFile::exists(ini0));
+    EXPECT_TRUE(QFile::exists(stc0));
+    EXPECT_FALSE(QFile::exists(ov::dataFile(QStringLiteral("VDS2D_CUR_1.ini")))); // driver 1 had nothing
+
+    // A dump that cannot be written is a notice nobody waits for, not a box.
+    QFile::remove(ini0);
+    QDir().mkpath(ini0);
+    m_prompts.clear();
+    ASSERT_TRUE(plan());
+    EXPECT_TRUE(cutter()->manager(0)->prepared());
+    EXPECT_FALSE(prompts().join(QLatin1Char('|')).contains(QStringLiteral("记录调试数据")));
+    EXPECT_TRUE(m_log->has(QtWarningMsg, QStringLiteral("记录调试数据：保存二维飞行参数文件失败！")));
+    QDir(ini0).removeRecursively();
+    QFile::remove(stc0);
+    fly->setWriteDebugData(false);
+    NS_VEL_VDS2::SetMessageHook(nullptr);
+    NS_VEL_VDS2::SetLibraryClock(nullptr);
 }
 
 TEST_F(FlyCut, TheRunControlStopEndsADialogFlight)

@@ -3,6 +3,7 @@
 #include "flyscan/flyscan2d.h"
 #include "flyscan/inifile.h"
 #include "flyscan/vds2file.h"
+#include "flyscan/vds2message.h"
 
 #include <cstdio>
 #include <cstring>
@@ -386,6 +387,32 @@ TEST_F(FlyFiles, TheFacadeAndTheEngineDumpsUseTheseForms)
     EXPECT_EQ(drills.items.size(), 1u);
     std::remove(ini.c_str());
     std::remove(stc.c_str());
+
+    // Into a directory of the caller's, with its tag in the names.
+    fly.SetDebugDumpPlace(dir.c_str(), "3");
+    fly.Prepare(err);
+    EXPECT_TRUE(dumped.LoadFromIni(path("VDS2D_CUR_3.ini").c_str()));
+    EXPECT_EQ(access(path("VDS2D_CUR_3.stc").c_str(), F_OK), 0);
+    EXPECT_NE(access(ini.c_str(), F_OK), 0);
+
+    // Dumps that cannot be written: a box each, and the preparation goes on.
+    struct Boxes : IMessageHook {
+        std::vector<std::pair<std::string, std::string>> shown;
+        void ShowMessage(const char* caption, const char* text, int icon) override
+        {
+            EXPECT_EQ(icon, eMsgWarning);
+            shown.emplace_back(caption, text);
+        }
+    } boxes;
+    SetMessageHook(&boxes);
+    fly.SetDebugDumpPlace(path("no/such").c_str(), "3");
+    fly.Fly(err);
+    SetMessageHook(nullptr);
+    ASSERT_GE(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[0],
+              std::make_pair(std::string("2Dfly"), std::string("记录调试数据：保存二维飞行参数文件失败！")));
+    EXPECT_EQ(boxes.shown[1],
+              std::make_pair(std::string("2Dfly"), std::string("记录调试数据：保存二维飞行数据文件失败！")));
 }
 
 } // namespace

@@ -101,4 +101,36 @@ TEST_F(FlyLog, LinesOfManyThreadsStayWhole)
     }
 }
 
+TEST(FlyLogProgram, ExplicitLifeUnformattedTextsAndTheFileStream)
+{
+    CTextLogger::createInstance();
+    CTextLogger& log = CTextLogger::instance();
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    log.SetFile(file);
+    log.SetFlags(CTextLogger::kFile);
+    log.printLine(3, "first");
+    log.write("100%d as it stands"); // at the last level, not formatted
+    EXPECT_EQ(log.LastLevel(), 3);
+    log.writeLine(1, "%s plain");
+    log.flushFile();
+    std::rewind(file);
+    char buffer[256] = {};
+    const std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, file);
+    const std::string text(buffer, n);
+    EXPECT_TRUE(std::regex_match(
+        text, std::regex(R"(\[ERROR\]\[[^\]]+\]first\n100%d as it stands\[INFO\]\[[^\]]+\]%s plain\n)")))
+        << text;
+    // Closing the stream: nothing more goes to a file, and nothing breaks.
+    log.closeFile();
+    EXPECT_EQ(log.printLine(2, "after"), 0);
+    // Destroying the instance; the next one has the defaults again.
+    log.SetFile(std::tmpfile()); // closed by the destruction
+    CTextLogger::destroyInstance();
+    CTextLogger& fresh = CTextLogger::instance();
+    testing::internal::CaptureStdout();
+    fresh.writeLine(2, "again");
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("]again\n"), std::string::npos);
+}
+
 } // namespace

@@ -485,6 +485,18 @@ TEST_F(MarkActionList, DockingMovesTheWholeDrawingAsOneEdit)
     EXPECT_DOUBLE_EQ(numbered(1)->minX(), 0);
 }
 
+TEST_F(MarkActionList, DockingAtAPointNoDrawingHoldsIsRefused)
+{
+    const KEntityHandle a = add(line(0, 0), 1);
+    LogCapture log;
+    const double nan = std::nan("");
+    for (const QPointF& p : {QPointF(nan, 0), QPointF(0, nan), QPointF(1e308, 0), QPointF(0, -2e9)})
+        action()->setAbsoluteDocked(p);
+    EXPECT_EQ(hub()->count(), 0);
+    EXPECT_EQ(doc()->entities(), QList<KEntityHandle>{a});
+    EXPECT_EQ(log.lines(QtWarningMsg).filter(QStringLiteral("setAbsoluteDocked refused")).size(), 4);
+}
+
 TEST_F(MarkActionList, PathBecomesOneSelectedGroupOnTheControllersOwnHistory)
 {
     add(line(0), 1);

@@ -22,6 +22,7 @@
 #include <QMetaProperty>
 #include <QSignalSpy>
 #include <QThread>
+#include <QTranslator>
 
 #include <atomic>
 #include <thread>
@@ -284,6 +285,68 @@ TEST_F(MarkActionTest, NewFileYesSavesFirstAndAFailedSaveClearsNothing)
     EXPECT_EQ(KActionDispatch::ins()->currentfileName(), path("missing/b.ovc"));
 }
 
+// Only a changed drawing is offered for saving; one without a name yet is saved as "Save as"
+// saves it.
+TEST_F(MarkActionTest, NewAndExitAskOnlyForAChangedDrawingAndSaveAnUnnamedOneAsSaveAs)
+{
+    KActionDispatch* hub = KActionDispatch::ins();
+    hub->setCurrentfileName(QString()); // as right after start-up
+    KDrawingDocument::ins()->addEntity(line(0));
+    answerButton(QMessageBox::Yes);
+    answerFile(path("first.ovc"));
+    action()->newFile();
+    ASSERT_EQ(prompts().size(), 2);
+    EXPECT_EQ(prompts()[1].kind, KPrompt::SaveFile);
+    EXPECT_EQ(prompts()[1].title, QStringLiteral("保存文件"));
+    EXPECT_EQ(prompts()[1].filter, QStringLiteral("All files (*.ovc *.dxf);; files (*.ovc);;DXF files (*.dxf)"));
+    EXPECT_TRUE(QFile::exists(path("first.ovc")));
+    EXPECT_TRUE(QFile::exists(path("first.ini"))); // the side file, as "Save as" writes it
+    EXPECT_EQ(KDrawingDocument::ins()->count(), 0);
+
+    // Nothing changed since: no question, for a new drawing or the exit.
+    action()->newFile();
+    EXPECT_TRUE(action()->askSaveChanges());
+    EXPECT_EQ(prompts().size(), 2);
+    // Saved under a new name: no question either.
+    KDrawingDocument::ins()->addEntity(line(0));
+    answerFile(path("second.ovc"));
+    ASSERT_TRUE(action()->newSaveFile());
+    EXPECT_TRUE(action()->askSaveChanges());
+    EXPECT_EQ(prompts().size(), 3);
+
+    // Changed: Cancel keeps it, No lets it go unsaved.
+    KDrawingDocument::ins()->addEntity(line(20));
+    answerButton(QMessageBox::Cancel);
+    EXPECT_FALSE(action()->askSaveChanges());
+    answerButton(QMessageBox::No);
+    EXPECT_TRUE(action()->askSaveChanges());
+    ASSERT_EQ(prompts().size(), 5);
+    EXPECT_EQ(prompts()[4].text, QStringLiteral("要保存当前文档吗 "));
+    EXPECT_EQ(KDrawingDocument::ins()->count(), 2);
+
+    // Unnamed, Yes, and the name dialog cancelled: the drawing stays.
+    hub->setCurrentfileName(QString());
+    answerButton(QMessageBox::Yes);
+    answerFile(QString());
+    action()->newFile();
+    EXPECT_EQ(KDrawingDocument::ins()->count(), 2);
+    EXPECT_EQ(hub->currentfileName(), QString());
+    EXPECT_TRUE(hub->drawingChanged());
+
+    // Opening another drawing asks too: Cancel keeps the changed one, No lets it go.
+    ASSERT_TRUE(writeDrawingFile(path("other.ovc"), {line(60)}));
+    const int before = int(prompts().size());
+    answerButton(QMessageBox::Cancel);
+    action()->newOpenFile(false, path("other.ovc"));
+    ASSERT_EQ(int(prompts().size()), before + 1);
+    EXPECT_EQ(prompts().back().text, QStringLiteral("要保存当前文档吗 "));
+    EXPECT_EQ(KDrawingDocument::ins()->count(), 2);
+    answerButton(QMessageBox::No);
+    action()->newOpenFile(false, path("other.ovc"));
+    EXPECT_EQ(KDrawingDocument::ins()->count(), 1);
+    EXPECT_FALSE(hub->drawingChanged());
+}
+
 TEST_F(MarkActionTest, OpenRunsItsStepsInOrderAndAFailedOpenKeepsTheDocument)
 {
     ASSERT_TRUE(writeDrawingFile(path("job.ovc"), {line(0), line(20), line(40)}));
@@ -321,6 +384,20 @@ TEST_F(MarkActionTest, OpenRunsItsStepsInOrderAndAFailedOpenKeepsTheDocument)
     EXPECT_TRUE(m_events.list().isEmpty());
     QObject::disconnect(c);
     KWorkParamSettings::ins()->disconnect(action());
+}
+
+TEST_F(MarkActionTest, FileDialogTitlesFollowTheLanguage)
+{
+    QTranslator english;
+    ASSERT_TRUE(english.load(ov::test::binDir() + QStringLiteral("/../src/resource/i18n/en_US.qm")));
+    QCoreApplication::installTranslator(&english);
+    answerFile(QString());
+    action()->newOpenFile(false);
+    action()->newSaveFile();
+    QCoreApplication::removeTranslator(&english);
+    ASSERT_EQ(prompts().size(), 2);
+    EXPECT_EQ(prompts()[0].title, QStringLiteral("Open file"));
+    EXPECT_EQ(prompts()[1].title, QStringLiteral("Save file"));
 }
 
 TEST_F(MarkActionTest, SaveAsNamesTheDocumentOnlyWhenSaved)
@@ -373,6 +450,7 @@ TEST_F(MarkActionTest, MenuOpenGoesThroughTheHub)
     KActionDispatch::ins()->push(new KModifyEntityCommand({}, {line(100)}, QStringLiteral("add"), nullptr));
     action()->push(new KModifyEntityCommand({}, {line(200)}, QStringLiteral("add"), nullptr));
     answerFile(path("b.ovc"));
+    answerButton(QMessageBox::No); // A's edit is not to be saved
     action()->newOpenFile(false);
 
     // A's edit is gone with A: undo and redo leave B as it was read.

@@ -1,5 +1,6 @@
 // Calibration, focus and four-head test marks over the real card link, with the calibration
 // controllers' values on stand-in objects.
+#include "base/ovclock.h"
 #include "document/kactiondispatch.h"
 #include "entity/kentitygroup.h"
 #include "entity/kentitypolyline.h"
@@ -10,6 +11,9 @@
 #include "settings/kmarksetting.h"
 
 #include <QSignalSpy>
+
+#include <algorithm>
+#include <thread>
 
 using namespace marktest;
 
@@ -163,16 +167,47 @@ TEST_F(CaliMarks, CardVariablesAndUnknownFigures)
     EXPECT_GE(indexOf(s, "FLC PA,0"), 0);
 }
 
-TEST_F(CaliMarks, AStopRequestSendsTheStopSequence)
+// A stop ends the test mark wherever it comes: before the first figure nothing is lit; in a
+// wait (the Z move, the buffer's run) the wait ends at once with the stop sequence.
+TEST_F(CaliMarks, AStopRequestEndsTheTestMarkWhereverItComes)
 {
-    galvo.setProperty("caliTestStop", true);
-    proc.cali2Mark();
-    const Strings s = from(1, "G06D1000.000000");
-    const int stop = indexOf(s, "FLC PA,0");
-    ASSERT_GE(stop, 0);
-    EXPECT_EQ(Strings(s.begin() + stop, s.begin() + stop + 4), (Strings{"FLC PA,0", "M2", "RE", "CL"}));
-    EXPECT_EQ(count(s, "M1D12"), 1); // one figure, then the stop
-    EXPECT_EQ(Strings(s.end() - 3, s.end()), (Strings{"close gmbuf", "FLC MO,0", "FLC PA,0"}));
+    const struct {
+        const char* what;
+        const char* stopAt; // the request after which the stop comes; nullptr: before the start
+        int figures;
+    } cases[] = {{"before", nullptr, 0}, {"in the Z move", "M307", 0}, {"in the buffer's run", "@G1<PR", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clearRecords();
+        galvo.setProperty("caliTestStop", c.stopAt == nullptr);
+        if (c.stopAt && std::string(c.stopAt) == "M307")
+            peers[0].addScript({"M307", false, -1, ov::peer::CardScript::Action::Reply, std::string("0")});
+        stages[0]->setGalvoLevel(1, 0, c.stopAt && std::string(c.stopAt) == "@G1<PR");
+        std::thread run([&] { proc.cali2Mark(); });
+        if (c.stopAt) {
+            EXPECT_TRUE(peers[0].waitFor(
+                [&](const std::vector<ov::peer::CardRequest>& rs) {
+                    return std::any_of(rs.begin(), rs.end(), [&](const auto& r) { return r.text == c.stopAt; });
+                },
+                5000));
+            galvo.setProperty("caliTestStop", true);
+        }
+        const qint64 t0 = ov::steadyMs();
+        run.join();
+        EXPECT_LT(ov::steadyMs() - t0, 5000) << "the wait ends with the stop";
+        peers[0].clearScripts();
+        stages[0]->setGalvoLevel(1, 0, false);
+        const Strings s = sent(1);
+        EXPECT_EQ(count(s, "M1D12"), c.figures);
+        if (c.figures == 0) {
+            EXPECT_EQ(count(s, "FLC PA,1"), 0) << "nothing is lit after a stop";
+        } else {
+            const int stop = indexOf(s, "FLC PA,0");
+            ASSERT_GE(stop, 0);
+            EXPECT_EQ(Strings(s.begin() + stop, s.begin() + stop + 4), (Strings{"FLC PA,0", "M2", "RE", "CL"}));
+        }
+        EXPECT_EQ(Strings(s.end() - 3, s.end()), (Strings{"close gmbuf", "FLC MO,0", "FLC PA,0"}));
+    }
 }
 
 TEST_F(CaliMarks, TheCalibrationGrid)

@@ -37,6 +37,8 @@ void MarkActionTest::TearDown()
     KDrawingDocument::ins()->clear();
     KActionDispatch::ins()->clear();
     KActionDispatch::ins()->setCurrentfileName(QString());
+    // The next test starts from a drawing with nothing to save.
+    KActionDispatch::ins()->markDrawingSaved();
     KWorkParamSettings::ins()->setStrCurrentFileName(QString());
     KMarkAction::ins()->clear();
     ov::Clock::ins().setReal();

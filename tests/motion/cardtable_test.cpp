@@ -2,6 +2,7 @@
 // of start-up, reconnection and exit, the commands it forms, and the axis-state poll.
 #include "base/kcallrecorder.h"
 #include "base/ovclock.h"
+#include "motion/kjogmotion.h"
 #include "motion/kmotionstate.h"
 #include "motion/usercardcontrolmanager.h"
 #include "motionfixture.h"
@@ -668,11 +669,23 @@ TEST_F(PollPass, FailedAndShortRepliesAndCardsLeftOut)
     m_stages[1]->failOnce("#2MI", CardStage::Fault::ShortInfo);
     m_stages[0]->setMotorInfo(4, {33, 0, 4000, 1, 1});
     pass();
-    // The failed exchange zeroes its axis; the short and unreadable replies keep theirs.
+    // The failed exchange reads as not enabled; every failed read keeps its last position,
+    // marked stale, until a read succeeds again.
     EXPECT_EQ(t->cardMotorState()[0], (QList<int>{0, 33, 33, 33}));
-    EXPECT_EQ(t->cardAxisPos()[0], (QList<double>{0, 20, 3, 4}));
+    EXPECT_EQ(t->cardAxisPos()[0], (QList<double>{10, 20, 3, 4}));
     EXPECT_EQ(log.infos().count(QStringLiteral("卡一 轴数据读取异常!")), 2);
     EXPECT_EQ(log.infos().count(QStringLiteral("卡二 轴数据读取异常!")), 1);
+    const auto staleOf = [t](int card) {
+        QList<bool> s;
+        for (int a = 1; a <= 4; ++a)
+            s << t->axisPosStale(card, a);
+        return s;
+    };
+    EXPECT_EQ(staleOf(0), (QList<bool>{true, true, true, false}));
+    EXPECT_EQ(staleOf(1), (QList<bool>{false, true, false, false}));
+    pass();
+    EXPECT_EQ(staleOf(0), (QList<bool>{false, false, false, false}));
+    EXPECT_EQ(staleOf(1), (QList<bool>{false, false, false, false}));
 
     // Card 2 above the card count, then not connected: not asked.
     for (int cardNum : {0, 1}) {
@@ -683,6 +696,46 @@ TEST_F(PollPass, FailedAndShortRepliesAndCardsLeftOut)
         EXPECT_FALSE(sent(0).empty());
         EXPECT_EQ(sent(1), Strings{});
     }
+}
+
+// A zero point is never set from a position whose read failed: both "设置零点" refuse.
+TEST_F(PollPass, AZeroPointFromAStalePositionIsRefused)
+{
+    KWorkParamSettings* w = KWorkParamSettings::ins();
+    KPromptService::ins()->setResponder([](const KPrompt&) {
+        KPromptAnswer a;
+        a.button = QMessageBox::Yes;
+        return a;
+    });
+    const struct {
+        const char* what;
+        std::function<void()> setZero;
+        const char* stale; // the motor whose read fails: the X or Y that setter reads
+    } cases[] = {
+        {"jog controller, X", [] { KJOGMotion::ins()->onBtnSetZero(); }, "#2MI"},
+        {"jog controller, Y", [] { KJOGMotion::ins()->onBtnSetZero(); }, "#3MI"},
+        {"card table, X", [] { UserCardControlManager::ins()->onBtnSetZero(); }, "#1MI"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        pass();
+        w->setFRelZeroX(-7);
+        w->setFRelZeroY(-8);
+        m_stages[0]->failOnce(c.stale, CardStage::Fault::EmptyReply);
+        pass();
+        motiontest::LogCapture log;
+        c.setZero();
+        EXPECT_EQ(w->fRelZeroX(), -7);
+        EXPECT_EQ(w->fRelZeroY(), -8);
+        EXPECT_TRUE(log.has(QtWarningMsg, QStringLiteral("轴位置读取失败, 不设置零点")));
+        // Once read again, the zero point is set.
+        pass();
+        c.setZero();
+        EXPECT_NE(w->fRelZeroX(), -7);
+    }
+    KPromptService::ins()->clearResponder();
+    w->setFRelZeroX(0);
+    w->setFRelZeroY(0);
 }
 
 TEST_F(PollPass, OnlyChangesArePublished)

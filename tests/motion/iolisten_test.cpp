@@ -3,6 +3,7 @@
 #include "base/ovclock.h"
 #include "motion/iolisten.h"
 #include "motion/iosignal.h"
+#include "motion/kmotionstate.h"
 #include "motion/usercardcontrolmanager.h"
 #include "motionfixture.h"
 #include "settings/systemparameter.h"
@@ -123,6 +124,71 @@ TEST_F(IoPeer, LampsFollowDrillingAndAlarmsWithOneExchangePairPerChange)
         EXPECT_EQ(lines[2], "*GPOUT1");
         EXPECT_TRUE(quietRounds().empty());
     }
+}
+
+TEST_F(IoPeer, AConfiguredStopInputStopsTheRunningJobOncePerActivation)
+{
+    IOListen* io = IOListen::ins();
+    std::atomic<bool> running{true};
+    std::atomic<int> stops{0};
+    IOListen::setJobStop([&running] { return running.load(); }, [&stops] { ++stops; });
+    QList<bool> ports;
+    QList<QString> info;
+    for (int i = 0; i < IOListen::kPorts; ++i) {
+        ports.append(i == 1); // input 9
+        info.append(str("门开"));
+    }
+    const QList<QString> oldInfo = io->portInfo();
+    io->setIOPort(ports);
+    io->setPortInfo(info);
+    io->setUseIOListen(true);
+    startWith(0);
+    // The input word as the card poll reads it from the card.
+    const auto input = [this](long long word) {
+        m_peer->setIoWord("GPRIN", 1, word);
+        KMotionState::ins()->pass();
+        ASSERT_EQ(table()->cardInputState().value(0), word);
+    };
+    const auto stopLines = [this] { return m_log.warnings().filter(str("输入端口9: 门开")).size(); };
+
+    input(1 << 8); // not a configured port
+    QThread::msleep(250);
+    EXPECT_EQ(stops, 0);
+    input(1 << 9);
+    ASSERT_TRUE(ov::test::waitUntil([&stops] { return stops == 1; }, 3000));
+    QThread::msleep(250); // held: the job is not stopped again, nor logged again
+    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(stopLines(), 1);
+    input(0);
+    QThread::msleep(250);
+    input(1 << 9);
+    ASSERT_TRUE(ov::test::waitUntil([&stops] { return stops == 2; }, 3000));
+
+    // No job, or the ports switched off: the input stops nothing.
+    const struct {
+        const char* what;
+        std::function<void()> set, undo;
+    } idle[] = {
+        {"no job", [&running] { running = false; }, [&running] { running = true; }},
+        {"ports off", [io] { io->setUseIOListen(false); }, [io] { io->setUseIOListen(true); }},
+    };
+    for (const auto& c : idle) {
+        SCOPED_TRACE(c.what);
+        input(0);
+        c.set();
+        QThread::msleep(250);
+        const int before = stops;
+        input(1 << 9);
+        QThread::msleep(250);
+        EXPECT_EQ(stops, before);
+        c.undo();
+    }
+    input(0);
+    IOListen::setJobStop({}, {});
+    io->setUseIOListen(false);
+    ports[1] = false;
+    io->setIOPort(ports);
+    io->setPortInfo(oldInfo);
 }
 
 TEST_F(IoPeer, AFailedReadWritesNothingAndTheLoopGoesOn)

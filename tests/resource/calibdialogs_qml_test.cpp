@@ -1,5 +1,6 @@
 // The calibration dialogs inside the real main window, bound to the calibration objects.
 #include "app/adminlogin.h"
+#include "base/kpromptservice.h"
 #include "calibration/kautogalvocali.h"
 #include "calibration/kgalvocali.h"
 #include "calibration/kgalvocalidatamodel.h"
@@ -89,6 +90,19 @@ TEST_F(CalibDialogsQml, ScaleWindowAndPlusFieldsKeepTheCoefficientsTogether)
 
     // The test button follows the running test; "应用" waits for it.
     EXPECT_EQ(in(d, "caliTest")->property("text").toString(), QStringLiteral("试刻"));
+    // Without a card the test is refused: the button and "应用" stay as they were.
+    QStringList refusals;
+    KPromptService::ins()->setResponder([&](const KPrompt& p) {
+        refusals << p.text;
+        return KPromptAnswer();
+    });
+    press(d, "caliTest");
+    KPromptService::ins()->clearResponder();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(refusals, QStringList{QStringLiteral("板卡未连接, 不能试刻")});
+    EXPECT_FALSE(g->testRunning());
+    EXPECT_EQ(g->testName(), QStringLiteral("试刻"));
+    EXPECT_TRUE(enabled(d, "applyGalvoCali"));
     g->setTestRunning(true);
     QCoreApplication::processEvents();
     EXPECT_EQ(in(d, "caliTest")->property("text").toString(), QStringLiteral("停止"));

@@ -2,7 +2,9 @@
 // the window's smallest size and maximised: no visible control lies outside the visible area
 // of its group box, dialog, pane or window, none covers a sibling, and no text is cut off.
 // Panes and dialogs are found through the main window's loaders, so each one that lands is
-// covered; the one list below adds the states a dialog shows only after a switch.
+// covered; the one list below adds the states a dialog shows only after a switch. Every menu
+// is opened once, and the panes are seen on a full-HD screen as well, where nothing of
+// theirs may need scrolling.
 #include "app/adminlogin.h"
 #include "app/ovshell.h"
 #include "base/kpromptservice.h"
@@ -39,6 +41,7 @@ const ExtraState kExtraStates[] = {
     {"id_SystemParameterDialog", "id_tabs.currentIndex = 2", "id_tabs.currentIndex = 0"},
     {"id_cutRangeDialog", "id_body.children[2].visible = true", "id_body.children[2].visible = false"},
     {"id_adminDialog", "root.showMessage(qsTr(\"用户密码修改成功，请重新登录！\"))", "id_message.close()"},
+    {"id_cameraDialog", "id_tabs.currentIndex = 1", "id_tabs.currentIndex = 0"},
     // The property panel's pages, checked with the window.
     {"leftLoader", "markAction.selectModel = 4", "markAction.selectModel = 0"},
     {"leftLoader", "markAction.selectModel = 5", "markAction.selectModel = 0"},
@@ -52,6 +55,11 @@ const ExtraState kExtraStates[] = {
 };
 
 constexpr qreal kTolerance = 0.5;
+// Waits for a state end only with the test's own time-out: under load a dialog may take long
+// to open, which is no fault of its layout.
+constexpr int kStateWaitMs = 300000;
+// A full-HD screen's maximised window: the task bar and the title bar take 70 rows.
+const QSize kFullHd(1920, 1010);
 
 QRectF sceneRect(const QQuickItem* i) { return i->mapRectToScene(QRectF(0, 0, i->width(), i->height())); }
 
@@ -216,9 +224,11 @@ public:
             return;
         const QString text = textOf(root);
         if (root->inherits("QQuickText") && !text.isEmpty()) {
+            // An elided text is cut off too, also one that wraps.
             const bool wraps = root->property("wrapMode").toInt() != 0;
-            if (wraps ? root->property("contentHeight").toReal() > root->height() + 1
-                      : root->implicitWidth() > root->width() + 1 || root->property("truncated").toBool())
+            if (root->property("truncated").toBool()
+                || (wraps ? root->property("contentHeight").toReal() > root->height() + 1
+                          : root->implicitWidth() > root->width() + 1))
                 problems << QStringLiteral("%1: text %2 is cut off (%3 of %4)")
                                 .arg(where, describe(root))
                                 .arg(root->implicitWidth())
@@ -239,6 +249,28 @@ public:
             comboEntries(root, where);
         for (const QQuickItem* c : root->childItems())
             texts(c, where);
+    }
+
+    // The controls of every scrolling area below `root` lie in the part it shows unscrolled.
+    void unscrolled(QQuickItem* root, const QString& where)
+    {
+        if (!root->isVisible() || root->opacity() <= 0)
+            return;
+        // Message panes grow as messages come: they scroll by design.
+        const bool messages =
+            qmltest::findItem(root, [](QQuickItem* i) { return i->inherits("QQuickTextEdit"); }) != nullptr;
+        if (isFlickable(root) && !messages) {
+            const QRectF shown = sceneRect(root);
+            QList<QQuickItem*> controls;
+            collect(root, root->property("contentItem").value<QQuickItem*>(), controls);
+            for (QQuickItem* c : controls) {
+                if (!inside(shown, extent(c)))
+                    problems << QStringLiteral("%1: %2 %3 lies outside what %4 %5 shows without scrolling")
+                                    .arg(where, describe(c), rectText(extent(c)), describe(root), rectText(shown));
+            }
+        }
+        for (QQuickItem* c : root->childItems())
+            unscrolled(c, where);
     }
 
     // Every entry of a drop-down fits its box, not only the one shown now.
@@ -290,7 +322,8 @@ protected:
         // The administrator's view: every gated control is enabled.
         AdminLogin::ins()->setUsers({true, false, false});
         ASSERT_TRUE(window());
-        ASSERT_TRUE(ov::test::waitUntil([&] { return named(QStringLiteral("mainContent"))->opacity() == 1.0; }, 5000));
+        ASSERT_TRUE(
+            ov::test::waitUntil([&] { return named(QStringLiteral("mainContent"))->opacity() == 1.0; }, kStateWaitMs));
     }
 
     void TearDown() override
@@ -359,7 +392,7 @@ protected:
     void checkDialog(LayoutCheck& check, QQuickItem* d, const QString& where)
     {
         d->setVisible(true);
-        EXPECT_TRUE(ov::test::waitUntil([&] { return d->scale() == 1.0; }, 2000)) << where.toStdString();
+        EXPECT_TRUE(ov::test::waitUntil([&] { return d->scale() == 1.0; }, kStateWaitMs)) << where.toStdString();
         settle();
         const QRectF windowArea(0, 0, window()->width(), window()->height());
         if (!inside(windowArea, extent(d)))
@@ -392,6 +425,63 @@ protected:
         }
     }
 
+    // Every menu of the window and of the dialogs in windows of their own, opened one by one;
+    // a submenu opens from its open parent, as the user opens it.
+    void checkMenus(LayoutCheck& check)
+    {
+        QList<QObject*> scopes{window()};
+        for (QObject* o : loaded()) {
+            if (qobject_cast<QQuickWindow*>(o))
+                scopes << o;
+        }
+        auto subMenus = [](QObject* m) {
+            QList<QObject*> subs;
+            const int count = m->property("count").toInt();
+            for (int i = 0; i < count; ++i) {
+                QQuickItem* item = nullptr;
+                QMetaObject::invokeMethod(m, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, i));
+                if (QObject* sub = item ? item->property("subMenu").value<QObject*>() : nullptr)
+                    subs << sub;
+            }
+            return subs;
+        };
+        int opened = 0;
+        std::function<void(QObject*)> openAndCheck = [&](QObject* m) {
+            // A disabled menu does not open for the user either.
+            QMetaObject::invokeMethod(m, "open");
+            if (!m->property("visible").toBool())
+                return;
+            EXPECT_TRUE(ov::test::waitUntil([&] { return m->property("opened").toBool(); }, kStateWaitMs));
+            settle();
+            QQuickItem* content = m->property("contentItem").value<QQuickItem*>();
+            if (QQuickItem* popup = content ? content->parentItem() : nullptr) {
+                QString name = m->objectName();
+                if (name.isEmpty())
+                    name = m->property("title").toString().trimmed();
+                check.texts(popup, QStringLiteral("menu ") + name);
+                ++opened;
+            }
+            for (QObject* sub : subMenus(m))
+                openAndCheck(sub);
+            QMetaObject::invokeMethod(m, "close");
+            EXPECT_TRUE(ov::test::waitUntil([&] { return !m->property("visible").toBool(); }, kStateWaitMs));
+        };
+        for (QObject* scope : scopes) {
+            QList<QObject*> menus, subs;
+            for (QObject* m : scope->findChildren<QObject*>()) {
+                if (m->inherits("QQuickMenu") && m->property("count").toInt() > 0) {
+                    menus << m;
+                    subs << subMenus(m);
+                }
+            }
+            for (QObject* m : menus) {
+                if (!subs.contains(m))
+                    openAndCheck(m);
+            }
+        }
+        EXPECT_GT(opened, 12) << "the menu bar's menus, their submenus and the canvas menu";
+    }
+
     void checkStates(QObject* o, const QString& where, const std::function<void(const QString&)>& checkOne)
     {
         checkOne(where);
@@ -410,6 +500,8 @@ protected:
     {
         QQuickWindow* w = window();
         checkWindow(check, w, size + QStringLiteral(" main window"));
+        if (w->size() == kFullHd)
+            check.unscrolled(w->contentItem(), size + QStringLiteral(" main window"));
         for (QObject* o : loaded()) {
             if (!isPaneOfTheWindow(o))
                 continue;
@@ -479,22 +571,24 @@ TEST_P(WindowLayoutQml, EveryPaneAndDialogFitsItsFrameAtTheSmallestAndTheMaximis
 
     w->showNormal();
     w->resize(w->minimumSize());
-    ASSERT_TRUE(ov::test::waitUntil([&] { return w->size() == w->minimumSize(); }, 3000));
+    ASSERT_TRUE(ov::test::waitUntil([&] { return w->size() == w->minimumSize(); }, kStateWaitMs));
     settle();
     checkEverything(check, QStringLiteral("640x480"));
+    checkMenus(check);
 
     w->showMaximized();
-    ASSERT_TRUE(ov::test::waitUntil([&] { return w->visibility() == QWindow::Maximized; }, 3000));
+    ASSERT_TRUE(ov::test::waitUntil([&] { return w->visibility() == QWindow::Maximized; }, kStateWaitMs));
     settle();
     const QSize max = w->size();
     checkEverything(check, QStringLiteral("maximised %1x%2").arg(max.width()).arg(max.height()));
 
-    // A large screen, where the status bar has room for all its items.
+    // The machine's full-HD screen, where the status bar has room for all its items and the
+    // panes show all of theirs.
     w->showNormal();
-    w->resize(1920, 1080);
-    ASSERT_TRUE(ov::test::waitUntil([&] { return w->size() == QSize(1920, 1080); }, 3000));
+    w->resize(kFullHd);
+    ASSERT_TRUE(ov::test::waitUntil([&] { return w->size() == kFullHd; }, kStateWaitMs));
     settle();
-    checkEverything(check, QStringLiteral("1920x1080"));
+    checkEverything(check, QStringLiteral("full HD %1x%2").arg(kFullHd.width()).arg(kFullHd.height()));
 
     EXPECT_TRUE(check.problems.isEmpty()) << check.problems.size() << " problems:\n"
                                           << check.problems.join(QLatin1Char('\n')).toStdString();
@@ -507,7 +601,7 @@ TEST_F(KeypadLayoutQml, KeypadHoldsItsKeysBesideItsFieldInsideTheWindow)
     QQuickWindow* w = window();
     w->showNormal();
     w->resize(w->minimumSize());
-    ASSERT_TRUE(ov::test::waitUntil([&] { return w->size() == w->minimumSize(); }, 3000));
+    ASSERT_TRUE(ov::test::waitUntil([&] { return w->size() == w->minimumSize(); }, kStateWaitMs));
     settle();
     const QRectF windowArea(0, 0, w->width(), w->height());
     QStringList problems;
@@ -520,7 +614,7 @@ TEST_F(KeypadLayoutQml, KeypadHoldsItsKeysBesideItsFieldInsideTheWindow)
             QObject* popup = field->property("popup").value<QObject*>();
             ASSERT_TRUE(popup);
             QMetaObject::invokeMethod(popup, "open");
-            EXPECT_TRUE(ov::test::waitUntil([&] { return popup->property("opened").toBool(); }, 2000));
+            EXPECT_TRUE(ov::test::waitUntil([&] { return popup->property("opened").toBool(); }, kStateWaitMs));
             QQuickItem* keys = popup->property("contentItem").value<QQuickItem*>();
             QQuickItem* pad = keys ? keys->parentItem() : nullptr;
             ASSERT_TRUE(pad);
@@ -549,7 +643,7 @@ TEST_F(KeypadLayoutQml, KeypadHoldsItsKeysBesideItsFieldInsideTheWindow)
                 problems << QStringLiteral("%1: keypad %2 is not beside its field %3")
                                 .arg(name, rectText(padRect), rectText(fieldRect));
             QMetaObject::invokeMethod(popup, "close");
-            EXPECT_TRUE(ov::test::waitUntil([&] { return !popup->property("visible").toBool(); }, 2000));
+            EXPECT_TRUE(ov::test::waitUntil([&] { return !popup->property("visible").toBool(); }, kStateWaitMs));
             ++checked;
         }
     };
@@ -560,7 +654,7 @@ TEST_F(KeypadLayoutQml, KeypadHoldsItsKeysBesideItsFieldInsideTheWindow)
         if (!d || !isDialog(d) || isPaneOfTheWindow(o))
             continue;
         d->setVisible(true);
-        EXPECT_TRUE(ov::test::waitUntil([&] { return d->scale() == 1.0; }, 2000));
+        EXPECT_TRUE(ov::test::waitUntil([&] { return d->scale() == 1.0; }, kStateWaitMs));
         settle();
         checkFields(d, loaderName(o));
         d->setVisible(false);

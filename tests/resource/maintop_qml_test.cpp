@@ -15,7 +15,10 @@
 #include "settings/kworkparamsettings.h"
 #include "settings/systemparameter.h"
 
+#include <QCloseEvent>
+#include <QEventLoop>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <cmath>
 
@@ -177,6 +180,47 @@ TEST_F(MainTopQml, EntriesCallTheirSlotsAndOpenTheirDialogs)
         drill->setProperty("visible", false);
     }
     KGalvoDrillMode::ins()->setMode(0);
+}
+
+TEST_F(MainTopQml, AMenuClosedWithEscapeLeavesTheNextOneToOneClick)
+{
+    // With the mouse, as a user does it: open "文件", close it while the mouse still rests
+    // on its title (as Escape does), then one click on "编辑" opens that menu.
+    QQuickWindow* w = window();
+    // The login window opens at start-up and is modal.
+    QObject* login = find(QStringLiteral("id_adminDialog"))->property("item").value<QObject*>();
+    ASSERT_TRUE(login);
+    login->setProperty("visible", false);
+    QCoreApplication::processEvents();
+    QObject* bar = find(QStringLiteral("menuBar"));
+    QObject* fileMenu = find(QStringLiteral("fileMenu"));
+    QObject* editMenu = find(QStringLiteral("editMenu"));
+    ASSERT_TRUE(bar && fileMenu && editMenu);
+    auto titleAt = [&](int i) {
+        QQuickItem* item = nullptr;
+        QMetaObject::invokeMethod(bar, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, i));
+        EXPECT_TRUE(item);
+        return item ? item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint() : QPoint();
+    };
+    const QPoint file = titleAt(0), edit = titleAt(1);
+    // Hover as on a desktop (the offscreen platform shows none).
+    for (int i = 0; i < 2; ++i) {
+        QQuickItem* item = nullptr;
+        QMetaObject::invokeMethod(bar, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, i));
+        ASSERT_TRUE(item);
+        item->setProperty("hoverEnabled", true);
+    }
+    QTest::mouseMove(w, file);
+    QTest::mouseClick(w, Qt::LeftButton, {}, file);
+    ASSERT_TRUE(ov::test::waitUntil([&] { return fileMenu->property("opened").toBool(); }, 3000));
+    QMetaObject::invokeMethod(fileMenu, "close");
+    ASSERT_TRUE(ov::test::waitUntil([&] { return !fileMenu->property("visible").toBool(); }, 3000));
+
+    QTest::mouseMove(w, edit);
+    QTest::mouseClick(w, Qt::LeftButton, {}, edit);
+    EXPECT_TRUE(ov::test::waitUntil([&] { return editMenu->property("opened").toBool(); }, 3000));
+    QMetaObject::invokeMethod(editMenu, "close");
+    EXPECT_TRUE(ov::test::waitUntil([&] { return !editMenu->property("visible").toBool(); }, 3000));
 }
 
 TEST_F(MainTopQml, RecentFilesSortAndLanguageEntries)
@@ -569,3 +613,44 @@ TEST_F(MainTopQml, LaserHeadFollowsTheFirstCardPosition)
 }
 
 } // namespace
+
+// The exit entry and closing the window offer a changed drawing for saving; Cancel keeps the
+// program running.
+TEST_F(MainTopQml, ExitAndCloseAskToSaveAChangedDrawing)
+{
+    QList<KPrompt> asked;
+    KPromptService::ins()->setResponder([&asked](const KPrompt& p) {
+        asked << p;
+        KPromptAnswer a;
+        a.button = QMessageBox::Cancel;
+        return a;
+    });
+    hub()->markDrawingSaved();
+    selectedLine(0, 0, 10, 0);
+
+    ASSERT_TRUE(window()->isVisible());
+    // The frame's close button: a close event for the window.
+    QCloseEvent close;
+    QCoreApplication::sendEvent(window(), &close);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(close.isAccepted());
+    EXPECT_TRUE(window()->isVisible());
+    EXPECT_EQ(asked.size(), 1) << "close";
+
+    QObject* exit = findObject(find(QStringLiteral("mainTop")), QStringLiteral("exit"));
+    ASSERT_TRUE(exit);
+    emitSignal(exit, "triggered");
+    KPromptService::ins()->clearResponder();
+
+    ASSERT_EQ(asked.size(), 2);
+    for (const KPrompt& p : asked) {
+        EXPECT_EQ(p.kind, KPrompt::Question);
+        EXPECT_EQ(p.text, QStringLiteral("要保存当前文档吗 "));
+    }
+    // No quit was asked for: an event loop still runs.
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&loop] { loop.exit(7); });
+    EXPECT_EQ(loop.exec(), 7);
+    EXPECT_EQ(doc()->count(), 1);
+    hub()->markDrawingSaved();
+}

@@ -5,6 +5,7 @@
 #include "base/kpromptservice.h"
 #include "document/kactiondispatch.h"
 #include "document/kdrawingdocument.h"
+#include "document/kdrawingview.h"
 #include "drilling/cuttingthreadcontorls.h"
 #include "entity/kentityline.h"
 #include "entity/kentitypoint.h"
@@ -27,7 +28,12 @@
 #include <QSignalSpy>
 #include <QUrl>
 
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
 #include <iterator>
+#include <mutex>
+#include <thread>
 
 using namespace mwtest;
 
@@ -154,6 +160,46 @@ TEST_F(MainWindowQml, OpensWithItsGeometryColourAndEveryDialogLoadedHidden)
     EXPECT_EQ(font.weight(), 99);
 }
 
+// The rulers paint a bounded number of ticks wherever the view lies: past 2^53 mm a step no
+// longer moves the tick, and a NaN never passes the edge. A watchdog interrupts a paint loop
+// that does not end, so a fault fails the test instead of hanging it.
+TEST_F(MainWindowQml, RulersPaintWhereverTheViewLies)
+{
+    KDrawingView* view = KDrawingView::ins();
+    const QPointF offset = view->offset();
+    const double factor = view->factor();
+    QObject* top = find("topRuler");
+    QObject* left = find("leftRuler");
+    ASSERT_TRUE(top && left);
+    QQmlEngine* engine = s_shell->engine();
+    const double nan = std::nan("");
+    for (const QPointF& at : {QPointF(nan, nan), QPointF(-1e17, 1e17), QPointF(1e300, -1e300)}) {
+        view->setFactor(1);
+        view->setOffset(at);
+        QMetaObject::invokeMethod(top, "requestPaint");
+        QMetaObject::invokeMethod(left, "requestPaint");
+        std::mutex m;
+        std::condition_variable painted;
+        bool done = false;
+        std::thread watchdog([&] {
+            std::unique_lock<std::mutex> l(m);
+            if (!painted.wait_for(l, std::chrono::seconds(10), [&] { return done; }))
+                engine->setInterrupted(true);
+        });
+        window()->grabWindow();
+        {
+            std::lock_guard<std::mutex> l(m);
+            done = true;
+        }
+        painted.notify_one();
+        watchdog.join();
+        EXPECT_FALSE(engine->isInterrupted()) << at.x();
+        engine->setInterrupted(false);
+    }
+    view->setFactor(factor);
+    view->setOffset(offset);
+}
+
 TEST_F(MainWindowQml, ShortcutsCallTheirSlots)
 {
     SystemParameter::ins()->setPasteOffsetX(1.5);
@@ -210,22 +256,39 @@ TEST_F(MainWindowQml, ShortcutsCallTheirSlots)
 
 TEST_F(MainWindowQml, MotionPageFollowsTheRolesAndStopIsNeverLocked)
 {
-    QObject* page = find(QStringLiteral("motionPage"));
     QObject* stop = find(QStringLiteral("stop"));
-    ASSERT_TRUE(page && stop);
+    ASSERT_TRUE(stop);
+    // Setting up (axes, jog, options, mark points) is the administrator's and the technician's;
+    // the machine buttons and the start are every role's, and the PLC's.
+    const QStringList settingUp{"axisX", "jogYPlus", "continuousMove", "onlyCutSelected", "usePLCSignal", "addMark"};
+    const QStringList runs{"toMarkPoint", "goHome", "simulate", "start"};
     const struct {
         QList<bool> users;
-        bool enabled;
-    } cases[] = {{{false, false, false}, false},
-                 {{false, false, true}, false},
-                 {{false, true, false}, true},
-                 {{true, false, false}, true}};
+        bool plc;
+        bool setUp;
+        bool run;
+    } cases[] = {{{false, false, false}, false, false, false},
+                 {{false, false, true}, false, false, true},
+                 {{false, true, false}, false, true, true},
+                 {{true, false, false}, false, true, true},
+                 {{false, false, false}, true, false, true}};
     for (const auto& c : cases) {
         AdminLogin::ins()->setUsers(c.users);
+        PlcPollingThread::ins()->setUsePLCSignal(c.plc);
         QCoreApplication::processEvents();
-        EXPECT_EQ(page->property("enabled").toBool(), c.enabled);
+        const std::string which = std::to_string(c.users[0]) + std::to_string(c.users[1]) + std::to_string(c.users[2])
+            + (c.plc ? " plc" : "");
+        for (const QString& name : settingUp)
+            EXPECT_EQ(find(name)->property("enabled").toBool(), c.setUp) << name.toStdString() << " " << which;
+        for (const QString& name : runs) {
+            // The start button also waits while the PLC drives the line.
+            const bool expected = c.run && !(c.plc && name == QLatin1String("start"));
+            EXPECT_EQ(find(name)->property("enabled").toBool(), expected) << name.toStdString() << " " << which;
+        }
         EXPECT_TRUE(stop->property("enabled").toBool());
     }
+    PlcPollingThread::ins()->setUsePLCSignal(false);
+    AdminLogin::ins()->setUsers({false, false, false});
 
     CallMark mark;
     click(QStringLiteral("stop"));

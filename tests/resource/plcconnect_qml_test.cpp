@@ -1,6 +1,7 @@
 // The line devices' configuration dialog inside the real main window.
 #include "line/codereader.h"
 #include "line/messystemmodel.h"
+#include "line/plccomm.h"
 #include "line/plctcpsocket.h"
 #include "mainwindow_fixture.h"
 
@@ -59,6 +60,12 @@ TEST_F(PlcConnectQml, TheHiddenPlcTestGroupSetsOnlyNumbersAndAddresses)
     EXPECT_EQ(s->textSendTest(), "RDD0030000300");
     s->setPLCport(9094);
     s->setPLCip("127.0.0.1");
+}
+
+TEST_F(PlcConnectQml, ShowsWhereTheLineLinkLooksForThePlc)
+{
+    EXPECT_EQ(field("plcLinkHost")->property("text").toString(), PlcComm::host());
+    EXPECT_EQ(field("plcLinkPort")->property("text").toString(), QString::number(PlcComm::port()));
 }
 
 TEST_F(PlcConnectQml, TheMessageAreaStampsAndDropsItsOldestText)

@@ -21,8 +21,8 @@ namespace {
 
 const char* const kOwnNames[] = {"extendedParameter", "markParameter", "markSetting", "markWorkParamSettings",
                                  "systemParameter"};
-const char* const kOtherNames[] = {"ioListen",   "fly2DCutPara",      "visionProxy",
-                                   "codeReader", "SplitBlockParamer", "AutoGalvoCaliParamer"};
+const char* const kOtherNames[] = {"ioListen", "fly2DCutPara",      "visionProxy",         "codeReader",
+                                   "plcLink",  "SplitBlockParamer", "AutoGalvoCaliParamer"};
 
 class Hub : public ::testing::Test {
 protected:
@@ -114,7 +114,7 @@ TEST_F(Hub, LoadHandsSectionsOutInOrderAndNonObjectsAsEmpty)
             [this, key] { return held[key]; });
     }
     write("OVMarkConfig.json", R"({
-        "codeReader": {"port": 7}, "galvoDrillMode": "1", "visionProxy": [1],
+        "codeReader": {"port": 7}, "plcLink": {"host": "10.0.0.9"}, "galvoDrillMode": "1", "visionProxy": [1],
         "fly2DCutPara": {"a": 1}, "ioListen": {"useIOListen": true}, "systemParameter": {"languageIndex": 2},
         "markWorkParamSettings": 5, "markParameterLibrary": {"x": {}}, "markSetting": "text",
         "markParameter": {"m": 1}, "extendedParameter": {"cleans": 4}, "unknown": {}})");
@@ -128,14 +128,15 @@ TEST_F(Hub, LoadHandsSectionsOutInOrderAndNonObjectsAsEmpty)
 
     EXPECT_EQ(order,
               (QStringList{"extendedParameter", "markParameter", "markSetting", "markWorkParamSettings",
-                           "systemParameter", "ioListen", "fly2DCutPara", "visionProxy", "codeReader", "galvoDrillMode",
-                           "SplitBlockParamer", "AutoGalvoCaliParamer"}));
+                           "systemParameter", "ioListen", "fly2DCutPara", "visionProxy", "codeReader", "plcLink",
+                           "galvoDrillMode", "SplitBlockParamer", "AutoGalvoCaliParamer"}));
     EXPECT_EQ(ExtendedParameter::ins()->cleans(), 4);
     EXPECT_EQ(SystemParameter::ins()->languageIndex(), 2);
     EXPECT_EQ(held["markSetting"], QJsonObject());
     EXPECT_EQ(held["markWorkParamSettings"], QJsonObject());
     EXPECT_EQ(held["visionProxy"], QJsonObject());
     EXPECT_EQ(held["codeReader"], (QJsonObject{{"port", 7}}));
+    EXPECT_EQ(held["plcLink"], (QJsonObject{{"host", "10.0.0.9"}}));
     EXPECT_EQ(held["SplitBlockParamer"], (QJsonObject{{"fWidth", 10}}));
     EXPECT_EQ(held["AutoGalvoCaliParamer"], (QJsonObject{{"nArrayX", 3}}));
     EXPECT_EQ(mode, 0); // the string "1" is not a number
@@ -167,7 +168,7 @@ TEST_F(Hub, FirstSaveWritesTheThreeFilesAndReportsAfterCommit)
     QStringList keys = main.keys();
     EXPECT_EQ(keys,
               (QStringList{"codeReader", "extendedParameter", "fly2DCutPara", "galvoDrillMode", "ioListen",
-                           "markParameter", "markParameterLibrary", "markSetting", "markWorkParamSettings",
+                           "markParameter", "markParameterLibrary", "markSetting", "markWorkParamSettings", "plcLink",
                            "systemParameter", "visionProxy"}));
     EXPECT_EQ(main.value("markParameterLibrary"), QJsonValue(QJsonObject()));
     EXPECT_TRUE(main.value("galvoDrillMode").isDouble());

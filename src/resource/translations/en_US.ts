@@ -432,6 +432,11 @@
         <source>发送</source>
         <translation>Send</translation>
     </message>
+    <message>
+        <source>连接</source>
+        <comment>card state</comment>
+        <translation>Connected</translation>
+    </message>
 </context>
 <context>
     <name>CardLink</name>
@@ -677,7 +682,7 @@
     </message>
     <message>
         <source>字体 :</source>
-        <translation>Font :</translation>
+        <translation>Type :</translation>
     </message>
     <message>
         <source>宽度:</source>
@@ -2492,6 +2497,13 @@
     </message>
 </context>
 <context>
+    <name>KDxfImport</name>
+    <message>
+        <source>不能读取二进制DXF文件，请另存为文本DXF: %1</source>
+        <translation>A binary DXF file cannot be read; save it as text DXF: %1</translation>
+    </message>
+</context>
+<context>
     <name>KEditingView</name>
     <message>
         <source>复制</source>
@@ -2574,6 +2586,10 @@
     <message>
         <source>完成</source>
         <translation>Done</translation>
+    </message>
+    <message>
+        <source>板卡未连接, 不能试刻</source>
+        <translation>The card is not connected: no test mark</translation>
     </message>
 </context>
 <context>
@@ -2702,6 +2718,10 @@
     <message>
         <source>编辑</source>
         <translation>Edit</translation>
+    </message>
+    <message>
+        <source>保存文件</source>
+        <translation>Save file</translation>
     </message>
 </context>
 <context>
@@ -4084,7 +4104,7 @@
     <name>MarkConfigDialog</name>
     <message>
         <source>配置参数</source>
-        <translation>Configuration</translation>
+        <translation>Laser parameters</translation>
     </message>
     <message>
         <source>激光控制</source>
@@ -4530,6 +4550,14 @@
     <message>
         <source>XY轴回零超时...</source>
         <translation>XY axis homing timed out...</translation>
+    </message>
+    <message>
+        <source>板卡未连接, 不能试刻</source>
+        <translation>The card is not connected: no test mark</translation>
+    </message>
+    <message>
+        <source>轴位置读取失败, 不设置零点</source>
+        <translation>Reading the axis position failed: the zero point is not set</translation>
     </message>
 </context>
 <context>
@@ -5002,6 +5030,10 @@
     <message>
         <source>PLC地址读取</source>
         <translation>Read PLC address</translation>
+    </message>
+    <message>
+        <source>PLC地址</source>
+        <translation>PLC address</translation>
     </message>
 </context>
 <context>

@@ -432,6 +432,11 @@
         <source>发送</source>
         <translation>傳送</translation>
     </message>
+    <message>
+        <source>连接</source>
+        <comment>card state</comment>
+        <translation>已連接</translation>
+    </message>
 </context>
 <context>
     <name>CardLink</name>
@@ -677,7 +682,7 @@
     </message>
     <message>
         <source>字体 :</source>
-        <translation>字體 :</translation>
+        <translation>類型 :</translation>
     </message>
     <message>
         <source>宽度:</source>
@@ -2492,6 +2497,13 @@
     </message>
 </context>
 <context>
+    <name>KDxfImport</name>
+    <message>
+        <source>不能读取二进制DXF文件，请另存为文本DXF: %1</source>
+        <translation>不能讀取二進位DXF檔案，請另存為文字DXF: %1</translation>
+    </message>
+</context>
+<context>
     <name>KEditingView</name>
     <message>
         <source>复制</source>
@@ -2574,6 +2586,10 @@
     <message>
         <source>完成</source>
         <translation>完成</translation>
+    </message>
+    <message>
+        <source>板卡未连接, 不能试刻</source>
+        <translation>板卡未連接, 不能試刻</translation>
     </message>
 </context>
 <context>
@@ -2702,6 +2718,10 @@
     <message>
         <source>编辑</source>
         <translation>編輯</translation>
+    </message>
+    <message>
+        <source>保存文件</source>
+        <translation>儲存檔案</translation>
     </message>
 </context>
 <context>
@@ -4531,6 +4551,14 @@
         <source>XY轴回零超时...</source>
         <translation>XY軸回零超時...</translation>
     </message>
+    <message>
+        <source>板卡未连接, 不能试刻</source>
+        <translation>板卡未連接, 不能試刻</translation>
+    </message>
+    <message>
+        <source>轴位置读取失败, 不设置零点</source>
+        <translation>軸位置讀取失敗, 不設置零點</translation>
+    </message>
 </context>
 <context>
     <name>MotorParaSettings</name>
@@ -5002,6 +5030,10 @@
     <message>
         <source>PLC地址读取</source>
         <translation>PLC位址讀取</translation>
+    </message>
+    <message>
+        <source>PLC地址</source>
+        <translation>PLC位址</translation>
     </message>
 </context>
 <context>
