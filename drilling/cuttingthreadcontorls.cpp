@@ -8,6 +8,7 @@
 #include "drilling/kfly2dcutter.h"
 #include "marking/kcutter.h"
 #include "motion/galvocommand.h"
+#include "motion/iosignal.h"
 #include "motion/kjogmotion.h"
 #include "motion/motorcommand.h"
 #include "motion/programcommand.h"
@@ -36,7 +37,6 @@ constexpr int kPauseStepMs = 100;
 constexpr qint64 kHomeBusyMs = 10000;
 constexpr qint64 kWorkerJoinMs = 5000;
 constexpr int kStopLockMs = 100;
-constexpr int kGasBit = 0x1000;
 constexpr int kEndBit = 0x8000;
 
 using Workers = QList<std::shared_ptr<DrillOneEntThread>>;
@@ -414,7 +414,7 @@ void CuttingThreadContorls::runJob()
     // 5.
     qInfo() << "开始钻孔,加工孔数：" << templates.size();
     if (s.useGas)
-        writeFirstCardOutput(firstCardOutput() | kGasBit);
+        IOSignal::ins()->switchGas(true);
     // 6. Workers, not started yet. The job's time counts from here in every mode: its end
     // reports the time since, never the time since the program started.
     Workers workers;
@@ -617,7 +617,7 @@ void CuttingThreadContorls::windDown(const Workers& workers, const DrillJobSetti
         heads << w->head();
     homeGalvos(heads);
     if (s.useGas)
-        writeFirstCardOutput(firstCardOutput() & ~kGasBit);
+        IOSignal::ins()->switchGas(false);
     if (s.cardCuttingMode == 1)
         t->removeZ(true, 0);
     m->stopZ(1);

@@ -4,9 +4,11 @@
 #include "drilling/drillmachine.h"
 #include "line/lineservices.h"
 #include "line/plccuttingthread.h"
+#include "line/plchead.h"
 #include "line/plcpollingthread.h"
 #include "marking/kmarkaction.h"
 #include "marking/kmarkprocess.h"
+#include "vision/kautomarkpointrecong.h"
 #include "vision/kmarklocatoraction.h"
 #include "vision/kvisionview.h"
 
@@ -71,6 +73,26 @@ public:
     void setRecogStop(bool stop) override { PlcPollingThread::ins()->setRecogStop(stop); }
 };
 
+// The mark-offset test moves as the heads' runs do: while a head's cutting thread runs, a Z
+// move aborts its galvo output when the thread is told to stop. An idle head reads as told
+// to stop, so its Z moves plainly and waits for the axis.
+class OffsetTestMoves final : public MarkOffsetMovePort {
+public:
+    bool zMoveTo(int head, double z) override
+    {
+        PlcCuttingThread* t = PlcCuttingThread::ins();
+        // Each head's cutting thread is a QThread beside its head record.
+        const auto* thread = dynamic_cast<const QThread*>(PlcHead::of(head));
+        const int r = thread && thread->isRunning() ? t->zMoveToCheckStop(head, z, false, true)
+                                                    : t->zMoveTo(head, z, false, true);
+        return r == PlcCuttingThread::ZDone;
+    }
+    bool moveToXY(int plat, const QPointF& p, const std::atomic<bool>* stop) override
+    {
+        return PlcCuttingThread::ins()->moveToXY(plat, p.x(), p.y(), false, true, stop);
+    }
+};
+
 } // namespace
 
 namespace ov {
@@ -79,7 +101,9 @@ void installCapturePorts()
 {
     static CaptureMachine machine;
     static CaptureStop stop;
+    static OffsetTestMoves offsetMoves;
     DrillMachine::install(&machine);
+    KAutoMarkPointRecong::setMovePort(&offsetMoves);
     KMarkLocatorAction::setRecognitionStopPort(&stop);
     KMarkProcess::setSeekTarget([](int plat) { PlcPollingThread::ins()->seekTargetProcedureSignal(plat); });
 }

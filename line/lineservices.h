@@ -4,6 +4,6 @@
 namespace ov {
 class ServiceTable;
 void registerLineServices(ServiceTable& table);
-// The capture procedures behind the drilling, marking and locator ports.
+// The capture procedures and moves behind the drilling, marking, locator and mark-offset ports.
 void installCapturePorts();
 } // namespace ov

@@ -680,7 +680,7 @@ void KMarkProcess::setUpLaserSource(int l)
 
 void KMarkProcess::setGasBlow(bool on, int ms)
 {
-    IOSignal::ins()->setBUseGasSignal(on);
+    IOSignal::ins()->switchGas(on);
     ov::sleepMs(ms);
 }
 

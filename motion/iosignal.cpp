@@ -1,5 +1,7 @@
 #include "motion/iosignal.h"
 
+#include "motion/usercardcontrolmanager.h"
+
 #include <QThread>
 
 IOSignal* IOSignal::ins()
@@ -29,4 +31,18 @@ void IOSignal::postOutPin(int i, bool on)
     else
         QMetaObject::invokeMethod(
             this, [this, i, on] { setOutPin(i, on); }, Qt::QueuedConnection);
+}
+
+void IOSignal::switchGas(bool on)
+{
+    UserCardControlManager* t = UserCardControlManager::ins();
+    const int word = t->cardOutputState().value(0);
+    // The table addresses the first card through head index 1.
+    if (t->channel(0))
+        t->setcardOutputState(1, on ? word | kGasBit : word & ~kGasBit);
+    if (QThread::currentThread() == thread())
+        setBUseGasSignal(on);
+    else
+        QMetaObject::invokeMethod(
+            this, [this, on] { setBUseGasSignal(on); }, Qt::QueuedConnection);
 }

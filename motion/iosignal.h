@@ -22,6 +22,12 @@ public:
     void postOutPin(int i, bool on);
     void setOutPin(int i, bool on);
 
+    // The gas output: bit 12 of the first card's output word.
+    static constexpr int kGasBit = 0x1000;
+    // Switches the gas output of the first card and posts the flag; from any thread. Marking
+    // and drilling blow through the same output.
+    void switchGas(bool on);
+
 private:
     IOSignal();
 };

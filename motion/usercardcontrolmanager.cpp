@@ -477,7 +477,7 @@ bool UserCardControlManager::target(AxisMotor kind, int index, double units, con
 {
     int card = 0, axis = 1;
     if (!getCardAxis(card, axis, kind, index)) {
-        // The card's first motor is not a stand-in for an axis that is not configured.
+        // An axis that is not configured does not fall back to the card's first motor.
         qWarning("%s: 未配置%s轴(序号%d), 不移动", what, kindName(kind), index);
         return false;
     }

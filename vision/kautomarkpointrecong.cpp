@@ -66,7 +66,13 @@ QString listText(const QList<double>& l)
     return parts.join(QLatin1Char(','));
 }
 
+std::atomic<MarkOffsetMovePort*> g_movePort{nullptr};
+
 } // namespace
+
+void KAutoMarkPointRecong::setMovePort(MarkOffsetMovePort* port) { g_movePort = port; }
+
+MarkOffsetMovePort* KAutoMarkPointRecong::movePort() { return g_movePort; }
 
 KAutoMarkPointRecong* KAutoMarkPointRecong::ins()
 {
@@ -135,6 +141,13 @@ bool KAutoMarkPointRecong::sleepUnlessStopped(qint64 ms) const
 
 bool KAutoMarkPointRecong::moveStage(int plat, const QPointF& p)
 {
+    if (MarkOffsetMovePort* port = g_movePort) {
+        if (port->moveToXY(plat, p, &m_stopAutoRecong))
+            return true;
+        if (!m_stopAutoRecong)
+            qWarning().noquote() << QStringLiteral("平台%1移动失败").arg(plat);
+        return false;
+    }
     // Both platforms share the first X axis; platform n has the n-th Y axis.
     UserCardControlManager* t = UserCardControlManager::ins();
     int cardX = 0, axisX = 1, cardY = 0, axisY = 1;
@@ -173,6 +186,12 @@ bool KAutoMarkPointRecong::moveStage(int plat, const QPointF& p)
 
 bool KAutoMarkPointRecong::moveZ(int station, double z)
 {
+    if (MarkOffsetMovePort* port = g_movePort) {
+        if (port->zMoveTo(station + 1, z))
+            return true;
+        qWarning().noquote() << QStringLiteral("工位%1 Z轴移动失败").arg(station + 1);
+        return false;
+    }
     UserCardControlManager* t = UserCardControlManager::ins();
     int card = 0, axis = 3;
     if (!t->getCardAxis(card, axis, AxisZ, station) || !t->moveTo(AxisZ, z, station)) {
@@ -288,7 +307,8 @@ void KAutoMarkPointRecong::runInProcess()
         for (int st = s.firstStation; st <= s.lastStation && !m_stopAutoRecong; ++st) {
             const int n = st + 1 + (second ? 4 : 0);
             const QPointF offset(stationValue("X", n), stationValue("Y", n));
-            moveZ(st, zOrigin(n));
+            if (!moveZ(st, zOrigin(n)))
+                return failed();
             const bool ok = second ? capturePlat2(st, offset, base) : capturePlat1(st, offset, base);
             if (!ok)
                 return failed();
@@ -446,23 +466,34 @@ void KAutoMarkPointRecong::runExternal()
         qInfo().noquote() << QStringLiteral("外部视觉通讯失败");
         return;
     }
-    if (p == 0 || p == 1)
-        moveStage(p + 1, start);
-    sleepUnlessStopped(m_set.stableMs);
-    markTestShape(0, 3, kExternalMarkPollMs);
+    // A failure or a stop ends the calibration; the external program is told either way.
+    auto failed = [this, proxy](const QString& why) {
+        proxy->endExternalCalibration();
+        qInfo().noquote() << (m_stopAutoRecong ? QStringLiteral("外部视觉标定已停止") : why);
+        m_stopAutoRecong = false;
+    };
+    if ((p == 0 || p == 1) && !moveStage(p + 1, start))
+        return failed(QStringLiteral("外部视觉标定失败: 平台未到起始点"));
+    if (!sleepUnlessStopped(m_set.stableMs) || !markTestShape(0, 3, kExternalMarkPollMs))
+        return failed(QStringLiteral("外部视觉标定失败: 试刻未完成"));
     ov::sleepMs(kCornerPauseMs);
-    fourCorners(p + 1, start.x(), start.y(), ox, oy);
+    if (!fourCorners(p + 1, start.x(), start.y(), ox, oy))
+        return failed(QStringLiteral("外部视觉标定失败: 平台未到角点"));
     proxy->endExternalCalibration();
     qInfo().noquote() << QStringLiteral("外部视觉标定结束");
 }
 
-void KAutoMarkPointRecong::fourCorners(int nPlatNo, double startX, double startY, double offsetX, double offsetY)
+bool KAutoMarkPointRecong::fourCorners(int nPlatNo, double startX, double startY, double offsetX, double offsetY)
 {
     const QPointF corners[] = {{3, 3}, {-3, 3}, {-3, -3}, {3, -3}};
     for (int k = 1; k <= 4; ++k) {
         const QPointF d = corners[k - 1];
-        if (nPlatNo == 1 || nPlatNo == 2)
-            moveStage(nPlatNo, QPointF(startX + offsetX + d.x(), startY + offsetY + d.y()));
+        if (m_stopAutoRecong)
+            return false;
+        // A corner asked where the camera did not get to would measure the wrong place.
+        if ((nPlatNo == 1 || nPlatNo == 2)
+            && !moveStage(nPlatNo, QPointF(startX + offsetX + d.x(), startY + offsetY + d.y())))
+            return false;
         ov::sleepMs(kCornerPauseMs);
         QString reply;
         if (KVisionProxy::ins()->sendCommand(QString::asprintf("P%d_T%d", nPlatNo, k), reply))
@@ -471,4 +502,5 @@ void KAutoMarkPointRecong::fourCorners(int nPlatNo, double startX, double startY
             qInfo().noquote() << QStringLiteral("识别异常:") + reply;
         ov::sleepMs(kCornerPauseMs);
     }
+    return true;
 }

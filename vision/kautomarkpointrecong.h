@@ -13,6 +13,17 @@
 
 #include <atomic>
 
+// The stop-aware moves of the production line, which line/ installs: Z of a head and the
+// platform's XY stage, each absolute and waiting.
+class MarkOffsetMovePort {
+public:
+    virtual ~MarkOffsetMovePort() = default;
+    // Head 1-4; false when the move was not sent or did not end in position.
+    virtual bool zMoveTo(int head, double z) = 0;
+    // X and platform plat's (1, 2) Y; a set stop flag ends the wait with false.
+    virtual bool moveToXY(int plat, const QPointF& p, const std::atomic<bool>* stop) = 0;
+};
+
 class KAutoMarkPointRecong : public QThread {
     Q_OBJECT
     Q_PROPERTY(bool stopAutoRecong READ stopAutoRecong WRITE setStopAutoRecong NOTIFY stopAutoRecongChanged)
@@ -43,11 +54,16 @@ public:
             emit stopAutoRecongChanged();
     }
 
+    // nullptr: the test moves the axes through the card channels itself.
+    static void setMovePort(MarkOffsetMovePort* port);
+    static MarkOffsetMovePort* movePort();
+
     // Takes the mark positions and the settings, then starts the thread; false while it runs.
     bool startTest();
     // Four corners of a 6 mm square around the start point plus the camera offset, each
-    // recognised by the external vision program (platform 1 or 2; no move for others).
-    void fourCorners(int nPlatNo, double startX, double startY, double offsetX, double offsetY);
+    // recognised by the external vision program (platform 1 or 2; no move for others). False
+    // when a move failed or a stop came: the corners after it are not asked.
+    bool fourCorners(int nPlatNo, double startX, double startY, double offsetX, double offsetY);
 
     QList<double> markTheoryX() const { return m_markTheoryX; }
     QList<double> markTheoryY() const { return m_markTheoryY; }

@@ -1,15 +1,20 @@
 // The stage, Z and galvo-buffer helpers against two card peers, and the galvo lines.
 #include "base/ovclock.h"
+#include "drilling/drillmachine.h"
 #include "entity/kentityhatch.h"
 #include "entity/kentitypolyline.h"
+#include "line/lineservices.h"
 #include "line/machinethreads.h"
 #include "line/plccuttingthread.h"
 #include "line/plccuttingthread3.h"
 #include "line/plcpollingthread.h"
 #include "line/seektarget.h"
 #include "machinefixture.h"
+#include "marking/kmarkprocess.h"
 #include "motion/programcommand.h"
 #include "settings/kmarksetting.h"
+#include "vision/kautomarkpointrecong.h"
+#include "vision/kmarklocatoraction.h"
 
 #include <QSignalSpy>
 
@@ -116,6 +121,41 @@ TEST_F(MachineTest, ZSpeedAndStopHelpers)
     flags()->stopZ(1);
     EXPECT_EQ(sent(1), (Lines{"#4JS", "#4JS"}));
     EXPECT_EQ(ov::steadyMs() - start, 300);
+}
+
+TEST_F(MachineTest, TheMarkOffsetTestMovesAsTheHeadsDo)
+{
+    ov::installCapturePorts();
+    MarkOffsetMovePort* port = KAutoMarkPointRecong::movePort();
+    ASSERT_NE(port, nullptr);
+    auto has = [this](int card, const std::string& line) {
+        const Lines s = sent(card);
+        return std::find(s.begin(), s.end(), line) != s.end();
+    };
+    EXPECT_TRUE(port->zMoveTo(1, 2.5));
+    EXPECT_TRUE(has(1, "#4j=2500"));
+    EXPECT_TRUE(port->moveToXY(2, QPointF(10, 5), nullptr));
+    EXPECT_TRUE(has(1, "#1j=10000A0.100") && has(1, "#3j=5000A0.100"));
+    clearSent();
+    // An idle head reads as told to stop; its Z still gets where it was sent, and nothing of
+    // its galvo output is touched.
+    PlcCuttingThread3::ins()->setPlcCutStop3(true);
+    EXPECT_TRUE(port->zMoveTo(3, 1.0));
+    PlcCuttingThread3::ins()->setPlcCutStop3(false);
+    EXPECT_TRUE(has(2, "#2j=1000"));
+    EXPECT_FALSE(has(2, "BSG1"));
+    script(2, "M207", "0");
+    EXPECT_FALSE(port->zMoveTo(3, 2.0)); // never done: bounded
+    m_peers[1]->clearScripts();
+    // The test's stop ends a stage wait.
+    script(1, "M205", "0");
+    std::atomic<bool> stop{true};
+    EXPECT_FALSE(port->moveToXY(1, QPointF(2, 2), &stop));
+
+    DrillMachine::install(nullptr);
+    KAutoMarkPointRecong::setMovePort(nullptr);
+    KMarkLocatorAction::setRecognitionStopPort(nullptr);
+    KMarkProcess::setSeekTarget({});
 }
 
 TEST_F(MachineTest, GalvoBufferWaitEndsEmptyOrBounded)

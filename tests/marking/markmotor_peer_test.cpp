@@ -275,3 +275,16 @@ TEST_F(MotorGalvo, AFailedDownloadGivesTheEntityUp)
     EXPECT_GE(indexOf(sent(1), "#3J/"), 0);
     EXPECT_GE(indexOf(sent(1), "SPWM CLOSE"), 0);
 }
+
+TEST_F(MotorGalvo, UseGasBlowsThroughTheFirstCardsGasOutput)
+{
+    layerTwo(1);
+    KWorkParamSettings::ins()->setBUseGas(true);
+    EXPECT_TRUE(proc.markMotorGalvoMode(corner()));
+    const Strings s = sent(1);
+    const int on = indexOf(s, "*GPOUT1=4096");
+    ASSERT_GE(on, 0);
+    EXPECT_LT(on, indexOf(s, "BSM"));
+    EXPECT_GT(indexOf(s, "*GPOUT1=0", on), on);
+    EXPECT_TRUE(log.has(QtInfoMsg, QStringLiteral("加工开始吹气")));
+}

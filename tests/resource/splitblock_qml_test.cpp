@@ -9,6 +9,7 @@
 #include "marking/kmarkprocess.h"
 #include "marking/kmarksplitblock.h"
 #include "settings/kworkparamsettings.h"
+#include "vision/kautomarkpointrecong.h"
 
 #include <QDir>
 #include <QFile>
@@ -174,7 +175,10 @@ TEST_F(SplitBlockQml, StartUpGivesTheRunsTheCalibrationFieldAndThePlcWords)
 {
     KMarkRunHooks& hooks = KMarkProcess::runHooks();
     ASSERT_TRUE(hooks.galvoField && hooks.useZValue && hooks.zValueDelay && hooks.plcWords && hooks.preparePlc
-                && hooks.stopFlyScans && hooks.flyCut && hooks.recognize);
+                && hooks.stopFlyScans && hooks.flyCut && hooks.recognize && hooks.flyRunning && hooks.flySegments
+                && hooks.takeFlySegments);
+    // The mark-offset test moves through the line.
+    EXPECT_NE(KAutoMarkPointRecong::movePort(), nullptr);
     const double kept = KGalvoCali::ins()->galvoCaliRange();
     KGalvoCali::ins()->setGalvoCaliRange(47.5);
     EXPECT_DOUBLE_EQ(hooks.galvoField(), 47.5);

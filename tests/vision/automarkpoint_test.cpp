@@ -19,8 +19,10 @@
 #include "vision/kvisionproxy.h"
 #include "vision/kvisionview.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -35,11 +37,19 @@ protected:
     {
         VisionTest::SetUp();
         useSimulatedCamera(m_cam);
-        // X, Y of platform 1, Z, and Y of platform 2.
-        UserCardControlManager* t = UserCardControlManager::ins();
-        t->setCardAxisConfig({{1, 2, 3, 2}, {0, 0, 0, 0}});
-        t->updateAxisConfig();
+        // Card 1: X, Y of platform 1, Z of station 1, and Y of platform 2; card 2: the Z axes
+        // of stations 2 to 4.
         ASSERT_NO_FATAL_FAILURE(m_card.start(m_dir, m_cam));
+        ASSERT_TRUE(m_card2.start());
+        m_stage2 = std::make_unique<ov::peer::CardStage>(m_card2);
+        m_stage2->setInstantMoves(true);
+        UserCardControlManager* t = UserCardControlManager::ins();
+        t->setChannel(1, MccHandle::create(2, 1, "127.0.0.1", m_card2.port()));
+        ASSERT_TRUE(t->channel(1)->isOpen());
+        t->setCardNum(1);
+        t->setCardConnect({true, true});
+        t->setCardAxisConfig({{1, 2, 3, 2}, {3, 3, 3, 0}});
+        t->updateAxisConfig();
 
         ExtendedParameter* e = ExtendedParameter::ins();
         e->setCameraStableTime(0);
@@ -79,9 +89,13 @@ protected:
         r->wait(10000);
         r->setStopAutoRecong(false);
         KGalvoCali::ins()->m_markProcess.wait(5000);
+        UserCardControlManager* t = UserCardControlManager::ins();
+        t->setChannel(1, MccHandle());
+        t->setCardNum(0);
+        m_stage2.reset();
+        m_card2.stop();
         m_card.stop();
         QCoreApplication::processEvents();
-        UserCardControlManager* t = UserCardControlManager::ins();
         t->setCardAxisConfig({{0, 0, 0, 0}, {0, 0, 0, 0}});
         t->updateAxisConfig();
         KWorkParamSettings::ins()->setFRelZeroX(0);
@@ -131,6 +145,8 @@ protected:
     QObject m_context;
     ov::peer::SimCamera m_cam{1280, 960, 200};
     PeerCard m_card;
+    ov::peer::CardPeer m_card2;
+    std::unique_ptr<ov::peer::CardStage> m_stage2;
 };
 
 } // namespace
@@ -267,4 +283,81 @@ TEST_F(MarkOffsetTest, ExternalVisionMarksACircleAndAsksAtTheFourCorners)
     KVisionProxy::ins()->writeVisionType(0);
     KGalvoCali::ins()->setCaliTestShapeType(1);
     KGalvoCali::ins()->setCaliTestDiameter(20);
+}
+
+TEST_F(MarkOffsetTest, EveryFailureEndsTheTestWithItsMessage)
+{
+    MessageLog log;
+    UserCardControlManager* t = UserCardControlManager::ins();
+    // Station 3 without a Z axis: nothing is marked or measured.
+    marks({{10, 5}}, QPointF(100, 50), QPointF(0.2, -0.1));
+    KAutoGalvoCali::ins()->setCurrentGalvo(2);
+    t->setCardAxisConfig({{1, 2, 3, 2}, {0, 0, 0, 0}});
+    t->updateAxisConfig();
+    m_card.peer.clearRecord();
+    ASSERT_TRUE(runTest());
+    EXPECT_EQ(log.containing(QStringLiteral("工位3 Z轴移动失败")).size(), 1);
+    EXPECT_EQ(log.containing(QStringLiteral("seekTargetPlat1 f返回 false")).size(), 1);
+    EXPECT_TRUE(moves('1').empty());
+    EXPECT_TRUE(log.containing(QStringLiteral("自动mark点偏位识别结束")).isEmpty());
+
+    ov::peer::VisionPeer vision;
+    vision.reply("SR", "[OK]");
+    vision.reply("ER", "[OK]");
+    vision.reply("P1_T", "[OK]done", true);
+    KPembaVision::ins()->disconnectServer();
+    KPembaVision::ins()->setEndpoint(QStringLiteral("127.0.0.1"), quint16(vision.port()));
+    KVisionProxy::ins()->writeVisionType(1);
+    KWorkParamSettings::ins()->setCurPlatIndex(0);
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        const char* line;
+    };
+    KGalvoCali* g = KGalvoCali::ins();
+    size_t before = 0;
+    std::thread stopper;
+    for (const Case& c : {
+             Case{"no stage",
+                  [t] {
+                      t->setCardAxisConfig({{0, 0, 0, 0}, {0, 0, 0, 0}});
+                      t->updateAxisConfig();
+                  },
+                  "外部视觉标定失败: 平台未到起始点"},
+             // A test marking that never ends, or a stop while it is awaited.
+             Case{"test mark", [g] { g->setTestRunning(true); }, "外部视觉标定失败: 试刻未完成"},
+             Case{"stop",
+                  [&] {
+                      g->setTestRunning(true);
+                      // Once the calibration has begun.
+                      stopper = std::thread([&] {
+                          ov::test::waitUntil([&] { return vision.requests().size() > before; });
+                          r->setStopAutoRecong(true);
+                      });
+                  },
+                  "外部视觉标定已停止"},
+         }) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        before = vision.requests().size();
+        t->setCardAxisConfig({{1, 2, 3, 2}, {3, 3, 3, 0}});
+        t->updateAxisConfig();
+        c.arrange();
+        if (std::string(c.name) == "test mark")
+            ov::Clock::ins().setScaled(2000);
+        ASSERT_TRUE(runTest());
+        ov::Clock::ins().setReal();
+        if (stopper.joinable())
+            stopper.join();
+        g->setTestRunning(false);
+        const std::vector<std::string> asked = vision.requests();
+        EXPECT_EQ(std::vector<std::string>(asked.begin() + long(before), asked.end()),
+                  (std::vector<std::string>{"SR", "ER"}));
+        EXPECT_EQ(log.containing(QString::fromUtf8(c.line)).size(), 1);
+        EXPECT_TRUE(log.containing(QStringLiteral("外部视觉标定结束")).isEmpty());
+        EXPECT_FALSE(r->stopAutoRecong());
+    }
+    KPembaVision::ins()->disconnectServer();
+    KPembaVision::ins()->setEndpoint(QStringLiteral("127.0.0.1"), 3000);
+    KVisionProxy::ins()->writeVisionType(0);
 }
