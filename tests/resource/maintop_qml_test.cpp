@@ -15,6 +15,7 @@
 #include "settings/kworkparamsettings.h"
 #include "settings/systemparameter.h"
 
+#include <QIcon>
 #include <QSignalSpy>
 
 #include <cmath>
@@ -343,6 +344,34 @@ TEST_F(MainTopQml, ToolRowsAndBanners)
     })) << cards->deviceWarningString().toStdString();
     holdCardPoll();
     cards->setDeviceWarningString(warningBefore);
+}
+
+TEST_F(MainTopQml, ToolsShowTheirThemeIconsAndTheirTextWithoutOne)
+{
+    EXPECT_TRUE(QIcon::hasThemeIcon(QStringLiteral("document-open"))) << QIcon::themeName().toStdString();
+    int shown = 0;
+    QObject* strip = find(QStringLiteral("toolStrip"));
+    ASSERT_TRUE(strip);
+    {
+        for (QQuickItem* tool : strip->findChildren<QQuickItem*>()) {
+            const QVariant iconName = tool->property("iconName");
+            if (!iconName.isValid())
+                continue;
+            SCOPED_TRACE(tool->objectName().toStdString());
+            const bool has = !iconName.toString().isEmpty() && QIcon::hasThemeIcon(iconName.toString());
+            EXPECT_EQ(tool->property("iconShown").toBool(), has);
+            // IconOnly or TextOnly of AbstractButton.display.
+            EXPECT_EQ(tool->property("display").toInt(), has ? 0 : 1);
+            EXPECT_GE(tool->width(), 30.0);
+            shown += has ? 1 : 0;
+        }
+    }
+    // Every tool named with an icon finds it in the installed theme.
+    EXPECT_EQ(shown, 29);
+    QObject* plain = find(QStringLiteral("tool3D"));
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain->property("iconShown").toBool());
+    EXPECT_EQ(plain->property("text").toString(), QStringLiteral("3D"));
 }
 
 TEST_F(MainTopQml, CanvasStacksTheViewsAndKeepsItsRulersInRange)
