@@ -92,7 +92,7 @@ Rectangle {
         readonly property bool iconShown: styleWindow.hasIcon(iconName)
         width: iconShown || tip === "" ? 30 : Math.max(30, implicitWidth)
         height: 30
-        text: tip
+        text: iconShown ? "" : tip
         display: iconShown ? AbstractButton.IconOnly : AbstractButton.TextOnly
         icon.name: iconShown ? iconName : ""
         icon.width: 20
@@ -239,6 +239,22 @@ Rectangle {
                 Entry { objectName: "arrayProcessing"; text: qsTr("阵列加工"); run: function() { openDialog(id_ArrayProcessingDialog) } }
                 Entry { objectName: "originSetting"; text: qsTr("原点设定"); run: function() { openDialog(id_MachineSetting) } }
                 Entry { objectName: "offsetSetting"; text: qsTr("偏位设定"); run: function() { openDialog(id_PDeviationSetting) } }
+                Entry { objectName: "galvoSplitBlock"; text: qsTr("振镜分块"); run: function() { openDialog(id_galvoSplitBlock) } }
+                Entry { objectName: "flyCutParameters"; text: qsTr("飞行参数"); run: function() { openDialog(id_flyCutPara) } }
+                // The curves are the administrator's to edit.
+                Entry {
+                    objectName: "curveEditor"
+                    text: qsTr("速度-功率/频率曲线")
+                    enabled: adminLogin.users[0] === true
+                    run: function() { openDialog(id_EditCCurseCharDialog) }
+                }
+            }
+            Menu {
+                objectName: "lineMenu"
+                title: qsTr(" 产线 ")
+                Entry { objectName: "lineStations"; text: qsTr("平台参数"); run: function() { openDialog(id_feedingDialog) } }
+                Entry { objectName: "lineDevices"; text: qsTr("读码器设置"); run: function() { openDialog(id_PLCConnectDialog) } }
+                Entry { objectName: "lineMes"; text: qsTr("信息系统"); run: function() { openDialog(id_MEROMESSystem) } }
             }
             Menu {
                 objectName: "helpMenu"

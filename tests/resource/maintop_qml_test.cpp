@@ -152,6 +152,12 @@ TEST_F(MainTopQml, EntriesCallTheirSlotsAndOpenTheirDialogs)
         {"originSetting", "id_MachineSetting"},
         {"offsetSetting", "id_PDeviationSetting"},
         {"about", "id_aboutDialog"},
+        {"galvoSplitBlock", "id_galvoSplitBlock"},
+        {"flyCutParameters", "id_flyCutPara"},
+        {"curveEditor", "id_EditCCurseCharDialog"},
+        {"lineStations", "id_feedingDialog"},
+        {"lineDevices", "id_PLCConnectDialog"},
+        {"lineMes", "id_MEROMESSystem"},
     };
     for (const auto& d : dialogs) {
         QObject* item = find(QString::fromLatin1(d[1]))->property("item").value<QObject*>();
@@ -178,6 +184,11 @@ TEST_F(MainTopQml, EntriesCallTheirSlotsAndOpenTheirDialogs)
         drill->setProperty("visible", false);
     }
     KGalvoDrillMode::ins()->setMode(0);
+    // Only the administrator edits the curves.
+    AdminLogin::ins()->setUsers({false, false, true});
+    EXPECT_FALSE(find(QStringLiteral("curveEditor"))->property("enabled").toBool());
+    AdminLogin::ins()->setUsers({true, false, false});
+    EXPECT_TRUE(find(QStringLiteral("curveEditor"))->property("enabled").toBool());
 }
 
 TEST_F(MainTopQml, RecentFilesSortAndLanguageEntries)
@@ -362,6 +373,7 @@ TEST_F(MainTopQml, ToolsShowTheirThemeIconsAndTheirTextWithoutOne)
             EXPECT_EQ(tool->property("iconShown").toBool(), has);
             // IconOnly or TextOnly of AbstractButton.display.
             EXPECT_EQ(tool->property("display").toInt(), has ? 0 : 1);
+            EXPECT_EQ(tool->property("text").toString(), has ? QString() : tool->property("tip").toString());
             EXPECT_GE(tool->width(), 30.0);
             shown += has ? 1 : 0;
         }

@@ -3992,6 +3992,34 @@
         <source>急停</source>
         <translation>E-STOP</translation>
     </message>
+    <message>
+        <source>振镜分块</source>
+        <translation>Galvo blocks</translation>
+    </message>
+    <message>
+        <source>飞行参数</source>
+        <translation>Flying parameters</translation>
+    </message>
+    <message>
+        <source>速度-功率/频率曲线</source>
+        <translation>Speed-power/frequency curves</translation>
+    </message>
+    <message>
+        <source> 产线 </source>
+        <translation> Line </translation>
+    </message>
+    <message>
+        <source>平台参数</source>
+        <translation>Platform stations</translation>
+    </message>
+    <message>
+        <source>读码器设置</source>
+        <translation>Code reader</translation>
+    </message>
+    <message>
+        <source>信息系统</source>
+        <translation>Information system</translation>
+    </message>
 </context>
 <context>
     <name>MainView</name>

@@ -3992,6 +3992,34 @@
         <source>急停</source>
         <translation>急停</translation>
     </message>
+    <message>
+        <source>振镜分块</source>
+        <translation>振鏡分塊</translation>
+    </message>
+    <message>
+        <source>飞行参数</source>
+        <translation>飛行參數</translation>
+    </message>
+    <message>
+        <source>速度-功率/频率曲线</source>
+        <translation>速度-功率/頻率曲線</translation>
+    </message>
+    <message>
+        <source> 产线 </source>
+        <translation> 產線 </translation>
+    </message>
+    <message>
+        <source>平台参数</source>
+        <translation>平臺參數</translation>
+    </message>
+    <message>
+        <source>读码器设置</source>
+        <translation>讀碼器設定</translation>
+    </message>
+    <message>
+        <source>信息系统</source>
+        <translation>資訊系統</translation>
+    </message>
 </context>
 <context>
     <name>MainView</name>
