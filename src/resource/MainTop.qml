@@ -202,6 +202,27 @@ Rectangle {
                     Entry { objectName: "alignToBottom"; text: qsTr("底边对齐"); run: function() { actionDispatch.alignToBottom(); edited() } }
                     Entry { objectName: "alignToHorizontal"; text: qsTr("水平中线对齐"); run: function() { actionDispatch.alignToHorizontal(); edited() } }
                 }
+                // Cutting-path decorations and directions of the selection, from the user settings.
+                Menu {
+                    objectName: "decorationMenu"
+                    title: qsTr("路径工艺")
+                    enabled: drawingView.selectedCount > 0
+                    Entry { objectName: "leadAdd"; text: qsTr("添加引线"); run: function() { actionDispatch.leadSelected(true); edited() } }
+                    Entry { objectName: "leadClear"; text: qsTr("清除引线"); run: function() { actionDispatch.leadSelected(false); edited() } }
+                    Entry { objectName: "microJointAdd"; text: qsTr("添加微连"); run: function() { actionDispatch.microJointSelected(true); edited() } }
+                    Entry { objectName: "microJointClear"; text: qsTr("清除微连"); run: function() { actionDispatch.microJointSelected(false); edited() } }
+                    Entry { objectName: "ringCutAdd"; text: qsTr("添加环切"); run: function() { actionDispatch.ringCutSelected(true); edited() } }
+                    Entry { objectName: "ringCutClear"; text: qsTr("清除环切"); run: function() { actionDispatch.ringCutSelected(false); edited() } }
+                    Entry { objectName: "compensateAdd"; text: qsTr("添加补偿"); run: function() { actionDispatch.compensateSelected(true); edited() } }
+                    Entry { objectName: "compensateClear"; text: qsTr("清除补偿"); run: function() { actionDispatch.compensateSelected(false); edited() } }
+                    MenuSeparator {}
+                    Entry { objectName: "reverseDirection"; text: qsTr("反向"); run: function() { actionDispatch.reverseSelected(); edited() } }
+                    Entry { objectName: "clockwise"; text: qsTr("顺时针"); run: function() { actionDispatch.cwSelected(); edited() } }
+                    Entry { objectName: "counterClockwise"; text: qsTr("逆时针"); run: function() { actionDispatch.ccwSelected(); edited() } }
+                    Entry { objectName: "markNegative"; text: qsTr("设为阴切"); run: function() { actionDispatch.nagativeSelected(); edited() } }
+                    Entry { objectName: "markPositive"; text: qsTr("设为阳切"); run: function() { actionDispatch.positiveSelected(); edited() } }
+                    Entry { objectName: "identifyNegative"; text: qsTr("自动识别阴阳"); run: function() { actionDispatch.identityNegative(); edited() } }
+                }
                 Menu {
                     objectName: "sortMenu"
                     title: qsTr("排序")

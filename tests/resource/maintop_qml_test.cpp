@@ -357,6 +357,32 @@ TEST_F(MainTopQml, ToolRowsAndBanners)
     cards->setDeviceWarningString(warningBefore);
 }
 
+TEST_F(MainTopQml, PathProcessEntriesDecorateAndTurnTheSelection)
+{
+    QObject* menu = find(QStringLiteral("decorationMenu"));
+    ASSERT_TRUE(menu);
+    KDrawingView::ins()->setSelectedCount(0);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(menu->property("enabled").toBool());
+    selectedLine(0, 0, 10, 0);
+    KDrawingView::ins()->setSelectedCount(1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(menu->property("enabled").toBool());
+    KUserSetting* u = KUserSetting::ins();
+    const int leadIn = u->leadInType();
+    u->setLeadInType(1);
+    trigger("leadAdd");
+    EXPECT_TRUE(doc()->entities().first()->hasProcessValue("li"));
+    trigger("leadClear");
+    EXPECT_FALSE(doc()->entities().first()->hasProcessValue("li"));
+    u->setLeadInType(leadIn);
+    trigger("reverseDirection");
+    const auto& line = static_cast<const KEntityLine&>(*doc()->entities().first());
+    EXPECT_EQ(line.x1(), 10);
+    EXPECT_EQ(line.x2(), 0);
+    KDrawingView::ins()->setSelectedCount(0);
+}
+
 TEST_F(MainTopQml, ToolsShowTheirThemeIconsAndTheirTextWithoutOne)
 {
     EXPECT_TRUE(QIcon::hasThemeIcon(QStringLiteral("document-open"))) << QIcon::themeName().toStdString();

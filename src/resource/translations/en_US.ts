@@ -4020,6 +4020,66 @@
         <source>信息系统</source>
         <translation>Information system</translation>
     </message>
+    <message>
+        <source>路径工艺</source>
+        <translation>Path process</translation>
+    </message>
+    <message>
+        <source>添加引线</source>
+        <translation>Add leads</translation>
+    </message>
+    <message>
+        <source>清除引线</source>
+        <translation>Clear leads</translation>
+    </message>
+    <message>
+        <source>添加微连</source>
+        <translation>Add micro-joints</translation>
+    </message>
+    <message>
+        <source>清除微连</source>
+        <translation>Clear micro-joints</translation>
+    </message>
+    <message>
+        <source>添加环切</source>
+        <translation>Add ring cut</translation>
+    </message>
+    <message>
+        <source>清除环切</source>
+        <translation>Clear ring cut</translation>
+    </message>
+    <message>
+        <source>添加补偿</source>
+        <translation>Add compensation</translation>
+    </message>
+    <message>
+        <source>清除补偿</source>
+        <translation>Clear compensation</translation>
+    </message>
+    <message>
+        <source>反向</source>
+        <translation>Reverse</translation>
+    </message>
+    <message>
+        <source>顺时针</source>
+        <translation>Clockwise</translation>
+    </message>
+    <message>
+        <source>逆时针</source>
+        <translation>Counter-clockwise</translation>
+    </message>
+    <message>
+        <source>设为阴切</source>
+        <translation>Mark as negative</translation>
+    </message>
+    <message>
+        <source>设为阳切</source>
+        <translation>Mark as positive</translation>
+    </message>
+    <message>
+        <source>自动识别阴阳</source>
+        <translation>Identify negatives</translation>
+    </message>
 </context>
 <context>
     <name>MainView</name>

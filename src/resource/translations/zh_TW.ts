@@ -4020,6 +4020,66 @@
         <source>信息系统</source>
         <translation>資訊系統</translation>
     </message>
+    <message>
+        <source>路径工艺</source>
+        <translation>路徑工藝</translation>
+    </message>
+    <message>
+        <source>添加引线</source>
+        <translation>添加引線</translation>
+    </message>
+    <message>
+        <source>清除引线</source>
+        <translation>清除引線</translation>
+    </message>
+    <message>
+        <source>添加微连</source>
+        <translation>添加微連</translation>
+    </message>
+    <message>
+        <source>清除微连</source>
+        <translation>清除微連</translation>
+    </message>
+    <message>
+        <source>添加环切</source>
+        <translation>添加環切</translation>
+    </message>
+    <message>
+        <source>清除环切</source>
+        <translation>清除環切</translation>
+    </message>
+    <message>
+        <source>添加补偿</source>
+        <translation>添加補償</translation>
+    </message>
+    <message>
+        <source>清除补偿</source>
+        <translation>清除補償</translation>
+    </message>
+    <message>
+        <source>反向</source>
+        <translation>反向</translation>
+    </message>
+    <message>
+        <source>顺时针</source>
+        <translation>順時針</translation>
+    </message>
+    <message>
+        <source>逆时针</source>
+        <translation>逆時針</translation>
+    </message>
+    <message>
+        <source>设为阴切</source>
+        <translation>設為陰切</translation>
+    </message>
+    <message>
+        <source>设为阳切</source>
+        <translation>設為陽切</translation>
+    </message>
+    <message>
+        <source>自动识别阴阳</source>
+        <translation>自動識別陰陽</translation>
+    </message>
 </context>
 <context>
     <name>MainView</name>
