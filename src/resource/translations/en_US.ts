@@ -5740,6 +5740,22 @@
         <source>振镜到相机</source>
         <translation>Galvo→camera</translation>
     </message>
+    <message>
+        <source>相机品牌: </source>
+        <translation>Camera make: </translation>
+    </message>
+    <message>
+        <source>海康</source>
+        <translation>Hikrobot</translation>
+    </message>
+    <message>
+        <source>大恒</source>
+        <translation>Daheng</translation>
+    </message>
+    <message>
+        <source>HexSight建模</source>
+        <translation>Model with HexSight</translation>
+    </message>
 </context>
 <context>
     <name>WorkParamSetting</name>

@@ -5740,6 +5740,22 @@
         <source>振镜到相机</source>
         <translation>振鏡到相機</translation>
     </message>
+    <message>
+        <source>相机品牌: </source>
+        <translation>相機品牌: </translation>
+    </message>
+    <message>
+        <source>海康</source>
+        <translation>海康</translation>
+    </message>
+    <message>
+        <source>大恒</source>
+        <translation>大恆</translation>
+    </message>
+    <message>
+        <source>HexSight建模</source>
+        <translation>HexSight建模</translation>
+    </message>
 </context>
 <context>
     <name>WorkParamSetting</name>
