@@ -172,6 +172,10 @@
         <source>关闭</source>
         <translation>Close</translation>
     </message>
+    <message>
+        <source>相机</source>
+        <translation>Camera</translation>
+    </message>
 </context>
 <context>
     <name>BuildModel</name>

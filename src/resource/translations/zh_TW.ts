@@ -172,6 +172,10 @@
         <source>关闭</source>
         <translation>關閉</translation>
     </message>
+    <message>
+        <source>相机</source>
+        <translation>相機</translation>
+    </message>
 </context>
 <context>
     <name>BuildModel</name>
