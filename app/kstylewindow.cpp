@@ -4,6 +4,8 @@
 
 #include <QColor>
 #include <QDebug>
+#include <QIcon>
+#include <QStandardPaths>
 
 namespace {
 QString defaultColor() { return QStringLiteral("#F2F4FC"); }
@@ -16,6 +18,28 @@ KStyleWindow* KStyleWindow::ins()
 }
 
 KStyleWindow::KStyleWindow(QObject* parent) : KSettingsObject(parent) {}
+
+void KStyleWindow::chooseIconTheme()
+{
+    // One standard name stands for the set; a theme without it (none on a bare X server,
+    // symbolic-only ones) would leave the bars as text.
+    const QString probe = QStringLiteral("document-open");
+    if (!QIcon::themeName().isEmpty() && QIcon::hasThemeIcon(probe))
+        return;
+    // Platforms without a desktop theme (offscreen, a bare X server) search no system folder.
+    QStringList paths = QIcon::themeSearchPaths();
+    for (const QString& dir : QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                                        QStandardPaths::LocateDirectory)) {
+        if (!paths.contains(dir))
+            paths.append(dir);
+    }
+    QIcon::setThemeSearchPaths(paths);
+    QIcon::setThemeName(QStringLiteral("breeze"));
+    if (!QIcon::hasThemeIcon(probe))
+        qWarning().noquote() << QStringLiteral("图标主题 breeze 不可用");
+}
+
+bool KStyleWindow::hasIcon(const QString& name) const { return !name.isEmpty() && QIcon::hasThemeIcon(name); }
 
 QString KStyleWindow::getCurrentWindowStyleColor() { return m_currentColor; }
 

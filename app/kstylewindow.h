@@ -12,6 +12,12 @@ public:
     // Tests make their own; the program uses ins().
     explicit KStyleWindow(QObject* parent = nullptr);
 
+    // The icon theme of the tool bars: the desktop's when it has their icons, else "breeze"
+    // (installed with the program's packages). Before the interface loads.
+    static void chooseIconTheme();
+    // A button without its theme icon shows its text instead.
+    Q_INVOKABLE bool hasIcon(const QString& name) const;
+
 public slots:
     QString getCurrentWindowStyleColor();
     // Changes the current colour only; the interface keeps its colour.

@@ -4,6 +4,7 @@
 #include "app/appservices.h"
 #include "app/cameraframe.h"
 #include "app/crashhandler.h"
+#include "app/kstylewindow.h"
 #include "base/kcallrecorder.h"
 #include "base/ovpaths.h"
 #include "base/servicetable.h"
@@ -88,6 +89,7 @@ void OvShell::startUp(const std::function<void()>& servicesReady)
 
     services.runStart(StartPhase::Localised);
 
+    KStyleWindow::chooseIconTheme();
     record("qmlEngine");
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_engine->addImportPath(ov::appDir() + QStringLiteral("/qml"));

@@ -199,6 +199,16 @@ KWindow {
                 text: qsTr("选择文件夹")
                 onClicked: autoGalvoCali.selectSaveFilePath()
             }
+            // The camera window, to frame the marks before a run.
+            KButton {
+                objectName: "caliCamera"
+                Layout.fillWidth: true
+                text: qsTr("相机")
+                onClicked: {
+                    if (typeof id_cameraDialog !== "undefined" && id_cameraDialog.item)
+                        id_cameraDialog.item.openWindow()
+                }
+            }
             KButton {
                 objectName: "caliClose"
                 Layout.fillWidth: true

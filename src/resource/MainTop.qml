@@ -84,11 +84,19 @@ Rectangle {
         }
     }
 
+    // A tool shows its theme icon; without one it shows its tip as text.
     component Tool: ToolButton {
         property string tip
+        property string iconName
         property var run
-        width: 30
+        readonly property bool iconShown: styleWindow.hasIcon(iconName)
+        width: iconShown || tip === "" ? 30 : Math.max(30, implicitWidth)
         height: 30
+        text: iconShown ? "" : tip
+        display: iconShown ? AbstractButton.IconOnly : AbstractButton.TextOnly
+        icon.name: iconShown ? iconName : ""
+        icon.width: 20
+        icon.height: 20
         ToolTip.text: tip
         ToolTip.visible: hovered && tip !== ""
         ToolTip.delay: 500
@@ -214,6 +222,27 @@ Rectangle {
                     Entry { objectName: "alignToBottom"; text: qsTr("底边对齐"); run: function() { actionDispatch.alignToBottom(); edited() } }
                     Entry { objectName: "alignToHorizontal"; text: qsTr("水平中线对齐"); run: function() { actionDispatch.alignToHorizontal(); edited() } }
                 }
+                // Cutting-path decorations and directions of the selection, from the user settings.
+                KMenu {
+                    objectName: "decorationMenu"
+                    title: qsTr("路径工艺")
+                    enabled: drawingView.selectedCount > 0
+                    Entry { objectName: "leadAdd"; text: qsTr("添加引线"); run: function() { actionDispatch.leadSelected(true); edited() } }
+                    Entry { objectName: "leadClear"; text: qsTr("清除引线"); run: function() { actionDispatch.leadSelected(false); edited() } }
+                    Entry { objectName: "microJointAdd"; text: qsTr("添加微连"); run: function() { actionDispatch.microJointSelected(true); edited() } }
+                    Entry { objectName: "microJointClear"; text: qsTr("清除微连"); run: function() { actionDispatch.microJointSelected(false); edited() } }
+                    Entry { objectName: "ringCutAdd"; text: qsTr("添加环切"); run: function() { actionDispatch.ringCutSelected(true); edited() } }
+                    Entry { objectName: "ringCutClear"; text: qsTr("清除环切"); run: function() { actionDispatch.ringCutSelected(false); edited() } }
+                    Entry { objectName: "compensateAdd"; text: qsTr("添加补偿"); run: function() { actionDispatch.compensateSelected(true); edited() } }
+                    Entry { objectName: "compensateClear"; text: qsTr("清除补偿"); run: function() { actionDispatch.compensateSelected(false); edited() } }
+                    MenuSeparator {}
+                    Entry { objectName: "reverseDirection"; text: qsTr("反向"); run: function() { actionDispatch.reverseSelected(); edited() } }
+                    Entry { objectName: "clockwise"; text: qsTr("顺时针"); run: function() { actionDispatch.cwSelected(); edited() } }
+                    Entry { objectName: "counterClockwise"; text: qsTr("逆时针"); run: function() { actionDispatch.ccwSelected(); edited() } }
+                    Entry { objectName: "markNegative"; text: qsTr("设为阴切"); run: function() { actionDispatch.nagativeSelected(); edited() } }
+                    Entry { objectName: "markPositive"; text: qsTr("设为阳切"); run: function() { actionDispatch.positiveSelected(); edited() } }
+                    Entry { objectName: "identifyNegative"; text: qsTr("自动识别阴阳"); run: function() { actionDispatch.identityNegative(); edited() } }
+                }
                 KMenu {
                     objectName: "sortMenu"
                     title: qsTr("排序")
@@ -251,6 +280,22 @@ Rectangle {
                 Entry { objectName: "arrayProcessing"; text: qsTr("阵列加工"); run: function() { openDialog(id_ArrayProcessingDialog) } }
                 Entry { objectName: "originSetting"; text: qsTr("原点设定"); run: function() { openDialog(id_MachineSetting) } }
                 Entry { objectName: "offsetSetting"; text: qsTr("偏位设定"); run: function() { openDialog(id_PDeviationSetting) } }
+                Entry { objectName: "galvoSplitBlock"; text: qsTr("振镜分块"); run: function() { openDialog(id_galvoSplitBlock) } }
+                Entry { objectName: "flyCutParameters"; text: qsTr("飞行参数"); run: function() { openDialog(id_flyCutPara) } }
+                // The curves are the administrator's to edit.
+                Entry {
+                    objectName: "curveEditor"
+                    text: qsTr("速度-功率/频率曲线")
+                    enabled: adminLogin.users[0] === true
+                    run: function() { openDialog(id_EditCCurseCharDialog) }
+                }
+            }
+            KMenu {
+                objectName: "lineMenu"
+                title: qsTr(" 产线 ")
+                Entry { objectName: "lineStations"; text: qsTr("平台参数"); run: function() { openDialog(id_feedingDialog) } }
+                Entry { objectName: "lineDevices"; text: qsTr("读码器设置"); run: function() { openDialog(id_PLCConnectDialog) } }
+                Entry { objectName: "lineMes"; text: qsTr("信息系统"); run: function() { openDialog(id_MEROMESSystem) } }
             }
             KMenu {
                 objectName: "helpMenu"
@@ -282,36 +327,39 @@ Rectangle {
         Row {
             id: id_row1
             spacing: 2
-            Tool { objectName: "toolNew"; tip: qsTr("新建"); run: function() { markAction.newFile() } }
-            Tool { objectName: "toolOpen"; tip: qsTr("打开"); run: function() { markAction.newOpenFile(false) } }
-            Tool { objectName: "toolSaveAs"; tip: qsTr("另存为..."); run: root.saveAs }
+            Tool { objectName: "toolNew"; iconName: "document-new"; tip: qsTr("新建"); run: function() { markAction.newFile() } }
+            Tool { objectName: "toolOpen"; iconName: "document-open"; tip: qsTr("打开"); run: function() { markAction.newOpenFile(false) } }
+            Tool { objectName: "toolSaveAs"; iconName: "document-save-as"; tip: qsTr("另存为..."); run: root.saveAs }
             // Cut, copy and paste stay reachable through the keys and the canvas menu.
-            Tool { objectName: "toolCut"; tip: qsTr("剪切"); enabled: false; run: function() { editingView.cutEntity() } }
-            Tool { objectName: "toolCopy"; tip: qsTr("复制"); enabled: false; run: function() { editingView.copyEntity() } }
+            Tool { objectName: "toolCut"; iconName: "edit-cut"; tip: qsTr("剪切"); enabled: false; run: function() { editingView.cutEntity() } }
+            Tool { objectName: "toolCopy"; iconName: "edit-copy"; tip: qsTr("复制"); enabled: false; run: function() { editingView.copyEntity() } }
             Tool {
                 objectName: "toolPaste"
+                iconName: "edit-paste"
                 tip: qsTr("粘贴")
                 enabled: false
                 run: function() { editingView.pasteEntity(systemParameter.pasteOffsetX, systemParameter.pasteOffsetY) }
             }
-            Tool { objectName: "toolUndo"; tip: qsTr("撤销"); run: function() { actionDispatch.undo(); edited() } }
-            Tool { objectName: "toolRedo"; tip: qsTr("恢复"); run: function() { actionDispatch.redo(); edited() } }
-            Tool { objectName: "toolMerge"; tip: qsTr("合并多段线"); run: function() { actionDispatch.mergePolyline(); edited() } }
-            Tool { objectName: "toolSplit"; tip: qsTr("拆散多段线"); run: function() { actionDispatch.splitPolyline(); edited() } }
-            Tool { objectName: "toolGroup"; tip: qsTr("群组"); run: function() { actionDispatch.groupSelected(); edited() } }
-            Tool { objectName: "toolBreakup"; tip: qsTr("分离群组"); run: function() { actionDispatch.breakupSelected(); edited() } }
+            Tool { objectName: "toolUndo"; iconName: "edit-undo"; tip: qsTr("撤销"); run: function() { actionDispatch.undo(); edited() } }
+            Tool { objectName: "toolRedo"; iconName: "edit-redo"; tip: qsTr("恢复"); run: function() { actionDispatch.redo(); edited() } }
+            Tool { objectName: "toolMerge"; iconName: "node-join"; tip: qsTr("合并多段线"); run: function() { actionDispatch.mergePolyline(); edited() } }
+            Tool { objectName: "toolSplit"; iconName: "node-break"; tip: qsTr("拆散多段线"); run: function() { actionDispatch.splitPolyline(); edited() } }
+            Tool { objectName: "toolGroup"; iconName: "object-group"; tip: qsTr("群组"); run: function() { actionDispatch.groupSelected(); edited() } }
+            Tool { objectName: "toolBreakup"; iconName: "object-ungroup"; tip: qsTr("分离群组"); run: function() { actionDispatch.breakupSelected(); edited() } }
             Tool { objectName: "toolSpare1"; enabled: false }
             Tool { objectName: "toolSpare2"; enabled: false }
             Tool {
                 objectName: "toolHatch"
+                iconName: "format-fill-color"
                 tip: qsTr("填充")
                 enabled: markAction.selectModel !== 9 && markAction.hatchAllow
                 run: function() { openDialog(id_drawHatchDialog) }
             }
             Tool { objectName: "tool3D"; tip: "3D"; enabled: false }
-            Tool { objectName: "toolWindowZoom"; tip: qsTr("窗口缩放") }
+            Tool { objectName: "toolWindowZoom"; iconName: "zoom-select"; tip: qsTr("窗口缩放") }
             Tool {
                 objectName: "toolPan"
+                iconName: "transform-browse"
                 tip: qsTr("平移")
                 run: function() {
                     actionDispatch.reset()
@@ -319,36 +367,38 @@ Rectangle {
                     actionDispatch.currentOperation = "moveWindow"
                 }
             }
-            Tool { objectName: "toolZoomIn"; tip: qsTr("放大"); run: function() { drawingView.zoomIn(Qt.point(0, 0)) } }
-            Tool { objectName: "toolZoomOut"; tip: qsTr("缩小"); run: function() { drawingView.zoomOut(Qt.point(0, 0)) } }
-            Tool { objectName: "toolFitAll"; tip: qsTr("全部观察"); run: function() { drawingView.fitAll() } }
-            Tool { objectName: "toolFitSelected"; tip: qsTr("选取观察"); run: function() { drawingView.fitSelected() } }
-            Tool { objectName: "toolFitCutRange"; tip: qsTr("工作区域观察"); run: function() { drawingView.fitCutRange() } }
+            Tool { objectName: "toolZoomIn"; iconName: "zoom-in"; tip: qsTr("放大"); run: function() { drawingView.zoomIn(Qt.point(0, 0)) } }
+            Tool { objectName: "toolZoomOut"; iconName: "zoom-out"; tip: qsTr("缩小"); run: function() { drawingView.zoomOut(Qt.point(0, 0)) } }
+            Tool { objectName: "toolFitAll"; iconName: "zoom-fit-best"; tip: qsTr("全部观察"); run: function() { drawingView.fitAll() } }
+            Tool { objectName: "toolFitSelected"; iconName: "zoom-fit-selection"; tip: qsTr("选取观察"); run: function() { drawingView.fitSelected() } }
+            Tool { objectName: "toolFitCutRange"; iconName: "zoom-fit-page"; tip: qsTr("工作区域观察"); run: function() { drawingView.fitCutRange() } }
         }
 
         Row {
             id: id_row2
             y: 38
             spacing: 2
-            Tool { objectName: "toolSelectAll"; tip: qsTr("选取全部对象"); run: function() { actionDispatch.selectAll() } }
-            Tool { objectName: "toolSelectInverted"; tip: qsTr("反选"); run: function() { actionDispatch.selectInverted() } }
-            Tool { objectName: "toolErase"; tip: qsTr("删除所选对象"); run: function() { actionDispatch.eraseSelected(); edited() } }
+            Tool { objectName: "toolSelectAll"; iconName: "edit-select-all"; tip: qsTr("选取全部对象"); run: function() { actionDispatch.selectAll() } }
+            Tool { objectName: "toolSelectInverted"; iconName: "edit-select-invert"; tip: qsTr("反选"); run: function() { actionDispatch.selectInverted() } }
+            Tool { objectName: "toolErase"; iconName: "edit-delete"; tip: qsTr("删除所选对象"); run: function() { actionDispatch.eraseSelected(); edited() } }
             Tool { objectName: "toolSpare3"; enabled: false }
             Tool { objectName: "toolSpare4"; enabled: false }
-            Tool { objectName: "toolToOrigin"; tip: qsTr("放置到原点"); run: function() { placeSelection(true, true) } }
-            Tool { objectName: "toolToXAxis"; tip: qsTr("放置到X轴"); run: function() { placeSelection(true, false) } }
-            Tool { objectName: "toolToYAxis"; tip: qsTr("放置到Y轴"); run: function() { placeSelection(false, true) } }
+            Tool { objectName: "toolToOrigin"; iconName: "go-home"; tip: qsTr("放置到原点"); run: function() { placeSelection(true, true) } }
+            Tool { objectName: "toolToXAxis"; iconName: "align-horizontal-center"; tip: qsTr("放置到X轴"); run: function() { placeSelection(true, false) } }
+            Tool { objectName: "toolToYAxis"; iconName: "align-vertical-center"; tip: qsTr("放置到Y轴"); run: function() { placeSelection(false, true) } }
             Tool {
                 objectName: "toolMirrorX"
+                iconName: "object-flip-horizontal"
                 tip: qsTr("X镜像")
                 run: function() { actionDispatch.mirrorSelected(selectionCentre(), 0); edited() }
             }
             Tool {
                 objectName: "toolMirrorY"
+                iconName: "object-flip-vertical"
                 tip: qsTr("Y镜像")
                 run: function() { actionDispatch.mirrorSelected(selectionCentre(), 1); edited() }
             }
-            Tool { objectName: "toolArray"; tip: qsTr("阵列"); run: function() { openDialog(id_regularArray) } }
+            Tool { objectName: "toolArray"; iconName: "grid-rectangular"; tip: qsTr("阵列"); run: function() { openDialog(id_regularArray) } }
             Button { objectName: "toolProcess"; height: 30; text: qsTr("工艺"); onClicked: root.openDrillParameters() }
             Button { objectName: "toolOffset"; height: 30; text: qsTr("偏位"); onClicked: openDialog(id_PDeviationSetting) }
             Button { objectName: "toolOrigin"; height: 30; text: qsTr("原点"); onClicked: openDialog(id_MachineSetting) }

@@ -395,6 +395,29 @@ KWindow2 {
                             onToggled: visionView.mirrorY = checked
                         }
                     }
+                    // A new make takes effect at once: the camera is bound anew.
+                    RowLayout {
+                        spacing: 6
+                        Label { text: qsTr("相机品牌: ") }
+                        KComboBox {
+                            objectName: "cameraMake"
+                            model: [qsTr("海康"), "The Imaging Source", qsTr("大恒")]
+                            currentIndex: visionView.cameraTypeIndex
+                            Layout.preferredWidth: 170
+                            onActivated: {
+                                if (index === visionView.cameraTypeIndex)
+                                    return
+                                visionView.cameraTypeIndex = index
+                                visionView.reconnect()
+                            }
+                        }
+                    }
+                    KCheckBox {
+                        objectName: "modelByHexsight"
+                        text: qsTr("HexSight建模")
+                        checked: visionView.byHexsight
+                        onToggled: visionView.byHexsight = checked
+                    }
                     KGroupBox {
                         title: qsTr("相机分辨率")
                         Layout.fillWidth: true

@@ -185,3 +185,16 @@ TEST_F(CalibDialogsQml, ZTableCellsWriteTheirProfiles)
     sync->setProperty("checked", false);
     g->setGridCount(0);
 }
+
+TEST_F(CalibDialogsQml, TheAutoCalibrationOpensTheCameraWindow)
+{
+    QQuickItem* d = dialog("id_AutoGalvoCaliDialog");
+    ASSERT_TRUE(d);
+    QObject* camera = find(QStringLiteral("id_cameraDialog"))->property("item").value<QObject*>();
+    ASSERT_TRUE(camera);
+    camera->setProperty("visible", false);
+    press(d, "caliCamera");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(camera->property("visible").toBool());
+    camera->setProperty("visible", false);
+}

@@ -6,6 +6,8 @@
 #include "marking/kcursemanager.h"
 #include "marking/kcurseview.h"
 
+#include <QFileInfo>
+
 using namespace mwtest;
 
 namespace {
@@ -152,4 +154,28 @@ TEST_F(CurseChartQml, ButtonsCheckBoxAndModeReachTheModel)
     clickIn(d_, "acceptCurve");
     EXPECT_EQ(m->curseData(1, false).currentIndex, 1);
     EXPECT_TRUE(ov::test::waitUntil([&] { return !d_->isVisible(); }, 2000));
+}
+
+TEST_F(CurseChartQml, SaveAndLoadButtonsWriteTheLayersCurvesToAFileAndReadThemBack)
+{
+    ov::test::TempAppDir files;
+    const QString path = files.file(QStringLiteral("layer1.ocp"));
+    KPromptService::ins()->setResponder([&path](const KPrompt& p) {
+        KPromptAnswer a;
+        a.accepted = p.kind == KPrompt::SaveFile || p.kind == KPrompt::OpenFile;
+        a.text = path;
+        return a;
+    });
+    model->append(0.5, 0.25);
+    const int saved = model->currentCount();
+    ASSERT_EQ(saved, 3);
+    emitSignal(in("saveCurve"), "clicked");
+    ASSERT_TRUE(QFileInfo::exists(path));
+
+    model->actClear();
+    ASSERT_NE(model->currentCount(), saved);
+    emitSignal(in("loadCurve"), "clicked");
+    KPromptService::ins()->clearResponder();
+    EXPECT_EQ(model->currentCount(), saved);
+    EXPECT_EQ(m->curseData(1, false).points.size(), saved);
 }

@@ -17,6 +17,7 @@
 
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QIcon>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -154,6 +155,12 @@ TEST_F(MainTopQml, EntriesCallTheirSlotsAndOpenTheirDialogs)
         {"originSetting", "id_MachineSetting"},
         {"offsetSetting", "id_PDeviationSetting"},
         {"about", "id_aboutDialog"},
+        {"galvoSplitBlock", "id_galvoSplitBlock"},
+        {"flyCutParameters", "id_flyCutPara"},
+        {"curveEditor", "id_EditCCurseCharDialog"},
+        {"lineStations", "id_feedingDialog"},
+        {"lineDevices", "id_PLCConnectDialog"},
+        {"lineMes", "id_MEROMESSystem"},
     };
     for (const auto& d : dialogs) {
         QObject* item = find(QString::fromLatin1(d[1]))->property("item").value<QObject*>();
@@ -180,6 +187,11 @@ TEST_F(MainTopQml, EntriesCallTheirSlotsAndOpenTheirDialogs)
         drill->setProperty("visible", false);
     }
     KGalvoDrillMode::ins()->setMode(0);
+    // Only the administrator edits the curves.
+    AdminLogin::ins()->setUsers({false, false, true});
+    EXPECT_FALSE(find(QStringLiteral("curveEditor"))->property("enabled").toBool());
+    AdminLogin::ins()->setUsers({true, false, false});
+    EXPECT_TRUE(find(QStringLiteral("curveEditor"))->property("enabled").toBool());
 }
 
 TEST_F(MainTopQml, AMenuClosedWithEscapeLeavesTheNextOneToOneClick)
@@ -387,6 +399,61 @@ TEST_F(MainTopQml, ToolRowsAndBanners)
     })) << cards->deviceWarningString().toStdString();
     holdCardPoll();
     cards->setDeviceWarningString(warningBefore);
+}
+
+TEST_F(MainTopQml, PathProcessEntriesDecorateAndTurnTheSelection)
+{
+    QObject* menu = find(QStringLiteral("decorationMenu"));
+    ASSERT_TRUE(menu);
+    KDrawingView::ins()->setSelectedCount(0);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(menu->property("enabled").toBool());
+    selectedLine(0, 0, 10, 0);
+    KDrawingView::ins()->setSelectedCount(1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(menu->property("enabled").toBool());
+    KUserSetting* u = KUserSetting::ins();
+    const int leadIn = u->leadInType();
+    u->setLeadInType(1);
+    trigger("leadAdd");
+    EXPECT_TRUE(doc()->entities().first()->hasProcessValue("li"));
+    trigger("leadClear");
+    EXPECT_FALSE(doc()->entities().first()->hasProcessValue("li"));
+    u->setLeadInType(leadIn);
+    trigger("reverseDirection");
+    const auto& line = static_cast<const KEntityLine&>(*doc()->entities().first());
+    EXPECT_EQ(line.x1(), 10);
+    EXPECT_EQ(line.x2(), 0);
+    KDrawingView::ins()->setSelectedCount(0);
+}
+
+TEST_F(MainTopQml, ToolsShowTheirThemeIconsAndTheirTextWithoutOne)
+{
+    EXPECT_TRUE(QIcon::hasThemeIcon(QStringLiteral("document-open"))) << QIcon::themeName().toStdString();
+    int shown = 0;
+    QObject* strip = find(QStringLiteral("toolStrip"));
+    ASSERT_TRUE(strip);
+    {
+        for (QQuickItem* tool : strip->findChildren<QQuickItem*>()) {
+            const QVariant iconName = tool->property("iconName");
+            if (!iconName.isValid())
+                continue;
+            SCOPED_TRACE(tool->objectName().toStdString());
+            const bool has = !iconName.toString().isEmpty() && QIcon::hasThemeIcon(iconName.toString());
+            EXPECT_EQ(tool->property("iconShown").toBool(), has);
+            // IconOnly or TextOnly of AbstractButton.display.
+            EXPECT_EQ(tool->property("display").toInt(), has ? 0 : 1);
+            EXPECT_EQ(tool->property("text").toString(), has ? QString() : tool->property("tip").toString());
+            EXPECT_GE(tool->width(), 30.0);
+            shown += has ? 1 : 0;
+        }
+    }
+    // Every tool named with an icon finds it in the installed theme.
+    EXPECT_EQ(shown, 29);
+    QObject* plain = find(QStringLiteral("tool3D"));
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain->property("iconShown").toBool());
+    EXPECT_EQ(plain->property("text").toString(), QStringLiteral("3D"));
 }
 
 TEST_F(MainTopQml, CanvasStacksTheViewsAndKeepsItsRulersInRange)

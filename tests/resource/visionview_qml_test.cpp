@@ -158,3 +158,28 @@ TEST_F(CameraWindowQml, TheCameraZeroIsWhereTheCameraLooks)
     KWorkParamSettings::ins()->setFRelZeroX(0);
     KWorkParamSettings::ins()->setFRelZeroY(0);
 }
+
+TEST_F(CameraWindowQml, TheCameraMakeBindsTheCameraAnewAndTheModelSwitchIsKept)
+{
+    AdminLogin::ins()->setUsers({true, false, false});
+    KVisionView* view = KVisionView::ins();
+    const int make = view->cameraTypeIndex();
+    // A make whose kit is missing may tell the operator so.
+    KPromptService::ins()->setResponder([](const KPrompt&) { return KPromptAnswer(); });
+    QObject* combo = in("cameraMake");
+    ASSERT_TRUE(combo);
+    ASSERT_TRUE(QMetaObject::invokeMethod(combo, "activated", Q_ARG(int, 2)));
+    EXPECT_EQ(view->cameraTypeIndex(), 2);
+    EXPECT_EQ(combo->property("currentIndex").toInt(), 2);
+    ASSERT_TRUE(QMetaObject::invokeMethod(combo, "activated", Q_ARG(int, make)));
+    EXPECT_EQ(view->cameraTypeIndex(), make);
+    KPromptService::ins()->clearResponder();
+
+    QObject* hexsight = in("modelByHexsight");
+    ASSERT_TRUE(hexsight);
+    const bool by = view->byHexsight();
+    hexsight->setProperty("checked", !by);
+    emitSignal(hexsight, "toggled");
+    EXPECT_EQ(view->byHexsight(), !by);
+    view->setByHexsight(by);
+}

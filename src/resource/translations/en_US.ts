@@ -172,6 +172,10 @@
         <source>关闭</source>
         <translation>Close</translation>
     </message>
+    <message>
+        <source>相机</source>
+        <translation>Camera</translation>
+    </message>
 </context>
 <context>
     <name>BuildModel</name>
@@ -4012,6 +4016,94 @@
         <source>急停</source>
         <translation>E-STOP</translation>
     </message>
+    <message>
+        <source>振镜分块</source>
+        <translation>Galvo blocks</translation>
+    </message>
+    <message>
+        <source>飞行参数</source>
+        <translation>Flying parameters</translation>
+    </message>
+    <message>
+        <source>速度-功率/频率曲线</source>
+        <translation>Speed-power/frequency curves</translation>
+    </message>
+    <message>
+        <source> 产线 </source>
+        <translation> Line </translation>
+    </message>
+    <message>
+        <source>平台参数</source>
+        <translation>Platform stations</translation>
+    </message>
+    <message>
+        <source>读码器设置</source>
+        <translation>Code reader</translation>
+    </message>
+    <message>
+        <source>信息系统</source>
+        <translation>Information system</translation>
+    </message>
+    <message>
+        <source>路径工艺</source>
+        <translation>Path process</translation>
+    </message>
+    <message>
+        <source>添加引线</source>
+        <translation>Add leads</translation>
+    </message>
+    <message>
+        <source>清除引线</source>
+        <translation>Clear leads</translation>
+    </message>
+    <message>
+        <source>添加微连</source>
+        <translation>Add micro-joints</translation>
+    </message>
+    <message>
+        <source>清除微连</source>
+        <translation>Clear micro-joints</translation>
+    </message>
+    <message>
+        <source>添加环切</source>
+        <translation>Add ring cut</translation>
+    </message>
+    <message>
+        <source>清除环切</source>
+        <translation>Clear ring cut</translation>
+    </message>
+    <message>
+        <source>添加补偿</source>
+        <translation>Add compensation</translation>
+    </message>
+    <message>
+        <source>清除补偿</source>
+        <translation>Clear compensation</translation>
+    </message>
+    <message>
+        <source>反向</source>
+        <translation>Reverse</translation>
+    </message>
+    <message>
+        <source>顺时针</source>
+        <translation>Clockwise</translation>
+    </message>
+    <message>
+        <source>逆时针</source>
+        <translation>Counter-clockwise</translation>
+    </message>
+    <message>
+        <source>设为阴切</source>
+        <translation>Mark as negative</translation>
+    </message>
+    <message>
+        <source>设为阳切</source>
+        <translation>Mark as positive</translation>
+    </message>
+    <message>
+        <source>自动识别阴阳</source>
+        <translation>Identify negatives</translation>
+    </message>
 </context>
 <context>
     <name>MainView</name>
@@ -5679,6 +5771,22 @@
     <message>
         <source>振镜到相机</source>
         <translation>Galvo→camera</translation>
+    </message>
+    <message>
+        <source>相机品牌: </source>
+        <translation>Camera make: </translation>
+    </message>
+    <message>
+        <source>海康</source>
+        <translation>Hikrobot</translation>
+    </message>
+    <message>
+        <source>大恒</source>
+        <translation>Daheng</translation>
+    </message>
+    <message>
+        <source>HexSight建模</source>
+        <translation>Model with HexSight</translation>
     </message>
 </context>
 <context>

@@ -172,6 +172,10 @@
         <source>关闭</source>
         <translation>關閉</translation>
     </message>
+    <message>
+        <source>相机</source>
+        <translation>相機</translation>
+    </message>
 </context>
 <context>
     <name>BuildModel</name>
@@ -4012,6 +4016,94 @@
         <source>急停</source>
         <translation>急停</translation>
     </message>
+    <message>
+        <source>振镜分块</source>
+        <translation>振鏡分塊</translation>
+    </message>
+    <message>
+        <source>飞行参数</source>
+        <translation>飛行參數</translation>
+    </message>
+    <message>
+        <source>速度-功率/频率曲线</source>
+        <translation>速度-功率/頻率曲線</translation>
+    </message>
+    <message>
+        <source> 产线 </source>
+        <translation> 產線 </translation>
+    </message>
+    <message>
+        <source>平台参数</source>
+        <translation>平臺參數</translation>
+    </message>
+    <message>
+        <source>读码器设置</source>
+        <translation>讀碼器設定</translation>
+    </message>
+    <message>
+        <source>信息系统</source>
+        <translation>資訊系統</translation>
+    </message>
+    <message>
+        <source>路径工艺</source>
+        <translation>路徑工藝</translation>
+    </message>
+    <message>
+        <source>添加引线</source>
+        <translation>添加引線</translation>
+    </message>
+    <message>
+        <source>清除引线</source>
+        <translation>清除引線</translation>
+    </message>
+    <message>
+        <source>添加微连</source>
+        <translation>添加微連</translation>
+    </message>
+    <message>
+        <source>清除微连</source>
+        <translation>清除微連</translation>
+    </message>
+    <message>
+        <source>添加环切</source>
+        <translation>添加環切</translation>
+    </message>
+    <message>
+        <source>清除环切</source>
+        <translation>清除環切</translation>
+    </message>
+    <message>
+        <source>添加补偿</source>
+        <translation>添加補償</translation>
+    </message>
+    <message>
+        <source>清除补偿</source>
+        <translation>清除補償</translation>
+    </message>
+    <message>
+        <source>反向</source>
+        <translation>反向</translation>
+    </message>
+    <message>
+        <source>顺时针</source>
+        <translation>順時針</translation>
+    </message>
+    <message>
+        <source>逆时针</source>
+        <translation>逆時針</translation>
+    </message>
+    <message>
+        <source>设为阴切</source>
+        <translation>設為陰切</translation>
+    </message>
+    <message>
+        <source>设为阳切</source>
+        <translation>設為陽切</translation>
+    </message>
+    <message>
+        <source>自动识别阴阳</source>
+        <translation>自動識別陰陽</translation>
+    </message>
 </context>
 <context>
     <name>MainView</name>
@@ -5679,6 +5771,22 @@
     <message>
         <source>振镜到相机</source>
         <translation>振鏡到相機</translation>
+    </message>
+    <message>
+        <source>相机品牌: </source>
+        <translation>相機品牌: </translation>
+    </message>
+    <message>
+        <source>海康</source>
+        <translation>海康</translation>
+    </message>
+    <message>
+        <source>大恒</source>
+        <translation>大恆</translation>
+    </message>
+    <message>
+        <source>HexSight建模</source>
+        <translation>HexSight建模</translation>
     </message>
 </context>
 <context>
