@@ -400,10 +400,14 @@ KWindow2 {
                         spacing: 6
                         Label { text: qsTr("相机品牌: ") }
                         KComboBox {
+                            id: cameraMakeBox
                             objectName: "cameraMake"
                             model: [qsTr("海康"), "The Imaging Source", qsTr("大恒")]
                             currentIndex: visionView.cameraTypeIndex
-                            Layout.preferredWidth: 170
+                            // As wide as the longest make, with room for the drop-down arrow.
+                            TextMetrics { id: makeWidth; font: cameraMakeBox.font; text: "The Imaging Source" }
+                            Layout.preferredWidth: Math.max(170, makeWidth.advanceWidth + cameraMakeBox.indicator.width
+                                                                 + cameraMakeBox.leftPadding + cameraMakeBox.rightPadding + 8)
                             onActivated: {
                                 if (index === visionView.cameraTypeIndex)
                                     return
