@@ -47,6 +47,19 @@ QRectF normalisedRange(double left, double top, double right, double bottom)
                   QPointF(std::max(left, right), std::max(top, bottom)));
 }
 
+// What the operator is told when the platform cannot move: the axis that no motor has, or
+// the move the card did not take.
+QString platformFault()
+{
+    for (AxisMotor kind : {AxisX, AxisY}) {
+        int card = 0, axis = 1;
+        if (!UserCardControlManager::ins()->getCardAxis(card, axis, kind, 0))
+            return CuttingThreadContorls::tr("没有电机配置为%1轴, 平台不能移动, 停止加工!")
+                .arg(kind == AxisX ? QStringLiteral("X1") : QStringLiteral("Y1"));
+    }
+    return CuttingThreadContorls::tr("平台移动失败,停止加工!");
+}
+
 } // namespace
 
 // The settings a job reads, taken when it is started.
@@ -331,7 +344,10 @@ bool CuttingThreadContorls::waitPlatform(const Workers& workers, bool flyingStop
     for (AxisMotor kind : {AxisX, AxisY}) {
         int card = 0;
         int axis = 1;
-        t->getCardAxis(card, axis, kind, 0);
+        if (!t->roleAxis(kind, 0, &card, &axis, "平台等待")) {
+            m->showMessage(platformFault());
+            return false;
+        }
         int r = m->waitAxisDone(card + 1, axis, &m_stop);
         if (r == 3 || m_stop) {
             if (flyingStop) {
@@ -479,9 +495,17 @@ void CuttingThreadContorls::runJob()
                     if (s.plat == 1 || s.plat == 2)
                         m->setAxisSpeed(2, s.workSpeed.value(0).value(1), s.plat);
                     const int kind = job.drillMode == 0 ? s.cardCuttingMode : job.workMode(e->layer());
+                    bool moved = true;
                     if (kind == 1 || kind == 0) {
                         const QPointF p = kind == 1 ? e->startPoint() : e->boundingRect().center();
-                        m->moveToXY(p.x() + s.relZero.x(), p.y() + s.relZero.y(), false, kind == 1, &m_stop);
+                        moved = m->moveToXY(p.x() + s.relZero.x(), p.y() + s.relZero.y(), false, kind == 1, &m_stop);
+                    }
+                    if (!moved && !m_stop) {
+                        // Drilling where the platform happens to stand would be a wrong part.
+                        m->showMessage(platformFault());
+                        failed = true;
+                        endRun = true;
+                        break;
                     }
                     if (m_stop) {
                         // Stopped while the platform moved.

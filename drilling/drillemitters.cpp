@@ -358,9 +358,9 @@ bool DrillOneEntThread::platformInPlace()
     UserCardControlManager* t = UserCardControlManager::ins();
     int card = 0;
     int axis = 1;
-    t->getCardAxis(card, axis, AxisX, 0);
-    if (DrillMachine::ins()->waitAxisDone(card + 1, axis) != 0)
+    if (!t->roleAxis(AxisX, 0, &card, &axis, "平台到位") || DrillMachine::ins()->waitAxisDone(card + 1, axis) != 0)
         return false;
-    t->getCardAxis(card, axis, AxisY, 0);
+    if (!t->roleAxis(AxisY, 0, &card, &axis, "平台到位"))
+        return false;
     return DrillMachine::ins()->waitAxisDone(card + 1, axis) == 0;
 }

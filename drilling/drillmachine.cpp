@@ -89,14 +89,18 @@ bool DrillMachine::moveToXY(double x, double y, bool relative, bool wait, const 
         int axis = 1;
     } ax[2];
     const double target[2] = {x, y};
-    for (int k = 0; k < 2; ++k) {
-        if (!t->getCardAxis(ax[k].card, ax[k].axis, k == 0 ? AxisX : AxisY, 0))
+    // Both axes are found before either moves: X alone would leave the platform off its target.
+    for (int k = 0; k < 2; ++k)
+        if (!t->roleAxis(k == 0 ? AxisX : AxisY, 0, &ax[k].card, &ax[k].axis, "XY移动"))
             return false;
+    for (int k = 0; k < 2; ++k) {
         const MccHandle c = cardChannel(ax[k].card);
         const double a = accel.value(ax[k].card).value(ax[k].axis - 1);
         if (!c || !c->isOpen()
-            || !c->sendCommand(MotorCommand::move(ax[k].axis, mode, pulses(ax[k].card, ax[k].axis, target[k]), a)))
+            || !c->sendCommand(MotorCommand::move(ax[k].axis, mode, pulses(ax[k].card, ax[k].axis, target[k]), a))) {
+            qWarning("XY移动: 板卡%d未执行轴%d的移动", ax[k].card + 1, ax[k].axis);
             return false;
+        }
     }
     if (!wait)
         return true;

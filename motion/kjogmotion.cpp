@@ -721,8 +721,9 @@ void KJOGMotion::moveSelectGraphToCenter()
 {
     const QPointF c = KActionDispatch::ins()->getSelectedBox().center();
     const KWorkParamSettings* w = KWorkParamSettings::ins();
-    UserCardControlManager::ins()->moveXY(QPointF(c.x() + w->fRelZeroX(), c.y() + w->fRelZeroY()), 0);
-    qInfo("移动到所选图形中心");
+    // The card table has logged why a move did not go out.
+    if (UserCardControlManager::ins()->moveXY(QPointF(c.x() + w->fRelZeroX(), c.y() + w->fRelZeroY()), 0))
+        qInfo("移动到所选图形中心");
 }
 
 void KJOGMotion::moveSelectGraphToPlatPos()

@@ -22,6 +22,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cmath>
 #include <limits>
@@ -264,6 +265,24 @@ bool UserCardControlManager::getCardAxis(int& nCard, int& nAxis, AxisMotor nXYZ,
     return true;
 }
 
+QString UserCardControlManager::missingAxisText(AxisMotor kind, int index)
+{
+    // An empty axis list hands in -1: it is the first axis that is missing.
+    return QString::asprintf("没有电机配置为%s%d轴", kindName(kind), std::max(index, 0) + 1);
+}
+
+bool UserCardControlManager::roleAxis(AxisMotor kind, int index, int* card, int* axis, const char* who) const
+{
+    int c = 0, a = 1;
+    if (!getCardAxis(c, a, kind, index)) {
+        qWarning("%s: %s", who, qUtf8Printable(missingAxisText(kind, index)));
+        return false;
+    }
+    *card = c;
+    *axis = a;
+    return true;
+}
+
 MccHandle UserCardControlManager::getMccFormGalvo(int nGalvo) const
 {
     return channel(nGalvo == 2 || nGalvo == 3 ? 1 : 0);
@@ -476,11 +495,8 @@ bool UserCardControlManager::savePara()
 bool UserCardControlManager::target(AxisMotor kind, int index, double units, const char* what, Target* out) const
 {
     int card = 0, axis = 1;
-    if (!getCardAxis(card, axis, kind, index)) {
-        // An axis that is not configured does not fall back to the card's first motor.
-        qWarning("%s: 未配置%s轴(序号%d), 不移动", what, kindName(kind), index);
+    if (!roleAxis(kind, index, &card, &axis, what))
         return false;
-    }
     const MccHandle c = channel(card);
     if (!c || !c->isOpen() || !connected(card)) {
         qWarning("%s: 板卡%d未连接, 不移动", what, card + 1);
@@ -624,7 +640,7 @@ bool UserCardControlManager::jogAxis(int nXYZ, int nIndex, MccHandle* channel, i
 {
     const AxisMotor kind = nXYZ == 0 ? AxisX : nXYZ == 1 ? AxisY : AxisZ;
     int card = 0;
-    if (!getCardAxis(card, *axis, kind, nIndex))
+    if (!roleAxis(kind, nIndex, &card, axis, "点动"))
         return false;
     *channel = this->channel(card);
     QMutexLocker l(&m_lock);

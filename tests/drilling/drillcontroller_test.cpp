@@ -425,6 +425,56 @@ TEST_F(DrillJobPeer, AnAxisThatNeverArrivesOrAFailedBodyEndsTheJob)
     EXPECT_EQ(KMarkSetting::ins()->completeCnt(), 0) << "a failed pass is no pass";
 }
 
+// The default card table gives no motor the X or Y role: a job must not drill where the
+// platform happens to stand and call that done.
+TEST_F(DrillJobPeer, AJobWithoutPlatformAxesFailsWithoutFiring)
+{
+    add(10, 20);
+    add(30, 20);
+    ExtendedParameter::ins()->setUsePLCSignal(true);
+    DrillBodies::installGalvoBodies();
+    UserCardControlManager* t = UserCardControlManager::ins();
+    struct Case {
+        int cuttingMode;
+        QList<QList<int>> roles;
+        QString message;
+    };
+    const Case cases[] = {
+        {0, {{0, 0, 3, 3}, {0, 0, 3, 3}}, QStringLiteral("没有电机配置为X1轴, 平台不能移动, 停止加工!")},
+        {1, {{1, 0, 3, 3}, {0, 0, 3, 3}}, QStringLiteral("没有电机配置为Y1轴, 平台不能移动, 停止加工!")},
+        {2,
+         {{0, 0, 3, 3}, {0, 0, 3, 3}},
+         QStringLiteral("没有电机配置为X1轴, 平台不能移动, 停止加工!")}, // no move, still a wait
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cuttingMode);
+        t->setCardAxisConfig(c.roles);
+        t->updateAxisConfig();
+        t->setCardCuttingMode(c.cuttingMode);
+        clearSent();
+        m_machine.messages.clear();
+        m_log->clear();
+        run();
+        EXPECT_EQ(m_machine.messagesNow(), QStringList{c.message});
+        EXPECT_TRUE(
+            m_log->has(QtWarningMsg, UserCardControlManager::missingAxisText(c.roles[0][0] ? AxisY : AxisX, 0)));
+        EXPECT_FALSE(ctl()->lastJobCompleted());
+        EXPECT_EQ(m_log->count(QtInfoMsg, QStringLiteral("平台到位，允许加工")), 0);
+        EXPECT_EQ(ctl()->jobDone(), 0);
+        const Strings one = sent(1);
+        for (const std::string& line : one) {
+            EXPECT_NE(line.rfind("#1j", 0), 0u) << line; // no move of card 1's first motor
+            EXPECT_NE(line, "FLC MO,1");
+            EXPECT_NE(line.rfind("M1D", 0), 0u) << line;
+        }
+        EXPECT_EQ(count(one, "*GPOUT1=32768"), 0);
+        EXPECT_TRUE(inOrder(one, homing(1))); // the wind-down still runs
+    }
+    t->setCardAxisConfig({{1, 2, 3, 3}, {0, 0, 3, 3}});
+    t->updateAxisConfig();
+    t->setCardCuttingMode(0);
+}
+
 // The time a job reports is its own, in every cutting mode, and the status bar's clock stops.
 TEST_F(DrillJobPeer, AJobReportsItsOwnTime)
 {

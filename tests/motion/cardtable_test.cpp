@@ -426,7 +426,7 @@ TEST_F(CardTablePeers, MovesGoToTheMappedAxisAndNothingMovesWithoutOne)
     t->qmlMoveTo(3, 0.5, 0);
     EXPECT_EQ(sent(0), (Strings{"#1j=12500", "#1j=0", "#1j=1000", "#2j=2000", "CSD1Z1000#0", "#1j=2500", "#2j=-1000"}));
     EXPECT_EQ(sent(1), (Strings{"#1j=3000", "CSD1Z250#4", "#3j=500"}));
-    EXPECT_TRUE(log.has(QtWarningMsg, QStringLiteral("Y轴(序号1)")));
+    EXPECT_TRUE(log.has(QtWarningMsg, QStringLiteral("moveTo: 没有电机配置为Y2轴")));
     EXPECT_TRUE(log.infos().contains(QStringLiteral("#1j=12500 0")));
     KWorkParamSettings::ins()->setFRelZeroX(0);
     KWorkParamSettings::ins()->setFRelZeroY(0);
@@ -452,8 +452,11 @@ TEST_F(CardTablePeers, JogSlotsApplyTheDirectionAndIgnoreAxesOutsideTheMap)
     t->moveToPositivelimit(1, 0);
     t->moveToNegativelimit(7, 1); // any other kind is Z; card 2 axis 3 reversed
     t->stopCurSelAxis(2, 2);
+    motiontest::LogCapture log;
     t->moveStep(0, 2, 1); // outside the X map
     t->moveStep(1, -1, 1);
+    EXPECT_TRUE(log.has(QtWarningMsg, QStringLiteral("点动: 没有电机配置为X3轴")));
+    EXPECT_TRUE(log.has(QtWarningMsg, QStringLiteral("点动: 没有电机配置为Y1轴")));
     QList<QList<int>> s = ints(1000);
     s[0][0] = -1000; // a negative subdivision turns the direction once more
     t->setCardAxisCoordinateSubdivide(s);

@@ -313,6 +313,18 @@ TEST_F(Jog, WorkRangeAndMovesBetweenDrawingAndPlatform)
     j->moveSelectGraphToCenter();
     EXPECT_EQ(linesTo(1), (Strings{"#1j=100000", "#2j=200000"}));
     EXPECT_TRUE(m_log.has(QtInfoMsg, str("移动到所选图形中心")));
+    // No motor has the Y role: nothing moves, and the log says why instead of that it moved.
+    UserCardControlManager* t = UserCardControlManager::ins();
+    t->setCardAxisConfig({{1, 0, 0, 0}, {3, 0, 0, 0}});
+    t->updateAxisConfig();
+    clearJournal();
+    m_log.clear();
+    j->moveSelectGraphToCenter();
+    EXPECT_TRUE(journalLines().empty());
+    EXPECT_FALSE(m_log.has(QtInfoMsg, str("移动到所选图形中心")));
+    EXPECT_TRUE(m_log.has(QtWarningMsg, str("没有电机配置为Y1轴")));
+    t->setCardAxisConfig({{1, 2, 0, 0}, {3, 0, 0, 0}});
+    t->updateAxisConfig();
 
     m_mark.clear();
     j->moveSelectGraphToPlatPos();

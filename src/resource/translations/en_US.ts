@@ -619,6 +619,14 @@
         <source>加工完成: %1 个图形, 用时 %2</source>
         <translation>Job done: %1 shapes in %2</translation>
     </message>
+    <message>
+        <source>没有电机配置为%1轴, 平台不能移动, 停止加工!</source>
+        <translation>No motor has the %1 axis role; the platform cannot move. Processing stopped!</translation>
+    </message>
+    <message>
+        <source>平台移动失败,停止加工!</source>
+        <translation>The platform move failed; processing stopped!</translation>
+    </message>
 </context>
 <context>
     <name>DatumSettingDialog</name>

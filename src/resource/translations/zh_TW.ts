@@ -619,6 +619,14 @@
         <source>加工完成: %1 个图形, 用时 %2</source>
         <translation>加工完成: %1 個圖形, 用時 %2</translation>
     </message>
+    <message>
+        <source>没有电机配置为%1轴, 平台不能移动, 停止加工!</source>
+        <translation>沒有電機配置為%1軸, 平台不能移動, 停止加工!</translation>
+    </message>
+    <message>
+        <source>平台移动失败,停止加工!</source>
+        <translation>平台移動失敗,停止加工!</translation>
+    </message>
 </context>
 <context>
     <name>DatumSettingDialog</name>
