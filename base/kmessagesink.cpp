@@ -51,8 +51,8 @@ namespace {
     QT_TRANSLATE_NOOP("Messages", "保存文件失败"),
 };
 
-// Messages that carry values, each value as %1, %2... (once each). An anchored match keeps a
-// longer message from taking a shorter pattern's entry.
+// Messages that carry values, each value as %1, %2... (once each, in that order). An anchored
+// match keeps a longer message from taking a shorter pattern's entry.
 const char* const kPatterns[] = {
     // The drilling job.
     QT_TRANSLATE_NOOP("Messages", "开始钻孔,加工孔数： %1"),
@@ -118,7 +118,10 @@ const std::vector<Pattern>& patterns()
         for (const char* p : kPatterns) {
             QString re = QRegularExpression::escape(QString::fromUtf8(p));
             re.replace(value, QStringLiteral("(.+?)"));
-            out.push_back({p, QRegularExpression(QRegularExpression::anchoredPattern(re))});
+            // A value may run over lines (a card's reply).
+            out.push_back({p,
+                           QRegularExpression(QRegularExpression::anchoredPattern(re),
+                                              QRegularExpression::DotMatchesEverythingOption)});
         }
         return out;
     }();

@@ -132,6 +132,7 @@ TEST(PaneText, AMessageWithValuesIsTranslatedAroundThem)
         // A whole entry goes before a pattern that would also take it.
         {"打开文件失败", "Opening the file failed", "打開文件失敗"},
         {"超出切割范围", "Outside the cutting range", "超出切割範圍"},
+        {"Mcc回应 <= OK\nG01", "Mcc reply <= OK\nG01", "Mcc回應 <= OK\nG01"},
         // Held by no entry: as it came.
         {"平台移动未到位 X 3", "平台移动未到位 X 3", "平台移动未到位 X 3"},
         {"XY移动 20", "XY移动 20", "XY移动 20"},
