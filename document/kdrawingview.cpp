@@ -52,6 +52,8 @@ KDrawingView* KDrawingView::ins()
     return &instance;
 }
 
+QString KDrawingView::paneText(const QString& text) const { return KMessageSink::paneText(text); }
+
 KDrawingView::KDrawingView(QQuickItem* parent) : QQuickPaintedItem(parent)
 {
     // Direct: the handler may run on any thread; receivers of these signals queue themselves.

@@ -32,6 +32,8 @@ public:
     static KDrawingView* ins();
 
     void paint(QPainter* painter) override;
+    // A message of the System or Alarm pane in the interface language (see KMessageSink).
+    Q_INVOKABLE QString paneText(const QString& text) const;
 
 public slots:
     QPointF worldToScreen(QPointF pt) const;

@@ -84,7 +84,8 @@ QByteArray drawingDxf()
 }
 
 // The interface catalogue of a language read from its source file: what a text reads as in the
-// language. The panes translate a message whole, in the catalogue's "Messages" context.
+// language. The panes translate a message in the catalogue's "Messages" context: whole, or by an
+// entry whose %1, %2... stand for the values the message carries.
 class Catalogue {
 public:
     explicit Catalogue(int language)
@@ -113,19 +114,44 @@ public:
                         m_any.insert(source, t);
                     if (context == QLatin1String("Messages"))
                         m_messages.insert(source, t);
+                    if (context == QLatin1String("Messages") && source.contains(value()))
+                        m_patterns.push_back({pattern(source), t});
                 }
                 source.clear();
             }
         }
     }
     // A message as the System and Alarm panes show it.
-    QString message(const QString& text) const { return m_messages.value(text, text); }
+    QString message(const QString& text) const
+    {
+        if (m_messages.contains(text))
+            return m_messages.value(text);
+        for (const auto& p : m_patterns) {
+            const QRegularExpressionMatch m = p.first.match(text);
+            if (!m.hasMatch())
+                continue;
+            QString out = p.second;
+            for (int n = m.lastCapturedIndex(); n >= 1; --n)
+                out.replace(QStringLiteral("%") + QString::number(n), m.captured(n));
+            return out;
+        }
+        return text;
+    }
     // An interface text of any context, its %1, %2... left in.
     QString of(const QString& source) const { return m_any.value(source, source); }
 
 private:
+    static QRegularExpression value() { return QRegularExpression(QStringLiteral("%[1-9]")); }
+    static QRegularExpression pattern(const QString& source)
+    {
+        QStringList parts = source.split(value());
+        for (QString& p : parts)
+            p = QRegularExpression::escape(p);
+        return QRegularExpression(QRegularExpression::anchoredPattern(parts.join(QStringLiteral("(.+?)"))));
+    }
     QHash<QString, QString> m_messages;
     QHash<QString, QString> m_any;
+    std::vector<std::pair<QRegularExpression, QString>> m_patterns;
 };
 
 // One card peer process, as the README starts it, with its record of what it was sent.
@@ -872,11 +898,8 @@ TEST_P(OperatorRoad, AFirstJobFromTheWindows)
         for (const QString& m : jobInfos)
             if (language == 1 && catalogue.message(m).contains(han))
                 chinese << m;
-        if (!chinese.isEmpty()) {
-            blocked(QStringLiteral("the drilling job's progress lines are not in the English catalogue, so the System "
-                                   "pane shows them in Chinese, e.g. \"%1\" (new: no helper owns it)")
-                        .arg(chinese.first()));
-        }
+        EXPECT_TRUE(chinese.isEmpty()) << "read in Chinese in English:\n"
+                                       << qPrintable(chinese.join(QLatin1Char('\n')));
     }
     // The job told its result in the language of the walk.
     {

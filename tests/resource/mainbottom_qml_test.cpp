@@ -1,5 +1,6 @@
 // The bottom panel: its three tabs bound to the marking controller and the drawing view, and
 // the rotation cursor the controller gives to QML items.
+#include "base/kmessagesink.h"
 #include "document/kdrawingview.h"
 #include "marking/kmarkaction.h"
 #include "qmltestsupport.h"
@@ -83,7 +84,9 @@ TEST_F(MainBottomQml, EveryMessageReachesItsTabInEveryLanguage)
         int language;
         const char* catalogue;
         const char* known;
-    } cases[] = {{1, ":/en_US.qm", "Outside the cutting range"}, {2, ":/zh_TW.qm", "超出切割範圍"}};
+        const char* moved;
+    } cases[] = {{1, ":/en_US.qm", "Outside the cutting range", "XY move 20 20"},
+                 {2, ":/zh_TW.qm", "超出切割範圍", "XY移動 20 20"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
         QTranslator t;
@@ -94,10 +97,57 @@ TEST_F(MainBottomQml, EveryMessageReachesItsTabInEveryLanguage)
         emit KDrawingView::ins()->notifyMessage(QStringLiteral("超出切割范围"));
         EXPECT_TRUE(text("systemText").endsWith(QStringLiteral(" >> ") + QString::fromUtf8(c.known)))
             << text("systemText").toStdString();
+        emit KDrawingView::ins()->notifyMessage(QStringLiteral("XY移动 20 20"));
+        EXPECT_TRUE(text("systemText").endsWith(QStringLiteral(" >> ") + QString::fromUtf8(c.moved)))
+            << text("systemText").toStdString();
         emit KDrawingView::ins()->notifyWarning(QStringLiteral("平台移动未到位 X 3"), 0);
         EXPECT_EQ(tab(), 2);
         EXPECT_TRUE(text("alarmText").endsWith(QStringLiteral(" >> 平台移动未到位 X 3")))
             << text("alarmText").toStdString();
+        QCoreApplication::removeTranslator(&t);
+    }
+}
+
+// A message that carries values reads in the language with its values exactly as written; the
+// log's Chinese stays as it is without a catalogue.
+TEST(PaneText, AMessageWithValuesIsTranslatedAroundThem)
+{
+    const struct {
+        const char* text;
+        const char* english;
+        const char* traditional;
+    } cases[] = {
+        {"开始钻孔,加工孔数： 3", "Drilling started, holes: 3", "開始鑽孔,加工孔數： 3"},
+        {"XY移动 -0.5 1e+06", "XY move -0.5 1e+06", "XY移動 -0.5 1e+06"},
+        {"加工完成 3 00:00:02", "Processing complete 3 00:00:02", "加工完成 3 00:00:02"},
+        // The longer message takes its own entry, not a shorter one's.
+        {"头 1 加工完成", "Head 1 processing complete", "頭 1 加工完成"},
+        {"头 1 加工完成...", "Head 1 processing complete...", "頭 1 加工完成..."},
+        {"头 12 加工完成第 3 次加工", "Head 12 completed pass 3", "頭 12 加工完成第 3 次加工"},
+        {"单次时间： 0.0587214 加工数： 1 总时间： 4", "Pass time: 0.0587214 processed: 1 total time: 4",
+         "單次時間： 0.0587214 加工數： 1 總時間： 4"},
+        // A value holding %1 stays as written.
+        {"打开文件/tmp/a%1b.dxf", "Open file /tmp/a%1b.dxf", "打開文件/tmp/a%1b.dxf"},
+        {"文件\"/w/first.ini\"不存在", "File \"/w/first.ini\" does not exist", "文件\"/w/first.ini\"不存在"},
+        // A whole entry goes before a pattern that would also take it.
+        {"打开文件失败", "Opening the file failed", "打開文件失敗"},
+        {"超出切割范围", "Outside the cutting range", "超出切割範圍"},
+        {"Mcc回应 <= OK\nG01", "Mcc reply <= OK\nG01", "Mcc回應 <= OK\nG01"},
+        // Held by no entry: as it came.
+        {"平台移动未到位 X 3", "平台移动未到位 X 3", "平台移动未到位 X 3"},
+        {"XY移动 20", "XY移动 20", "XY移动 20"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(KMessageSink::paneText(QString::fromUtf8(c.text)), QString::fromUtf8(c.text)) << c.text;
+    for (const char* catalogue : {":/en_US.qm", ":/zh_TW.qm"}) {
+        QTranslator t;
+        ASSERT_TRUE(t.load(QString::fromLatin1(catalogue)));
+        QCoreApplication::installTranslator(&t);
+        const bool english = QByteArray(catalogue).contains("en_US");
+        for (const auto& c : cases)
+            EXPECT_EQ(KMessageSink::paneText(QString::fromUtf8(c.text)),
+                      QString::fromUtf8(english ? c.english : c.traditional))
+                << catalogue << " " << c.text;
         QCoreApplication::removeTranslator(&t);
     }
 }

@@ -4659,6 +4659,338 @@
         <source>轴位置读取失败, 不设置零点</source>
         <translation>Reading the axis position failed: the zero point is not set</translation>
     </message>
+    <message>
+        <source>开始钻孔,加工孔数： %1</source>
+        <translation>Drilling started, holes: %1</translation>
+    </message>
+    <message>
+        <source>XY移动 %1 %2</source>
+        <translation>XY move %1 %2</translation>
+    </message>
+    <message>
+        <source>加工完成 %1 %2</source>
+        <translation>Processing complete %1 %2</translation>
+    </message>
+    <message>
+        <source>头 %1 加工完成...</source>
+        <translation>Head %1 processing complete...</translation>
+    </message>
+    <message>
+        <source>头 %1 加工完成</source>
+        <translation>Head %1 processing complete</translation>
+    </message>
+    <message>
+        <source>头 %1 加工完成第 %2 次加工</source>
+        <translation>Head %1 completed pass %2</translation>
+    </message>
+    <message>
+        <source>头 %1 加工完成第 %2 次抬升</source>
+        <translation>Head %1 completed lift %2</translation>
+    </message>
+    <message>
+        <source>钻孔参数无效: %1</source>
+        <translation>Invalid drilling parameters: %1</translation>
+    </message>
+    <message>
+        <source>加工未完成, 未加工的阵列单元: %1</source>
+        <translation>Processing not complete, array cells not processed: %1</translation>
+    </message>
+    <message>
+        <source>管理加工线程执行结束 %1</source>
+        <translation>Processing manager thread finished %1</translation>
+    </message>
+    <message>
+        <source>加工结束后发信号 %1</source>
+        <translation>End-of-processing signal sent %1</translation>
+    </message>
+    <message>
+        <source>加工结束后发信号2 %1</source>
+        <translation>End-of-processing signal 2 sent %1</translation>
+    </message>
+    <message>
+        <source>Mcc命令 -&gt; %1</source>
+        <translation>Mcc command -&gt; %1</translation>
+    </message>
+    <message>
+        <source>Mcc回应 &lt;= %1</source>
+        <translation>Mcc reply &lt;= %1</translation>
+    </message>
+    <message>
+        <source>X Y均往负限位走: %1</source>
+        <translation>X and Y both moving to the negative limit: %1</translation>
+    </message>
+    <message>
+        <source>轴: %1 开始回零</source>
+        <translation>Axis: %1 homing started</translation>
+    </message>
+    <message>
+        <source>设置零点后: %1 %2</source>
+        <translation>After setting the zero point: %1 %2</translation>
+    </message>
+    <message>
+        <source>输入端口%1: %2</source>
+        <translation>Input port %1: %2</translation>
+    </message>
+    <message>
+        <source>打开文件%1</source>
+        <translation>Open file %1</translation>
+    </message>
+    <message>
+        <source>设置文件无法写入: %1 (%2)</source>
+        <translation>Setup file cannot be written: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>曲线文件无法写入: %1 (%2)</source>
+        <translation>Curve file cannot be written: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>参数保存成功</source>
+        <translation>Parameters saved</translation>
+    </message>
+    <message>
+        <source>自动振镜校正参数保存成功</source>
+        <translation>Automatic galvo calibration parameters saved</translation>
+    </message>
+    <message>
+        <source>开始启动加工线程...</source>
+        <translation>Starting the processing threads...</translation>
+    </message>
+    <message>
+        <source>启动 DrillOneEntThread::run()</source>
+        <translation>Starting DrillOneEntThread::run()</translation>
+    </message>
+    <message>
+        <source>模式一 振镜加工</source>
+        <translation>Mode one, galvo processing</translation>
+    </message>
+    <message>
+        <source>普通加工</source>
+        <translation>Normal processing</translation>
+    </message>
+    <message>
+        <source>平台到位，允许加工</source>
+        <translation>Platform in place, processing allowed</translation>
+    </message>
+    <message>
+        <source>等待加工结束...</source>
+        <translation>Waiting for processing to end...</translation>
+    </message>
+    <message>
+        <source>钻孔结束</source>
+        <translation>Drilling finished</translation>
+    </message>
+    <message>
+        <source>执行振镜回零</source>
+        <translation>Homing the galvos</translation>
+    </message>
+    <message>
+        <source>清理加工线程</source>
+        <translation>Cleaning up the processing threads</translation>
+    </message>
+    <message>
+        <source>停止轴动作</source>
+        <translation>Stopping the axes</translation>
+    </message>
+    <message>
+        <source>未启用双驱</source>
+        <translation>Dual drive not enabled</translation>
+    </message>
+    <message>
+        <source>Z轴:开始回零</source>
+        <translation>Z axis: homing started</translation>
+    </message>
+    <message>
+        <source>XY轴:开始回零</source>
+        <translation>XY axes: homing started</translation>
+    </message>
+    <message>
+        <source>打开文件失败</source>
+        <translation>Opening the file failed</translation>
+    </message>
+    <message>
+        <source>保存成功</source>
+        <translation>Saved</translation>
+    </message>
+    <message>
+        <source>保存文件失败</source>
+        <translation>Saving the file failed</translation>
+    </message>
+    <message>
+        <source>开始加工第 %1 个图形... %2</source>
+        <translation>Processing shape %1... %2</translation>
+    </message>
+    <message>
+        <source>移动平台到第 %1 个图形...</source>
+        <translation>Moving the platform to shape %1...</translation>
+    </message>
+    <message>
+        <source>设置轴速度 %1 %2 %3</source>
+        <translation>Set axis speed %1 %2 %3</translation>
+    </message>
+    <message>
+        <source>工位 %1 的抓靶偏移数据: %2 , %3 %4</source>
+        <translation>Station %1 mark capture offset: %2 , %3 %4</translation>
+    </message>
+    <message>
+        <source>去加工起始点的速度: %1</source>
+        <translation>Speed to the processing start point: %1</translation>
+    </message>
+    <message>
+        <source>等待Z %1 到加工起始点: %2</source>
+        <translation>Waiting for Z %1 at the processing start point: %2</translation>
+    </message>
+    <message>
+        <source>头 %1 开始第 %2 次加工...</source>
+        <translation>Head %1 starting pass %2...</translation>
+    </message>
+    <message>
+        <source>单次时间： %1 加工数： %2 总时间： %3</source>
+        <translation>Pass time: %1 processed: %2 total time: %3</translation>
+    </message>
+    <message>
+        <source>开始出光: %1 指令条数, %2</source>
+        <translation>Laser on: %1 commands, %2</translation>
+    </message>
+    <message>
+        <source>文件&quot;%1&quot;不存在</source>
+        <translation>File &quot;%1&quot; does not exist</translation>
+    </message>
+    <message>
+        <source>流水线加工...</source>
+        <translation>Production line processing...</translation>
+    </message>
+    <message>
+        <source>振镜模式加工中...</source>
+        <translation>Processing in galvo mode...</translation>
+    </message>
+    <message>
+        <source>电机-振镜模式加工中...</source>
+        <translation>Processing in motor-galvo mode...</translation>
+    </message>
+    <message>
+        <source>加工结束，正在回到下料位</source>
+        <translation>Processing finished, returning to the unloading position</translation>
+    </message>
+    <message>
+        <source>下料位已到达</source>
+        <translation>Unloading position reached</translation>
+    </message>
+    <message>
+        <source>XYZ正在移动到指定位置</source>
+        <translation>XYZ moving to the set position</translation>
+    </message>
+    <message>
+        <source>XYZ已到达到指定位置</source>
+        <translation>XYZ reached the set position</translation>
+    </message>
+    <message>
+        <source>加工开启吹气</source>
+        <translation>Gas on for processing</translation>
+    </message>
+    <message>
+        <source>加工开始吹气</source>
+        <translation>Gas on at the start of processing</translation>
+    </message>
+    <message>
+        <source>加工结束后停止吹气</source>
+        <translation>Gas off after processing</translation>
+    </message>
+    <message>
+        <source>XYZ移动到起始点</source>
+        <translation>XYZ moving to the start point</translation>
+    </message>
+    <message>
+        <source>处理图形...</source>
+        <translation>Processing the shapes...</translation>
+    </message>
+    <message>
+        <source>处理图形结束...</source>
+        <translation>Shapes processed...</translation>
+    </message>
+    <message>
+        <source>加工完成!</source>
+        <translation>Processing complete!</translation>
+    </message>
+    <message>
+        <source>轴已全部到位退出</source>
+        <translation>All axes in place, leaving</translation>
+    </message>
+    <message>
+        <source>停止加工退出,轴未全部就位</source>
+        <translation>Processing stopped, not all axes in place</translation>
+    </message>
+    <message>
+        <source>振镜数据发送失败</source>
+        <translation>Sending the galvo data failed</translation>
+    </message>
+    <message>
+        <source>没有加工对象</source>
+        <translation>Nothing to process</translation>
+    </message>
+    <message>
+        <source>运动程序下载失败!</source>
+        <translation>Downloading the motion program failed!</translation>
+    </message>
+    <message>
+        <source>mark点数量不对，请重新设置!</source>
+        <translation>Wrong number of mark points, please set them again!</translation>
+    </message>
+    <message>
+        <source>当前图形的图层是: %1</source>
+        <translation>The current shape's layer is: %1</translation>
+    </message>
+    <message>
+        <source>加工至: %1 次，停止加工</source>
+        <translation>Processed %1 times, stopping</translation>
+    </message>
+    <message>
+        <source>图形序号: %1 ,图层: %2 不加工</source>
+        <translation>Shape %1 , layer %2 not processed</translation>
+    </message>
+    <message>
+        <source>加工线程运行中, 不能启动: %1</source>
+        <translation>The processing thread is running, cannot start: %1</translation>
+    </message>
+    <message>
+        <source>等待超时: %1</source>
+        <translation>Wait timed out: %1</translation>
+    </message>
+    <message>
+        <source>发送失败, 卡%1</source>
+        <translation>Sending failed, card %1</translation>
+    </message>
+    <message>
+        <source>层%1频率无效, 不写激光时序</source>
+        <translation>Layer %1 frequency invalid, laser timing not written</translation>
+    </message>
+    <message>
+        <source>层%1频率无效, 不写跳转功率</source>
+        <translation>Layer %1 frequency invalid, jump power not written</translation>
+    </message>
+    <message>
+        <source>层%1没有速度曲线, 不加工该图形</source>
+        <translation>Layer %1 has no speed curve, the shape is not processed</translation>
+    </message>
+    <message>
+        <source>第 %1 mark点识别失败</source>
+        <translation>Mark point %1 recognition failed</translation>
+    </message>
+    <message>
+        <source>循环加工前i: %1</source>
+        <translation>Before loop processing i: %1</translation>
+    </message>
+    <message>
+        <source>连续加工后i: %1</source>
+        <translation>After continuous processing i: %1</translation>
+    </message>
+    <message>
+        <source>未知的加工类型, 不加工: %1</source>
+        <translation>Unknown processing kind, not processed: %1</translation>
+    </message>
+    <message>
+        <source>加工线程未在%1ms内结束</source>
+        <translation>The processing thread did not end within %1ms</translation>
+    </message>
 </context>
 <context>
     <name>MotorParaSettings</name>

@@ -4659,6 +4659,338 @@
         <source>轴位置读取失败, 不设置零点</source>
         <translation>軸位置讀取失敗, 不設置零點</translation>
     </message>
+    <message>
+        <source>开始钻孔,加工孔数： %1</source>
+        <translation>開始鑽孔,加工孔數： %1</translation>
+    </message>
+    <message>
+        <source>XY移动 %1 %2</source>
+        <translation>XY移動 %1 %2</translation>
+    </message>
+    <message>
+        <source>加工完成 %1 %2</source>
+        <translation>加工完成 %1 %2</translation>
+    </message>
+    <message>
+        <source>头 %1 加工完成...</source>
+        <translation>頭 %1 加工完成...</translation>
+    </message>
+    <message>
+        <source>头 %1 加工完成</source>
+        <translation>頭 %1 加工完成</translation>
+    </message>
+    <message>
+        <source>头 %1 加工完成第 %2 次加工</source>
+        <translation>頭 %1 加工完成第 %2 次加工</translation>
+    </message>
+    <message>
+        <source>头 %1 加工完成第 %2 次抬升</source>
+        <translation>頭 %1 加工完成第 %2 次抬升</translation>
+    </message>
+    <message>
+        <source>钻孔参数无效: %1</source>
+        <translation>鑽孔參數無效: %1</translation>
+    </message>
+    <message>
+        <source>加工未完成, 未加工的阵列单元: %1</source>
+        <translation>加工未完成, 未加工的陣列單元: %1</translation>
+    </message>
+    <message>
+        <source>管理加工线程执行结束 %1</source>
+        <translation>管理加工線程執行結束 %1</translation>
+    </message>
+    <message>
+        <source>加工结束后发信号 %1</source>
+        <translation>加工結束後發信號 %1</translation>
+    </message>
+    <message>
+        <source>加工结束后发信号2 %1</source>
+        <translation>加工結束後發信號2 %1</translation>
+    </message>
+    <message>
+        <source>Mcc命令 -&gt; %1</source>
+        <translation>Mcc命令 -&gt; %1</translation>
+    </message>
+    <message>
+        <source>Mcc回应 &lt;= %1</source>
+        <translation>Mcc回應 &lt;= %1</translation>
+    </message>
+    <message>
+        <source>X Y均往负限位走: %1</source>
+        <translation>X Y均往負限位走: %1</translation>
+    </message>
+    <message>
+        <source>轴: %1 开始回零</source>
+        <translation>軸: %1 開始回零</translation>
+    </message>
+    <message>
+        <source>设置零点后: %1 %2</source>
+        <translation>設置零點後: %1 %2</translation>
+    </message>
+    <message>
+        <source>输入端口%1: %2</source>
+        <translation>輸入端口%1: %2</translation>
+    </message>
+    <message>
+        <source>打开文件%1</source>
+        <translation>打開文件%1</translation>
+    </message>
+    <message>
+        <source>设置文件无法写入: %1 (%2)</source>
+        <translation>設置文件無法寫入: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>曲线文件无法写入: %1 (%2)</source>
+        <translation>曲線文件無法寫入: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>参数保存成功</source>
+        <translation>參數保存成功</translation>
+    </message>
+    <message>
+        <source>自动振镜校正参数保存成功</source>
+        <translation>自動振鏡校正參數保存成功</translation>
+    </message>
+    <message>
+        <source>开始启动加工线程...</source>
+        <translation>開始啟動加工線程...</translation>
+    </message>
+    <message>
+        <source>启动 DrillOneEntThread::run()</source>
+        <translation>啟動 DrillOneEntThread::run()</translation>
+    </message>
+    <message>
+        <source>模式一 振镜加工</source>
+        <translation>模式一 振鏡加工</translation>
+    </message>
+    <message>
+        <source>普通加工</source>
+        <translation>普通加工</translation>
+    </message>
+    <message>
+        <source>平台到位，允许加工</source>
+        <translation>平台到位，允許加工</translation>
+    </message>
+    <message>
+        <source>等待加工结束...</source>
+        <translation>等待加工結束...</translation>
+    </message>
+    <message>
+        <source>钻孔结束</source>
+        <translation>鑽孔結束</translation>
+    </message>
+    <message>
+        <source>执行振镜回零</source>
+        <translation>執行振鏡回零</translation>
+    </message>
+    <message>
+        <source>清理加工线程</source>
+        <translation>清理加工線程</translation>
+    </message>
+    <message>
+        <source>停止轴动作</source>
+        <translation>停止軸動作</translation>
+    </message>
+    <message>
+        <source>未启用双驱</source>
+        <translation>未啟用雙驅</translation>
+    </message>
+    <message>
+        <source>Z轴:开始回零</source>
+        <translation>Z軸:開始回零</translation>
+    </message>
+    <message>
+        <source>XY轴:开始回零</source>
+        <translation>XY軸:開始回零</translation>
+    </message>
+    <message>
+        <source>打开文件失败</source>
+        <translation>打開文件失敗</translation>
+    </message>
+    <message>
+        <source>保存成功</source>
+        <translation>保存成功</translation>
+    </message>
+    <message>
+        <source>保存文件失败</source>
+        <translation>保存文件失敗</translation>
+    </message>
+    <message>
+        <source>开始加工第 %1 个图形... %2</source>
+        <translation>開始加工第 %1 個圖形... %2</translation>
+    </message>
+    <message>
+        <source>移动平台到第 %1 个图形...</source>
+        <translation>移動平台到第 %1 個圖形...</translation>
+    </message>
+    <message>
+        <source>设置轴速度 %1 %2 %3</source>
+        <translation>設置軸速度 %1 %2 %3</translation>
+    </message>
+    <message>
+        <source>工位 %1 的抓靶偏移数据: %2 , %3 %4</source>
+        <translation>工位 %1 的抓靶偏移數據: %2 , %3 %4</translation>
+    </message>
+    <message>
+        <source>去加工起始点的速度: %1</source>
+        <translation>去加工起始點的速度: %1</translation>
+    </message>
+    <message>
+        <source>等待Z %1 到加工起始点: %2</source>
+        <translation>等待Z %1 到加工起始點: %2</translation>
+    </message>
+    <message>
+        <source>头 %1 开始第 %2 次加工...</source>
+        <translation>頭 %1 開始第 %2 次加工...</translation>
+    </message>
+    <message>
+        <source>单次时间： %1 加工数： %2 总时间： %3</source>
+        <translation>單次時間： %1 加工數： %2 總時間： %3</translation>
+    </message>
+    <message>
+        <source>开始出光: %1 指令条数, %2</source>
+        <translation>開始出光: %1 指令條數, %2</translation>
+    </message>
+    <message>
+        <source>文件&quot;%1&quot;不存在</source>
+        <translation>文件&quot;%1&quot;不存在</translation>
+    </message>
+    <message>
+        <source>流水线加工...</source>
+        <translation>流水線加工...</translation>
+    </message>
+    <message>
+        <source>振镜模式加工中...</source>
+        <translation>振鏡模式加工中...</translation>
+    </message>
+    <message>
+        <source>电机-振镜模式加工中...</source>
+        <translation>電機-振鏡模式加工中...</translation>
+    </message>
+    <message>
+        <source>加工结束，正在回到下料位</source>
+        <translation>加工結束，正在回到下料位</translation>
+    </message>
+    <message>
+        <source>下料位已到达</source>
+        <translation>下料位已到達</translation>
+    </message>
+    <message>
+        <source>XYZ正在移动到指定位置</source>
+        <translation>XYZ正在移動到指定位置</translation>
+    </message>
+    <message>
+        <source>XYZ已到达到指定位置</source>
+        <translation>XYZ已到達到指定位置</translation>
+    </message>
+    <message>
+        <source>加工开启吹气</source>
+        <translation>加工開啟吹氣</translation>
+    </message>
+    <message>
+        <source>加工开始吹气</source>
+        <translation>加工開始吹氣</translation>
+    </message>
+    <message>
+        <source>加工结束后停止吹气</source>
+        <translation>加工結束後停止吹氣</translation>
+    </message>
+    <message>
+        <source>XYZ移动到起始点</source>
+        <translation>XYZ移動到起始點</translation>
+    </message>
+    <message>
+        <source>处理图形...</source>
+        <translation>處理圖形...</translation>
+    </message>
+    <message>
+        <source>处理图形结束...</source>
+        <translation>處理圖形結束...</translation>
+    </message>
+    <message>
+        <source>加工完成!</source>
+        <translation>加工完成!</translation>
+    </message>
+    <message>
+        <source>轴已全部到位退出</source>
+        <translation>軸已全部到位退出</translation>
+    </message>
+    <message>
+        <source>停止加工退出,轴未全部就位</source>
+        <translation>停止加工退出,軸未全部就位</translation>
+    </message>
+    <message>
+        <source>振镜数据发送失败</source>
+        <translation>振鏡數據發送失敗</translation>
+    </message>
+    <message>
+        <source>没有加工对象</source>
+        <translation>沒有加工對象</translation>
+    </message>
+    <message>
+        <source>运动程序下载失败!</source>
+        <translation>運動程序下載失敗!</translation>
+    </message>
+    <message>
+        <source>mark点数量不对，请重新设置!</source>
+        <translation>mark點數量不對，請重新設置!</translation>
+    </message>
+    <message>
+        <source>当前图形的图层是: %1</source>
+        <translation>當前圖形的圖層是: %1</translation>
+    </message>
+    <message>
+        <source>加工至: %1 次，停止加工</source>
+        <translation>加工至: %1 次，停止加工</translation>
+    </message>
+    <message>
+        <source>图形序号: %1 ,图层: %2 不加工</source>
+        <translation>圖形序號: %1 ,圖層: %2 不加工</translation>
+    </message>
+    <message>
+        <source>加工线程运行中, 不能启动: %1</source>
+        <translation>加工線程運行中, 不能啟動: %1</translation>
+    </message>
+    <message>
+        <source>等待超时: %1</source>
+        <translation>等待超時: %1</translation>
+    </message>
+    <message>
+        <source>发送失败, 卡%1</source>
+        <translation>發送失敗, 卡%1</translation>
+    </message>
+    <message>
+        <source>层%1频率无效, 不写激光时序</source>
+        <translation>層%1頻率無效, 不寫激光時序</translation>
+    </message>
+    <message>
+        <source>层%1频率无效, 不写跳转功率</source>
+        <translation>層%1頻率無效, 不寫跳轉功率</translation>
+    </message>
+    <message>
+        <source>层%1没有速度曲线, 不加工该图形</source>
+        <translation>層%1沒有速度曲線, 不加工該圖形</translation>
+    </message>
+    <message>
+        <source>第 %1 mark点识别失败</source>
+        <translation>第 %1 mark點識別失敗</translation>
+    </message>
+    <message>
+        <source>循环加工前i: %1</source>
+        <translation>循環加工前i: %1</translation>
+    </message>
+    <message>
+        <source>连续加工后i: %1</source>
+        <translation>連續加工後i: %1</translation>
+    </message>
+    <message>
+        <source>未知的加工类型, 不加工: %1</source>
+        <translation>未知的加工類型, 不加工: %1</translation>
+    </message>
+    <message>
+        <source>加工线程未在%1ms内结束</source>
+        <translation>加工線程未在%1ms內結束</translation>
+    </message>
 </context>
 <context>
     <name>MotorParaSettings</name>
