@@ -93,7 +93,7 @@ public:
     bool getCardAxis(int& nCard, int& nAxis, AxisMotor nXYZ, int nIndex = 0) const;
     // The card axis that has the role of entry index of a kind's map, for a move or a wait:
     // false, with the warning "<who>: 没有电机配置为X1轴" (missingAxisText), when no motor has it.
-    // Card 1 axis 1 is no stand-in: a move or wait of it would report a platform that never moved.
+    // Card 1 axis 1 never takes a missing axis's place: a move or wait of it would report a platform that never moved.
     bool roleAxis(AxisMotor kind, int index, int* card, int* axis, const char* who) const;
     static QString missingAxisText(AxisMotor kind, int index);
     // Heads 0-1 → card 1, 2-3 → card 2, any other → card 1 (getMccByGalvo logs it).
