@@ -37,6 +37,8 @@ constexpr int kPauseStepMs = 100;
 constexpr qint64 kHomeBusyMs = 10000;
 constexpr qint64 kWorkerJoinMs = 5000;
 constexpr int kStopLockMs = 100;
+// Three motor stops on a card that answers within its receive time-out.
+constexpr int kStopLinesMs = 3000;
 constexpr int kEndBit = 0x8000;
 
 using Workers = QList<std::shared_ptr<DrillOneEntThread>>;
@@ -234,6 +236,8 @@ void CuttingThreadContorls::setStopFlag(bool stop)
     // The flag and the workers first: no worker may switch a laser on while the motor stops go
     // out. The lock is bounded because the crash handler comes here too, perhaps from a thread
     // that holds it; the run's own poll still reaches the workers then.
+    // The run acts on the flag at once; it sends its own lines only after these motor stops.
+    const bool ordered = m_stopLinesMx.tryLock(kStopLockMs);
     if (stop) {
         m_stop = true;
         if (m_mx.tryLock(kStopLockMs)) {
@@ -250,6 +254,14 @@ void CuttingThreadContorls::setStopFlag(bool stop)
             c->sendCardCommand(MotorCommand::stopJS(axis));
     }
     m_stop = stop;
+    if (ordered)
+        m_stopLinesMx.unlock();
+}
+
+void CuttingThreadContorls::awaitStopLines()
+{
+    if (m_stopLinesMx.tryLock(kStopLinesMs))
+        m_stopLinesMx.unlock();
 }
 
 void CuttingThreadContorls::setCurCutEnt(int headIndex, int entityIndex)
@@ -350,6 +362,7 @@ bool CuttingThreadContorls::waitPlatform(const Workers& workers, bool flyingStop
         }
         int r = m->waitAxisDone(card + 1, axis, &m_stop);
         if (r == 3 || m_stop) {
+            awaitStopLines();
             if (flyingStop) {
                 for (const auto& w : workers) {
                     qInfo("主动停止加工线程111");
@@ -509,6 +522,7 @@ void CuttingThreadContorls::runJob()
                     }
                     if (m_stop) {
                         // Stopped while the platform moved.
+                        awaitStopLines();
                         m->stopXY();
                         endRun = true;
                         break;
@@ -625,6 +639,8 @@ void CuttingThreadContorls::windDown(const Workers& workers, const DrillJobSetti
 {
     DrillMachine* m = DrillMachine::ins();
     UserCardControlManager* t = UserCardControlManager::ins();
+    if (m_stop)
+        awaitStopLines();
     stopCardPrograms();
     if (s.job->dryRun) {
         for (int card = 0; card < 2; ++card) {

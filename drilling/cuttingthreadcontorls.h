@@ -83,8 +83,12 @@ private:
     // Waits for both platform axes; false when the job must end (a stop or an axis fault).
     bool waitPlatform(const QList<std::shared_ptr<DrillOneEntThread>>& workers, bool flyingStop);
     void setAllHeads(bool on);
+    // Bounded wait for a stop's motor stops to be out: the run's own stop and homing lines follow them.
+    void awaitStopLines();
 
     std::atomic<bool> m_stop{false};
+    // Held by a stop from before its flag is set until its motor stops are sent.
+    QMutex m_stopLinesMx;
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_request{false};
     std::atomic<int> m_curPlat{1};

@@ -60,10 +60,12 @@ void KMotionState::pass()
     const QList<QList<int>> subdivide = t->cardAxisCoordinateSubdivide();
     const QList<MccHandle> channels = t->channels();
 
+    bool polled[UserCardControlManager::kCards] = {};
     for (int i = 0; i < UserCardControlManager::kCards && i <= cards; ++i) {
         const MccHandle c = channels.value(i);
         if (!connected.value(i) || !c)
             continue;
+        polled[i] = true;
         for (int a = 1; a <= UserCardControlManager::kAxes; ++a) {
             const int k = a - 1;
             const QString reply = c->getMotorInfo(a);
@@ -115,14 +117,22 @@ void KMotionState::pass()
             exOut[i] = v;
     }
 
-    t->setCardMotorState(status);
-    t->setCardAxisPos(pos);
-    t->setCardAxisRealSpeed(realSpeed);
-    t->setCardAxisThoerySpeed(theorySpeed);
-    t->setCardInputState(in);
-    t->setCardOutputState(out);
-    t->setCardExInputState(exIn);
-    t->setCardExOutputState(exOut);
+    // Only the cards this pass read go back: what was set meanwhile for the others stays.
+    const auto merged = [&polled](auto now, const auto& read) {
+        for (int i = 0; i < UserCardControlManager::kCards && i < now.size() && i < read.size(); ++i)
+            if (polled[i])
+                now[i] = read[i];
+        return now;
+    };
+    t->setCardMotorState(merged(t->cardMotorState(), status));
+    t->setCardAxisPos(merged(t->cardAxisPos(), pos));
+    t->setCardAxisRealSpeed(merged(t->cardAxisRealSpeed(), realSpeed));
+    t->setCardAxisThoerySpeed(merged(t->cardAxisThoerySpeed(), theorySpeed));
+    t->setCardInputState(merged(t->cardInputState(), in));
+    t->setCardOutputState(merged(t->cardOutputState(), out));
+    t->setCardExInputState(merged(t->cardExInputState(), exIn));
+    t->setCardExOutputState(merged(t->cardExOutputState(), exOut));
+    pos = t->cardAxisPos();
 
     const struct {
         AxisMotor kind;

@@ -83,6 +83,7 @@
 #include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <optional>
 
 namespace {
@@ -218,9 +219,21 @@ std::vector<std::string> linesTo(const ov::peer::CardPeer& peer)
     return out;
 }
 
+// The card table's poll and the IO lamps run on threads of their own: their motor-info and IO
+// word lines may fall anywhere and are left out before a run is looked for.
+bool isPollLine(const std::string& t)
+{
+    const auto starts = [&t](const char* head) { return t.rfind(head, 0) == 0; };
+    const bool motorInfo = t.size() > 3 && t[0] == '#' && t.compare(t.size() - 2, 2, "MI") == 0;
+    return motorInfo || starts("*GPRIN") || starts("*GPOUT") || starts("*L32EX") || starts("*H24EX");
+}
+
 bool holdsRun(const std::vector<std::string>& lines, const std::vector<std::string>& run)
 {
-    return std::search(lines.begin(), lines.end(), run.begin(), run.end()) != lines.end();
+    std::vector<std::string> rest;
+    std::copy_if(lines.begin(), lines.end(), std::back_inserter(rest),
+                 [](const std::string& t) { return !isPollLine(t); });
+    return std::search(rest.begin(), rest.end(), run.begin(), run.end()) != rest.end();
 }
 
 const std::vector<std::string> kKills = {"#1K", "#2K", "#3K", "#4K"};

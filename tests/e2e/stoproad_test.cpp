@@ -82,6 +82,24 @@ protected:
         return seen;
     }
 
+    // The stop's bound is one poll cycle of the process clock, but the card exchange on the wire
+    // takes real time, which the road's scale would count ten times over: the stop runs at the
+    // real pace until both cards have heard of it.
+    void atRealPace() { ov::Clock::ins().setScaled(1.0); }
+    void backToRoadPace(long long stopSeq)
+    {
+        waitFor(
+            [&] {
+                bool heard[2] = {false, false};
+                for (const CardLine& l : cardLines())
+                    if (l.seq > stopSeq && isStopLine(l.text))
+                        heard[l.card - 1] = true;
+                return heard[0] && heard[1];
+            },
+            10000);
+        ov::Clock::ins().setScaled(kClockScale);
+    }
+
     // What a stop at (seq, ms) must leave: each card with work in hand stopped within one poll
     // cycle, no laser switched on afterwards, every galvo buffer the job opened closed, and no
     // end pulse.
@@ -144,10 +162,12 @@ TEST_F(StopRoad, TheOperatorsStopEndsTheJobAndTheNextOneRuns)
     EXPECT_NEAR(placed.offsetY, -0.1, 0.02);
 
     // The main window's stop button.
+    atRealPace();
     const long long asked = lastSeq();
     click(QStringLiteral("stop"));
     long long stopSeq = 0, stopMs = 0;
     ASSERT_TRUE(stopMoment(asked, stopSeq, stopMs));
+    backToRoadPace(stopSeq);
     expectStoppedCleanly(stopSeq, stopMs);
     ASSERT_FALSE(HasFatalFailure());
 
@@ -182,11 +202,13 @@ TEST_F(StopRoad, ThePlcsStopEndsTheJobItStartedAndTheNextOneRuns)
     ASSERT_FALSE(HasFatalFailure());
 
     // The general word's stop bit: the program acts on it within one round of its loop.
+    atRealPace();
     const long long asked = lastSeq();
     const long long askedMs = ov::steadyMs();
     m_plc.setWord(340, plcWord("1000"));
     long long stopSeq = 0, stopMs = 0;
     ASSERT_TRUE(stopMoment(asked, stopSeq, stopMs)) << "the PLC's stop reached no card";
+    backToRoadPace(stopSeq);
     EXPECT_LE(stopMs - askedMs, kPollCycleMs + PlcPollingThread::kRoundMs);
     expectStoppedCleanly(stopSeq, stopMs);
     ASSERT_FALSE(HasFatalFailure());

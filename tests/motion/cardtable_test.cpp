@@ -660,6 +660,24 @@ TEST_F(PollPass, RepliesBecomeStatusPositionAndVelocities)
     EXPECT_EQ(sent(0), (Strings{"#1MI", "#2MI", "#3MI", "#4MI", "*GPRIN1", "*GPOUT1", "*L32EXRIN1", "*L32EXOUT1"}));
 }
 
+// A word set while the pass talks to card 1 is not overwritten by the pass's copy of it.
+TEST_F(PollPass, AWordSetDuringThePassForACardItDoesNotReadStays)
+{
+    UserCardControlManager* t = table();
+    t->setCardConnect({true, false});
+    m_peers[0]->setHandler([t](const ov::peer::CardRequest& r) -> std::optional<std::string> {
+        if (r.text == "#1MI") {
+            t->setCardInputState({t->cardInputState().value(0), 0x81});
+            t->setCardOutputState({t->cardOutputState().value(0), 0x8});
+        }
+        return std::nullopt;
+    });
+    pass();
+    m_peers[0]->setHandler({});
+    EXPECT_EQ(t->cardInputState().value(1), 0x81);
+    EXPECT_EQ(t->cardOutputState().value(1), 0x8);
+}
+
 TEST_F(PollPass, FailedAndShortRepliesAndCardsLeftOut)
 {
     UserCardControlManager* t = table();
