@@ -4,9 +4,7 @@
 #include "base/ovpaths.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLibrary>
 #include <QMessageBox>
 #include <QStringList>
