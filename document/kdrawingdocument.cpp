@@ -172,6 +172,7 @@ void KDrawingDocument::addEntity(const KEntityHandle& entity)
     if (!entity)
         return;
     ++m_revision;
+    ++m_changes;
     QWriteLocker l(&m_lock);
     m_entityIndex.insert(indexEntryOf(entity));
     showSelectionOnAddedParts(entity);
@@ -183,6 +184,7 @@ void KDrawingDocument::removeEntity(const KEntityHandle& entity)
     if (!entity)
         return;
     ++m_revision;
+    ++m_changes;
     QWriteLocker l(&m_lock);
     m_entityIndex.remove(indexEntryOf(entity));
 }
@@ -191,6 +193,7 @@ void KDrawingDocument::clear()
 {
     resetBreakPointFlags();
     ++m_revision;
+    ++m_changes;
     QWriteLocker l(&m_lock);
     m_entityIndex.clear();
 }
@@ -199,6 +202,7 @@ void KDrawingDocument::replaceEntities(const QList<KEntityHandle>& entities)
 {
     resetBreakPointFlags();
     ++m_revision;
+    ++m_changes;
     std::vector<KIndexEntry> entries;
     entries.reserve(size_t(entities.size()));
     for (const KEntityHandle& e : entities) {
@@ -217,6 +221,7 @@ void KDrawingDocument::setEntityFlag(const KEntityHandle& entity, quint16 mask, 
 {
     if (!entity)
         return;
+    ++m_changes;
     QWriteLocker l(&m_lock);
     entity->setFlag(mask, on);
     if (mask & KEntity::Selected)
@@ -225,6 +230,7 @@ void KDrawingDocument::setEntityFlag(const KEntityHandle& entity, quint16 mask, 
 
 void KDrawingDocument::setOrderIndexes(const QList<QPair<KEntityHandle, int>>& numbers)
 {
+    ++m_changes;
     QWriteLocker l(&m_lock);
     for (const QPair<KEntityHandle, int>& n : numbers) {
         if (n.first)
@@ -234,6 +240,7 @@ void KDrawingDocument::setOrderIndexes(const QList<QPair<KEntityHandle, int>>& n
 
 void KDrawingDocument::showSelectionOnPartsOfLayer(int layer)
 {
+    ++m_changes;
     QWriteLocker l(&m_lock);
     for (const KIndexEntry& e : m_entityIndex) {
         if (e.handle->layer() == layer && e.handle->flags() & KEntity::Selected)
@@ -459,6 +466,7 @@ bool KDrawingDocument::crossing(const KEntityHandle& entity, double x0, double y
 
 void KDrawingDocument::select(const QPointF& p1, const QPointF& p2)
 {
+    ++m_changes;
     const ViewTransform t = viewTransform();
     const QPointF w1 = t.toWorld(p1), w2 = t.toWorld(p2);
     const double e = kPickPixels / t.factor;

@@ -73,6 +73,9 @@ public:
     // Counts the additions, removals and replacements of entities, so that what is built from
     // the drawing can be kept until it next changes.
     quint64 revision() const { return m_revision.load(); }
+    // Counts these and also the flag and order changes made here: what a picture of the
+    // drawing shows.
+    quint64 changes() const { return m_changes.load(); }
 
     void buildCompensateCutPathTree();
     KEntityIndex buildCompensatedPathIndex() const;
@@ -104,4 +107,5 @@ private:
     KEntityIndex m_compensatedPathIndex;
     std::function<void()> m_selectionObserver;
     std::atomic<quint64> m_revision{0};
+    std::atomic<quint64> m_changes{0};
 };

@@ -4,6 +4,7 @@
 #include "document/kdocumentenvironment.h"
 #include "document/kdrawingdocument.h"
 #include "entity/entityexplosion.h"
+#include "entity/kentityenvironment.h"
 #include "geometry/drawinglimit.h"
 #include "settings/kdeviceconfig.h"
 #include "settings/kusersetting.h"
@@ -44,6 +45,111 @@ QPen cosmetic(const QColor& color, Qt::PenStyle style = Qt::SolidLine)
     return pen;
 }
 
+// Entities that paint themselves through the base drawing and are not marked as parts.
+bool plainEntity(int type)
+{
+    switch (type) {
+    case KEntity::LINE:
+    case KEntity::POLYLINE:
+    case KEntity::SPLINE:
+    case KEntity::ARC:
+    case KEntity::CIRCLE:
+    case KEntity::ELLIPSE:
+    case KEntity::RECTANGLE: return true;
+    default: return false;
+    }
+}
+
+// One-pixel marks (the base drawing of an entity under five pixels, the points of a sampled
+// frame) cost a pen change and a point call each when drawn one by one. They gather here and
+// go out one call per colour. Each pixel still ends in the colour the last mark on it would
+// have left: the marks are walked from the last back, and a pixel already taken drops the
+// earlier one. Whoever paints anything else flushes first, so the order with it holds too.
+// Blended marks (anti-aliasing, a colour not opaque) and marks on a device whose pixels are
+// not the item's are drawn at once instead.
+class DotBatch {
+public:
+    DotBatch(QPainter* painter, const QTransform& world, int width, int height)
+        : m_painter(painter), m_world(world), m_width(std::max(width, 0)), m_height(std::max(height, 0)),
+          m_direct(painter->testRenderHint(QPainter::Antialiasing)
+                   || (painter->device() && painter->device()->devicePixelRatioF() != 1))
+    {}
+    ~DotBatch() { flush(); }
+
+    void add(const QPointF& at, const QColor& colour)
+    {
+        if (m_direct || colour.alpha() != 255) {
+            flush();
+            m_painter->setPen(cosmetic(colour));
+            m_painter->drawPoint(at);
+            return;
+        }
+        // The pixel the painter lights for an aliased point: its mapped position rounded.
+        const QPointF d = m_world.map(at);
+        int key = -1;
+        if (d.x() > -0.5 && d.y() > -0.5 && d.x() < m_width - 0.5 && d.y() < m_height - 0.5)
+            key = qRound(d.y()) * m_width + qRound(d.x());
+        m_dots.push_back(Dot{at, key, colour.rgba()});
+    }
+
+    void flush()
+    {
+        if (m_dots.empty())
+            return;
+        if (m_taken.empty())
+            m_taken.assign((size_t(m_width) * size_t(m_height) + 63) / 64, 0);
+        for (size_t i = m_dots.size(); i-- > 0;) {
+            Dot& dot = m_dots[i];
+            if (dot.key < 0)
+                continue;
+            quint64& word = m_taken[size_t(dot.key) / 64];
+            const quint64 bit = quint64(1) << (dot.key % 64);
+            if (word & bit)
+                dot.key = -2; // a later mark has the pixel
+            else
+                word |= bit;
+        }
+        for (const Dot& dot : m_dots) {
+            if (dot.key == -2)
+                continue;
+            if (dot.key >= 0)
+                m_taken[size_t(dot.key) / 64] = 0;
+            size_t g = 0;
+            while (g < m_groups.size() && m_groups[g].colour != dot.colour)
+                ++g;
+            if (g == m_groups.size())
+                m_groups.push_back(Group{dot.colour, {}});
+            m_groups[g].points.push_back(dot.at);
+        }
+        m_dots.clear();
+        for (Group& group : m_groups) {
+            if (group.points.empty())
+                continue;
+            m_painter->setPen(cosmetic(QColor::fromRgba(group.colour)));
+            m_painter->drawPoints(group.points.data(), int(group.points.size()));
+            group.points.clear();
+        }
+    }
+
+private:
+    struct Dot {
+        QPointF at;
+        int key; // pixel index, -1 outside the item, -2 covered by a later mark
+        QRgb colour;
+    };
+    struct Group {
+        QRgb colour;
+        std::vector<QPointF> points;
+    };
+    QPainter* m_painter;
+    QTransform m_world;
+    int m_width, m_height;
+    bool m_direct;
+    std::vector<Dot> m_dots;
+    std::vector<Group> m_groups;
+    std::vector<quint64> m_taken;
+};
+
 } // namespace
 
 KDrawingView* KDrawingView::ins()
@@ -68,6 +174,9 @@ KDrawingView::KDrawingView(QQuickItem* parent) : QQuickPaintedItem(parent)
         connect(d, signal, this, &KDrawingView::fitCutRange);
     // A click or rubber band in the store is shown at once.
     KDrawingDocument::ins()->setSelectionObserver([this] { emit notifyUpdate(); });
+    // Emitted on any thread.
+    connect(
+        this, &KDrawingView::notifyUpdate, this, [this] { ++m_updates; }, Qt::DirectConnection);
     changed();
 }
 
@@ -176,34 +285,54 @@ void KDrawingView::move(QPointF delta)
     emit notifyUpdate();
 }
 
-void KDrawingView::paint(QPainter* painter)
+bool KDrawingView::SceneKey::operator==(const SceneKey& o) const
 {
-    if (!painter)
-        return;
-    KDrawingDocument* doc = KDrawingDocument::ins();
-    setEntitiesCount(doc->count());
-    setSelectedCount(doc->selectedCount());
-    setFlattenCount(doc->flattenCount());
+    return factor == o.factor && offsetX == o.offsetX && offsetY == o.offsetY && width == o.width && height == o.height
+        && pixelRatio == o.pixelRatio && dragX == o.dragX && dragY == o.dragY && entityFactor == o.entityFactor
+        && startPoints == o.startPoints && order == o.order && jumps == o.jumps && arrows == o.arrows
+        && notClosedRect == o.notClosedRect && notClosedRed == o.notClosedRed && dashed == o.dashed
+        && renderHints == o.renderHints && documentChanges == o.documentChanges && updates == o.updates
+        && colors == o.colors && frozen == o.frozen && visible == o.visible && font == o.font;
+}
 
+void KDrawingView::paintScene(QPainter* painter, const QTransform& world, int pixelWidth, int pixelHeight)
+{
+    KDrawingDocument* doc = KDrawingDocument::ins();
     const double f = m_factor;
     const double w = width(), h = height();
     const std::vector<KIndexEntry> visible = doc->queryIntersects(
         indexBox(-m_offset.x() / f, (m_offset.y() - h) / f, (w - m_offset.x()) / f, m_offset.y() / f));
-
-    painter->save();
-    const QTransform world(f, 0, 0, -f, m_offset.x(), m_offset.y());
-    painter->setWorldTransform(world);
     const bool dragging = std::abs(m_dragX) > 0.001 || std::abs(m_dragY) > 0.001;
 
+    const KEntityEnvironment* env = KEntityEnvironment::ins();
+    bool layerShown[KEntityEnvironment::kLayerCount];
+    for (int l = 0; l < KEntityEnvironment::kLayerCount; ++l)
+        layerShown[l] = env->isLayerVisible(l);
+    const auto shown = [&layerShown](const KEntity& e) { return layerShown[e.layer()]; };
+    DotBatch dots(painter, world, pixelWidth, pixelHeight);
+
     if (visible.size() <= size_t(kMaxDetailed)) {
+        // The scale the entities draw by, as the base drawing reads it for its one-pixel mark.
+        const double drawFactor = env->factor();
         for (const KIndexEntry& entry : visible) {
             const KEntityHandle& e = entry.handle;
-            if (!e->isLayerVisible())
+            if (!shown(*e))
                 continue;
+            if (plainEntity(e->type())) {
+                if (drawFactor * std::max(e->maxX() - e->minX(), e->maxY() - e->minY()) < 5) {
+                    dots.add(QPointF(e->minX(), e->maxY()), e->color());
+                    continue;
+                }
+                dots.flush();
+                e->draw(painter);
+                continue;
+            }
+            dots.flush();
             // The parts carry the entity's selection already (the store passes it on).
             for (const KEntityHandle& part : explodeEntity(e))
                 part->draw(painter);
         }
+        dots.flush();
         if (dragging) {
             for (const KIndexEntry& entry : visible) {
                 const KEntityHandle& e = entry.handle;
@@ -300,19 +429,83 @@ void KDrawingView::paint(QPainter* painter)
         const size_t stride = visible.size() / size_t(kMaxDetailed);
         for (size_t i = 0; i < visible.size(); i += stride) {
             const KEntityHandle& e = visible[i].handle;
-            if (!e->isLayerVisible())
+            if (!shown(*e))
                 continue;
             const QPointF corner(e->minX(), e->minY());
-            painter->setPen(cosmetic(e->color()));
-            painter->drawPoint(corner);
+            dots.add(corner, e->color());
             if (dragging && e->isSelected()) {
                 const KEntityHandle copy = e->clone();
                 copy->setFlag(KEntity::Selected, false);
-                painter->setPen(cosmetic(copy->color()));
-                painter->drawPoint(corner + QPointF(m_dragX, m_dragY));
+                dots.add(corner + QPointF(m_dragX, m_dragY), copy->color());
             }
         }
+        dots.flush();
     }
+}
+
+void KDrawingView::paint(QPainter* painter)
+{
+    if (!painter)
+        return;
+    KDrawingDocument* doc = KDrawingDocument::ins();
+    setEntitiesCount(doc->count());
+    setSelectedCount(doc->selectedCount());
+    setFlattenCount(doc->flattenCount());
+
+    const double f = m_factor;
+    const double w = width(), h = height();
+    painter->save();
+    const QTransform world(f, 0, 0, -f, m_offset.x(), m_offset.y());
+
+    // The entities change far less often than frames are shown (a window uncovered, the
+    // overlays and the editing view repainted): their picture is kept until what it shows
+    // changes.
+    const KEntityEnvironment* ee = KEntityEnvironment::ins();
+    SceneKey key;
+    key.factor = f;
+    key.offsetX = m_offset.x();
+    key.offsetY = m_offset.y();
+    key.width = w;
+    key.height = h;
+    key.pixelRatio = painter->device() ? painter->device()->devicePixelRatioF() : 1;
+    key.dragX = m_dragX;
+    key.dragY = m_dragY;
+    key.entityFactor = ee->factor();
+    key.startPoints = m_startPointVisible;
+    key.order = m_orderVisible;
+    key.jumps = m_jumplineVisible;
+    key.arrows = ee->arrowVisible();
+    key.notClosedRect = ee->notClosedRectVisible();
+    key.notClosedRed = ee->notClosedRedVisible();
+    key.dashed = ee->selectEntityDashShow();
+    key.renderHints = int(painter->renderHints());
+    key.documentChanges = doc->changes();
+    key.updates = m_updates.load();
+    key.colors = ee->layerColor();
+    key.frozen = ee->layerFrozen();
+    key.visible = ee->layerVisible();
+    key.font = painter->font().key();
+    const int pw = int(std::ceil(w * key.pixelRatio)), ph = int(std::ceil(h * key.pixelRatio));
+    if (pw > 0 && ph > 0 && std::isfinite(f) && f > 0) {
+        if (m_scene.isNull() || !(key == m_sceneKey)) {
+            m_sceneKey = SceneKey();
+            if (m_scene.width() != pw || m_scene.height() != ph)
+                m_scene = QImage(pw, ph, QImage::Format_ARGB32_Premultiplied);
+            m_scene.setDevicePixelRatio(key.pixelRatio);
+            m_scene.fill(Qt::transparent);
+            QPainter scene(&m_scene);
+            scene.setRenderHints(painter->renderHints());
+            scene.setFont(painter->font());
+            scene.setPen(painter->pen());
+            scene.setBrush(painter->brush());
+            scene.setWorldTransform(world);
+            paintScene(&scene, world, int(std::ceil(w)), int(std::ceil(h)));
+            m_sceneKey = key;
+        }
+        painter->resetTransform();
+        painter->drawImage(QPointF(0, 0), m_scene);
+    }
+    painter->setWorldTransform(world);
 
     // Overlays.
     const KDeviceConfig* dc = KDeviceConfig::ins();

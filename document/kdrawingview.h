@@ -6,11 +6,14 @@
 #include "base/ovproperty.h"
 
 #include <QColor>
+#include <QImage>
 #include <QPointF>
 #include <QQuickPaintedItem>
 #include <QRectF>
 
+#include <atomic>
 #include <functional>
+#include <vector>
 
 class KDrawingView : public QQuickPaintedItem {
     Q_OBJECT
@@ -59,4 +62,25 @@ private:
     void changed();
     void zoom(const QPointF& ref, double step);
     bool queuedToGui(std::function<void()> call);
+    // The entities with their marks, painted with the world transform set.
+    void paintScene(QPainter* painter, const QTransform& world, int pixelWidth, int pixelHeight);
+
+    // What the scene's picture shows; a picture is painted again when any of it differs.
+    struct SceneKey {
+        double factor = 0, offsetX = 0, offsetY = 0, width = 0, height = 0, pixelRatio = 0;
+        double dragX = 0, dragY = 0, entityFactor = 0;
+        bool startPoints = false, order = false, jumps = false, arrows = false, notClosedRect = false,
+             notClosedRed = false, dashed = false;
+        int renderHints = 0;
+        quint64 documentChanges = 0, updates = 0;
+        QVector<QColor> colors;
+        QVector<bool> frozen, visible;
+        QString font;
+        bool operator==(const SceneKey& o) const;
+    };
+    SceneKey m_sceneKey;
+    QImage m_scene;
+    // Repaint requests (notifyUpdate) so far: an edit that changes an entity in place says so
+    // only through one.
+    std::atomic<quint64> m_updates{0};
 };

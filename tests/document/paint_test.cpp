@@ -4,7 +4,9 @@
 #include <QImage>
 #include <QPainter>
 
+#include <functional>
 #include <thread>
+#include <vector>
 
 using namespace doctest;
 
@@ -241,4 +243,40 @@ TEST_F(PaintTest, Overlays)
     u->setTagType(20); // outside the lists: no dot
     img = paint();
     EXPECT_NE(img.pixelColor(140, 140), kRed);
+}
+
+TEST_F(PaintTest, ThePictureFollowsEveryChangeBetweenFrames)
+{
+    const KEntityHandle e = line(20, 100, 100, 100, 1, 1); // screen row 100
+    doc()->addEntity(e);
+    const QColor magenta(Qt::magenta), darkYellow(Qt::darkYellow);
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        QPoint at;
+        QColor expected;
+    };
+    const std::vector<Step> steps = {
+        {"selected through the store", [&] { doc()->setEntityFlag(e, KEntity::Selected, true); }, {60, 100}, magenta},
+        {"changed in place, then a repaint asked for",
+         [&] {
+             e->setFlag(KEntity::Selected, false);
+             e->setFlag(KEntity::Cut, true);
+             emit view()->notifyUpdate();
+         },
+         {60, 100},
+         darkYellow},
+        {"panned", [&] { view()->setOffset(QPointF(0, 190)); }, {60, 90}, darkYellow},
+        {"layer hidden", [&] { KDrawingDocument::setLayerVisible(1, false); }, {60, 90}, kBlack},
+        {"layer shown", [&] { KDrawingDocument::setLayerVisible(1, true); }, {60, 90}, darkYellow},
+        {"removed", [&] { doc()->removeEntity(e); }, {60, 90}, kBlack},
+    };
+    QImage before = paint();
+    EXPECT_EQ(before.pixelColor(60, 100), kGreen);
+    EXPECT_EQ(paint(), before); // nothing changed, the same picture
+    for (const Step& s : steps) {
+        s.change();
+        const QImage img = paint();
+        EXPECT_EQ(img.pixelColor(s.at), s.expected) << s.what;
+    }
 }
