@@ -238,7 +238,7 @@ public:
     {
         for (const Run& r : runs)
             if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                ms[r.run_name.str()] = r.GetAdjustedRealTime();
+                ms[r.run_name.function_name + "/" + r.run_name.args] = r.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
     void table() const
@@ -249,25 +249,26 @@ public:
         long lastN = 0;
         for (long n : {10000L, 100000L, 1000000L}) {
             const auto get = [&](const char* name) {
-                const auto it = ms.find(std::string(name) + "/" + std::to_string(n) + "/real_time");
+                const auto it = ms.find(std::string(name) + "/" + std::to_string(n));
                 return it == ms.end() ? 0.0 : it->second;
             };
             const double still = get("BM_ViewFrame"), pan = get("BM_ViewPanFrame"), plain = get("BM_PlainPainter");
             if (still <= 0 || pan <= 0 || plain <= 0)
                 continue;
-            std::printf("%8ld %11.2f ms %11.2f ms %11.2f ms %9.2fx %9.2fx   (%.0f / %.0f frames/s)\n", n, still, pan, plain,
-                        plain / still, plain / pan, 1000 / still, 1000 / pan);
+            std::printf("%8ld %11.2f ms %11.2f ms %11.2f ms %9.2fx %9.2fx   (%.0f / %.0f frames/s)\n", n, still, pan,
+                        plain, plain / still, plain / pan, 1000 / still, 1000 / pan);
             if (lastN > 0) {
                 const double k = std::log(double(n) / lastN);
-                std::printf("%8s growth: still n^%.2f, panned n^%.2f, plain n^%.2f\n", "", std::log(still / last[0]) / k,
-                            std::log(pan / last[1]) / k, std::log(plain / last[2]) / k);
+                std::printf("%8s growth: still n^%.2f, panned n^%.2f, plain n^%.2f\n", "",
+                            std::log(still / last[0]) / k, std::log(pan / last[1]) / k, std::log(plain / last[2]) / k);
             }
             last[0] = still;
             last[1] = pan;
             last[2] = plain;
             lastN = n;
         }
-        std::printf("(ratio = plain time / ours; frames of the view are shown by the window, the plain painter only paints)\n");
+        std::printf(
+            "(ratio = plain time / ours; frames of the view are shown by the window, the plain painter only paints)\n");
     }
 };
 

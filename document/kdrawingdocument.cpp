@@ -172,10 +172,10 @@ void KDrawingDocument::addEntity(const KEntityHandle& entity)
     if (!entity)
         return;
     ++m_revision;
-    ++m_changes;
     QWriteLocker l(&m_lock);
     m_entityIndex.insert(indexEntryOf(entity));
     showSelectionOnAddedParts(entity);
+    ++m_changes;
 }
 
 void KDrawingDocument::removeEntity(const KEntityHandle& entity)
@@ -184,25 +184,24 @@ void KDrawingDocument::removeEntity(const KEntityHandle& entity)
     if (!entity)
         return;
     ++m_revision;
-    ++m_changes;
     QWriteLocker l(&m_lock);
     m_entityIndex.remove(indexEntryOf(entity));
+    ++m_changes;
 }
 
 void KDrawingDocument::clear()
 {
     resetBreakPointFlags();
     ++m_revision;
-    ++m_changes;
     QWriteLocker l(&m_lock);
     m_entityIndex.clear();
+    ++m_changes;
 }
 
 void KDrawingDocument::replaceEntities(const QList<KEntityHandle>& entities)
 {
     resetBreakPointFlags();
     ++m_revision;
-    ++m_changes;
     std::vector<KIndexEntry> entries;
     entries.reserve(size_t(entities.size()));
     for (const KEntityHandle& e : entities) {
@@ -215,37 +214,38 @@ void KDrawingDocument::replaceEntities(const QList<KEntityHandle>& entities)
     KEntityIndex index(entries.begin(), entries.end());
     QWriteLocker l(&m_lock);
     m_entityIndex.swap(index);
+    ++m_changes;
 }
 
 void KDrawingDocument::setEntityFlag(const KEntityHandle& entity, quint16 mask, bool on)
 {
     if (!entity)
         return;
-    ++m_changes;
     QWriteLocker l(&m_lock);
     entity->setFlag(mask, on);
     if (mask & KEntity::Selected)
         showSelectionOnParts(entity);
+    ++m_changes; // after the change: whoever reads the count first sees it
 }
 
 void KDrawingDocument::setOrderIndexes(const QList<QPair<KEntityHandle, int>>& numbers)
 {
-    ++m_changes;
     QWriteLocker l(&m_lock);
     for (const QPair<KEntityHandle, int>& n : numbers) {
         if (n.first)
             n.first->setOrderIndex(n.second);
     }
+    ++m_changes;
 }
 
 void KDrawingDocument::showSelectionOnPartsOfLayer(int layer)
 {
-    ++m_changes;
     QWriteLocker l(&m_lock);
     for (const KIndexEntry& e : m_entityIndex) {
         if (e.handle->layer() == layer && e.handle->flags() & KEntity::Selected)
             showSelectionOnParts(e.handle);
     }
+    ++m_changes;
 }
 
 int KDrawingDocument::count() const
@@ -466,7 +466,6 @@ bool KDrawingDocument::crossing(const KEntityHandle& entity, double x0, double y
 
 void KDrawingDocument::select(const QPointF& p1, const QPointF& p2)
 {
-    ++m_changes;
     const ViewTransform t = viewTransform();
     const QPointF w1 = t.toWorld(p1), w2 = t.toWorld(p2);
     const double e = kPickPixels / t.factor;
@@ -512,6 +511,7 @@ void KDrawingDocument::select(const QPointF& p1, const QPointF& p2)
             }
         }
     }
+    ++m_changes;
     if (m_selectionObserver)
         m_selectionObserver();
 }

@@ -150,6 +150,23 @@ private:
     std::vector<quint64> m_taken;
 };
 
+// The counts and the marker list of the last paint, with what they were taken from: like the
+// picture, they are taken again only when the drawing or a repaint request says it changed.
+// There is one view in the process.
+struct Counted {
+    bool valid = false;
+    quint64 documentChanges = 0, updates = 0;
+    QVector<bool> frozen;
+    int selected = 0, flatten = 0;
+    QList<KEntityHandle> markers;
+};
+
+Counted& counted()
+{
+    static Counted c;
+    return c;
+}
+
 } // namespace
 
 KDrawingView* KDrawingView::ins()
@@ -448,9 +465,22 @@ void KDrawingView::paint(QPainter* painter)
     if (!painter)
         return;
     KDrawingDocument* doc = KDrawingDocument::ins();
+    const quint64 documentChanges = doc->changes(), updates = m_updates.load();
+    const QVector<bool> frozen = KEntityEnvironment::ins()->layerFrozen();
+    Counted& c = counted();
+    if (!c.valid || c.documentChanges != documentChanges || c.updates != updates || c.frozen != frozen) {
+        c.valid = false;
+        c.selected = doc->selectedCount();
+        c.flatten = doc->flattenCount();
+        c.markers = doc->markerEntities();
+        c.documentChanges = documentChanges;
+        c.updates = updates;
+        c.frozen = frozen;
+        c.valid = true;
+    }
     setEntitiesCount(doc->count());
-    setSelectedCount(doc->selectedCount());
-    setFlattenCount(doc->flattenCount());
+    setSelectedCount(c.selected);
+    setFlattenCount(c.flatten);
 
     const double f = m_factor;
     const double w = width(), h = height();
@@ -479,10 +509,10 @@ void KDrawingView::paint(QPainter* painter)
     key.notClosedRed = ee->notClosedRedVisible();
     key.dashed = ee->selectEntityDashShow();
     key.renderHints = int(painter->renderHints());
-    key.documentChanges = doc->changes();
-    key.updates = m_updates.load();
+    key.documentChanges = documentChanges;
+    key.updates = updates;
     key.colors = ee->layerColor();
-    key.frozen = ee->layerFrozen();
+    key.frozen = frozen;
     key.visible = ee->layerVisible();
     key.font = painter->font().key();
     const int pw = int(std::ceil(w * key.pixelRatio)), ph = int(std::ceil(h * key.pixelRatio));
@@ -535,7 +565,7 @@ void KDrawingView::paint(QPainter* painter)
     painter->setPen(QPen(Qt::red));
     painter->setBrush(Qt::NoBrush);
     int n = 0;
-    for (const KEntityHandle& m : doc->markerEntities()) {
+    for (const KEntityHandle& m : c.markers) {
         const QPointF c((m->minX() + m->maxX()) / 2, (m->minY() + m->maxY()) / 2);
         painter->drawStaticText(world.map(c), QStaticText(QString::number(++n)));
     }

@@ -255,9 +255,14 @@ TEST_F(PaintTest, ThePictureFollowsEveryChangeBetweenFrames)
         std::function<void()> change;
         QPoint at;
         QColor expected;
+        int selected;
     };
     const std::vector<Step> steps = {
-        {"selected through the store", [&] { doc()->setEntityFlag(e, KEntity::Selected, true); }, {60, 100}, magenta},
+        {"selected through the store",
+         [&] { doc()->setEntityFlag(e, KEntity::Selected, true); },
+         {60, 100},
+         magenta,
+         1},
         {"changed in place, then a repaint asked for",
          [&] {
              e->setFlag(KEntity::Selected, false);
@@ -265,11 +270,12 @@ TEST_F(PaintTest, ThePictureFollowsEveryChangeBetweenFrames)
              emit view()->notifyUpdate();
          },
          {60, 100},
-         darkYellow},
-        {"panned", [&] { view()->setOffset(QPointF(0, 190)); }, {60, 90}, darkYellow},
-        {"layer hidden", [&] { KDrawingDocument::setLayerVisible(1, false); }, {60, 90}, kBlack},
-        {"layer shown", [&] { KDrawingDocument::setLayerVisible(1, true); }, {60, 90}, darkYellow},
-        {"removed", [&] { doc()->removeEntity(e); }, {60, 90}, kBlack},
+         darkYellow,
+         0},
+        {"panned", [&] { view()->setOffset(QPointF(0, 190)); }, {60, 90}, darkYellow, 0},
+        {"layer hidden", [&] { KDrawingDocument::setLayerVisible(1, false); }, {60, 90}, kBlack, 0},
+        {"layer shown", [&] { KDrawingDocument::setLayerVisible(1, true); }, {60, 90}, darkYellow, 0},
+        {"removed", [&] { doc()->removeEntity(e); }, {60, 90}, kBlack, 0},
     };
     QImage before = paint();
     EXPECT_EQ(before.pixelColor(60, 100), kGreen);
@@ -278,5 +284,6 @@ TEST_F(PaintTest, ThePictureFollowsEveryChangeBetweenFrames)
         s.change();
         const QImage img = paint();
         EXPECT_EQ(img.pixelColor(s.at), s.expected) << s.what;
+        EXPECT_EQ(view()->selectedCount(), s.selected) << s.what;
     }
 }
