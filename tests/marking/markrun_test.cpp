@@ -211,6 +211,16 @@ TEST_F(RunPeer, RangeChecks)
     EXPECT_FALSE(m_process.checkGalvoRange(list));
     EXPECT_EQ(m_messages, QStringList{"第3个图形超出振镜加工范围,请切换电机-振镜模式或者修改图形大小!"});
     EXPECT_TRUE(m_process.checkGalvoRange(list.mid(0, 2)));
+
+    // A line as long as the field (50; its box reaches a hair past its ends) passes, one step
+    // more in either direction does not.
+    const struct {
+        double w, h;
+        bool fits;
+    } sizes[] = {{50, 0, true},     {50.01, 0, false}, {0, 50, true},
+                 {0, 50.01, false}, {50, 50, true},    {50.01, 50, false}};
+    for (const auto& c : sizes)
+        EXPECT_EQ(m_process.checkGalvoRange({line(1, 1, 10, 10, 10 + c.w, 10 + c.h)}), c.fits) << c.w << " x " << c.h;
 }
 
 TEST_F(RunPeer, ATooLargeGalvoEntityEndsTheRunWhereItStands)
