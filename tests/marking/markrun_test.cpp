@@ -366,6 +366,31 @@ TEST_F(RunPeer, AStopEndsTheWholeRunAfterTheEntityInHand)
     }
 }
 
+TEST_F(RunPeer, AnAbortedEntityStopsTheAxesAndSwitchesTheRunOutputOff)
+{
+    // Outputs 12 and 13 on: the abort switches 12 off and leaves the other as it was.
+    m_peer->setIoWord("GPOUT", 1, (1 << 12) | (1 << 13));
+    KWorkParamSettings::ins()->setBackDownMaterialPos(true);
+    const QList<KEntityHandle> three = {line(1, 1, 10, 10, 20, 10), line(2, 3, 30, 10, 40, 10),
+                                        line(3, 1, 50, 10, 60, 10)};
+    setModel(3, 1);
+    QSignalSpy refresh(KJOGMotion::ins(), &KJOGMotion::refreshSignal);
+    motiontest::LogCapture log;
+    m_process.abortAt = 2;
+    m_process.markEntities(three);
+    EXPECT_EQ(m_process.calls(), (QStringList{"galvo 1", "motor 2"}));
+    EXPECT_EQ(m_peer->ioWord("GPOUT", 1), 1 << 13);
+    const Strings s = sent();
+    const auto at = [&s](const std::string& x) { return std::find(s.begin(), s.end(), x) - s.begin(); };
+    EXPECT_LT(at("#1J/"), at("*GPOUT1=8192"));
+    EXPECT_LT(at("#2J/"), at("*GPOUT1=8192"));
+    EXPECT_LT(at("*GPOUT1=8192"), long(s.size()));
+    EXPECT_TRUE(endsWith(s, kEndLines));
+    EXPECT_EQ(refresh.count(), 1);
+    EXPECT_EQ(cutter()->getCurCutTimes(), 0); // no pass completed, no unload move
+    EXPECT_FALSE(log.infos().contains(QStringLiteral("加工结束，正在回到下料位")));
+}
+
 TEST_F(RunPeer, BackToTheUnloadPositionAfterEachPass)
 {
     KWorkParamSettings* w = KWorkParamSettings::ins();
