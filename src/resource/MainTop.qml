@@ -280,7 +280,8 @@ Rectangle {
                     Entry { objectName: "manualOrderEnd"; text: qsTr("结束手动排序"); run: function() { endManualOrder(); edited() } }
                     Entry { objectName: "cutBefore"; text: qsTr("设置已加工..."); run: function() { openDialog(id_cutBeforeDialog) } }
                     MenuSeparator {}
-                    Entry { objectName: "checkLeads"; text: qsTr("引线检查"); run: function() { actionDispatch.checkLeadwire() } }
+                    // Later: the check asks in boxes of its own, and the menu closes first.
+                    Entry { objectName: "checkLeads"; text: qsTr("引线检查"); run: function() { Qt.callLater(actionDispatch.checkLeadwire) } }
                     Entry { objectName: "autoOptim"; text: qsTr("一键优化"); run: function() { actionDispatch.autoOptim(false); edited() } }
                     Entry { objectName: "autoOptimCentre"; text: qsTr("一键优化并居中"); run: function() { actionDispatch.autoOptim(true); edited() } }
                 }

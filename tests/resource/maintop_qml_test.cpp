@@ -629,6 +629,7 @@ TEST_F(MainTopQml, LeadCheckShowsItsProgressAndOptimisationCentresTheDrawing)
         return KPromptAnswer();
     });
     trigger("checkLeads");
+    EXPECT_TRUE(ov::test::waitUntil([&] { return !told.isEmpty(); }, 3000));
     KPromptService::ins()->clearResponder();
     EXPECT_TRUE(shownDuringCheck);
     EXPECT_EQ(told, QStringList{QStringLiteral("引线检查通过！ ")});
