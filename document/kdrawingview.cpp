@@ -167,6 +167,18 @@ Counted& counted()
     return c;
 }
 
+// Set while the view tells of a fit, zoom or pan of its own: no entity changed, so the counts
+// stay (the picture follows the transform anyway). Per thread: a repaint request from another
+// thread meanwhile still counts.
+thread_local bool transformOnly = false;
+
+void announceTransform(KDrawingView* view)
+{
+    transformOnly = true;
+    emit view->notifyUpdate();
+    transformOnly = false;
+}
+
 } // namespace
 
 KDrawingView* KDrawingView::ins()
@@ -234,7 +246,7 @@ void KDrawingView::fitRect(QRectF rect)
     setFactor(1.0 / s);
     const QPointF c = rect.center();
     setOffset(QPointF(w / 2 - c.x() * m_factor, c.y() * m_factor + h / 2));
-    emit notifyUpdate();
+    announceTransform(this);
 }
 
 void KDrawingView::fitAll()
@@ -275,7 +287,7 @@ void KDrawingView::zoom(const QPointF& ref, double step)
         return;
     setOffset(offset);
     setFactor(f);
-    emit notifyUpdate();
+    announceTransform(this);
 }
 
 void KDrawingView::zoomIn(QPointF ref)
@@ -299,7 +311,7 @@ void KDrawingView::move(QPointF delta)
     if (!withinDrawing(delta) || !drawableView(m_offset + delta, m_factor))
         return;
     setOffset(m_offset + delta);
-    emit notifyUpdate();
+    announceTransform(this);
 }
 
 bool KDrawingView::SceneKey::operator==(const SceneKey& o) const
