@@ -6266,6 +6266,30 @@
         <source>HexSight建模</source>
         <translation>Model with HexSight</translation>
     </message>
+    <message>
+        <source>工位偏移</source>
+        <translation>Station offsets</translation>
+    </message>
+    <message>
+        <source>平台%1-%2号工位偏移</source>
+        <translation>Platform %1, station %2 offset</translation>
+    </message>
+    <message>
+        <source>获取</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>定点移动</source>
+        <translation>Move to point</translation>
+    </message>
+    <message>
+        <source>移动平台到此位置</source>
+        <translation>Move platform here</translation>
+    </message>
+    <message>
+        <source>移动相机到此位置</source>
+        <translation>Move camera here</translation>
+    </message>
 </context>
 <context>
     <name>WorkParamSetting</name>

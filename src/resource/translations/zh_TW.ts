@@ -6266,6 +6266,30 @@
         <source>HexSight建模</source>
         <translation>HexSight建模</translation>
     </message>
+    <message>
+        <source>工位偏移</source>
+        <translation>工位偏移</translation>
+    </message>
+    <message>
+        <source>平台%1-%2号工位偏移</source>
+        <translation>平台%1-%2號工位偏移</translation>
+    </message>
+    <message>
+        <source>获取</source>
+        <translation>讀取</translation>
+    </message>
+    <message>
+        <source>定点移动</source>
+        <translation>定點移動</translation>
+    </message>
+    <message>
+        <source>移动平台到此位置</source>
+        <translation>移動平台到此位置</translation>
+    </message>
+    <message>
+        <source>移动相机到此位置</source>
+        <translation>移動相機到此位置</translation>
+    </message>
 </context>
 <context>
     <name>WorkParamSetting</name>
