@@ -4,7 +4,7 @@
 // start (the same directories again) to the first frame of the login window, and the shutdown
 // on SIGTERM. Before timing, one run of each side must show its window and end with status 0 on
 // SIGTERM, and ours must have written its configuration during that shutdown. Then the step
-// lines of the median warm run of ours show where the time goes.
+// lines of the median warm and first runs of ours show where the time goes.
 //
 //   bench_app_startup [--runs N]     (runs itself under xvfb-run when there is no display)
 //
@@ -31,8 +31,8 @@
 #include <cstring>
 #include <memory>
 #include <sys/socket.h>
-#include <utility>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -125,9 +125,9 @@ bool prepare(const Dirs& d)
         QFile f(app + QLatin1Char('/') + QLatin1String(name));
         return f.open(QIODevice::WriteOnly) && f.write(text) > 0;
     };
-    return QFile::copy(binDir() + QStringLiteral("/libcardlink.so"), app + QStringLiteral("/libcardlink.so")) &&
-           write("data/CardConfig.json", R"({"cardCommPara": "127.0.0.1|127.0.0.1", "cardCommPort": [1, 1]})") &&
-           write("data/users.init", R"({"admin":"admin-pw","technician":"tech-pw","operator":"op-pw"})");
+    return QFile::copy(binDir() + QStringLiteral("/libcardlink.so"), app + QStringLiteral("/libcardlink.so"))
+        && write("data/CardConfig.json", R"({"cardCommPara": "127.0.0.1|127.0.0.1", "cardCommPort": [1, 1]})")
+        && write("data/users.init", R"({"admin":"admin-pw","technician":"tech-pw","operator":"op-pw"})");
 }
 
 QProcessEnvironment envFor(const Dirs& d)
@@ -165,7 +165,8 @@ Run runOnce(const Dirs& d, bool ours)
             pending.remove(0, nl + 1);
             const auto m = line.match(text);
             if (m.hasMatch())
-                r.steps.push_back({m.captured(1).toDouble() - t0, m.captured(2), m.captured(3), m.captured(4).toDouble()});
+                r.steps.push_back(
+                    {m.captured(1).toDouble() - t0, m.captured(2), m.captured(3), m.captured(4).toDouble()});
         }
     };
     auto hasFrame = [&] {
@@ -228,8 +229,8 @@ Run runOnce(const Dirs& d, bool ours)
         // The shutdown saves the main configuration; it must be there, whole, and new.
         QFile f(config);
         const QFileInfo info(config);
-        if (!f.open(QIODevice::ReadOnly) || QJsonDocument::fromJson(f.readAll()).isNull() ||
-            info.lastModified() < before.addMSecs(-5)) {
+        if (!f.open(QIODevice::ReadOnly) || QJsonDocument::fromJson(f.readAll()).isNull()
+            || info.lastModified() < before.addMSecs(-5)) {
             r.error = QStringLiteral("configuration not saved by the shutdown");
             return r;
         }
@@ -246,7 +247,7 @@ double median(std::vector<double> v)
 
 struct Series {
     std::vector<double> first, warm, stop;
-    std::vector<Run> warmRuns;
+    std::vector<Run> firstRuns, warmRuns;
 };
 
 // `runs` first starts, each in fresh directories and followed by one warm start there.
@@ -267,8 +268,7 @@ bool measure(bool ours, int runs, Series& out)
             }
             (warm ? out.warm : out.first).push_back(r.firstFrame);
             out.stop.push_back(r.shutdown);
-            if (warm)
-                out.warmRuns.push_back(std::move(r));
+            (warm ? out.warmRuns : out.firstRuns).push_back(std::move(r));
         }
     }
     return true;
@@ -289,15 +289,25 @@ void printRow(const char* name, const std::vector<double>& ours, const std::vect
                 target, met ? "met" : "NOT met");
 }
 
-void printSteps(const Run& r)
+const Run& medianRun(const std::vector<Run>& runs)
 {
-    std::printf("\nwhere the time goes (median warm start of ours; ms after the process was started):\n");
+    std::vector<const Run*> byTime;
+    for (const Run& r : runs)
+        byTime.push_back(&r);
+    std::sort(byTime.begin(), byTime.end(), [](const Run* a, const Run* b) { return a->firstFrame < b->firstFrame; });
+    return *byTime[byTime.size() / 2];
+}
+
+void printSteps(const char* which, const Run& r)
+{
+    std::printf("\nwhere the time goes (median %s start of ours and its shutdown; ms after the process was started):\n",
+                which);
     std::printf("%10s %10s  %-7s %s\n", "at", "took", "kind", "step");
     double small = 0;
     int smallCount = 0;
     for (const Step& s : r.steps) {
-        const bool mark = s.what == QLatin1String("main") || s.what == QLatin1String("frame") ||
-                          s.what == QLatin1String("bench") || s.what == QLatin1String("shell");
+        const bool mark = s.what == QLatin1String("main") || s.what == QLatin1String("frame")
+            || s.what == QLatin1String("bench") || s.what == QLatin1String("shell");
         if (!mark && s.ms < 1.0) {
             small += s.ms;
             ++smallCount;
@@ -348,10 +358,7 @@ int main(int argc, char** argv)
     printRow("warm start to login", ours.warm, peer.warm, "ratio >= 0.50 (within 2x)", 0.5, 0);
     printRow("shutdown on SIGTERM", ours.stop, peer.stop, "ours under 200 ms", 0, 200);
 
-    std::vector<std::pair<double, const Run*>> byTime;
-    for (const Run& r : ours.warmRuns)
-        byTime.emplace_back(r.firstFrame, &r);
-    std::sort(byTime.begin(), byTime.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    printSteps(*byTime[byTime.size() / 2].second);
+    printSteps("warm", medianRun(ours.warmRuns));
+    printSteps("first", medianRun(ours.firstRuns));
     return 0;
 }
