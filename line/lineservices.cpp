@@ -16,6 +16,7 @@
 #include "line/seektarget.h"
 #include "marking/kmarkprocess.h"
 #include "settings/configsections.h"
+#include "settings/extendedparameter.h"
 #include "vision/kmarklocatoraction.h"
 
 #include <QDebug>
@@ -41,6 +42,17 @@ void readPlcLink(const QJsonObject& o)
 }
 
 QJsonObject writePlcLink() { return QJsonObject{{"host", PlcComm::host()}, {"port", int(PlcComm::port())}}; }
+
+// The PLC request loop runs once the operator has switched the PLC automation on (or it was
+// on when the program started), so a machine without a PLC sends it nothing; the loop serves
+// requests only while the switch stays on.
+QMetaObject::Connection g_plcSwitch;
+
+void startPlcLoopIfSwitchedOn()
+{
+    if (ExtendedParameter::ins()->usePLCSignal())
+        PLCTcpSocket::ins()->initPlcCommunication();
+}
 
 } // namespace
 
@@ -74,7 +86,16 @@ void registerLineServices(ServiceTable& table)
     table.add(Service::of<PlcPollingThread>("PlcPollingThread")
                   .context("PlcPoll", 49)
                   .joins(150)
-                  .start(StartPhase::Services, 42, installCapturePorts));
+                  .start(StartPhase::Services, 42, installCapturePorts)
+                  .start(StartPhase::Ready, 20,
+                         [] {
+                             PLCTcpSocket::ins()->setPolling(PlcPollingThread::ins());
+                             g_plcSwitch =
+                                 QObject::connect(ExtendedParameter::ins(), &ExtendedParameter::usePLCSignalChanged,
+                                                  PLCTcpSocket::ins(), startPlcLoopIfSwitchedOn);
+                             startPlcLoopIfSwitchedOn();
+                         })
+                  .stop(StopPhase::Halt, 20, [] { QObject::disconnect(g_plcSwitch); }));
     table.add(Service::of<codeReader>("codeReader").context("codeRead", 50).joins(160));
     table.add(Service::of<SeekTarget>("SeekTarget").context("seekTarget", 52).joins(170));
     table.add(Service::of<Plat_1_MoveAxis>("Plat_1_MoveAxis").joins(172));

@@ -525,6 +525,93 @@ KWindow2 {
                             onToggled: cameraOperat.bVerticalTest = checked
                         }
                     }
+                    // The camera offsets of the stations, relative to the zero point. "获取"
+                    // takes the current position for the platform in use, so the other
+                    // platform's boxes are typed only.
+                    KGroupBox {
+                        objectName: "stationOffsets"
+                        title: qsTr("工位偏移")
+                        Layout.fillWidth: true
+                        ColumnLayout {
+                            spacing: 4
+                            Repeater {
+                                model: 8
+                                delegate: KGroupBox {
+                                    readonly property int plat: index < 4 ? 1 : 2
+                                    readonly property int station: index % 4 + 1
+                                    readonly property string xName: "fOffsetX" + (index + 1)
+                                    readonly property string yName: "fOffsetY" + (index + 1)
+                                    objectName: "station" + (index + 1)
+                                    title: qsTr("平台%1-%2号工位偏移").arg(plat).arg(station)
+                                    Layout.fillWidth: true
+                                    RowLayout {
+                                        spacing: 4
+                                        Label { text: "X" }
+                                        TextField {
+                                            objectName: "station" + (index + 1) + "X"
+                                            text: String(id_mainWindow.round(extendedParameter[xName]))
+                                            selectByMouse: true
+                                            Layout.preferredWidth: 64
+                                            onEditingFinished: root.writeReal(extendedParameter, xName, text)
+                                        }
+                                        Label { text: "Y" }
+                                        TextField {
+                                            objectName: "station" + (index + 1) + "Y"
+                                            text: String(id_mainWindow.round(extendedParameter[yName]))
+                                            selectByMouse: true
+                                            Layout.preferredWidth: 64
+                                            onEditingFinished: root.writeReal(extendedParameter, yName, text)
+                                        }
+                                        KButton {
+                                            objectName: "station" + (index + 1) + "Take"
+                                            text: qsTr("获取")
+                                            enabled: extendedParameter.currentPlatform === plat - 1
+                                            onClicked: cameraOperat.calcOBSC_Postion(station)
+                                        }
+                                    }
+                                }
+                            }
+                        }
+                    }
+                    // A point of the drawing (from the zero point) to bring the platform or the
+                    // camera of the current station to.
+                    KGroupBox {
+                        objectName: "moveToPoint"
+                        title: qsTr("定点移动")
+                        Layout.fillWidth: true
+                        ColumnLayout {
+                            spacing: 4
+                            RowLayout {
+                                spacing: 4
+                                Label { text: "X" }
+                                TextField {
+                                    objectName: "moveToPointX"
+                                    text: String(id_mainWindow.round(cameraOperat.moveToPointX))
+                                    selectByMouse: true
+                                    Layout.preferredWidth: 80
+                                    onEditingFinished: root.writeReal(cameraOperat, "moveToPointX", text)
+                                }
+                                Label { text: "Y" }
+                                TextField {
+                                    objectName: "moveToPointY"
+                                    text: String(id_mainWindow.round(cameraOperat.moveToPointY))
+                                    selectByMouse: true
+                                    Layout.preferredWidth: 80
+                                    onEditingFinished: root.writeReal(cameraOperat, "moveToPointY", text)
+                                }
+                            }
+                            KButton {
+                                objectName: "movePlatToPoint"
+                                text: qsTr("移动平台到此位置")
+                                onClicked: cameraOperat.movePlatToCurPos()
+                            }
+                            KButton {
+                                objectName: "moveCameraToPoint"
+                                text: qsTr("移动相机到此位置")
+                                onClicked: cameraOperat.moveCCDToCurPos()
+                            }
+                        }
+                    }
                     RowLayout {
                         spacing: 4
                         Label { text: qsTr("试刻图形") }

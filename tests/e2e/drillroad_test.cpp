@@ -40,9 +40,9 @@ TEST_F(DrillRoad, TheSheetIsDrilledWhereItsMarksPutItAndTheLineHearsOfIt)
     for (const auto& s : sheets)
         placeSheet(s.station, s.angle, s.shift);
 
-    // The PLC: stations 2 and 4 carry no glass; the request loop runs.
+    // The PLC: stations 2 and 4 carry no glass. The request loop runs since the PLC
+    // automation was switched on.
     m_plc.setWord(303, plcWord("0A00"));
-    call(context("PlcPoll"), "start");
     // The capture request: the stations with glass are captured, then the echo is cleared.
     m_plc.setWord(300, plcWord("6500"));
     ASSERT_TRUE(waitFor([&] { return m_plc.word(400) == plcWord("6500"); }, 10000)) << "no echo of the capture";
