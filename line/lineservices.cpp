@@ -2,6 +2,7 @@
 
 #include "base/servicetable.h"
 #include "calibration/kgalvocali.h"
+#include "drilling/cuttingthreadcontorls.h"
 #include "line/codereader.h"
 #include "line/machinethreads.h"
 #include "line/messystemmodel.h"
@@ -54,6 +55,17 @@ void startPlcLoopIfSwitchedOn()
         PLCTcpSocket::ins()->initPlcCommunication();
 }
 
+// A completed job reports its parts to the MES agent; a dry run or a stopped job processed
+// nothing, so it reports nothing.
+QMetaObject::Connection g_jobEnd;
+
+void uploadTracesOfEndedJob()
+{
+    const CuttingThreadContorls* c = CuttingThreadContorls::ins();
+    if (!c->isRunning() && c->lastJobCompleted() && !c->lastJobDryRun())
+        MESSystemModel::ins()->sendJobTraces(c->lastJobHeads());
+}
+
 } // namespace
 
 void registerLineServices(ServiceTable& table)
@@ -104,7 +116,16 @@ void registerLineServices(ServiceTable& table)
     table.add(Service::of<axisZ2Thread>("axisZ2Thread").joins(177));
     table.add(Service::of<axisZ3Thread>("axisZ3Thread").joins(178));
     table.add(Service::of<axisZ4Thread>("axisZ4Thread").joins(179));
-    table.add(Service::of<MESSystemModel>("MESSystemModel").context("MESSystem", 55));
+    table.add(Service::of<MESSystemModel>("MESSystemModel")
+                  .context("MESSystem", 55)
+                  .start(StartPhase::Ready, 21,
+                         [] {
+                             // Queued: the job ends on its own thread, the uploads run on the GUI thread.
+                             g_jobEnd = QObject::connect(CuttingThreadContorls::ins(),
+                                                         &CuttingThreadContorls::isRunningChanged,
+                                                         MESSystemModel::ins(), uploadTracesOfEndedJob);
+                         })
+                  .stop(StopPhase::Halt, 21, [] { QObject::disconnect(g_jobEnd); }));
 
     ConfigSections::ins().addObject(
         QStringLiteral("codeReader"), [](const QJsonObject& o) { codeReader::ins()->fromJson(o); },

@@ -126,6 +126,7 @@ KWindow2 {
         property alias caption: id_nrCaption.text
         property alias unit: id_nrUnit.text
         property alias field: id_nrField
+        property int fieldWidth: 100
         property string value
         signal edited(string text)
         spacing: 4
@@ -139,7 +140,7 @@ KWindow2 {
             objectName: id_nr.objectName + "Field"
             text: id_nr.value
             selectByMouse: true
-            Layout.preferredWidth: 100
+            Layout.preferredWidth: id_nr.fieldWidth
             onEditingFinished: id_nr.edited(text)
         }
         Label { id: id_nrUnit }
@@ -201,7 +202,7 @@ KWindow2 {
                         title: qsTr("识别方式")
                         Layout.fillWidth: true
                         GridLayout {
-                            columns: 3
+                            columns: 2
                             Repeater {
                                 model: [qsTr("圆"), qsTr("十字"), qsTr("模型"), qsTr("图像中心"), qsTr("线")]
                                 delegate: KRadioButton {
@@ -395,9 +396,10 @@ KWindow2 {
                             onToggled: visionView.mirrorY = checked
                         }
                     }
-                    // A new make takes effect at once: the camera is bound anew.
-                    RowLayout {
-                        spacing: 6
+                    // A new make takes effect at once: the camera is bound anew. The box has a
+                    // line of its own: with its caption it is wider than the panel.
+                    ColumnLayout {
+                        spacing: 2
                         Label { text: qsTr("相机品牌: ") }
                         KComboBox {
                             id: cameraMakeBox
@@ -492,6 +494,7 @@ KWindow2 {
                         NumberRow {
                             objectName: "cameraHeight"
                             caption: qsTr("清晰位置: ")
+                            fieldWidth: 60
                             value: String(id_mainWindow.round(visionView.cameraHeight))
                             onEdited: root.writeReal(visionView, "cameraHeight", text)
                         }
