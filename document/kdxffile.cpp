@@ -27,13 +27,17 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dxflib/dl_creationadapter.h>
 #include <dxflib/dl_dxf.h>
 #include <istream>
+#include <map>
 #include <memory>
 #include <streambuf>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -47,6 +51,13 @@ std::atomic<qint64>& entityCap()
 {
     static std::atomic<qint64> cap{kDxfMaxEntities};
     return cap;
+}
+
+// The entity and its count in one allocation: an import makes millions.
+template <class T, class... Args>
+KEntityHandle make(Args&&... args)
+{
+    return QSharedPointer<T>::create(std::forward<Args>(args)...);
 }
 
 bool allFinite(std::initializer_list<double> values)
@@ -86,7 +97,7 @@ public:
     {
         if (!allFinite({d.x, d.y}))
             return skip();
-        collect(KEntityHandle(new KEntityPoint(d.x, d.y)));
+        collect(make<KEntityPoint>(d.x, d.y));
     }
 
     void addLine(const DL_LineData& d) override
@@ -95,7 +106,7 @@ public:
             return skip();
         if (std::fabs(d.x2 - d.x1) < kTiny && std::fabs(d.y2 - d.y1) < kTiny)
             return;
-        collect(KEntityHandle(new KEntityLine(d.x1, d.y1, d.x2, d.y2)));
+        collect(make<KEntityLine>(d.x1, d.y1, d.x2, d.y2));
     }
 
     void addArc(const DL_ArcData& d) override
@@ -121,7 +132,7 @@ public:
             else if (end < -360)
                 end += 360;
         }
-        collect(KEntityHandle(new KEntityArc(cx, d.cy, d.radius, start * kPi / 180, end * kPi / 180)));
+        collect(make<KEntityArc>(cx, d.cy, d.radius, start * kPi / 180, end * kPi / 180));
     }
 
     void addCircle(const DL_CircleData& d) override
@@ -130,8 +141,7 @@ public:
             return skip();
         const bool mirrored = extrusionZ() < 0;
         // A negative radius is the circle of its size, as other readers take it.
-        collect(
-            KEntityHandle(new KEntityCircle(mirrored ? -d.cx : d.cx, d.cy, std::fabs(d.radius), kPi / 4, mirrored)));
+        collect(make<KEntityCircle>(mirrored ? -d.cx : d.cx, d.cy, std::fabs(d.radius), kPi / 4, mirrored));
     }
 
     void addEllipse(const DL_EllipseData& d) override
@@ -161,7 +171,7 @@ public:
             else if (end < -2 * kPi)
                 end += 2 * kPi;
         }
-        collect(KEntityHandle(new KEntityEllipse(d.cx, d.cy, d.mx, d.my, d.ratio, start, end)));
+        collect(make<KEntityEllipse>(d.cx, d.cy, d.mx, d.my, d.ratio, start, end));
     }
 
     void addPolyline(const DL_PolylineData& d) override
@@ -207,8 +217,9 @@ public:
         finishSpline();
     }
 
-    // The collected entities in cutting order, with layer and order index set.
-    QList<KEntityHandle> addToDocument() const;
+    // The collected entities in cutting order, with layer and order index set; the groups
+    // are emptied as they are handed out.
+    std::vector<KEntityHandle> addToDocument();
 
     bool failed = false;
     // Entities left out for numbers a drawing cannot hold.
@@ -223,7 +234,7 @@ private:
             qWarning().noquote() << why;
         failed = true;
     }
-    void collect(const KEntityHandle& e) { collect(e, getAttributes().getLayer()); }
+    void collect(const KEntityHandle& e) { collect(e, attributes.getLayer()); }
     void collect(const KEntityHandle& e, const std::string& layer);
     void finishPolyline();
     void finishSpline();
@@ -231,7 +242,10 @@ private:
 
     std::string currentBlock;
     QMap<std::string, KDxfBlock> blocks;
-    QMap<std::string, QList<KEntityHandle>> layerGroups;
+    // Node-based: the group of the last layer stays where it is while others are added.
+    std::map<std::string, std::vector<KEntityHandle>> layerGroups;
+    std::vector<KEntityHandle>* lastGroup = nullptr;
+    std::string lastLayer;
     QList<KPolylineVertex> vertices;
     bool closed = false;
     bool polylineMirrored = false;
@@ -264,7 +278,12 @@ void KDxfImport::collect(const KEntityHandle& e, const std::string& layer)
     }
     if (!drawable(*e))
         return skip();
-    layerGroups[layer] << e;
+    // Files mostly hold long runs on one layer.
+    if (!lastGroup || layer != lastLayer) {
+        lastGroup = &layerGroups[layer];
+        lastLayer = layer;
+    }
+    lastGroup->push_back(e);
 }
 
 void KDxfImport::finishPolyline()
@@ -279,7 +298,7 @@ void KDxfImport::finishPolyline()
         const bool degenerate = vertices.size() == 2 && std::fabs(vertices[1].x - vertices[0].x) < kTiny
             && std::fabs(vertices[1].y - vertices[0].y) < kTiny;
         if (!degenerate)
-            collect(KEntityHandle(new KEntityPolyline(vertices)));
+            collect(make<KEntityPolyline>(vertices));
     }
     vertices.clear();
 }
@@ -323,7 +342,7 @@ void KDxfImport::makeSpline()
             v << KPolylineVertex{p.x(), p.y(), 0};
         if (closed && !(v.last().x == v.first().x && v.last().y == v.first().y))
             v << v.first();
-        collect(KEntityHandle(new KEntityPolyline(v)));
+        collect(make<KEntityPolyline>(v));
         return;
     }
 
@@ -372,7 +391,7 @@ void KDxfImport::makeSpline()
     bsplineFree(&spline);
     bsplineFree(&beziers);
     if (path.elementCount() > 1)
-        collect(KEntityHandle(new KEntitySpline(path)));
+        collect(make<KEntitySpline>(path));
 }
 
 void KDxfImport::addInsert(const DL_InsertData& d)
@@ -427,18 +446,24 @@ void KDxfImport::addInsert(const DL_InsertData& d)
     }
 }
 
-QList<KEntityHandle> KDxfImport::addToDocument() const
+std::vector<KEntityHandle> KDxfImport::addToDocument()
 {
-    QList<KEntityHandle> out;
+    std::size_t total = 0;
+    for (const auto& group : layerGroups)
+        total += group.second.size();
+    std::vector<KEntityHandle> out;
+    out.reserve(total);
     int order = 1;
-    for (auto it = layerGroups.cbegin(); it != layerGroups.cend(); ++it) {
-        const int layer = KDrawingDocument::ins()->layerIndex(QString::fromUtf8(it.key().c_str()));
-        for (const KEntityHandle& e : it.value()) {
+    for (auto& [name, group] : layerGroups) {
+        const int layer = KDrawingDocument::ins()->layerIndex(QString::fromUtf8(name.c_str()));
+        for (KEntityHandle& e : group) {
             e->setLayer(layer);
             e->setOrderIndex(order++);
-            out << e;
+            out.push_back(std::move(e));
         }
+        std::vector<KEntityHandle>().swap(group);
     }
+    lastGroup = nullptr;
     return out;
 }
 
@@ -464,34 +489,14 @@ std::vector<AnnouncedCount> announcedCounts(std::string_view type)
     return {};
 }
 
-// The lines as dxflib's reader takes them from a file, one by one: at most 1023 bytes each, a
-// longer line continuing in the next; without their line feed.
-class DxfLines {
-public:
-    explicit DxfLines(std::string_view data) : m_data(data) {}
-    bool next(std::string_view* line)
-    {
-        if (m_at >= m_data.size())
-            return false;
-        constexpr std::size_t kMaxLine = 1023;
-        const std::string_view room = m_data.substr(m_at, kMaxLine);
-        const std::size_t feed = room.find('\n');
-        *line = feed == std::string_view::npos ? room : room.substr(0, feed);
-        m_at += feed == std::string_view::npos ? room.size() : feed + 1;
-        return true;
-    }
-
-private:
-    std::string_view m_data;
-    std::size_t m_at = 0;
-};
-
 // The number dxflib reads from a group code or count line.
 int dxfInt(std::string_view line)
 {
-    const std::string text(line);
-    char* end = nullptr;
-    return int(std::strtol(text.c_str(), &end, 10));
+    char text[1024]; // a line is at most 1023 bytes
+    const std::size_t n = std::min(line.size(), sizeof text - 1);
+    std::memcpy(text, line.data(), n);
+    text[n] = 0;
+    return int(std::strtol(text, nullptr, 10));
 }
 
 std::string_view trimmed(std::string_view v)
@@ -502,74 +507,147 @@ std::string_view trimmed(std::string_view v)
     return v.substr(first, v.find_last_not_of(" \t\r") - first + 1);
 }
 
-struct DxfText {
-    std::string text;
-    qint64 skipped = 0; // entities left out
-    int sections = 0;
-};
+// The file as dxflib is given it, read piece by piece, without the entities whose counts it
+// cannot hold: only the entity being checked is kept whole, never the file. The lines are
+// taken as dxflib's reader takes them from a file: at most 1023 bytes each, a longer line
+// continuing in the next; each passed on with one line feed.
+class CheckedDxf : public std::streambuf {
+public:
+    explicit CheckedDxf(QFile* file) : m_file(file) {}
 
-// The file's text without the entities whose counts it cannot hold. dxflib reads any file it
-// can open; one without a single section holds no DXF.
-DxfText withCountsItHolds(std::string_view data)
-{
-    DxfText result;
-    std::string& out = result.text;
-    out.reserve(data.size() + data.size() / 8);
-    // The entity being written: where it starts in the text, its counts and what it holds.
-    std::size_t start = 0;
-    std::vector<AnnouncedCount> counted;
-    std::vector<std::pair<int, int>> announced; // item code, count
-    QMap<int, qint64> held;
-    auto finish = [&] {
-        bool fits = true;
-        for (const auto& [item, count] : announced)
-            fits = fits && count >= 0 && count <= held.value(item);
-        if (!fits) {
-            out.resize(start);
-            ++result.skipped;
+    qint64 skipped() const { return m_skipped; } // entities left out
+    // dxflib reads any file it can open; one without a single section holds no DXF.
+    int sections() const { return m_sections; }
+
+protected:
+    int_type underflow() override
+    {
+        if (gptr() < egptr())
+            return traits_type::to_int_type(*gptr());
+        // What was handed out goes; the entity still being checked moves to the front.
+        m_out.erase(0, m_final);
+        m_final = 0;
+        while (!m_done && m_final < kPiece)
+            step();
+        if (m_final == 0)
+            return traits_type::eof();
+        setg(m_out.data(), m_out.data(), m_out.data() + m_final);
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    static constexpr std::size_t kMaxLine = 1023;
+    static constexpr std::size_t kPiece = std::size_t(1) << 20;
+
+    // One group (code line and value line) from the file to the text.
+    void step()
+    {
+        fill();
+        std::string_view codeLine, value;
+        if (!nextLine(&codeLine)) {
+            finish();
+            m_done = true;
+            return;
         }
-        counted.clear();
-        announced.clear();
-        held.clear();
-        start = out.size();
-    };
-    auto put = [&out](std::string_view line) {
-        out.append(line);
-        out.push_back('\n');
-    };
-    DxfLines lines(data);
-    std::string_view codeLine, value;
-    while (lines.next(&codeLine)) {
-        if (!lines.next(&value)) {
+        if (!nextLine(&value)) {
             finish();
             put(codeLine);
-            break;
+            finish();
+            m_done = true;
+            return;
         }
         const int code = dxfInt(codeLine);
         if (code == 0) {
             finish();
             const std::string_view type = trimmed(value);
             if (type == "SECTION")
-                ++result.sections;
-            counted = announcedCounts(type);
+                ++m_sections;
+            m_counted = announcedCounts(type);
         }
-        for (const AnnouncedCount& c : counted) {
+        for (const AnnouncedCount& c : m_counted) {
             if (code == c.countCode)
-                announced.emplace_back(c.itemCode, dxfInt(value));
+                m_announced.emplace_back(c.itemCode, dxfInt(value));
             else if (code == c.itemCode)
-                held[code] += 1;
+                ++heldOf(code);
         }
         put(codeLine);
         put(value);
     }
-    finish();
-    return result;
-}
 
-// Reads from memory without a copy.
-class MemoryBuffer : public std::streambuf {
-public:
-    MemoryBuffer(char* data, std::size_t size) { setg(data, data, data + size); }
+    // Two whole lines in the input unless the file ends first, so that both lines of a group
+    // point into the same input.
+    void fill()
+    {
+        while (!m_eof && m_in.size() - m_at < 2 * (kMaxLine + 1)) {
+            m_in.erase(0, m_at);
+            m_at = 0;
+            const std::size_t had = m_in.size();
+            m_in.resize(had + kPiece);
+            const qint64 n = m_file->read(m_in.data() + had, qint64(kPiece));
+            m_in.resize(had + std::size_t(std::max<qint64>(n, 0)));
+            m_eof = n <= 0;
+        }
+    }
+
+    bool nextLine(std::string_view* line)
+    {
+        if (m_at >= m_in.size())
+            return false;
+        const std::string_view room = std::string_view(m_in).substr(m_at, kMaxLine);
+        const std::size_t feed = room.find('\n');
+        *line = feed == std::string_view::npos ? room : room.substr(0, feed);
+        m_at += feed == std::string_view::npos ? room.size() : feed + 1;
+        return true;
+    }
+
+    void put(std::string_view line)
+    {
+        m_out.append(line);
+        m_out.push_back('\n');
+    }
+
+    qint64& heldOf(int code)
+    {
+        for (auto& h : m_held)
+            if (h.first == code)
+                return h.second;
+        return m_held.emplace_back(code, 0).second;
+    }
+
+    // The entity written last ends: it stays when it holds what it announced.
+    void finish()
+    {
+        bool fits = true;
+        for (const auto& [item, count] : m_announced) {
+            qint64 held = 0;
+            for (const auto& h : m_held)
+                if (h.first == item)
+                    held = h.second;
+            fits = fits && count >= 0 && count <= held;
+        }
+        if (!fits) {
+            m_out.resize(m_final);
+            ++m_skipped;
+        }
+        m_counted.clear();
+        m_announced.clear();
+        m_held.clear();
+        m_final = m_out.size();
+    }
+
+    QFile* m_file;
+    std::string m_in;
+    std::size_t m_at = 0;
+    bool m_eof = false;
+    bool m_done = false;
+    // The text for dxflib: [0, m_final) is checked, the rest is the entity being read.
+    std::string m_out;
+    std::size_t m_final = 0;
+    std::vector<AnnouncedCount> m_counted;
+    std::vector<std::pair<int, int>> m_announced; // item code, count
+    std::vector<std::pair<int, qint64>> m_held;   // item code, items seen
+    qint64 m_skipped = 0;
+    int m_sections = 0;
 };
 
 // The attributes of an exported entity: layer name and colour are its layer number.
@@ -682,7 +760,7 @@ bool isBinaryDxf(const QString& path)
 
 void setDxfEntityCap(qint64 cap) { entityCap() = cap; }
 
-bool readDxfFile(const QString& path, QList<KEntityHandle>* entities)
+bool readDxfFile(const QString& path, std::vector<KEntityHandle>* entities)
 {
     entities->clear();
     if (isBinaryDxf(path)) {
@@ -693,24 +771,21 @@ bool readDxfFile(const QString& path, QList<KEntityHandle>* entities)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray bytes = file.readAll();
-    file.close();
-    DxfText text = withCountsItHolds(std::string_view(bytes.constData(), std::size_t(bytes.size())));
-    if (text.skipped > 0)
-        qWarning().noquote() << QStringLiteral(
-                                    "DXF import: %1 entities skipped, they announce more points than they hold")
-                                    .arg(text.skipped);
-    MemoryBuffer buffer(text.text.data(), text.text.size());
-    std::istream stream(&buffer);
+    CheckedDxf text(&file);
+    std::istream stream(&text);
     KDxfImport import;
     DL_Dxf dxf;
     const bool read = dxf.in(stream, &import);
+    if (text.skipped() > 0)
+        qWarning().noquote() << QStringLiteral(
+                                    "DXF import: %1 entities skipped, they announce more points than they hold")
+                                    .arg(text.skipped());
     if (import.skipped > 0)
         qWarning().noquote() << QStringLiteral(
                                     "DXF import: %1 entities skipped, with numbers beyond ±%2 mm or not finite")
                                     .arg(import.skipped)
                                     .arg(ov::geo::kDrawingLimit, 0, 'g');
-    if (!read || import.failed || text.sections == 0)
+    if (!read || import.failed || text.sections() == 0)
         return false;
     *entities = import.addToDocument();
     return true;
