@@ -25,18 +25,24 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <dxflib/dl_creationadapter.h>
 #include <dxflib/dl_dxf.h>
 #include <istream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <streambuf>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -220,6 +226,13 @@ public:
     // The collected entities in cutting order, with layer and order index set; the groups
     // are emptied as they are handed out.
     std::vector<KEntityHandle> addToDocument();
+
+    // What dxflib reported with the entity that follows: its layer and extrusion Z.
+    void setCurrent(const std::string& layer, double z)
+    {
+        attributes.setLayer(layer);
+        extrusion->setDirection(0, 0, z);
+    }
 
     bool failed = false;
     // Entities left out for numbers a drawing cannot hold.
@@ -466,6 +479,165 @@ std::vector<KEntityHandle> KDxfImport::addToDocument()
     lastGroup = nullptr;
     return out;
 }
+
+// ---- The parse and the import side by side
+
+// dxflib's callbacks as they came, with the layer and extrusion Z they came with.
+struct DxfEvent {
+    using Data =
+        std::variant<std::monostate, DL_BlockData, DL_PointData, DL_LineData, DL_ArcData, DL_CircleData, DL_EllipseData,
+                     DL_PolylineData, DL_VertexData, DL_SplineData, DL_ControlPointData, DL_KnotData, DL_InsertData>;
+    enum Kind : unsigned char { Data_, EndBlock, EndEntity };
+    Kind kind = Data_;
+    double z = 1;
+    std::string layer;
+    Data data;
+};
+
+// The parser reports into batches that the import takes on another thread, so making the
+// entities overlaps the parse instead of following it. Batches are handed over in order, at
+// most a few in flight; the events of a batch are reused once it comes back.
+class DxfRecorder : public DL_CreationAdapter {
+public:
+    explicit DxfRecorder(KDxfImport* import) : m_import(import), m_worker([this] { work(); }) {}
+    ~DxfRecorder() { finish(); }
+
+    void addBlock(const DL_BlockData& d) override { put(DxfEvent::Data_, d); }
+    void endBlock() override { put(DxfEvent::EndBlock, std::monostate()); }
+    void addPoint(const DL_PointData& d) override { put(DxfEvent::Data_, d); }
+    void addLine(const DL_LineData& d) override { put(DxfEvent::Data_, d); }
+    void addArc(const DL_ArcData& d) override { put(DxfEvent::Data_, d); }
+    void addCircle(const DL_CircleData& d) override { put(DxfEvent::Data_, d); }
+    void addEllipse(const DL_EllipseData& d) override { put(DxfEvent::Data_, d); }
+    void addPolyline(const DL_PolylineData& d) override { put(DxfEvent::Data_, d); }
+    void addVertex(const DL_VertexData& d) override { put(DxfEvent::Data_, d); }
+    void addSpline(const DL_SplineData& d) override { put(DxfEvent::Data_, d); }
+    void addControlPoint(const DL_ControlPointData& d) override { put(DxfEvent::Data_, d); }
+    void addKnot(const DL_KnotData& d) override { put(DxfEvent::Data_, d); }
+    void addInsert(const DL_InsertData& d) override { put(DxfEvent::Data_, d); }
+    void endEntity() override { put(DxfEvent::EndEntity, std::monostate()); }
+
+    // Hands over what is left and waits until the import has taken every event.
+    void finish()
+    {
+        if (!m_worker.joinable())
+            return;
+        flush();
+        {
+            std::lock_guard<std::mutex> l(m_mutex);
+            m_done = true;
+        }
+        m_wake.notify_all();
+        m_worker.join();
+    }
+
+private:
+    static constexpr std::size_t kBatch = 4096;
+    static constexpr std::size_t kInFlight = 4;
+    using Batch = std::vector<DxfEvent>;
+
+    template <class T>
+    void put(DxfEvent::Kind kind, const T& data)
+    {
+        if (m_filled == m_batch.size())
+            m_batch.emplace_back();
+        DxfEvent& e = m_batch[m_filled++];
+        e.kind = kind;
+        e.z = getExtrusion()->getDirection()[2];
+        e.layer = attributes.getLayer();
+        e.data = data;
+        if (m_filled == kBatch)
+            flush();
+    }
+
+    void flush()
+    {
+        if (m_filled == 0)
+            return;
+        Batch next;
+        {
+            std::unique_lock<std::mutex> l(m_mutex);
+            m_room.wait(l, [this] { return m_full.size() < kInFlight; });
+            m_full.emplace_back(std::move(m_batch), m_filled);
+            if (!m_empty.empty()) {
+                next = std::move(m_empty.back());
+                m_empty.pop_back();
+            }
+        }
+        m_wake.notify_one();
+        m_batch = std::move(next);
+        m_filled = 0;
+    }
+
+    void work()
+    {
+        for (;;) {
+            std::pair<Batch, std::size_t> batch;
+            {
+                std::unique_lock<std::mutex> l(m_mutex);
+                m_wake.wait(l, [this] { return m_done || !m_full.empty(); });
+                if (m_full.empty())
+                    return;
+                batch = std::move(m_full.front());
+                m_full.pop_front();
+            }
+            m_room.notify_one();
+            for (std::size_t i = 0; i < batch.second; ++i)
+                take(batch.first[i]);
+            std::lock_guard<std::mutex> l(m_mutex);
+            m_empty.push_back(std::move(batch.first));
+        }
+    }
+
+    void take(const DxfEvent& e)
+    {
+        KDxfImport& im = *m_import;
+        im.setCurrent(e.layer, e.z);
+        if (e.kind == DxfEvent::EndBlock)
+            return im.endBlock();
+        if (e.kind == DxfEvent::EndEntity)
+            return im.endEntity();
+        std::visit(
+            [&im](const auto& d) {
+                using T = std::decay_t<decltype(d)>;
+                if constexpr (std::is_same_v<T, DL_BlockData>)
+                    im.addBlock(d);
+                else if constexpr (std::is_same_v<T, DL_PointData>)
+                    im.addPoint(d);
+                else if constexpr (std::is_same_v<T, DL_LineData>)
+                    im.addLine(d);
+                else if constexpr (std::is_same_v<T, DL_ArcData>)
+                    im.addArc(d);
+                else if constexpr (std::is_same_v<T, DL_CircleData>)
+                    im.addCircle(d);
+                else if constexpr (std::is_same_v<T, DL_EllipseData>)
+                    im.addEllipse(d);
+                else if constexpr (std::is_same_v<T, DL_PolylineData>)
+                    im.addPolyline(d);
+                else if constexpr (std::is_same_v<T, DL_VertexData>)
+                    im.addVertex(d);
+                else if constexpr (std::is_same_v<T, DL_SplineData>)
+                    im.addSpline(d);
+                else if constexpr (std::is_same_v<T, DL_ControlPointData>)
+                    im.addControlPoint(d);
+                else if constexpr (std::is_same_v<T, DL_KnotData>)
+                    im.addKnot(d);
+                else if constexpr (std::is_same_v<T, DL_InsertData>)
+                    im.addInsert(d);
+            },
+            e.data);
+    }
+
+    KDxfImport* m_import;
+    Batch m_batch;
+    std::size_t m_filled = 0;
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_room;
+    std::deque<std::pair<Batch, std::size_t>> m_full;
+    std::vector<Batch> m_empty;
+    bool m_done = false;
+    std::thread m_worker; // last: starts once the rest is there
+};
 
 // ---- What dxflib is given to read
 
@@ -775,7 +947,9 @@ bool readDxfFile(const QString& path, std::vector<KEntityHandle>* entities)
     std::istream stream(&text);
     KDxfImport import;
     DL_Dxf dxf;
-    const bool read = dxf.in(stream, &import);
+    DxfRecorder recorder(&import);
+    const bool read = dxf.in(stream, &recorder);
+    recorder.finish();
     if (text.skipped() > 0)
         qWarning().noquote() << QStringLiteral(
                                     "DXF import: %1 entities skipped, they announce more points than they hold")
