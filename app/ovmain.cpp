@@ -7,6 +7,7 @@
 #include "app/quitonsignal.h"
 #include "app/singleinstance.h"
 #include "base/kpromptservice.h"
+#include "base/ovclock.h"
 
 #include <QApplication>
 
@@ -40,6 +41,7 @@ void showDuplicateStart(int argc, char** argv)
 
 int ovMain(int argc, char** argv)
 {
+    ov::readLocalZoneOnce();
     ov::installCrashHandler();
 
     // Held until the process ends; the kernel releases it when the process dies.
