@@ -7,6 +7,7 @@
 #include "app/quitonsignal.h"
 #include "app/singleinstance.h"
 #include "base/kpromptservice.h"
+#include "base/ovclock.h"
 #include "base/steptiming.h"
 
 #include <QApplication>
@@ -41,6 +42,7 @@ void showDuplicateStart(int argc, char** argv)
 
 int ovMain(int argc, char** argv)
 {
+    ov::readLocalZoneOnce();
     ov::logStepTime("main", QStringLiteral("enter"), 0);
     ov::installCrashHandler();
 
