@@ -10,7 +10,7 @@ KWindow {
 
     objectName: "feedingDialog"
     title: qsTr("平台参数")
-    width: 780
+    width: 800
     height: 560
 
     // [card, axis] of each source; card 1 positions are axisPos, card 2 axisPos2.
@@ -88,11 +88,13 @@ KWindow {
         width: root.width - 20
         height: root.height - 100
         clip: true
-        contentWidth: id_grid.implicitWidth
+        contentWidth: availableWidth
         contentHeight: id_grid.implicitHeight
 
+        // As wide as the view: the right column's frames are not cut off.
         GridLayout {
             id: id_grid
+            width: id_scroll.availableWidth
             columns: 2
             columnSpacing: 10
             rowSpacing: 8
@@ -103,7 +105,7 @@ KWindow {
                     property var group: modelData
                     title: group.title
                     Layout.alignment: Qt.AlignTop
-                    Layout.preferredWidth: 360
+                    Layout.fillWidth: true
 
                     ColumnLayout {
                         spacing: 4
@@ -120,7 +122,7 @@ KWindow {
                                         TextField {
                                             objectName: row.props[index]
                                             text: String(id_mainWindow.round(extendedParameter[row.props[index]]))
-                                            Layout.preferredWidth: 80
+                                            Layout.preferredWidth: 70
                                             onEditingFinished: {
                                                 var v = NumberText.real(text)
                                                 if (v !== undefined)
@@ -152,7 +154,7 @@ KWindow {
             KGroupBox {
                 title: qsTr("清洁参数")
                 Layout.alignment: Qt.AlignTop
-                Layout.preferredWidth: 360
+                Layout.fillWidth: true
                 RowLayout {
                     spacing: 4
                     Label { text: qsTr("清洁速度") }
