@@ -35,6 +35,9 @@ public:
     int count() const;
     // Replaces the whole content in one step (document reading).
     void replaceEntities(const QList<KEntityHandle>& entities);
+    // removeEntity for each of removed, then addEntity for each of added, in one step under the
+    // write lock; an exchange of many packs the index anew (one pass, not an insert each).
+    void exchangeEntities(const QList<KEntityHandle>& removed, const QList<KEntityHandle>& added);
 
     // A flag change of a stored entity or one of its parts, under the write lock. The parts
     // of a group, hatch, text or barcode show the selection of their entity: every change of
