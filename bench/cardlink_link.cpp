@@ -1,12 +1,15 @@
 // Card link throughput over loopback: exchanges and downloads through libcardlink.so against a
 // minimal card server and against the card peer, beside the bound of plain TCP writes of the
-// same bytes.
+// same bytes. First a side-by-side table: ours and plain TCP on the same server, in alternating
+// rounds so that the load of the machine falls on both alike (ratio = plain time / ours).
 #include "cardlink/cardlink.h"
 #include "tests/peers/cardpeer.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -329,6 +332,118 @@ void BM_PlainDownload(benchmark::State& state)
 }
 BENCHMARK(BM_PlainDownload)->Arg(64 << 10)->Arg(4 << 20)->UseRealTime();
 
+// ---- side by side ----
+
+// One client of a row: ours (a slot of the library) or plain TCP, on a server of its own.
+struct Client {
+    bool ours;
+    int npv;
+    int slot;
+    int fd = -1;
+    std::string request;
+    size_t replyLen;
+    std::string buf;
+    Client(bool o, int n, int s, int port) : ours(o), npv(n), slot(s)
+    {
+        request = n == 2 ? std::string("%1%#1P", 7) : std::string("#1P", 4);
+        replyLen = n == 2 ? 9 : 6;
+        if (ours) {
+            if (!openSlot(slot, port, npv))
+                std::fprintf(stderr, "cannot open slot %d\n", slot), std::exit(1);
+        } else {
+            fd = plainConnect(port);
+        }
+    }
+    ~Client()
+    {
+        if (ours)
+            mcc_close(slot);
+        else
+            close(fd);
+    }
+    // One exchange; the reply text without header and terminator.
+    std::string once()
+    {
+        if (ours) {
+            char reply[64];
+            if (mcc_get_response(slot, "#1P", reply, sizeof reply) != 0)
+                return "<failed>";
+            return reply;
+        }
+        buf.clear();
+        if (!writeAll(fd, request) || !readN(fd, buf, replyLen))
+            return "<failed>";
+        return buf.substr(npv == 2 ? 3 : 0, 5);
+    }
+    void run(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            once();
+    }
+};
+
+double roundSeconds(std::vector<std::unique_ptr<Client>>& clients, int n)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    if (clients.size() == 1) {
+        clients[0]->run(n);
+    } else {
+        std::vector<std::thread> threads;
+        for (auto& c : clients)
+            threads.emplace_back([&c, n] { c->run(n); });
+        for (auto& t : threads)
+            t.join();
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / n;
+}
+
+void sideBySideRow(const char* name, int npv, int cards)
+{
+    std::vector<std::unique_ptr<MiniServer>> servers;
+    std::vector<std::unique_ptr<Client>> ours, plain;
+    for (int c = 0; c < cards; ++c) {
+        servers.push_back(std::make_unique<MiniServer>(npv));
+        ours.push_back(std::make_unique<Client>(true, npv, 1 + c, servers.back()->port()));
+        plain.push_back(std::make_unique<Client>(false, npv, 0, servers.back()->port()));
+    }
+    for (int c = 0; c < cards; ++c) {
+        const std::string a = ours[size_t(c)]->once(), b = plain[size_t(c)]->once();
+        if (a != b || a != "[CNC]") {
+            std::fprintf(stderr, "%s: ours answered [%s], plain TCP [%s]\n", name, a.c_str(), b.c_str());
+            std::exit(1);
+        }
+    }
+    constexpr int kRounds = 15, kPerRound = 3000;
+    std::vector<double> o, p;
+    for (int r = 0; r < kRounds; ++r) {
+        p.push_back(roundSeconds(plain, kPerRound));
+        o.push_back(roundSeconds(ours, kPerRound));
+    }
+    std::sort(o.begin(), o.end());
+    std::sort(p.begin(), p.end());
+    const double mo = o[kRounds / 2], mp = p[kRounds / 2];
+    std::printf("%-34s %10.2f us %10.2f us %7.2fx   (fastest rounds %.2f / %.2f us)\n", name, mo * 1e6, mp * 1e6,
+                mp / mo, o[0] * 1e6, p[0] * 1e6);
+}
+
+void sideBySide()
+{
+    std::printf("%-34s %13s %13s %8s\n", "exchange \"#1P\" -> \"[CNC]\"", "ours", "plain TCP", "ratio");
+    sideBySideRow("one card NPV1", 1, 1);
+    sideBySideRow("one card NPV2", 2, 1);
+    sideBySideRow("two cards on two threads NPV1", 1, 2);
+    sideBySideRow("two cards on two threads NPV2", 2, 2);
+    std::printf("(median per exchange of alternating rounds; two cards: wall time per pair of exchanges)\n\n");
+    std::fflush(stdout);
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    sideBySide();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

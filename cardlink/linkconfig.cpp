@@ -176,6 +176,7 @@ struct LockState {
     int fileDepth = 0; // depth at which the file lock was taken, 0 = not held
     int fd = -1;
     std::string path;
+    long long lastLook = -1; // when the file was last looked at for waiting processes
 };
 
 LockState& lockState(int slotNo)
@@ -240,10 +241,18 @@ bool othersWaiting(int fd)
     return fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
 }
 
-// Takes the file lock, waiting at most the receive time-out.
-bool takeFileLock(int fd, const std::string& path)
+// Takes the file lock, waiting at most the receive time-out. Waiting processes are looked
+// for at most once a millisecond: a look costs as much as the lock, and a waiter tries only
+// once a millisecond itself, so it still gets its turn within a try or two.
+bool takeFileLock(LockState& st)
 {
-    if (!othersWaiting(fd) && tryFlock(fd))
+    const int fd = st.fd;
+    const std::string& path = st.path;
+    const long long now = steadyMs();
+    const bool look = now != st.lastLook;
+    if (look)
+        st.lastLook = now;
+    if ((!look || !othersWaiting(fd)) && tryFlock(fd))
         return true;
     const int timeout = recvTimeoutMs();
     const long long deadline = steadyMs() + timeout;
@@ -403,7 +412,7 @@ ExchangeLock::ExchangeLock(int slotNo, bool crossProcess) : m_slot(slotNo)
     if (crossProcess && st.fileDepth == 0 && isTcp(slotNo)) {
         const int fd = lockFd(st, slotNo);
         if (fd >= 0) {
-            if (takeFileLock(fd, st.path))
+            if (takeFileLock(st))
                 st.fileDepth = st.depth;
             else
                 m_ok = false;

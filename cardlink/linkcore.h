@@ -46,6 +46,11 @@ struct Slot {
     int com = -1;
     bool reconnectFirst = false; // NPV1: the card closed the link; reconnect before the next send
     std::vector<char> rx;        // bytes received past the last reply
+    // Something may come in that no request waits for (a late or cut reply, a chunk's rest):
+    // NPV1 then drops what is waiting before each request. A connection that only ever had
+    // whole replies in time skips that look.
+    bool unclaimedPossible = false;
+    int sockTimeoutMs = 0; // the receive time-out set on the socket, 0 = none
     // A failed reconnect cycle holds the card down: its exchanges fail at once until one
     // receive time-out after the failure, when the next exchange tries once to reconnect.
     bool down = false;

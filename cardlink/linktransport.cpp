@@ -77,8 +77,11 @@ int streamRead(Slot& sl, int fd, bool tcp, char* buf, int size, ReadMode mode, i
         return have > 0 ? have : -1;
     }
     const long long deadline = steadyMs() + timeoutMs;
+    // The socket's own time-out bounds the first receive: no wait for readiness before it.
+    bool direct = tcp && timeoutMs > 0 && timeoutMs == sl.sockTimeoutMs;
     while (have < size) {
-        const int w = waitReadable(fd, deadline);
+        const int w = direct ? 1 : waitReadable(fd, deadline);
+        direct = false;
         if (w <= 0) {
             if (have > 0 || !tcp)
                 return have;
@@ -185,7 +188,9 @@ int netConnect(int s, int timeoutSeconds)
     const int ms = recvTimeoutMs();
     timeval tv{ms / 1000, (ms % 1000) * 1000};
     setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    sl.sockTimeoutMs = setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) == 0 ? ms : 0;
     sl.sock = fd;
+    sl.unclaimedPossible = false;
     if (!getNpv(s)) {
         closeFd(sl.sock);
         return -1;
@@ -218,6 +223,9 @@ int netRecv(int s, char* buf, int size, ReadMode mode)
 {
     Slot& sl = slot(s);
     const int n = streamRead(sl, sl.sock, true, buf, size, mode, recvTimeoutMs());
+    // Anything but one whole reply may leave bytes that come in later.
+    if (n <= 0 || mode == ReadMode::Raw || buf[n - 1] != '\0' || !sl.rx.empty())
+        sl.unclaimedPossible = true;
     if (n < 0) {
         const int err = errno;
         pfLog(Error, "pf_net_recv", "Recv failed::%s\n", sysError(err).c_str());
@@ -600,7 +608,8 @@ int linkWrite(int s, const char* data, int length)
         return -1;
     if (sl.protocolVersion == 2)
         return netSendV2(s, data, length);
-    discardInput(s);
+    if (sl.unclaimedPossible || !sl.rx.empty())
+        discardInput(s);
     return netSend(s, data, length);
 }
 
@@ -617,6 +626,8 @@ int bareRead(int s, char* buffer, int size, int timeoutMs)
 {
     Slot& sl = slot(s);
     const bool tcp = isTcp(s);
+    if (tcp)
+        sl.unclaimedPossible = true; // a bare read takes what is there, the rest may follow
     const int n = streamRead(sl, tcp ? sl.sock : sl.com, tcp, buffer, size, ReadMode::Raw, timeoutMs);
     return n < 0 ? 0 : n;
 }

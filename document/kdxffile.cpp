@@ -23,6 +23,7 @@
 #include <QVector>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +42,12 @@ using ov::geo::withinDrawing;
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTiny = 1e-6;
 constexpr std::size_t kMaxKnots = 10000;
+
+std::atomic<qint64>& entityCap()
+{
+    static std::atomic<qint64> cap{kDxfMaxEntities};
+    return cap;
+}
 
 bool allFinite(std::initializer_list<double> values)
 {
@@ -233,14 +240,15 @@ private:
     QVector<QPointF> controlPoints;
     QVector<double> knots;
     qint64 generated = 0;
+    const qint64 cap = entityCap();
 };
 
 void KDxfImport::collect(const KEntityHandle& e, const std::string& layer)
 {
     if (failed)
         return;
-    if (++generated > kDxfMaxEntities) {
-        fail(QStringLiteral("DXF import stopped: more than %1 entities").arg(kDxfMaxEntities));
+    if (++generated > cap) {
+        fail(QStringLiteral("DXF import stopped: more than %1 entities").arg(cap));
         return;
     }
     if (!currentBlock.empty()) {
@@ -384,11 +392,11 @@ void KDxfImport::addInsert(const DL_InsertData& d)
         return;
     const bool array = d.cols > 1 || d.rows > 1;
     const qint64 copies = array ? qint64(std::max(d.cols, 0)) * qint64(std::max(d.rows, 0)) : 1;
-    if (copies > 0 && qint64(source.size()) > (kDxfMaxEntities - generated) / copies) {
+    if (copies > 0 && qint64(source.size()) > (cap - generated) / copies) {
         fail(QStringLiteral("DXF import stopped: block %1 inserted %2 times makes more than %3 entities")
                  .arg(QString::fromStdString(d.name))
                  .arg(copies)
-                 .arg(kDxfMaxEntities));
+                 .arg(cap));
         return;
     }
     const std::string layer = getAttributes().getLayer();
@@ -671,6 +679,8 @@ bool isBinaryDxf(const QString& path)
 }
 
 } // namespace
+
+void setDxfEntityCap(qint64 cap) { entityCap() = cap; }
 
 bool readDxfFile(const QString& path, QList<KEntityHandle>* entities)
 {

@@ -9,6 +9,9 @@
 // One import makes at most this many entities (block arrays included); past it the import
 // stops and fails.
 constexpr qint64 kDxfMaxEntities = 5000000;
+// Test seam: the cap of the imports that follow (kDxfMaxEntities until set), so that a test
+// reaches it without millions of entities.
+void setDxfEntityCap(qint64 cap);
 
 // Reads a DXF file into *entities: layer by layer in byte order of the DXF layer names (the
 // store's layer-name map gives the indexes), file order within a layer, order indexes 1..n.

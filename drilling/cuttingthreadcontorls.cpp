@@ -169,6 +169,12 @@ void CuttingThreadContorls::setAllHeads(bool on)
     m_laserHeadEnabled = {on, on, on, on};
 }
 
+QList<int> CuttingThreadContorls::lastJobHeads() const
+{
+    QMutexLocker l(&m_mx);
+    return m_lastHeads;
+}
+
 QList<QPoint> CuttingThreadContorls::skippedCells() const
 {
     QMutexLocker l(&m_mx);
@@ -395,6 +401,7 @@ void CuttingThreadContorls::runJob()
     {
         QMutexLocker l(&m_mx);
         m_skipped.clear();
+        m_lastHeads.clear();
     }
     // 1. Programs stopped, coordinates defined.
     stopCardPrograms();
@@ -404,6 +411,7 @@ void CuttingThreadContorls::runJob()
     const std::shared_ptr<const DrillJobSettings> taken = m_settings;
     const DrillJobSettings& s = *taken;
     const DrillJob& job = *s.job;
+    m_dryRun = job.dryRun;
 
     // 2. Platform zero.
     if (s.plat == 1)
@@ -655,6 +663,10 @@ void CuttingThreadContorls::windDown(const Workers& workers, const DrillJobSetti
     QList<int> heads;
     for (const auto& w : workers)
         heads << w->head();
+    {
+        QMutexLocker l(&m_mx);
+        m_lastHeads = heads;
+    }
     homeGalvos(heads);
     if (s.useGas)
         IOSignal::ins()->switchGas(false);

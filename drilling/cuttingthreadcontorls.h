@@ -48,6 +48,9 @@ public:
     // (column, row); and whether its end pulse went out.
     QList<QPoint> skippedCells() const;
     bool lastJobCompleted() const { return m_completed; }
+    // Whether the last job was a dry run (latched at its start), and the heads (1-4) it worked with.
+    bool lastJobDryRun() const { return m_dryRun; }
+    QList<int> lastJobHeads() const;
     // Progress of the running (or last) job for its window: shapes drilled, shapes the job
     // holds over all cells and passes (0 when it repeats without end), and the time since its
     // start (frozen at its end). Any thread.
@@ -93,6 +96,7 @@ private:
     std::atomic<bool> m_request{false};
     std::atomic<int> m_curPlat{1};
     std::atomic<bool> m_completed{false};
+    std::atomic<bool> m_dryRun{false};
     std::atomic<int> m_jobDone{0};
     std::atomic<int> m_jobTotal{0};
     std::atomic<qint64> m_jobStartMs{0};
@@ -101,6 +105,7 @@ private:
     QList<bool> m_laserHeadEnabled{true, true, true, true};
     QList<int> m_curCutEnt{-1, -2, -3, -4};
     QList<QPoint> m_skipped;
+    QList<int> m_lastHeads;
     // The running job's workers, for a stop to reach them at once rather than at the run's next poll.
     QList<std::shared_ptr<DrillOneEntThread>> m_live;
     // Taken by the start slot, used by the run.

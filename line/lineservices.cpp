@@ -2,6 +2,7 @@
 
 #include "base/servicetable.h"
 #include "calibration/kgalvocali.h"
+#include "drilling/cuttingthreadcontorls.h"
 #include "line/codereader.h"
 #include "line/machinethreads.h"
 #include "line/messystemmodel.h"
@@ -16,6 +17,7 @@
 #include "line/seektarget.h"
 #include "marking/kmarkprocess.h"
 #include "settings/configsections.h"
+#include "settings/extendedparameter.h"
 #include "vision/kmarklocatoraction.h"
 
 #include <QDebug>
@@ -41,6 +43,28 @@ void readPlcLink(const QJsonObject& o)
 }
 
 QJsonObject writePlcLink() { return QJsonObject{{"host", PlcComm::host()}, {"port", int(PlcComm::port())}}; }
+
+// The PLC request loop runs once the operator has switched the PLC automation on (or it was
+// on when the program started), so a machine without a PLC sends it nothing; the loop serves
+// requests only while the switch stays on.
+QMetaObject::Connection g_plcSwitch;
+
+void startPlcLoopIfSwitchedOn()
+{
+    if (ExtendedParameter::ins()->usePLCSignal())
+        PLCTcpSocket::ins()->initPlcCommunication();
+}
+
+// A completed job reports its parts to the MES agent; a dry run or a stopped job processed
+// nothing, so it reports nothing.
+QMetaObject::Connection g_jobEnd;
+
+void uploadTracesOfEndedJob()
+{
+    const CuttingThreadContorls* c = CuttingThreadContorls::ins();
+    if (!c->isRunning() && c->lastJobCompleted() && !c->lastJobDryRun())
+        MESSystemModel::ins()->sendJobTraces(c->lastJobHeads());
+}
 
 } // namespace
 
@@ -74,7 +98,16 @@ void registerLineServices(ServiceTable& table)
     table.add(Service::of<PlcPollingThread>("PlcPollingThread")
                   .context("PlcPoll", 49)
                   .joins(150)
-                  .start(StartPhase::Services, 42, installCapturePorts));
+                  .start(StartPhase::Services, 42, installCapturePorts)
+                  .start(StartPhase::Ready, 20,
+                         [] {
+                             PLCTcpSocket::ins()->setPolling(PlcPollingThread::ins());
+                             g_plcSwitch =
+                                 QObject::connect(ExtendedParameter::ins(), &ExtendedParameter::usePLCSignalChanged,
+                                                  PLCTcpSocket::ins(), startPlcLoopIfSwitchedOn);
+                             startPlcLoopIfSwitchedOn();
+                         })
+                  .stop(StopPhase::Halt, 20, [] { QObject::disconnect(g_plcSwitch); }));
     table.add(Service::of<codeReader>("codeReader").context("codeRead", 50).joins(160));
     table.add(Service::of<SeekTarget>("SeekTarget").context("seekTarget", 52).joins(170));
     table.add(Service::of<Plat_1_MoveAxis>("Plat_1_MoveAxis").joins(172));
@@ -83,7 +116,16 @@ void registerLineServices(ServiceTable& table)
     table.add(Service::of<axisZ2Thread>("axisZ2Thread").joins(177));
     table.add(Service::of<axisZ3Thread>("axisZ3Thread").joins(178));
     table.add(Service::of<axisZ4Thread>("axisZ4Thread").joins(179));
-    table.add(Service::of<MESSystemModel>("MESSystemModel").context("MESSystem", 55));
+    table.add(Service::of<MESSystemModel>("MESSystemModel")
+                  .context("MESSystem", 55)
+                  .start(StartPhase::Ready, 21,
+                         [] {
+                             // Queued: the job ends on its own thread, the uploads run on the GUI thread.
+                             g_jobEnd = QObject::connect(CuttingThreadContorls::ins(),
+                                                         &CuttingThreadContorls::isRunningChanged,
+                                                         MESSystemModel::ins(), uploadTracesOfEndedJob);
+                         })
+                  .stop(StopPhase::Halt, 21, [] { QObject::disconnect(g_jobEnd); }));
 
     ConfigSections::ins().addObject(
         QStringLiteral("codeReader"), [](const QJsonObject& o) { codeReader::ins()->fromJson(o); },

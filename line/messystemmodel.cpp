@@ -254,6 +254,22 @@ void MESSystemModel::sendTrace(int LaserNo)
     qInfo().noquote() << QStringLiteral("trace 上传结果ret:") << ret;
 }
 
+void MESSystemModel::sendJobTraces(const QList<int>& heads)
+{
+    const QStringList codes = codeReader::ins()->RCodes();
+    const QStringList times = codeReader::ins()->curReadTime();
+    for (int head = 1; head <= m_sentReads.size(); ++head) {
+        const int i = head - 1;
+        if (!heads.contains(head) || i >= codes.size() || i >= times.size())
+            continue;
+        const QString read = times.at(i) + QLatin1Char(',') + codes.at(i);
+        if (m_sentReads.at(i) == read)
+            continue;
+        m_sentReads[i] = read;
+        sendTrace(head);
+    }
+}
+
 bool MESSystemModel::anayIsSend(const QString& unit_serial_number)
 {
     const QString dir = ov::appDir() + QStringLiteral("/data/trace/");

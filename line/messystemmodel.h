@@ -42,6 +42,10 @@ public:
 
     // The record as the short upload takes it, in its order.
     QStringList record() const;
+    // After a job: uploads the record of each head that worked (1-4) for the read of its
+    // entry in the reader's current set. A read is uploaded once: a later job without a new
+    // read must not report the same part again.
+    void sendJobTraces(const QList<int>& heads);
 
 public slots:
     void onInit();
@@ -61,5 +65,6 @@ private:
     QString stationField(int row) const;
     void setStationField(int row, const QString& value);
 
-    QVector<QStringList> m_rows; // Index, InfoTitle, InfoStr
+    QVector<QStringList> m_rows;                                         // Index, InfoTitle, InfoStr
+    QStringList m_sentReads{QString(), QString(), QString(), QString()}; // per head: read time and code
 };

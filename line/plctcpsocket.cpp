@@ -191,9 +191,12 @@ void PLCTcpSocket::initPlcCommunication()
 {
     if (!m_polling)
         return; // no polling object is given to the test connection
-    connect(m_polling, &PlcPollingThread::plcStatusUpdated, this, &PLCTcpSocket::handlePlcStatusUpdate);
-    connect(m_polling, &PlcPollingThread::errorOccurred, this, &PLCTcpSocket::handlePlcError);
-    m_polling->start();
+    // Called again while the loop runs, it neither doubles the connections nor restarts it.
+    connect(m_polling, &PlcPollingThread::plcStatusUpdated, this, &PLCTcpSocket::handlePlcStatusUpdate,
+            Qt::UniqueConnection);
+    connect(m_polling, &PlcPollingThread::errorOccurred, this, &PLCTcpSocket::handlePlcError, Qt::UniqueConnection);
+    if (!m_polling->isRunning())
+        m_polling->start();
 }
 
 void PLCTcpSocket::handlePlcStatusUpdate(const QByteArray&) { qInfo().noquote() << QStringLiteral("更新UI或处理状态"); }

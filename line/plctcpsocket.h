@@ -44,6 +44,8 @@ public:
     // Where the production link looks for the PLC (from the configuration at start-up).
     Q_INVOKABLE QString linkHost() const;
     Q_INVOKABLE int linkPort() const;
+    // The request loop that initPlcCommunication starts.
+    void setPolling(PlcPollingThread* polling) { m_polling = polling; }
 
 public slots:
     void plcConnect();

@@ -32,7 +32,8 @@ constexpr int kRequestPollMs = 200;
 constexpr int kMarkPoints = 8;
 // The output the run switches off when an entity was aborted.
 constexpr int kRunOutput = 12;
-// Entity boxes reach a hair past their geometry: a line on the border is inside.
+// Entity boxes reach a hair past their geometry: a line on the border is inside, a line
+// as long as the galvo field fits it.
 constexpr double kRangeTolerance = 1e-6;
 
 KMotionManager* motion() { return KMotionManager::ins(); }
@@ -89,7 +90,7 @@ bool KMarkProcess::checkGalvoRange(const QList<KEntityHandle>& entities, int fir
         const KEntityHandle& e = entities.at(i);
         if (models.value(e->layer()) != 0)
             continue;
-        if (e->maxX() - e->minX() > field || e->maxY() - e->minY() > field) {
+        if (e->maxX() - e->minX() > field + kRangeTolerance || e->maxY() - e->minY() > field + kRangeTolerance) {
             emit KMarkAction::ins()->showMessageSignal(
                 tr("第%1个图形超出振镜加工范围,请切换电机-振镜模式或者修改图形大小!").arg(firstPosition + i));
             return false;

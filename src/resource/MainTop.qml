@@ -28,6 +28,22 @@ Rectangle {
         actionDispatch.currentOperation = operation
     }
 
+    // A mode in which the canvas hands each picked point to the hub; another mode ends first.
+    function startPick(operation, prompt) {
+        if (actionDispatch.currentOperation !== "select")
+            actionDispatch.reset()
+        drawingView.notifyDrawInfo(prompt)
+        actionDispatch.currentOperation = operation
+    }
+
+    function endManualOrder() {
+        if (actionDispatch.currentOperation === "setEntityOrder")
+            actionDispatch.reset()
+        actionDispatch.setAllEntityUnManualSort(false)
+        // The marks drawn white go.
+        drawingView.notifyUpdate()
+    }
+
     function placeText(dialog) {
         actionDispatch.reset()
         actionDispatch.currentOperation = "select"
@@ -235,6 +251,9 @@ Rectangle {
                     Entry { objectName: "ringCutClear"; text: qsTr("清除环切"); run: function() { actionDispatch.ringCutSelected(false); edited() } }
                     Entry { objectName: "compensateAdd"; text: qsTr("添加补偿"); run: function() { actionDispatch.compensateSelected(true); edited() } }
                     Entry { objectName: "compensateClear"; text: qsTr("清除补偿"); run: function() { actionDispatch.compensateSelected(false); edited() } }
+                    Entry { objectName: "overCutAdd"; text: qsTr("添加过切"); run: function() { actionDispatch.overCutSelected(false, true); edited() } }
+                    Entry { objectName: "gapAdd"; text: qsTr("添加缺口"); run: function() { actionDispatch.overCutSelected(true, true); edited() } }
+                    Entry { objectName: "overCutClear"; text: qsTr("清除过切/缺口"); run: function() { actionDispatch.overCutSelected(false, false); edited() } }
                     MenuSeparator {}
                     Entry { objectName: "reverseDirection"; text: qsTr("反向"); run: function() { actionDispatch.reverseSelected(); edited() } }
                     Entry { objectName: "clockwise"; text: qsTr("顺时针"); run: function() { actionDispatch.cwSelected(); edited() } }
@@ -242,6 +261,29 @@ Rectangle {
                     Entry { objectName: "markNegative"; text: qsTr("设为阴切"); run: function() { actionDispatch.nagativeSelected(); edited() } }
                     Entry { objectName: "markPositive"; text: qsTr("设为阳切"); run: function() { actionDispatch.positiveSelected(); edited() } }
                     Entry { objectName: "identifyNegative"; text: qsTr("自动识别阴阳"); run: function() { actionDispatch.identityNegative(); edited() } }
+                    MenuSeparator {}
+                    Entry { objectName: "markerSet"; text: qsTr("设为Mark点"); run: function() { actionDispatch.setMarker(true); edited() } }
+                    Entry { objectName: "markerClear"; text: qsTr("取消Mark点"); run: function() { actionDispatch.setMarker(false); edited() } }
+                    Entry { objectName: "convertToPoint"; text: qsTr("转为点"); run: function() { actionDispatch.convert2PointSelected(); edited() } }
+                }
+                // Commands that work at points picked on the canvas, and those over the whole drawing.
+                KMenu {
+                    objectName: "pickMenu"
+                    title: qsTr("手动工艺")
+                    Entry { objectName: "pickStartPoint"; text: qsTr("设置起点"); run: function() { startPick("setStartPoint", qsTr("设置起点：请点选闭合轮廓上的点，右键结束")) } }
+                    Entry { objectName: "pickStartLead"; text: qsTr("设置起点和引线"); run: function() { startPick("setStartPointLead", qsTr("设置起点和引线：请指定引线起点，右键结束")) } }
+                    Entry { objectName: "pickMicroJoint"; text: qsTr("手动微连"); run: function() { startPick("manualMicojoint", qsTr("手动微连：请点选轮廓上的点，右键结束")) } }
+                    Entry { objectName: "pickReleaseAngle"; text: qsTr("释放角"); run: function() { startPick("setReleaseAngle", qsTr("释放角：请点选多段线的拐角，右键结束")) } }
+                    Entry { objectName: "pickReverseAngle"; text: qsTr("反向角"); run: function() { startPick("setReverseAngle", qsTr("反向角：请点选多段线的拐角，右键结束")) } }
+                    MenuSeparator {}
+                    Entry { objectName: "manualOrder"; text: qsTr("手动排序"); run: function() { if (actionDispatch.currentOperation !== "select") actionDispatch.reset(); actionDispatch.setAllEntityUnManualSort(true) } }
+                    Entry { objectName: "manualOrderEnd"; text: qsTr("结束手动排序"); run: function() { endManualOrder(); edited() } }
+                    Entry { objectName: "cutBefore"; text: qsTr("设置已加工..."); run: function() { openDialog(id_cutBeforeDialog) } }
+                    MenuSeparator {}
+                    // Later: the check asks in boxes of its own, and the menu closes first.
+                    Entry { objectName: "checkLeads"; text: qsTr("引线检查"); run: function() { Qt.callLater(actionDispatch.checkLeadwire) } }
+                    Entry { objectName: "autoOptim"; text: qsTr("一键优化"); run: function() { actionDispatch.autoOptim(false); edited() } }
+                    Entry { objectName: "autoOptimCentre"; text: qsTr("一键优化并居中"); run: function() { actionDispatch.autoOptim(true); edited() } }
                 }
                 KMenu {
                     objectName: "sortMenu"

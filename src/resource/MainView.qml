@@ -36,6 +36,10 @@ Item {
     readonly property string operation: actionDispatch.currentOperation
     readonly property bool drawing: operation.indexOf("draw") === 0 || operation === "measure"
     readonly property bool handleDrag: ["translate", "scale", "rotation", "shear"].indexOf(operation) >= 0
+    // Modes in which each left click picks a point on the drawing for one of the hub's
+    // decoration or numbering commands; they last until Escape or a right click.
+    readonly property bool picking: ["setStartPoint", "setStartPointLead", "manualMicojoint", "setReleaseAngle",
+                                     "setReverseAngle", "setEntityOrder"].indexOf(operation) >= 0
 
     function recomputeRulers() {
         var step = drawingView.factor
@@ -148,6 +152,35 @@ Item {
             list.push(placed[i])
         list.push(mouseWorld)
         return list
+    }
+
+    // One left click of a picking mode at the snapped world point p (the hub's picks need
+    // the point on the outline: numbering takes only a point closer than 0.1 mm).
+    function pickClick(p) {
+        var op = operation
+        if (op === "setStartPoint") {
+            actionDispatch.setStartPoint([p, Qt.point(0, 0), p])
+        } else if (op === "setStartPointLead") {
+            // First the lead's start, then the start point on the contour.
+            if (placed.length === 0) {
+                placed = [p]
+                drawingView.notifyDrawInfo(qsTr("请指定轮廓上的起点"))
+            } else {
+                var from = placed[0]
+                clearDrawing()
+                actionDispatch.setStartPoint([from, Qt.point(0, 0), p])
+            }
+        } else if (op === "manualMicojoint") {
+            actionDispatch.manualMicojoint(p)
+        } else if (op === "setReleaseAngle") {
+            actionDispatch.setReleaseAngle(p)
+        } else if (op === "setReverseAngle") {
+            actionDispatch.setReverseAngle(p)
+        } else if (op === "setEntityOrder") {
+            actionDispatch.manualSetEntityOrder(p)
+        }
+        markAction.updateList()
+        id_overlay.requestPaint()
     }
 
     function selectedBox() {
@@ -309,8 +342,8 @@ Item {
             ctx.reset()
             ctx.lineWidth = 1
             function screen(p) { return drawingView.worldToScreen(p) }
-            // Figure being drawn.
-            if (root.drawing && root.placed.length > 0) {
+            // Figure being drawn, or the lead of a start point being picked.
+            if ((root.drawing || root.picking) && root.placed.length > 0) {
                 ctx.strokeStyle = root.operation === "measure" ? "blue" : "white"
                 ctx.beginPath()
                 var first = screen(root.placed[0])
@@ -462,12 +495,20 @@ Item {
                 return
             }
             if (mouse.button === Qt.RightButton) {
+                if (root.picking) {
+                    actionDispatch.reset()
+                    return
+                }
                 root.menuWorld = w
                 id_menu.popup()
                 return
             }
             if (root.drawing) {
                 root.drawClick(root.snapPoint(mouse.x, mouse.y))
+                return
+            }
+            if (root.picking) {
+                root.pickClick(root.snapPoint(mouse.x, mouse.y))
                 return
             }
             if (root.operation !== "select")
@@ -496,7 +537,7 @@ Item {
                 drawingView.move(Qt.point(mouse.x - root.panLast.x, mouse.y - root.panLast.y))
                 root.panLast = Qt.point(mouse.x, mouse.y)
             }
-            if (root.drawing || root.handleDrag)
+            if (root.drawing || root.handleDrag || root.picking)
                 w = root.snapPoint(mouse.x, mouse.y)
             root.mouseWorld = w
             actionDispatch.worldMousePosition = w
@@ -540,7 +581,7 @@ Item {
 
         onDoubleClicked: {
             var w = drawingView.screenToWorld(Qt.point(mouse.x, mouse.y))
-            if (mouse.button === Qt.LeftButton && !root.drawing && editingView.drawContains(w)) {
+            if (mouse.button === Qt.LeftButton && !root.drawing && !root.picking && editingView.drawContains(w)) {
                 root.rotateMode = !root.rotateMode
                 id_overlay.requestPaint()
             }
@@ -568,6 +609,12 @@ Item {
         MenuItem { objectName: "dockLeftBottom"; text: qsTr("左下角为停靠点"); onTriggered: root.dockAt(1, 1) }
         MenuItem { objectName: "dockRightTop"; text: qsTr("右上角为停靠点"); onTriggered: root.dockAt(0, 0) }
         MenuItem { objectName: "dockRightBottom"; text: qsTr("右下角为停靠点"); onTriggered: root.dockAt(0, 1) }
+        MenuItem {
+            objectName: "startPointHere"
+            text: qsTr("起点靠近此处")
+            enabled: id_menu.hasSelection
+            onTriggered: { actionDispatch.startPointCloseTo(root.menuWorld); markAction.updateList() }
+        }
         MenuSeparator {}
         MenuItem {
             objectName: "laserHere"

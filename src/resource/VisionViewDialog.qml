@@ -126,6 +126,7 @@ KWindow2 {
         property alias caption: id_nrCaption.text
         property alias unit: id_nrUnit.text
         property alias field: id_nrField
+        property int fieldWidth: 100
         property string value
         signal edited(string text)
         spacing: 4
@@ -139,7 +140,7 @@ KWindow2 {
             objectName: id_nr.objectName + "Field"
             text: id_nr.value
             selectByMouse: true
-            Layout.preferredWidth: 100
+            Layout.preferredWidth: id_nr.fieldWidth
             onEditingFinished: id_nr.edited(text)
         }
         Label { id: id_nrUnit }
@@ -201,7 +202,7 @@ KWindow2 {
                         title: qsTr("识别方式")
                         Layout.fillWidth: true
                         GridLayout {
-                            columns: 3
+                            columns: 2
                             Repeater {
                                 model: [qsTr("圆"), qsTr("十字"), qsTr("模型"), qsTr("图像中心"), qsTr("线")]
                                 delegate: KRadioButton {
@@ -395,9 +396,10 @@ KWindow2 {
                             onToggled: visionView.mirrorY = checked
                         }
                     }
-                    // A new make takes effect at once: the camera is bound anew.
-                    RowLayout {
-                        spacing: 6
+                    // A new make takes effect at once: the camera is bound anew. The box has a
+                    // line of its own: with its caption it is wider than the panel.
+                    ColumnLayout {
+                        spacing: 2
                         Label { text: qsTr("相机品牌: ") }
                         KComboBox {
                             id: cameraMakeBox
@@ -492,6 +494,7 @@ KWindow2 {
                         NumberRow {
                             objectName: "cameraHeight"
                             caption: qsTr("清晰位置: ")
+                            fieldWidth: 60
                             value: String(id_mainWindow.round(visionView.cameraHeight))
                             onEdited: root.writeReal(visionView, "cameraHeight", text)
                         }
@@ -523,6 +526,93 @@ KWindow2 {
                             text: qsTr("纵向测试")
                             checked: cameraOperat.bVerticalTest
                             onToggled: cameraOperat.bVerticalTest = checked
+                        }
+                    }
+                    // The camera offsets of the stations, relative to the zero point. "获取"
+                    // takes the current position for the platform in use, so the other
+                    // platform's boxes are typed only.
+                    KGroupBox {
+                        objectName: "stationOffsets"
+                        title: qsTr("工位偏移")
+                        Layout.fillWidth: true
+                        ColumnLayout {
+                            spacing: 4
+                            Repeater {
+                                model: 8
+                                delegate: KGroupBox {
+                                    readonly property int plat: index < 4 ? 1 : 2
+                                    readonly property int station: index % 4 + 1
+                                    readonly property string xName: "fOffsetX" + (index + 1)
+                                    readonly property string yName: "fOffsetY" + (index + 1)
+                                    objectName: "station" + (index + 1)
+                                    title: qsTr("平台%1-%2号工位偏移").arg(plat).arg(station)
+                                    Layout.fillWidth: true
+                                    RowLayout {
+                                        spacing: 4
+                                        Label { text: "X" }
+                                        TextField {
+                                            objectName: "station" + (index + 1) + "X"
+                                            text: String(id_mainWindow.round(extendedParameter[xName]))
+                                            selectByMouse: true
+                                            Layout.preferredWidth: 64
+                                            onEditingFinished: root.writeReal(extendedParameter, xName, text)
+                                        }
+                                        Label { text: "Y" }
+                                        TextField {
+                                            objectName: "station" + (index + 1) + "Y"
+                                            text: String(id_mainWindow.round(extendedParameter[yName]))
+                                            selectByMouse: true
+                                            Layout.preferredWidth: 64
+                                            onEditingFinished: root.writeReal(extendedParameter, yName, text)
+                                        }
+                                        KButton {
+                                            objectName: "station" + (index + 1) + "Take"
+                                            text: qsTr("获取")
+                                            enabled: extendedParameter.currentPlatform === plat - 1
+                                            onClicked: cameraOperat.calcOBSC_Postion(station)
+                                        }
+                                    }
+                                }
+                            }
+                        }
+                    }
+                    // A point of the drawing (from the zero point) to bring the platform or the
+                    // camera of the current station to.
+                    KGroupBox {
+                        objectName: "moveToPoint"
+                        title: qsTr("定点移动")
+                        Layout.fillWidth: true
+                        ColumnLayout {
+                            spacing: 4
+                            RowLayout {
+                                spacing: 4
+                                Label { text: "X" }
+                                TextField {
+                                    objectName: "moveToPointX"
+                                    text: String(id_mainWindow.round(cameraOperat.moveToPointX))
+                                    selectByMouse: true
+                                    Layout.preferredWidth: 80
+                                    onEditingFinished: root.writeReal(cameraOperat, "moveToPointX", text)
+                                }
+                                Label { text: "Y" }
+                                TextField {
+                                    objectName: "moveToPointY"
+                                    text: String(id_mainWindow.round(cameraOperat.moveToPointY))
+                                    selectByMouse: true
+                                    Layout.preferredWidth: 80
+                                    onEditingFinished: root.writeReal(cameraOperat, "moveToPointY", text)
+                                }
+                            }
+                            KButton {
+                                objectName: "movePlatToPoint"
+                                text: qsTr("移动平台到此位置")
+                                onClicked: cameraOperat.movePlatToCurPos()
+                            }
+                            KButton {
+                                objectName: "moveCameraToPoint"
+                                text: qsTr("移动相机到此位置")
+                                onClicked: cameraOperat.moveCCDToCurPos()
+                            }
                         }
                     }
                     RowLayout {

@@ -103,7 +103,7 @@ KWindow {
                     property var group: modelData
                     title: group.title
                     Layout.alignment: Qt.AlignTop
-                    Layout.preferredWidth: 360
+                    Layout.fillWidth: true
 
                     ColumnLayout {
                         spacing: 4
@@ -120,7 +120,7 @@ KWindow {
                                         TextField {
                                             objectName: row.props[index]
                                             text: String(id_mainWindow.round(extendedParameter[row.props[index]]))
-                                            Layout.preferredWidth: 80
+                                            Layout.preferredWidth: 70
                                             onEditingFinished: {
                                                 var v = NumberText.real(text)
                                                 if (v !== undefined)
@@ -152,7 +152,7 @@ KWindow {
             KGroupBox {
                 title: qsTr("清洁参数")
                 Layout.alignment: Qt.AlignTop
-                Layout.preferredWidth: 360
+                Layout.fillWidth: true
                 RowLayout {
                     spacing: 4
                     Label { text: qsTr("清洁速度") }

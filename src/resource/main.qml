@@ -177,6 +177,8 @@ ApplicationWindow {
     DialogLoader { id: id_MultipleProcessing; objectName: "id_MultipleProcessing"; file: "MultipleProcessingDialog.qml" }
     DialogLoader { id: id_locatorAttributeDialog; objectName: "id_locatorAttributeDialog"; file: "LocatorAttributeDialog.qml" }
     DialogLoader { id: id_ArrayProcessingDialog; objectName: "id_ArrayProcessingDialog"; file: "ArrayProcessingDialog.qml" }
+    DialogLoader { id: id_cutBeforeDialog; objectName: "id_cutBeforeDialog"; file: "CutBeforeDialog.qml" }
+    DialogLoader { id: id_processProgress; objectName: "id_processProgress"; file: "ProcessProgressDialog.qml" }
 
     Shortcut { objectName: "shortcutSelectAll"; sequences: [StandardKey.SelectAll]; onActivated: actionDispatch.selectAll() }
     Shortcut {

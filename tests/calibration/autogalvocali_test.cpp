@@ -351,30 +351,37 @@ TEST_F(AutoCali, AxisDirectionFlagsFlipTheGridPoint)
 TEST_F(AutoCali, DeviationLimitIsExclusiveAndTakesItsAbsoluteValue)
 {
     cards();
+    // A point off in x or in y alone is beyond the limit: red, and counted in the summary.
     const struct {
-        double limit, deviation;
+        double limit, dx, dy;
         const char* colour;
+        int beyond;
     } cases[] = {
-        {0.01, 0.0100005, "black"}, {0.01, 0.010002, "red"}, {-0.01, 0.010002, "red"}, {-0.01, 0.0099, "black"}};
+        {0.01, 0.0100005, 0, "black", 0}, {0.01, 0.010002, 0, "red", 1},  {-0.01, 0.010002, 0, "red", 1},
+        {-0.01, 0.0099, 0, "black", 0},   {0.01, 0, -0.010002, "red", 1}, {0.01, 0, 0.0100005, "black", 0},
+    };
     for (const auto& c : cases) {
         a->setFMaxOffset(c.limit);
         a->clearTheory();
         a->appendTheory(QStringLiteral("(0.000,0.000)"));
         a->setIsNoLaser(false);
         g->setTestRunning(true);
-        const double d = c.deviation;
-        vision.script = [d](int, double& x, double& y) {
-            x = d;
-            y = 0;
+        const double dx = c.dx, dy = c.dy;
+        vision.script = [dx, dy](int, double& x, double& y) {
+            x = dx;
+            y = dy;
             return true;
         };
         KGalvoCaliDataModel::ins()->clear();
+        KGalvoCaliListDataModel::ins()->clear();
         a->startGalvoCali();
         a->setTheoryReady();
         ASSERT_TRUE(ov::test::waitUntil([this] { return !a->waitingForTheory(); }, 3000));
         ASSERT_TRUE(finish());
         EXPECT_EQ(column(KGalvoCaliDataModel::ins(), 261), QStringList{QString::fromUtf8(c.colour)})
-            << c.limit << " " << c.deviation;
+            << c.limit << " " << c.dx << " " << c.dy;
+        EXPECT_TRUE(lines().contains(QString::asprintf("超过设定偏差的数量:%d", c.beyond)))
+            << c.limit << " " << c.dx << " " << c.dy;
     }
     g->setTestRunning(false);
 }

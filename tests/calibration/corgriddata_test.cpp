@@ -180,17 +180,22 @@ TEST_F(GridFiles, ZFileFormatCountsAndFlag)
     EXPECT_FALSE(g.setZCount(201));
     EXPECT_EQ(g.m_nCorGridCount, 11);
 
+    // Four different profiles, each back in its own place.
     g.m_zValues1 = {1, 2, 3, 4, 5};
+    g.m_zValues2 = {6, 10, 11, 12, 13};
     g.m_zValues3 = {65535, 0, 7, 8, 9};
+    g.m_zValues4 = {20, 21, 22, 23, 24};
     g.m_bUseZValue = true;
     ASSERT_TRUE(g.saveZValue(galvo("z.zvt")));
-    EXPECT_TRUE(read("z.zvt").startsWith("11,1\r\n1,1,0,65535,0\r\n2,2,0,0,0\r\n"));
+    EXPECT_TRUE(read("z.zvt").startsWith("11,1\r\n1,1,6,65535,20\r\n2,2,10,0,21\r\n"));
     CorGridData back;
     ASSERT_TRUE(back.loadZValue(galvo("z.zvt")));
     EXPECT_EQ(back.m_nCorGridCount, 11);
     EXPECT_TRUE(back.m_bUseZValue);
     EXPECT_EQ(back.m_zValues1, g.m_zValues1);
+    EXPECT_EQ(back.m_zValues2, g.m_zValues2);
     EXPECT_EQ(back.m_zValues3, g.m_zValues3);
+    EXPECT_EQ(back.m_zValues4, g.m_zValues4);
 
     struct Case {
         const char* what;

@@ -2,6 +2,7 @@
 // an independent one.
 #include "common/testsupport.h"
 #include "docfixture.h"
+#include "document/kdxffile.h"
 #include "document/kdxfwriter.h"
 #include "entity/entityexplosion.h"
 #include "entity/kentityellipse.h"
@@ -20,6 +21,7 @@
 
 #include <cmath>
 #include <sys/resource.h>
+#include <tuple>
 #include <unistd.h>
 
 using namespace doctest;
@@ -132,6 +134,30 @@ TEST_F(DxfTest, PolylinesCloseOnTheirFirstVertexAndDegenerateOnesAreDropped)
     ASSERT_TRUE(old);
     EXPECT_EQ(old->vertexCount(), 2);
     EXPECT_EQ(old->params().mid(3, 2), (QList<double>{30, 5}));
+}
+
+TEST_F(DxfTest, PolylineUnderADownwardExtrusionIsMirroredWithItsBulges)
+{
+    // The same bulged outline as a light-weight and as an old-style polyline, drawn in an
+    // object coordinate system whose Z points down: x and the bulges change sign.
+    const QStringList down{"210", "0", "220", "0", "230", "-1"};
+    const QStringList lw = QStringList{"0", "LWPOLYLINE", "8", "0", "90", "3", "70", "0"}
+        << down
+        << QStringList{"10", "2", "20", "1", "42", "0.5", "10", "6", "20", "1", "42", "-0.25", "10", "6", "20", "4"};
+    QStringList old = QStringList{"0", "POLYLINE", "8", "0", "66", "1", "70", "0"} << down;
+    for (const auto& [x, y, b] : {std::tuple{"2", "1", "0.5"}, {"6", "1", "-0.25"}, {"6", "4", "0"}})
+        old << QStringList{"0", "VERTEX", "8", "0", "10", x, "20", y, "42", b};
+    old << "0"
+        << "SEQEND";
+    for (const QStringList& entity : {lw, old}) {
+        doc()->clear();
+        ASSERT_TRUE(dir.writeFile("down.dxf", dxfText(entity)));
+        const QList<KEntityHandle> es = open(dir.file("down.dxf"));
+        ASSERT_EQ(es.size(), 1) << entity[1].toStdString();
+        auto* p = as<KEntityPolyline>(es[0]);
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->params(), (QList<double>{-2, 1, -0.5, -6, 1, 0.25, -6, 4, 0})) << entity[1].toStdString();
+    }
 }
 
 TEST_F(DxfTest, SplinesBecomeBezierPathsAndTheRestIsSkippedWithAWarning)
@@ -385,6 +411,64 @@ TEST_F(DxfTest, ImportPastTheEntityCapStopsWithAWarning)
 {
     EXPECT_FALSE(doc()->open(fixture("toomany.dxf")));
     EXPECT_EQ(log.warnings().filter("more than 5000000").size(), 1);
+}
+
+TEST_F(DxfTest, EntityCapHoldsAtItsLimitAndRefusesOneMore)
+{
+    struct Cap {
+        ~Cap() { setDxfEntityCap(kDxfMaxEntities); }
+    } restore;
+    setDxfEntityCap(4);
+    // A block of one line counts once where it is defined and once per copy it places.
+    const QStringList block{"0", "SECTION", "2",  "BLOCKS", "0",  "BLOCK", "8",  "0",
+                            "2", "B",       "70", "0",      "10", "0",     "20", "0"};
+    const QStringList blockEnd{"0", "ENDBLK", "0", "ENDSEC"};
+    auto insert = [](int cols, int rows) {
+        return QStringList{"0",  "INSERT",
+                           "8",  "0",
+                           "2",  "B",
+                           "10", "0",
+                           "20", "0",
+                           "70", QString::number(cols),
+                           "71", QString::number(rows),
+                           "44", "2",
+                           "45", "2"};
+    };
+    auto lines = [](int n) {
+        QStringList out;
+        for (int i = 0; i < n; ++i)
+            out << lineOn("0", i);
+        return out;
+    };
+    const struct {
+        const char* name;
+        QStringList blocks, entities;
+        int drawn; // -1: refused
+        const char* warning;
+    } cases[] = {
+        {"lines at the cap", {}, lines(4), 4, nullptr},
+        {"lines past it", {}, lines(5), -1, "more than 4 entities"},
+        {"array at the cap", QStringList(block) << lineOn("0", 0) << blockEnd, insert(3, 1), 3, nullptr},
+        {"array past it", QStringList(block) << lineOn("0", 0) << blockEnd, insert(2, 2), -1,
+         "inserted 4 times makes more than 4 entities"},
+        {"single inserts up to the cap", QStringList(block) << lineOn("0", 0) << blockEnd,
+         QStringList(insert(1, 1)) << insert(1, 1) << insert(1, 1), 3, nullptr},
+        {"one insert past it", QStringList(block) << lineOn("0", 0) << blockEnd,
+         QStringList(insert(1, 1)) << insert(1, 1) << insert(1, 1) << insert(1, 1), -1,
+         "inserted 1 times makes more than 4 entities"},
+        {"array and a line past it", QStringList(block) << lineOn("0", 0) << blockEnd,
+         QStringList(insert(3, 1)) << lineOn("0", 9), -1, "more than 4 entities"},
+    };
+    for (const auto& c : cases) {
+        log.clear();
+        doc()->clear();
+        ASSERT_TRUE(dir.writeFile(
+            "cap.dxf", (c.blocks.join('\n') + (c.blocks.isEmpty() ? "" : "\n")).toUtf8() + dxfText(c.entities)));
+        EXPECT_EQ(doc()->open(dir.file("cap.dxf")), c.drawn >= 0) << c.name;
+        EXPECT_EQ(doc()->count(), std::max(c.drawn, 0)) << c.name;
+        EXPECT_EQ(log.warnings().filter(c.warning ? c.warning : "DXF import stopped").size(), c.warning ? 1 : 0)
+            << c.name << ": " << log.warnings().join('|').toStdString();
+    }
 }
 
 TEST_F(DxfTest, ChinesePathOpensAndSaves)

@@ -1,7 +1,8 @@
 // The road of a drilling job through the real program and the peers: the operator opens a DXF
 // of a glass sheet and sets the layers' drilling parameters, the line PLC starts the job, the
-// camera finds the sheet's marks, two heads on two cards drill every hole where the marks put
-// the sheet, the PLC sees the end, and the part's barcode reaches the MES agent.
+// camera finds the sheet's marks, the part's barcode is read for the PLC and the MES check, two
+// heads on two cards drill every hole where the marks put the sheet, the PLC sees the end, and
+// the part's trace record reaches the MES agent.
 #include "calibration/kgalvocali.h"
 #include "drilling/cuttingthreadcontorls.h"
 #include "tests/e2e/drilljob.h"
@@ -40,9 +41,9 @@ TEST_F(DrillRoad, TheSheetIsDrilledWhereItsMarksPutItAndTheLineHearsOfIt)
     for (const auto& s : sheets)
         placeSheet(s.station, s.angle, s.shift);
 
-    // The PLC: stations 2 and 4 carry no glass; the request loop runs.
+    // The PLC: stations 2 and 4 carry no glass. The request loop runs since the PLC
+    // automation was switched on.
     m_plc.setWord(303, plcWord("0A00"));
-    call(context("PlcPoll"), "start");
     // The capture request: the stations with glass are captured, then the echo is cleared.
     m_plc.setWord(300, plcWord("6500"));
     ASSERT_TRUE(waitFor([&] { return m_plc.word(400) == plcWord("6500"); }, 10000)) << "no echo of the capture";
@@ -58,6 +59,25 @@ TEST_F(DrillRoad, TheSheetIsDrilledWhereItsMarksPutItAndTheLineHearsOfIt)
         EXPECT_NEAR(p.offsetX, sheets[station].shift.x(), 0.02);
         EXPECT_NEAR(p.offsetY, sheets[station].shift.y(), 0.02);
     }
+
+    // The part's barcode, read before the job: the PLC asks for a read, the code goes to the
+    // PLC and the MES check.
+    const std::string code = "GL77+SHEET+0001";
+    // (Twice: a request the loop serves again before the PLC takes it back reads the same part.)
+    m_reader.addText(code + "\r\n");
+    m_reader.addText(code + "\r\n");
+    m_mes.setResponder([](const ov::peer::MesRequest& r) {
+        ov::peer::MesAnswer a;
+        a.body = r.method == "GET" ? "{\"pass\":true}" : "{}";
+        return a;
+    });
+    EXPECT_TRUE(context("codeRead")->setProperty("traceCheck", true));
+    m_plc.setWord(390, plcWord("0100"));
+    ASSERT_TRUE(m_reader.waitForRequests(1, 10000));
+    m_plc.setWord(390, 0);
+    ASSERT_TRUE(waitFor([&] { return m_plc.word(490) == plcWord("0100"); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return !context("codeRead")->property("RCodes").toStringList().isEmpty(); }, 10000));
+    EXPECT_EQ(m_plc.word(470), plcWord(hexWord(code, 0)));
 
     // The start request: the job runs on the stations with glass, and at its end the echo
     // register is cleared, so the PLC knows the request is served.
@@ -88,29 +108,19 @@ TEST_F(DrillRoad, TheSheetIsDrilledWhereItsMarksPutItAndTheLineHearsOfIt)
     }
     EXPECT_TRUE(endPulse(lines)) << "no end pulse on card 1's output";
 
-    // The part's barcode: the PLC asks for a read, the code goes to the PLC and the MES check,
-    // and the operator uploads the part's trace record.
-    const std::string code = "GL77+SHEET+0001";
-    // (Twice: a request the loop serves again before the PLC takes it back reads the same part.)
-    m_reader.addText(code + "\r\n");
-    m_reader.addText(code + "\r\n");
-    m_mes.setResponder([](const ov::peer::MesRequest& r) {
-        ov::peer::MesAnswer a;
-        a.body = r.method == "GET" ? "{\"pass\":true}" : "{}";
-        return a;
-    });
-    EXPECT_TRUE(context("codeRead")->setProperty("traceCheck", true));
-    m_plc.setWord(390, plcWord("0100"));
-    ASSERT_TRUE(m_reader.waitForRequests(1, 10000));
-    m_plc.setWord(390, 0);
-    ASSERT_TRUE(waitFor([&] { return m_plc.word(490) == plcWord("0100"); }, 10000));
-    ASSERT_TRUE(waitFor([&] { return !context("codeRead")->property("RCodes").toStringList().isEmpty(); }, 10000));
-    EXPECT_EQ(m_plc.word(470), plcWord(hexWord(code, 0)));
-    call(context("MESSystem"), "sendTrace", {1});
+    // The completed job uploads the part's trace record: head 1 drilled the part read first.
     std::vector<ov::peer::MesRequest> posts;
-    for (const auto& r : m_mes.requests())
-        if (r.method == "POST" && r.path == "/v2/logs")
-            posts.push_back(r);
+    const auto collectPosts = [&] {
+        posts.clear();
+        for (const auto& r : m_mes.requests())
+            if (r.method == "POST" && r.path == "/v2/logs")
+                posts.push_back(r);
+        return !posts.empty();
+    };
+    ASSERT_TRUE(waitFor(collectPosts, 15000))
+        << "no trace record after the job: " << messages().filter(QStringLiteral("上传")).join('|').toStdString();
+    waitFor([] { return false; }, 500);
+    collectPosts();
     ASSERT_EQ(posts.size(), 1u);
     const QJsonObject record = QJsonDocument::fromJson(QByteArray::fromStdString(posts[0].body)).object();
     EXPECT_EQ(record["serials"].toObject()["mr_ss"].toString().toStdString(), code);

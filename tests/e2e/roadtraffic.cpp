@@ -86,10 +86,10 @@ struct Walker {
             double i = 0, j = 0;
             number(t, 'I', i);
             number(t, 'J', j);
-            run.marks.push_back({t + " (centre)", pos + QPointF(i, j), true, from.stageX, from.stageY});
+            run.marks.push_back({t + " (centre)", pos + QPointF(i, j), true, from.stageX, from.stageY, pos});
         }
         if (on)
-            run.marks.push_back({t, end, false, from.stageX, from.stageY});
+            run.marks.push_back({t, end, false, from.stageX, from.stageY, pos});
         pos = end;
     }
 };
@@ -99,17 +99,30 @@ struct Walker {
 GalvoRun galvoRun(const std::vector<CardLine>& lines, int card, int h, long long fromSeq)
 {
     using Buffer = ov::peer::CardStage::Buffer;
-    const Buffer mine = h == 1 ? Buffer::G1 : Buffer::G2;
-    const std::string prefix = h == 1 ? "@G1<" : "@G2<";
+    return bufferRun(lines, card, h == 1 ? Buffer::G1 : Buffer::G2, fromSeq);
+}
+
+GalvoRun bufferRun(const std::vector<CardLine>& lines, int card, ov::peer::CardStage::Buffer mine, long long fromSeq)
+{
+    using Buffer = ov::peer::CardStage::Buffer;
+    const std::string prefix = mine == Buffer::G1 ? "@G1<"
+        : mine == Buffer::G2                      ? "@G2<"
+        : mine == Buffer::M1                      ? "@M1<"
+                                                  : "@M2<";
     Buffer selected = Buffer::M1;
     Walker w;
-    w.h = h;
+    w.h = mine == Buffer::G2 ? 2 : 1;
     for (const CardLine& l : lines) {
         if (l.card != card || l.seq <= fromSeq)
             continue;
         const std::string& t = l.text;
         if (t == "BSG1" || t == "BSG2" || t == "BSM") {
             selected = t == "BSG1" ? Buffer::G1 : t == "BSG2" ? Buffer::G2 : Buffer::M1;
+            continue;
+        }
+        // Opening a galvo buffer selects it, as on the card.
+        if (t == "open gmbuf" || t == "open gmbuf2") {
+            selected = t == "open gmbuf" ? Buffer::G1 : Buffer::G2;
             continue;
         }
         ov::peer::CardStage::Packet p;

@@ -29,12 +29,13 @@ struct Hole {
 // The layer the drawing's entity centred at p is on; -1 when there is none.
 int layerOfEntityAt(const QPointF& p);
 
-// A point one galvo head marked with the laser on.
+// A point one buffer's lines marked with the laser on.
 struct Mark {
     std::string text;    // the line that marked it
-    QPointF galvo;       // in the head's field
+    QPointF galvo;       // in the head's field (the machine's, for a motion buffer)
     bool centre = false; // the centre of an arc marked with the laser on, not a point on it
     double stageX = 0, stageY = 0;
+    QPointF from; // where the line began
 };
 
 struct GalvoRun {
@@ -45,6 +46,9 @@ struct GalvoRun {
 // The lines of galvo buffer h (1 or 2) of a card, packets and buffer-addressed lines, read in
 // order with the laser state the on and off words set. An arc also gives its centre.
 GalvoRun galvoRun(const std::vector<CardLine>& lines, int card, int h, long long fromSeq = 0);
+// The same for any buffer: motion buffer 1 switches the laser with the first head's words.
+GalvoRun bufferRun(const std::vector<CardLine>& lines, int card, ov::peer::CardStage::Buffer buffer,
+                   long long fromSeq = 0);
 
 // Laser-on words (in packets or direct) a card received after a sequence number.
 std::vector<std::string> laserOnAfter(const std::vector<CardLine>& lines, int card, long long seq);

@@ -193,7 +193,6 @@ TEST_F(StopRoad, ThePlcsStopEndsTheJobItStartedAndTheNextOneRuns)
     // Every station holds glass, as the PLC's state word says: all four heads drill.
     m_plc.setWord(303, 0);
     call(context("PlcPoll"), "anayIsWorkingInfo");
-    call(context("PlcPoll"), "start");
     clearCardLines();
     m_plc.setWord(300, plcWord("C900"));
     ASSERT_TRUE(waitFor([&] { return m_plc.word(400) == plcWord("C900"); }, 10000)) << "no echo of the start";

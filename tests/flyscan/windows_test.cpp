@@ -15,11 +15,12 @@ shared_ptr<CDrill> dot(double x, double y)
     return d;
 }
 
-// Drills in the given order, a 10 mm galvo field.
-CDrillSet inOrder(const std::vector<TPoint>& centres)
+// Drills in the given order, a 10 mm galvo field unless given.
+CDrillSet inOrder(const std::vector<TPoint>& centres, double fieldX = 10, double fieldY = 10)
 {
     CDrillSet s;
-    s.scan.fScannerSizeX = s.scan.fScannerSizeY = 10;
+    s.scan.fScannerSizeX = fieldX;
+    s.scan.fScannerSizeY = fieldY;
     for (const TPoint& c : centres) {
         s.order.push_back(static_cast<int>(s.items.size()));
         s.AddDrill(dot(c.x, c.y));
@@ -55,6 +56,29 @@ TEST(FlyWindows, GroupingWidensFlatWindowsExceptTheLast)
     EXPECT_EQ(b.fMaxX, 3);
     EXPECT_EQ(b.nFirst, 2);
     EXPECT_EQ(b.nLast, 3);
+}
+
+TEST(FlyWindows, AWindowSpansOneFieldOnANonSquareField)
+{
+    // 40 x 20: holes exactly one field apart share a window, one step further they do not.
+    const struct {
+        const char* what;
+        std::vector<TPoint> centres;
+        std::size_t windows;
+    } cases[] = {
+        {"one field wide", {{0, 0}, {40, 0}}, 1},
+        {"past the width", {{0, 0}, {40.01, 0}}, 2},
+        {"one field high", {{0, 0}, {0, 20}}, 1},
+        {"past the height", {{0, 0}, {0, 20.01}}, 2},
+        {"both at once", {{0, 0}, {40, -20}}, 1},
+        {"grown to the limit by a third hole", {{0, 0}, {30, 10}, {-10, -10}}, 1},
+        {"grown past it", {{0, 0}, {30, 10}, {-10.01, 0}}, 2},
+    };
+    for (const auto& c : cases) {
+        CDrillSet s = inOrder(c.centres, 40, 20);
+        s.GroupIntoWindows();
+        EXPECT_EQ(s.windows.size(), c.windows) << c.what;
+    }
 }
 
 TEST(FlyWindows, CrossingsTriedBottomTopLeftRight)
@@ -164,6 +188,20 @@ TEST(FlyWindows, ReachIsHalfTheFieldEachWay)
     EXPECT_FALSE(s.CheckWindows()); // within the full field, out of the galvo's reach
     s.stagePoints = {{1.5f, -4.5f}};
     EXPECT_TRUE(s.CheckWindows());
+
+    // A 40 x 20 field reaches 20 either way in x and 10 in y, and not a step further.
+    const struct {
+        TPoint drill;
+        bool reached;
+    } reach[] = {
+        {{20, 0}, true},     {{20.01, 0}, false}, {{-20, 0}, true},     {{-20.01, 0}, false}, {{0, 10}, true},
+        {{0, 10.01}, false}, {{0, -10}, true},    {{0, -10.01}, false}, {{20, 10}, true},     {{12, 15}, false},
+    };
+    for (const auto& c : reach) {
+        CDrillSet one = inOrder({c.drill}, 40, 20);
+        one.stagePoints = {{0, 0}};
+        EXPECT_EQ(one.CheckWindows(), c.reached) << c.drill.x << " " << c.drill.y;
+    }
 
     CDrillSet plan = inOrder({{0, 0}, {2, 0}, {20, 0}, {22, 0}});
     EXPECT_FALSE(plan.PlanSplitPath()); // no times yet

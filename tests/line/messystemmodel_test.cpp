@@ -128,3 +128,33 @@ TEST_F(TraceModelTest, UploadsByModelCode)
     EXPECT_EQ(agent.requests()[2].method, "GET");
     m->setUnit_serial_number("FVH0000000000000SAMPLE");
 }
+
+TEST_F(TraceModelTest, AJobUploadsTheReadsOfItsHeadsOnce)
+{
+    m_app.writeFile("data/trace/traceConfig.ini", "[General]\nJOB7=1\n");
+    ov::peer::MesPeer agent;
+    ASSERT_TRUE(agent.start());
+    ASSERT_TRUE(MERODril::ins()->setEndpoint(QStringLiteral("127.0.0.1"), quint16(agent.port())));
+    const auto serials = [&] {
+        QStringList s;
+        for (const auto& r : agent.requests())
+            s << QJsonDocument::fromJson(QByteArray::fromStdString(r.body))
+                     .object()["serials"]
+                     .toObject()["mr_ss"]
+                     .toString();
+        return s;
+    };
+    codeReader::ins()->setRCodes({"JOB7-A", "JOB7-B", "JOB7-C"});
+    codeReader::ins()->setCurReadTime({"2026-01-05 08:00:00", "2026-01-05 08:00:01", "2026-01-05 08:00:02"});
+    // Head 2 did not work, head 4 has no read.
+    m->sendJobTraces({1, 3, 4});
+    EXPECT_EQ(serials(), QStringList({"JOB7-A", "JOB7-C"}));
+    // A later job reports only reads not yet reported: head 2's now, then a new read of head 1.
+    m->sendJobTraces({1, 2, 3, 4});
+    EXPECT_EQ(serials(), QStringList({"JOB7-A", "JOB7-C", "JOB7-B"}));
+    codeReader::ins()->setRCodes({"JOB7-D", "JOB7-B", "JOB7-C"});
+    codeReader::ins()->setCurReadTime({"2026-01-05 09:00:00", "2026-01-05 08:00:01", "2026-01-05 08:00:02"});
+    m->sendJobTraces({1, 2, 3, 4});
+    EXPECT_EQ(serials(), QStringList({"JOB7-A", "JOB7-C", "JOB7-B", "JOB7-D"}));
+    MERODril::ins()->setEndpoint(QStringLiteral("127.0.0.1"), MERODril::kDefaultPort);
+}

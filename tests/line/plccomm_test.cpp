@@ -1,6 +1,7 @@
 // The PLC link: frames as the PLC peer records them, reply reading, the one lock, reconnects
 // and time-outs.
 #include "base/ovclock.h"
+#include "common/testsupport.h"
 #include "line/plccomm.h"
 #include "line/plcpollingthread.h"
 #include "plcfixture.h"
@@ -8,6 +9,7 @@
 #include <QSignalSpy>
 
 #include <cstring>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -128,11 +130,67 @@ TEST_F(PlcTest, RefusedAndShortRepliesChangeNothingAndWritesReportIt)
     EXPECT_EQ(requests().size(), 4u); // nothing retried
 }
 
+TEST_F(PlcTest, ABlockReadTakesOnlyAReplyWithEveryWord)
+{
+    const auto replyOf = [](int words) {
+        std::string body = "<01$RD";
+        for (int i = 0; i < words; ++i)
+            body += PlcPeer::wordText(uint16_t(0x0100 + i));
+        return body + PlcPeer::blockCheck(body) + "\r";
+    };
+    // DT300-DT303: four words, the first and the last watched.
+    const struct {
+        int words;
+        bool taken;
+    } cases[] = {{4, true}, {3, false}, {0, false}};
+    PlcPollingThread p;
+    for (const auto& c : cases) {
+        PlcScript s = script("<01#RDD0030000303**\r", PlcScript::Action::Reply);
+        s.reply = replyOf(c.words);
+        m_peer->addScript(s);
+        QMap<QString, QString> map{{"303", "FFFF"}};
+        EXPECT_EQ(p.readPLCDT("300", "303", map), c.taken ? 0 : -1) << c.words;
+        EXPECT_EQ(map.value("303"), c.taken ? "0301" : "FFFF") << c.words;
+    }
+}
+
+TEST_F(PlcTest, AWriteAnsweredByAnotherCommandsReplyFails)
+{
+    const auto readReply = [](char header) {
+        const std::string body = std::string(1, header) + "01$RD0000";
+        return body + PlcPeer::blockCheck(body) + "\r";
+    };
+    PlcPollingThread p;
+    const struct {
+        const char* match;
+        char header;
+        std::function<bool()> write;
+    } cases[] = {
+        {"%01#WDD", '%', [&] { return p.writePLCDT("400", "0100"); }},
+        {"<01#WDD", '<', [&] { return p.writePLCLongDT("400", "401") == 0; }},
+        {"<01#WDD", '<', [&] { return p.writePLCLongDT("470", "471", "41420000") == 0; }},
+    };
+    for (const auto& c : cases) {
+        PlcScript s = script(c.match, PlcScript::Action::Reply, true);
+        s.reply = readReply(c.header);
+        m_peer->addScript(s);
+        EXPECT_FALSE(c.write()) << c.match;
+        EXPECT_TRUE(c.write()) << c.match; // the PLC's own reply
+    }
+}
+
 TEST_F(PlcTest, OneLockForAllThreadsAndLateBytesAreDropped)
 {
-    m_peer->addScript(script("%01#WDD00400", PlcScript::Action::Duplicate, true));
+    PlcScript late = script("%01#WDD00400", PlcScript::Action::Duplicate, true);
+    late.gapMs = 50;
+    m_peer->addScript(late);
     PlcPollingThread p;
     EXPECT_TRUE(p.writePLCDT("400", "0100"));
+    // The late copy lies in the link's buffer before the next request.
+    ASSERT_TRUE(ov::test::waitUntil([&] {
+        const auto log = m_peer->log();
+        return !log.empty() && !log.back().reply.empty();
+    }));
     QString reply;
     EXPECT_TRUE(PlcComm::ins()->GetResponse("%01#RDD0030300303**\r", reply));
     EXPECT_EQ(reply.left(6), "%01$RD"); // not the late copy of the write reply

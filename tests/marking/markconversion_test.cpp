@@ -423,6 +423,30 @@ TEST_F(Conversion, CornerDelaysByTurnAndMarkSpeed)
     use[2] = true;
     corner->setBUseVarPolyDelay(use);
 
+    // At the limits: a small-turn dwell equal to the largest is still one dwell (a full
+    // reversal makes 600 exactly, a straight line 0), and the rule serves mark speeds up to
+    // its highest one.
+    const QList<int> largest = corner->nMaxPolyDelay();
+    const struct {
+        double turn, speed;
+        int largest;
+        QStringList want;
+    } limits[] = {
+        {180, 1000, 600, {"G04D600"}},
+        {180, 1000, 599, {"M2D0", "G04D200", "M1D-50"}},
+        {0, 1000, 0, {"G04D0"}},
+        {0, 1000, -1, {"M2D100", "G04D200", "M1D-50"}},
+        {180, 3000, 100, {"M2D0", "G04D400", "M1D-50"}},
+        {180, 3001, 100, {"G04D10"}},
+    };
+    for (const auto& c : limits) {
+        QList<int> l = largest;
+        l[2] = c.largest;
+        corner->setNMaxPolyDelay(l);
+        EXPECT_EQ(corner->cornerDelayLines(2, c.turn, c.speed, 10), c.want) << c.turn << " " << c.largest;
+    }
+    corner->setNMaxPolyDelay(largest);
+
     // Through the batcher, with the layer's own values.
     QList<double> speed = KMarkParameter::ins()->markSpeed();
     speed[2] = 1000;

@@ -211,6 +211,16 @@ TEST_F(RunPeer, RangeChecks)
     EXPECT_FALSE(m_process.checkGalvoRange(list));
     EXPECT_EQ(m_messages, QStringList{"第3个图形超出振镜加工范围,请切换电机-振镜模式或者修改图形大小!"});
     EXPECT_TRUE(m_process.checkGalvoRange(list.mid(0, 2)));
+
+    // A line as long as the field (50; its box reaches a hair past its ends) passes, one step
+    // more in either direction does not.
+    const struct {
+        double w, h;
+        bool fits;
+    } sizes[] = {{50, 0, true},     {50.01, 0, false}, {0, 50, true},
+                 {0, 50.01, false}, {50, 50, true},    {50.01, 50, false}};
+    for (const auto& c : sizes)
+        EXPECT_EQ(m_process.checkGalvoRange({line(1, 1, 10, 10, 10 + c.w, 10 + c.h)}), c.fits) << c.w << " x " << c.h;
 }
 
 TEST_F(RunPeer, ATooLargeGalvoEntityEndsTheRunWhereItStands)
@@ -354,6 +364,31 @@ TEST_F(RunPeer, AStopEndsTheWholeRunAfterTheEntityInHand)
         cutter()->setRunning(false);
         KMarkScan::ins()->setStopFlag(false);
     }
+}
+
+TEST_F(RunPeer, AnAbortedEntityStopsTheAxesAndSwitchesTheRunOutputOff)
+{
+    // Outputs 12 and 13 on: the abort switches 12 off and leaves the other as it was.
+    m_peer->setIoWord("GPOUT", 1, (1 << 12) | (1 << 13));
+    KWorkParamSettings::ins()->setBackDownMaterialPos(true);
+    const QList<KEntityHandle> three = {line(1, 1, 10, 10, 20, 10), line(2, 3, 30, 10, 40, 10),
+                                        line(3, 1, 50, 10, 60, 10)};
+    setModel(3, 1);
+    QSignalSpy refresh(KJOGMotion::ins(), &KJOGMotion::refreshSignal);
+    motiontest::LogCapture log;
+    m_process.abortAt = 2;
+    m_process.markEntities(three);
+    EXPECT_EQ(m_process.calls(), (QStringList{"galvo 1", "motor 2"}));
+    EXPECT_EQ(m_peer->ioWord("GPOUT", 1), 1 << 13);
+    const Strings s = sent();
+    const auto at = [&s](const std::string& x) { return std::find(s.begin(), s.end(), x) - s.begin(); };
+    EXPECT_LT(at("#1J/"), at("*GPOUT1=8192"));
+    EXPECT_LT(at("#2J/"), at("*GPOUT1=8192"));
+    EXPECT_LT(at("*GPOUT1=8192"), long(s.size()));
+    EXPECT_TRUE(endsWith(s, kEndLines));
+    EXPECT_EQ(refresh.count(), 1);
+    EXPECT_EQ(cutter()->getCurCutTimes(), 0); // no pass completed, no unload move
+    EXPECT_FALSE(log.infos().contains(QStringLiteral("加工结束，正在回到下料位")));
 }
 
 TEST_F(RunPeer, BackToTheUnloadPositionAfterEachPass)

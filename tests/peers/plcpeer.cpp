@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <thread>
 
 namespace ov::peer {
@@ -35,6 +37,15 @@ void sleepMs(int ms)
 {
     if (ms > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// Waits until the client's kernel has acknowledged every byte sent on fd.
+void waitDelivered(int fd, int timeoutMs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    int queued = 0;
+    while (ioctl(fd, SIOCOUTQ, &queued) == 0 && queued > 0 && std::chrono::steady_clock::now() < end)
+        sleepMs(1);
 }
 
 } // namespace
@@ -246,8 +257,14 @@ void PlcPeer::onData(int connection, int fd, std::string& pending)
                 TcpServer::sendAll(fd, reply);
                 break;
             case PlcScript::Action::Duplicate:
+                // The copy comes after the client has taken the first one: it lies in the
+                // client's buffer, unasked, when the exchange counts as answered.
                 reply = answer(frame);
-                TcpServer::sendAll(fd, reply + reply);
+                TcpServer::sendAll(fd, reply);
+                sleepMs(script.gapMs);
+                TcpServer::sendAll(fd, reply);
+                waitDelivered(fd, 2000);
+                reply += reply;
                 break;
             case PlcScript::Action::Reply:
                 reply = script.reply;

@@ -29,7 +29,7 @@ struct PlcScript {
         Silence,    // never answer
         CloseAfter, // process, then close the connection without answering
         Delay,      // answer after delayMs
-        Duplicate,  // the answer twice in one write (a late copy of the reply)
+        Duplicate,  // the answer, then after gapMs a late copy of it (logged as both)
         Reply       // send `reply` verbatim
     };
     std::string match;

@@ -79,18 +79,35 @@ bool inheritsQmlType(const QObject* o, const char* prefix)
     return false;
 }
 
+bool holdsView(const QQuickItem* i)
+{
+    for (const QQuickItem* c : i->childItems()) {
+        if (c->inherits("QQuickItemView") || c->inherits("QQuickTableView") || inheritsQmlType(c, "TableView_QMLTYPE")
+            || holdsView(c))
+            return true;
+    }
+    return false;
+}
+
 // Model-driven views: their delegates are laid out by the view, not by the dialog.
 bool isView(const QQuickItem* i)
 {
     return i->inherits("QQuickItemView") || i->inherits("QQuickTableView") || i->inherits("QQuickPathView")
-        || inheritsQmlType(i, "TableView_QMLTYPE") || inheritsQmlType(i, "ScrollView_QMLTYPE");
+        || inheritsQmlType(i, "TableView_QMLTYPE") || (inheritsQmlType(i, "ScrollView_QMLTYPE") && holdsView(i));
 }
+
+// A scroll view around plain controls is a frame around its flickable, whose content is
+// checked like a dialog's; one around a model-driven view belongs to that view.
+bool isScrollView(const QQuickItem* i) { return inheritsQmlType(i, "ScrollView_QMLTYPE") && !holdsView(i); }
 
 bool isGroup(const QQuickItem* i) { return i->inherits("QQuickGroupBox"); }
 bool isDialog(const QQuickItem* i) { return i->metaObject()->indexOfSignal("closeWindow()") >= 0; }
 bool isFlickable(const QQuickItem* i) { return i->inherits("QQuickFlickable") && !isView(i); }
 bool isPane(const QQuickItem* i) { return i->parentItem() && i->parentItem()->inherits("QQuickLoader"); }
-bool isContainer(const QQuickItem* i) { return isGroup(i) || isDialog(i) || isFlickable(i) || isPane(i); }
+bool isContainer(const QQuickItem* i)
+{
+    return isGroup(i) || isDialog(i) || isFlickable(i) || isPane(i) || isScrollView(i);
+}
 
 // What the check treats as one control: controls of Qt Quick Controls, texts that show
 // something, the views and the containers.
@@ -121,10 +138,13 @@ QString rectText(const QRectF& r)
         .arg(r.height(), 0, 'f', 1);
 }
 
-// The scene area an item and what it shows cover; a clipping item cuts its content off.
+// The scene area an item and what it shows cover; a clipping item cuts its content off, and
+// a scroll view's flickable shows its content only inside itself.
 QRectF extent(const QQuickItem* i)
 {
     const QRectF own = sceneRect(i);
+    if (isFlickable(i) && i->parentItem() && isScrollView(i->parentItem()))
+        return own;
     QRectF r = (i->width() > 0 && i->height() > 0) ? own : QRectF();
     for (const QQuickItem* c : i->childItems()) {
         if (!c->isVisible() || c->opacity() <= 0)
@@ -163,7 +183,9 @@ public:
         const QQuickItem* background = container->property("background").value<QQuickItem*>();
         for (QQuickItem* c : from->childItems()) {
             // Popups float above the window; they are checked on their own.
-            if (!c->isVisible() || c->opacity() <= 0 || c == background || c->inherits("QQuickOverlay"))
+            // Scroll bars lie over what they scroll, by design.
+            if (!c->isVisible() || c->opacity() <= 0 || c == background || c->inherits("QQuickOverlay")
+                || c->inherits("QQuickScrollBar"))
                 continue;
             if (isControl(c))
                 out << c;

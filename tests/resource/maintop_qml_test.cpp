@@ -8,9 +8,11 @@
 #include "drilling/fly2dpreview.h"
 #include "drilling/kgalvodrillmode.h"
 #include "entity/kentityline.h"
+#include "entity/kentitypolyline.h"
 #include "mainwindow_fixture.h"
 #include "marking/kmarkaction.h"
 #include "motion/usercardcontrolmanager.h"
+#include "settings/kdeviceconfig.h"
 #include "settings/kusersetting.h"
 #include "settings/kworkparamsettings.h"
 #include "settings/systemparameter.h"
@@ -425,6 +427,241 @@ TEST_F(MainTopQml, PathProcessEntriesDecorateAndTurnTheSelection)
     EXPECT_EQ(line.x1(), 10);
     EXPECT_EQ(line.x2(), 0);
     KDrawingView::ins()->setSelectedCount(0);
+}
+
+TEST_F(MainTopQml, PathProcessEntriesMarkOverCutAndTurnIntoPoints)
+{
+    KUserSetting* u = KUserSetting::ins();
+    const double overCut = u->overCutValue();
+    u->setOverCutValue(0.3);
+    // Each entry on one selected line: what it leaves on the entity that replaces it.
+    const struct {
+        const char* entry;
+        std::function<bool(const KEntity&)> done;
+    } cases[] = {
+        {"overCutAdd", [](const KEntity& e) { return e.processValue("oc").toDouble() == 0.3; }},
+        {"gapAdd", [](const KEntity& e) { return e.processValue("oc").toDouble() == -0.3; }},
+        {"overCutClear", [](const KEntity& e) { return !e.hasProcessValue("oc"); }},
+        {"markerSet", [](const KEntity& e) { return (e.flags() & 0x80) != 0; }},
+        {"markerClear", [](const KEntity& e) { return (e.flags() & 0x80) == 0; }},
+        {"convertToPoint",
+         [](const KEntity& e) { return e.type() == 0 && sameBox(e.boundingRect(), QRectF(5, 0, 0, 0)); }},
+    };
+    selectedLine(0, 0, 10, 0);
+    KDrawingView::ins()->setSelectedCount(1);
+    for (const auto& c : cases) {
+        const int edits = hub()->count();
+        trigger(c.entry);
+        ASSERT_EQ(doc()->count(), 1);
+        EXPECT_TRUE(c.done(*doc()->entities().first())) << c.entry;
+        EXPECT_EQ(hub()->count(), edits + 1) << c.entry;
+    }
+    u->setOverCutValue(overCut);
+    KDrawingView::ins()->setSelectedCount(0);
+}
+
+// A closed square (0, 0)-(40, 40), its vertices counter-clockwise from the origin.
+static KEntityHandle square(double side)
+{
+    KEntityHandle e(new KEntityPolyline({{0, 0, 0}, {side, 0, 0}, {side, side, 0}, {0, side, 0}, {0, 0, 0}}));
+    e->setLayer(1);
+    KDrawingDocument::ins()->addEntity(e);
+    return e;
+}
+
+TEST_F(MainTopQml, PickEntriesWorkAtTheClickedPointsUntilARightClick)
+{
+    QQuickWindow* w = window();
+    find(QStringLiteral("id_adminDialog"))->property("item").value<QObject*>()->setProperty("visible", false);
+    KDrawingView* v = KDrawingView::ins();
+    v->setFactor(1);
+    v->setOffset(QPointF(20, 250));
+    QCoreApplication::processEvents();
+    const auto screen = [&](double x, double y) { return at(v->worldToScreen(QPointF(x, y))); };
+    KUserSetting* u = KUserSetting::ins();
+    const double jointLength = u->manaulMicroJointLength(), corner = u->releaseOrReverseAngle();
+    u->setManaulMicroJointLength(2);
+    u->setReleaseOrReverseAngle(5);
+    square(40);
+    auto entity = [&] { return doc()->entities().first(); };
+
+    // A click half way along the first side: the path starts an eighth of the way round.
+    trigger("pickStartPoint");
+    EXPECT_EQ(hub()->currentOperation(), QStringLiteral("setStartPoint"));
+    QTest::mouseClick(w, Qt::LeftButton, {}, screen(20, 0));
+    QVariantMap sp = entity()->processValue("sp").toMap();
+    EXPECT_EQ(sp.value("t").toInt(), 2);
+    EXPECT_NEAR(sp.value("r").toDouble(), 0.125, 1e-9);
+    EXPECT_FALSE(entity()->hasProcessValue("li"));
+    // The mode stays for the next contour; a click beside every outline changes nothing.
+    QTest::mouseClick(w, Qt::LeftButton, {}, screen(20, 20));
+    EXPECT_NEAR(entity()->processValue("sp").toMap().value("r").toDouble(), 0.125, 1e-9);
+    // A right click ends it and opens no menu.
+    QTest::mouseClick(w, Qt::RightButton, {}, screen(20, 20));
+    EXPECT_EQ(hub()->currentOperation(), QStringLiteral("select"));
+    EXPECT_FALSE(find(QStringLiteral("canvasMenu"))->property("visible").toBool());
+
+    // With a lead: its start 10 below, then the start point on the side; the lead comes in
+    // square to the side.
+    trigger("pickStartLead");
+    QTest::mouseClick(w, Qt::LeftButton, {}, screen(30, -10));
+    EXPECT_EQ(canvas()->property("placed").toList().size(), 1);
+    EXPECT_FALSE(entity()->hasProcessValue("li"));
+    QTest::mouseMove(w, screen(30, 0));
+    QTest::mouseClick(w, Qt::LeftButton, {}, screen(30, 0));
+    EXPECT_NEAR(entity()->processValue("sp").toMap().value("r").toDouble(), 30.0 / 160, 1e-6);
+    const QVariantMap li = entity()->processValue("li").toMap();
+    EXPECT_NEAR(li.value("l").toDouble(), 10, 0.6);
+    EXPECT_NEAR(li.value("a").toDouble(), M_PI / 2, 0.06);
+    EXPECT_EQ(li.value("t").toInt(), 1);
+    EXPECT_TRUE(canvas()->property("placed").toList().isEmpty());
+    // Escape ends a mode as well.
+    emitSignal(find(QStringLiteral("shortcutCancel")), "activated");
+    EXPECT_EQ(hub()->currentOperation(), QStringLiteral("select"));
+
+    // Manual micro-joints, one per click on the outline.
+    EXPECT_FALSE(entity()->hasProcessValue("mmj"));
+    trigger("pickMicroJoint");
+    QTest::mouseClick(w, Qt::LeftButton, {}, screen(40, 20));
+    EXPECT_TRUE(entity()->hasProcessValue("mmj"));
+    QTest::mouseClick(w, Qt::RightButton, {}, screen(40, 20));
+
+    // The corner figures replace the square by one with more vertices, as one edit each.
+    for (const char* entry : {"pickReleaseAngle", "pickReverseAngle"}) {
+        const KEntityHandle before = entity();
+        const int edits = hub()->count();
+        trigger(entry);
+        QTest::mouseClick(w, Qt::LeftButton, {}, screen(41, 41));
+        ASSERT_EQ(doc()->count(), 1);
+        EXPECT_EQ(hub()->count(), edits + 1) << entry;
+        const auto* after = static_cast<const KEntityPolyline*>(entity().get());
+        EXPECT_GT(after->vertices().size(), static_cast<const KEntityPolyline*>(before.get())->vertices().size())
+            << entry;
+        QTest::mouseClick(w, Qt::RightButton, {}, screen(20, 20));
+        EXPECT_EQ(hub()->currentOperation(), QStringLiteral("select"));
+    }
+    u->setManaulMicroJointLength(jointLength);
+    u->setReleaseOrReverseAngle(corner);
+
+    // The context menu's start-point entry: the selected closed polyline starts at its vertex
+    // nearest the right click.
+    doc()->clear();
+    const KEntityHandle sq = square(40);
+    sq->setFlag(KEntity::Selected, true);
+    v->setSelectedCount(1);
+    QObject* menu = find(QStringLiteral("canvasMenu"));
+    QTest::mouseClick(w, Qt::RightButton, {}, screen(38, 37));
+    ASSERT_TRUE(ov::test::waitUntil([&] { return menu->property("opened").toBool(); }, 3000));
+    trigger("startPointHere");
+    QMetaObject::invokeMethod(menu, "close");
+    const auto* turned = static_cast<const KEntityPolyline*>(entity().get());
+    ASSERT_FALSE(turned->vertices().isEmpty());
+    EXPECT_EQ(turned->vertices().first().x, 40);
+    EXPECT_EQ(turned->vertices().first().y, 40);
+    v->setSelectedCount(0);
+}
+
+TEST_F(MainTopQml, ManualNumberingByClicksThenProcessedMarks)
+{
+    QQuickWindow* w = window();
+    find(QStringLiteral("id_adminDialog"))->property("item").value<QObject*>()->setProperty("visible", false);
+    KDrawingView* v = KDrawingView::ins();
+    v->setFactor(1);
+    v->setOffset(QPointF(20, 250));
+    QCoreApplication::processEvents();
+    const auto screen = [&](double x, double y) { return at(v->worldToScreen(QPointF(x, y))); };
+    const KEntityHandle a = selectedLine(0, 0, 30, 0), b = selectedLine(0, 20, 30, 20), c = selectedLine(0, 40, 30, 40);
+    for (const KEntityHandle& e : {a, b, c})
+        e->setFlag(KEntity::Selected, false);
+
+    // Numbering on: every line waits for its number; clicks on C, A, B number them so, and
+    // the last one ends the mode.
+    trigger("manualOrder");
+    EXPECT_EQ(hub()->currentOperation(), QStringLiteral("setEntityOrder"));
+    EXPECT_EQ(a->flags() & 0x4000, 0x4000);
+    QTest::mouseClick(w, Qt::LeftButton, {}, screen(15, 40.3));
+    EXPECT_EQ(c->orderIndex(), 1);
+    EXPECT_EQ(c->flags() & 0x4000, 0);
+    EXPECT_EQ(KUserSetting::ins()->manualOrderIndex(), 2);
+    QTest::mouseClick(w, Qt::LeftButton, {}, screen(10, 0));
+    QTest::mouseClick(w, Qt::LeftButton, {}, screen(20, 20));
+    EXPECT_EQ(doc()->orderedEntities(), (QList<KEntityHandle>{c, a, b}));
+    EXPECT_EQ(hub()->currentOperation(), QStringLiteral("select"));
+
+    // Ended part way, the lines not picked lose their marks by the end entry.
+    trigger("manualOrder");
+    QTest::mouseClick(w, Qt::LeftButton, {}, screen(10, 0));
+    EXPECT_EQ(b->flags() & 0x4000, 0x4000);
+    trigger("manualOrderEnd");
+    EXPECT_EQ(hub()->currentOperation(), QStringLiteral("select"));
+    for (const KEntityHandle& e : {a, b, c})
+        EXPECT_EQ(e->flags() & 0x4000, 0);
+
+    // The processed marks: the first two in order are cut, the third not.
+    trigger("cutBefore");
+    QQuickItem* d = dialog("id_cutBeforeDialog");
+    ASSERT_TRUE(d && d->isVisible());
+    QObject* ok = findObject(d, QStringLiteral("ok"));
+    typeInto(findObject(d, QStringLiteral("cutCount")), QStringLiteral("1.5"));
+    EXPECT_FALSE(ok->property("enabled").toBool());
+    typeInto(findObject(d, QStringLiteral("cutCount")), QStringLiteral("2"));
+    clickIn(d, "ok");
+    const QList<KEntityHandle> ordered = doc()->orderedEntities();
+    EXPECT_TRUE(ordered[0]->isCut());
+    EXPECT_TRUE(ordered[1]->isCut());
+    EXPECT_FALSE(ordered[2]->isCut());
+    ASSERT_TRUE(ov::test::waitUntil([&] { return !d->isVisible(); }, 3000));
+}
+
+TEST_F(MainTopQml, LeadCheckShowsItsProgressAndOptimisationCentresTheDrawing)
+{
+    // The check of a drawing without leads passes; its progress window shows while it runs.
+    selectedLine(0, 0, 10, 0);
+    selectedLine(0, 10, 10, 10);
+    QQuickItem* progress = dialog("id_processProgress");
+    ASSERT_TRUE(progress);
+    bool shownDuringCheck = false;
+    QObject::connect(hub(), &KActionDispatch::progressDialogRatioChanged, progress,
+                     [&] { shownDuringCheck = shownDuringCheck || progress->isVisible(); });
+    QStringList told;
+    KPromptService::ins()->setResponder([&told](const KPrompt& p) {
+        told << p.text;
+        return KPromptAnswer();
+    });
+    trigger("checkLeads");
+    EXPECT_TRUE(ov::test::waitUntil([&] { return !told.isEmpty(); }, 3000));
+    KPromptService::ins()->clearResponder();
+    EXPECT_TRUE(shownDuringCheck);
+    EXPECT_EQ(told, QStringList{QStringLiteral("引线检查通过！ ")});
+    EXPECT_TRUE(ov::test::waitUntil([&] { return !progress->isVisible(); }, 3000));
+    // Closing the window cancels a check under way.
+    hub()->setIsProcessDialogShow(true);
+    ASSERT_TRUE(ov::test::waitUntil([&] { return progress->isVisible(); }, 3000));
+    clickIn(progress, "cancel");
+    EXPECT_FALSE(hub()->isProcessDialogShow());
+    EXPECT_TRUE(ov::test::waitUntil([&] { return !progress->isVisible(); }, 3000));
+
+    // Optimising with centring moves the drawing's centre to the cut range's centre.
+    KUserSetting* u = KUserSetting::ins();
+    const bool spline = u->autoSplineToPolyline(), overlap = u->autoDropOverlap(), join = u->autoJoin(),
+               tiny = u->autoDropTiny();
+    u->setAutoSplineToPolyline(false);
+    u->setAutoDropOverlap(false);
+    u->setAutoJoin(false);
+    u->setAutoDropTiny(false);
+    doc()->clear();
+    selectedLine(0, 0, 10, 0);
+    trigger("autoOptimCentre");
+    ASSERT_EQ(doc()->count(), 1);
+    const KDeviceConfig* range = KDeviceConfig::ins();
+    const QPointF centre((range->cutRangeLeft() + range->cutRangeRight()) / 2,
+                         (range->cutRangeTop() + range->cutRangeBottom()) / 2);
+    EXPECT_TRUE(sameBox(doc()->entities().first()->boundingRect(), QRectF(centre.x() - 5, centre.y(), 10, 0)));
+    EXPECT_EQ(doc()->selectedCount(), 1);
+    u->setAutoSplineToPolyline(spline);
+    u->setAutoDropOverlap(overlap);
+    u->setAutoJoin(join);
+    u->setAutoDropTiny(tiny);
 }
 
 TEST_F(MainTopQml, ToolsShowTheirThemeIconsAndTheirTextWithoutOne)

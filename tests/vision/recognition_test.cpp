@@ -97,6 +97,35 @@ TEST_F(Recognition, CircleModelIsBuiltOncePerRadiusAndFindsTheCircle)
     EXPECT_TRUE(HSCallLog::entries().isEmpty());
 }
 
+TEST_F(Recognition, TheCircleSearchAsksForTheShareTheToleranceLeaves)
+{
+    // A circle with its lower half hidden shows half its outline: found when the tolerance
+    // leaves less than that to find, not found when it asks for more.
+    const struct {
+        double tolerance;
+        bool hidden, found;
+    } cases[] = {{30, false, true}, {30, true, false}, {65, true, true}};
+    for (const auto& c : cases) {
+        frames(1280, 960);
+        m_cam.addCircle(0.4, 0.3, 2.0);
+        if (c.hidden)
+            m_cam.addRectangle(0.4, 0.3 - 0.55, 2.2, 1.1, 0, 0);
+        KVisionView::ins()->setTolerance(c.tolerance);
+        HSCallLog::clear();
+        HSCallLog::setEnabled(true);
+        const KVisionView::Result r = run(0);
+        HSCallLog::setEnabled(false);
+        EXPECT_EQ(calls(QStringLiteral("hsLocator.SetMinimumModelPercentage(%1)").arg(100 - c.tolerance)), 1)
+            << c.tolerance;
+        EXPECT_EQ(r.size > 0, c.found) << c.tolerance << " " << c.hidden;
+        if (c.found) {
+            const auto [px, py] = m_cam.pixelOf(0.4, 0.3);
+            EXPECT_NEAR(r.point.x(), px, 2.0) << c.tolerance;
+            EXPECT_NEAR(r.point.y(), py, 2.0) << c.tolerance;
+        }
+    }
+}
+
 TEST_F(Recognition, CrossSizesTooSmallOrTooThickAreNotFound)
 {
     frames(640, 480);

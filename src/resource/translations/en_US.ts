@@ -539,6 +539,25 @@
     </message>
 </context>
 <context>
+    <name>CutBeforeDialog</name>
+    <message>
+        <source>设置已加工</source>
+        <translation>Set processed</translation>
+    </message>
+    <message>
+        <source>已加工数量</source>
+        <translation>Pieces processed</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>CutRangeDialog</name>
     <message>
         <source>平台范围</source>
@@ -4112,6 +4131,98 @@
         <source>自动识别阴阳</source>
         <translation>Identify negatives</translation>
     </message>
+    <message>
+        <source>添加过切</source>
+        <translation>Add over-cut</translation>
+    </message>
+    <message>
+        <source>添加缺口</source>
+        <translation>Add gap</translation>
+    </message>
+    <message>
+        <source>清除过切/缺口</source>
+        <translation>Clear over-cut/gap</translation>
+    </message>
+    <message>
+        <source>设为Mark点</source>
+        <translation>Set as mark</translation>
+    </message>
+    <message>
+        <source>取消Mark点</source>
+        <translation>Clear mark</translation>
+    </message>
+    <message>
+        <source>转为点</source>
+        <translation>Convert to points</translation>
+    </message>
+    <message>
+        <source>手动工艺</source>
+        <translation>Manual process</translation>
+    </message>
+    <message>
+        <source>设置起点</source>
+        <translation>Set start point</translation>
+    </message>
+    <message>
+        <source>设置起点：请点选闭合轮廓上的点，右键结束</source>
+        <translation>Set start point: click a point on a closed contour, right click to finish</translation>
+    </message>
+    <message>
+        <source>设置起点和引线</source>
+        <translation>Set start point and lead</translation>
+    </message>
+    <message>
+        <source>设置起点和引线：请指定引线起点，右键结束</source>
+        <translation>Start point and lead: click where the lead begins, right click to finish</translation>
+    </message>
+    <message>
+        <source>手动微连</source>
+        <translation>Manual micro-joint</translation>
+    </message>
+    <message>
+        <source>手动微连：请点选轮廓上的点，右键结束</source>
+        <translation>Manual micro-joint: click a point on a contour, right click to finish</translation>
+    </message>
+    <message>
+        <source>释放角</source>
+        <translation>Release angle</translation>
+    </message>
+    <message>
+        <source>释放角：请点选多段线的拐角，右键结束</source>
+        <translation>Release angle: click a polyline corner, right click to finish</translation>
+    </message>
+    <message>
+        <source>反向角</source>
+        <translation>Reverse angle</translation>
+    </message>
+    <message>
+        <source>反向角：请点选多段线的拐角，右键结束</source>
+        <translation>Reverse angle: click a polyline corner, right click to finish</translation>
+    </message>
+    <message>
+        <source>手动排序</source>
+        <translation>Manual order</translation>
+    </message>
+    <message>
+        <source>结束手动排序</source>
+        <translation>End manual order</translation>
+    </message>
+    <message>
+        <source>设置已加工...</source>
+        <translation>Set processed...</translation>
+    </message>
+    <message>
+        <source>引线检查</source>
+        <translation>Check leads</translation>
+    </message>
+    <message>
+        <source>一键优化</source>
+        <translation>One-step optimisation</translation>
+    </message>
+    <message>
+        <source>一键优化并居中</source>
+        <translation>One-step optimisation and centre</translation>
+    </message>
 </context>
 <context>
     <name>MainView</name>
@@ -4198,6 +4309,14 @@
     <message>
         <source>确定</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>请指定轮廓上的起点</source>
+        <translation>Click the start point on the contour</translation>
+    </message>
+    <message>
+        <source>起点靠近此处</source>
+        <translation>Start point near here</translation>
     </message>
 </context>
 <context>
@@ -5560,6 +5679,25 @@
     </message>
 </context>
 <context>
+    <name>ProcessProgressDialog</name>
+    <message>
+        <source>进度</source>
+        <translation>Progress</translation>
+    </message>
+    <message>
+        <source>引线检查中，请稍等 </source>
+        <translation>Checking leads, please wait </translation>
+    </message>
+    <message>
+        <source>引线修复中，请稍等 </source>
+        <translation>Repairing leads, please wait </translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>RadiouRectangle</name>
     <message>
         <source>圆角矩形</source>
@@ -6127,6 +6265,30 @@
     <message>
         <source>HexSight建模</source>
         <translation>Model with HexSight</translation>
+    </message>
+    <message>
+        <source>工位偏移</source>
+        <translation>Station offsets</translation>
+    </message>
+    <message>
+        <source>平台%1-%2号工位偏移</source>
+        <translation>Platform %1, station %2 offset</translation>
+    </message>
+    <message>
+        <source>获取</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>定点移动</source>
+        <translation>Move to point</translation>
+    </message>
+    <message>
+        <source>移动平台到此位置</source>
+        <translation>Move platform here</translation>
+    </message>
+    <message>
+        <source>移动相机到此位置</source>
+        <translation>Move camera here</translation>
     </message>
 </context>
 <context>

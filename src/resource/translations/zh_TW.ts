@@ -539,6 +539,25 @@
     </message>
 </context>
 <context>
+    <name>CutBeforeDialog</name>
+    <message>
+        <source>设置已加工</source>
+        <translation>設定已加工</translation>
+    </message>
+    <message>
+        <source>已加工数量</source>
+        <translation>已加工數量</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>確定</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
     <name>CutRangeDialog</name>
     <message>
         <source>平台范围</source>
@@ -4112,6 +4131,98 @@
         <source>自动识别阴阳</source>
         <translation>自動識別陰陽</translation>
     </message>
+    <message>
+        <source>添加过切</source>
+        <translation>添加過切</translation>
+    </message>
+    <message>
+        <source>添加缺口</source>
+        <translation>添加缺口</translation>
+    </message>
+    <message>
+        <source>清除过切/缺口</source>
+        <translation>清除過切/缺口</translation>
+    </message>
+    <message>
+        <source>设为Mark点</source>
+        <translation>設為Mark點</translation>
+    </message>
+    <message>
+        <source>取消Mark点</source>
+        <translation>取消Mark點</translation>
+    </message>
+    <message>
+        <source>转为点</source>
+        <translation>轉為點</translation>
+    </message>
+    <message>
+        <source>手动工艺</source>
+        <translation>手動工藝</translation>
+    </message>
+    <message>
+        <source>设置起点</source>
+        <translation>設定起點</translation>
+    </message>
+    <message>
+        <source>设置起点：请点选闭合轮廓上的点，右键结束</source>
+        <translation>設定起點：請點選閉合輪廓上的點，右鍵結束</translation>
+    </message>
+    <message>
+        <source>设置起点和引线</source>
+        <translation>設定起點和引線</translation>
+    </message>
+    <message>
+        <source>设置起点和引线：请指定引线起点，右键结束</source>
+        <translation>設定起點和引線：請指定引線起點，右鍵結束</translation>
+    </message>
+    <message>
+        <source>手动微连</source>
+        <translation>手動微連</translation>
+    </message>
+    <message>
+        <source>手动微连：请点选轮廓上的点，右键结束</source>
+        <translation>手動微連：請點選輪廓上的點，右鍵結束</translation>
+    </message>
+    <message>
+        <source>释放角</source>
+        <translation>釋放角</translation>
+    </message>
+    <message>
+        <source>释放角：请点选多段线的拐角，右键结束</source>
+        <translation>釋放角：請點選多段線的拐角，右鍵結束</translation>
+    </message>
+    <message>
+        <source>反向角</source>
+        <translation>反向角</translation>
+    </message>
+    <message>
+        <source>反向角：请点选多段线的拐角，右键结束</source>
+        <translation>反向角：請點選多段線的拐角，右鍵結束</translation>
+    </message>
+    <message>
+        <source>手动排序</source>
+        <translation>手動排序</translation>
+    </message>
+    <message>
+        <source>结束手动排序</source>
+        <translation>結束手動排序</translation>
+    </message>
+    <message>
+        <source>设置已加工...</source>
+        <translation>設定已加工...</translation>
+    </message>
+    <message>
+        <source>引线检查</source>
+        <translation>引線檢查</translation>
+    </message>
+    <message>
+        <source>一键优化</source>
+        <translation>一鍵優化</translation>
+    </message>
+    <message>
+        <source>一键优化并居中</source>
+        <translation>一鍵優化並居中</translation>
+    </message>
 </context>
 <context>
     <name>MainView</name>
@@ -4198,6 +4309,14 @@
     <message>
         <source>确定</source>
         <translation>確定</translation>
+    </message>
+    <message>
+        <source>请指定轮廓上的起点</source>
+        <translation>請指定輪廓上的起點</translation>
+    </message>
+    <message>
+        <source>起点靠近此处</source>
+        <translation>起點靠近此處</translation>
     </message>
 </context>
 <context>
@@ -5560,6 +5679,25 @@
     </message>
 </context>
 <context>
+    <name>ProcessProgressDialog</name>
+    <message>
+        <source>进度</source>
+        <translation>進度</translation>
+    </message>
+    <message>
+        <source>引线检查中，请稍等 </source>
+        <translation>引線檢查中，請稍等 </translation>
+    </message>
+    <message>
+        <source>引线修复中，请稍等 </source>
+        <translation>引線修復中，請稍等 </translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
     <name>RadiouRectangle</name>
     <message>
         <source>圆角矩形</source>
@@ -6127,6 +6265,30 @@
     <message>
         <source>HexSight建模</source>
         <translation>HexSight建模</translation>
+    </message>
+    <message>
+        <source>工位偏移</source>
+        <translation>工位偏移</translation>
+    </message>
+    <message>
+        <source>平台%1-%2号工位偏移</source>
+        <translation>平台%1-%2號工位偏移</translation>
+    </message>
+    <message>
+        <source>获取</source>
+        <translation>讀取</translation>
+    </message>
+    <message>
+        <source>定点移动</source>
+        <translation>定點移動</translation>
+    </message>
+    <message>
+        <source>移动平台到此位置</source>
+        <translation>移動平台到此位置</translation>
+    </message>
+    <message>
+        <source>移动相机到此位置</source>
+        <translation>移動相機到此位置</translation>
     </message>
 </context>
 <context>
