@@ -10,7 +10,7 @@ KWindow {
 
     objectName: "feedingDialog"
     title: qsTr("平台参数")
-    width: 780
+    width: 800
     height: 560
 
     // [card, axis] of each source; card 1 positions are axisPos, card 2 axisPos2.
@@ -88,11 +88,13 @@ KWindow {
         width: root.width - 20
         height: root.height - 100
         clip: true
-        contentWidth: id_grid.implicitWidth
+        contentWidth: availableWidth
         contentHeight: id_grid.implicitHeight
 
+        // As wide as the view: the right column's frames are not cut off.
         GridLayout {
             id: id_grid
+            width: id_scroll.availableWidth
             columns: 2
             columnSpacing: 10
             rowSpacing: 8

@@ -469,6 +469,31 @@ static KEntityHandle square(double side)
     return e;
 }
 
+TEST_F(MainTopQml, DirectionEntriesTurnAndClassifyTheSelectedContour)
+{
+    // In turn on one selected square (its replacement stays selected): what each entry leaves.
+    const struct {
+        const char* entry;
+        bool clockwise, negative;
+    } cases[] = {
+        {"clockwise", true, false},        {"clockwise", true, false},        {"counterClockwise", false, false},
+        {"reverseDirection", true, false}, {"markNegative", true, true},      {"markPositive", true, false},
+        {"markNegative", true, true},      {"identifyNegative", true, false},
+    };
+    square(40)->setFlag(KEntity::Selected, true);
+    KDrawingView::ins()->setSelectedCount(1);
+    for (const auto& c : cases) {
+        const int edits = hub()->count();
+        trigger(c.entry);
+        ASSERT_EQ(doc()->count(), 1);
+        const KEntityHandle e = doc()->entities().first();
+        EXPECT_EQ(e->isClockwise(), c.clockwise) << c.entry;
+        EXPECT_EQ(e->isNegative(), c.negative) << c.entry;
+        EXPECT_EQ(hub()->count(), edits + 1) << c.entry;
+    }
+    KDrawingView::ins()->setSelectedCount(0);
+}
+
 TEST_F(MainTopQml, PickEntriesWorkAtTheClickedPointsUntilARightClick)
 {
     QQuickWindow* w = window();
@@ -552,13 +577,72 @@ TEST_F(MainTopQml, PickEntriesWorkAtTheClickedPointsUntilARightClick)
     QObject* menu = find(QStringLiteral("canvasMenu"));
     QTest::mouseClick(w, Qt::RightButton, {}, screen(38, 37));
     ASSERT_TRUE(ov::test::waitUntil([&] { return menu->property("opened").toBool(); }, 3000));
-    trigger("startPointHere");
-    QMetaObject::invokeMethod(menu, "close");
+    auto* here = qobject_cast<QQuickItem*>(find(QStringLiteral("startPointHere")));
+    ASSERT_TRUE(here);
+    QTest::mouseClick(w, Qt::LeftButton, {},
+                      here->mapToScene(QPointF(here->width() / 2, here->height() / 2)).toPoint());
+    EXPECT_TRUE(ov::test::waitUntil([&] { return !menu->property("visible").toBool(); }, 3000));
     const auto* turned = static_cast<const KEntityPolyline*>(entity().get());
     ASSERT_FALSE(turned->vertices().isEmpty());
     EXPECT_EQ(turned->vertices().first().x, 40);
     EXPECT_EQ(turned->vertices().first().y, 40);
     v->setSelectedCount(0);
+}
+
+TEST_F(MainTopQml, ThePickMenuIsReachedByClicksAndItsModeEndsWithEscape)
+{
+    // As a user does it: "修改", then "手动工艺", then the entry, then the drawing.
+    QQuickWindow* w = window();
+    find(QStringLiteral("id_adminDialog"))->property("item").value<QObject*>()->setProperty("visible", false);
+    // The login window keeps the keyboard on this platform once hidden; keys go to the main window.
+    w->requestActivate();
+    ASSERT_TRUE(ov::test::waitUntil([&] { return QGuiApplication::focusWindow() == w; }, 3000));
+    KDrawingView* v = KDrawingView::ins();
+    v->setFactor(1);
+    v->setOffset(QPointF(20, 250));
+    QCoreApplication::processEvents();
+    square(40);
+    QObject* bar = find(QStringLiteral("menuBar"));
+    QObject* modify = find(QStringLiteral("modifyMenu"));
+    QObject* pick = find(QStringLiteral("pickMenu"));
+    ASSERT_TRUE(bar && modify && pick);
+    const auto click = [&](QQuickItem* item) {
+        ASSERT_TRUE(item);
+        QTest::mouseClick(w, Qt::LeftButton, {},
+                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    };
+    const auto itemOf = [](QObject* list, const std::function<bool(QQuickItem*)>& is) -> QQuickItem* {
+        for (int i = 0; i < list->property("count").toInt(); ++i) {
+            QQuickItem* item = nullptr;
+            QMetaObject::invokeMethod(list, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, i));
+            if (item && is(item))
+                return item;
+        }
+        return nullptr;
+    };
+    const auto openPickMenu = [&] {
+        click(itemOf(bar, [&](QQuickItem* i) { return i->property("menu").value<QObject*>() == modify; }));
+        ASSERT_TRUE(ov::test::waitUntil([&] { return modify->property("opened").toBool(); }, 3000));
+        click(itemOf(modify, [&](QQuickItem* i) { return i->property("subMenu").value<QObject*>() == pick; }));
+        ASSERT_TRUE(ov::test::waitUntil([&] { return pick->property("opened").toBool(); }, 3000));
+    };
+
+    openPickMenu();
+    click(qobject_cast<QQuickItem*>(find(QStringLiteral("pickStartPoint"))));
+    EXPECT_EQ(hub()->currentOperation(), QStringLiteral("setStartPoint"));
+    ASSERT_TRUE(ov::test::waitUntil([&] { return !modify->property("visible").toBool(); }, 3000));
+    QTest::mouseClick(w, Qt::LeftButton, {}, at(v->worldToScreen(QPointF(40, 20))));
+    EXPECT_NEAR(doc()->entities().first()->processValue("sp").toMap().value("r").toDouble(), 0.375, 1e-9);
+    QTest::keyClick(w, Qt::Key_Escape);
+    EXPECT_EQ(hub()->currentOperation(), QStringLiteral("select"));
+
+    // The processed-marks dialog opens the same way.
+    openPickMenu();
+    click(qobject_cast<QQuickItem*>(find(QStringLiteral("cutBefore"))));
+    QQuickItem* d = dialog("id_cutBeforeDialog");
+    ASSERT_TRUE(ov::test::waitUntil([&] { return d && d->isVisible(); }, 3000));
+    clickIn(d, "cancel");
+    EXPECT_TRUE(ov::test::waitUntil([&] { return !d->isVisible(); }, 3000));
 }
 
 TEST_F(MainTopQml, ManualNumberingByClicksThenProcessedMarks)
