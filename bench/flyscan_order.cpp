@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <malloc.h>
 #include <map>
 #include <new>
@@ -123,6 +124,7 @@ double bestLength(int kind, const std::vector<TPoint>& pts, bool oneBlock)
     } else {
         TTourOptions options;
         options.nKicksPerItem = 10;
+        options.nMaxKicks = std::numeric_limits<long>::max();
         best = orderedLength(pts, oneBlock, options);
     }
     return cache[key] = best;

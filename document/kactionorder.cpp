@@ -108,8 +108,128 @@ qint64 firstStep(Sweep s, const Bounds& u, const KEntity& e)
     return qint64(k);
 }
 
-using ChainPoint = std::pair<KIndexPoint, int>;
-using ChainIndex = bgi::rtree<ChainPoint, bgi::rstar<16>>;
+// The point index of a nearest chain: a k-d tree whose nodes count the points still in, so a
+// taken point costs one walk up and emptied branches are skipped. (An R-tree's removal
+// rebalances the tree at each step, which made the chain the slowest part of a sort.)
+class ChainIndex {
+public:
+    explicit ChainIndex(std::vector<QPointF> points) : m_points(std::move(points))
+    {
+        const int n = int(m_points.size());
+        m_order.resize(size_t(n));
+        for (int i = 0; i < n; ++i)
+            m_order[size_t(i)] = i;
+        m_leafOf.assign(size_t(n), -1);
+        m_taken.assign(size_t(n), 0);
+        m_nodes.reserve(size_t(2 * n / kLeaf + 2));
+        if (n > 0)
+            build(0, n, -1);
+    }
+
+    bool empty() const { return m_nodes.empty() || m_nodes[0].left == 0; }
+
+    // The point still in that lies nearest to q; -1 when none is left.
+    int nearest(const QPointF& q) const
+    {
+        double best = std::numeric_limits<double>::infinity();
+        int found = -1;
+        if (!empty())
+            search(0, q, best, found);
+        return found;
+    }
+
+    void take(int i)
+    {
+        if (m_taken[size_t(i)])
+            return;
+        m_taken[size_t(i)] = 1;
+        for (int id = m_leafOf[size_t(i)]; id >= 0; id = m_nodes[size_t(id)].parent)
+            --m_nodes[size_t(id)].left;
+    }
+
+private:
+    static constexpr int kLeaf = 8;
+    struct Node {
+        double minX, minY, maxX, maxY;
+        int begin, end;
+        int low = -1, high = -1; // children; none in a leaf
+        int parent;
+        int left; // points still in
+    };
+
+    int build(int begin, int end, int parent)
+    {
+        const int id = int(m_nodes.size());
+        Node node{};
+        node.minX = node.minY = std::numeric_limits<double>::infinity();
+        node.maxX = node.maxY = -std::numeric_limits<double>::infinity();
+        for (int k = begin; k < end; ++k) {
+            const QPointF& p = m_points[size_t(m_order[size_t(k)])];
+            node.minX = std::min(node.minX, p.x());
+            node.minY = std::min(node.minY, p.y());
+            node.maxX = std::max(node.maxX, p.x());
+            node.maxY = std::max(node.maxY, p.y());
+        }
+        node.begin = begin;
+        node.end = end;
+        node.parent = parent;
+        node.left = end - begin;
+        m_nodes.push_back(node);
+        if (end - begin <= kLeaf) {
+            for (int k = begin; k < end; ++k)
+                m_leafOf[size_t(m_order[size_t(k)])] = id;
+            return id;
+        }
+        const bool byX = node.maxX - node.minX >= node.maxY - node.minY;
+        const int mid = begin + (end - begin) / 2;
+        std::nth_element(m_order.begin() + begin, m_order.begin() + mid, m_order.begin() + end, [&](int a, int b) {
+            const QPointF &pa = m_points[size_t(a)], &pb = m_points[size_t(b)];
+            return byX ? pa.x() < pb.x() : pa.y() < pb.y();
+        });
+        const int low = build(begin, mid, id);
+        const int high = build(mid, end, id);
+        m_nodes[size_t(id)].low = low;
+        m_nodes[size_t(id)].high = high;
+        return id;
+    }
+
+    static double boxDistance2(const Node& n, const QPointF& q)
+    {
+        const double dx = std::max({n.minX - q.x(), 0.0, q.x() - n.maxX});
+        const double dy = std::max({n.minY - q.y(), 0.0, q.y() - n.maxY});
+        return dx * dx + dy * dy;
+    }
+
+    void search(int id, const QPointF& q, double& best, int& found) const
+    {
+        const Node& n = m_nodes[size_t(id)];
+        if (n.left == 0 || boxDistance2(n, q) >= best)
+            return;
+        if (n.low < 0) {
+            for (int k = n.begin; k < n.end; ++k) {
+                const int i = m_order[size_t(k)];
+                if (m_taken[size_t(i)])
+                    continue;
+                const double dx = m_points[size_t(i)].x() - q.x(), dy = m_points[size_t(i)].y() - q.y();
+                const double d = dx * dx + dy * dy;
+                if (d < best) {
+                    best = d;
+                    found = i;
+                }
+            }
+            return;
+        }
+        const bool lowFirst = boxDistance2(m_nodes[size_t(n.low)], q) <= boxDistance2(m_nodes[size_t(n.high)], q);
+        search(lowFirst ? n.low : n.high, q, best, found);
+        search(lowFirst ? n.high : n.low, q, best, found);
+    }
+
+    std::vector<QPointF> m_points;
+    std::vector<int> m_order;
+    std::vector<int> m_leafOf;
+    std::vector<char> m_taken;
+    std::vector<Node> m_nodes;
+};
 
 } // namespace
 
@@ -120,29 +240,36 @@ void orderByNearestChain(QList<KEntityHandle>& stretch, QPointF& chain, bool noR
         return;
     const size_t count = static_cast<size_t>(n);
     std::vector<QPointF> starts(count), ends(count);
-    std::vector<bool> reversible(count);
-    std::vector<ChainPoint> points;
+    // Points 0..n-1 are the starts; the end points of reversible entities follow.
+    std::vector<int> endEntry(count, -1);
+    std::vector<int> owner;
+    std::vector<QPointF> points;
     points.reserve(size_t(2 * n));
+    owner.reserve(size_t(2 * n));
     for (int i = 0; i < n; ++i) {
         starts[size_t(i)] = stretch[i]->startPoint();
         ends[size_t(i)] = stretch[i]->endPoint();
-        reversible[size_t(i)] = !noReverse && !stretch[i]->isClosed();
-        points.emplace_back(KIndexPoint(starts[size_t(i)].x(), starts[size_t(i)].y()), i);
-        if (reversible[size_t(i)])
-            points.emplace_back(KIndexPoint(ends[size_t(i)].x(), ends[size_t(i)].y()), i);
+        points.push_back(starts[size_t(i)]);
+        owner.push_back(i);
     }
-    ChainIndex index(points.begin(), points.end());
+    for (int i = 0; i < n; ++i)
+        if (!noReverse && !stretch[i]->isClosed()) {
+            endEntry[size_t(i)] = int(points.size());
+            points.push_back(ends[size_t(i)]);
+            owner.push_back(i);
+        }
+    ChainIndex index(points);
     QList<KEntityHandle> out;
     out.reserve(n);
     while (!index.empty()) {
-        ChainPoint hit;
-        if (index.query(bgi::nearest(KIndexPoint(chain.x(), chain.y()), 1), &hit) == 0)
+        const int hit = index.nearest(chain);
+        if (hit < 0)
             break;
-        const size_t i = size_t(hit.second);
-        index.remove(ChainPoint(KIndexPoint(starts[i].x(), starts[i].y()), hit.second));
-        if (reversible[i])
-            index.remove(ChainPoint(KIndexPoint(ends[i].x(), ends[i].y()), hit.second));
-        const QPointF found(hit.first.get<0>(), hit.first.get<1>());
+        const size_t i = size_t(owner[size_t(hit)]);
+        index.take(int(i));
+        if (endEntry[i] >= 0)
+            index.take(endEntry[i]);
+        const QPointF found = points[size_t(hit)];
         if (found.x() == starts[i].x() && found.y() == starts[i].y()) {
             out << stretch[int(i)];
             chain = ends[i];

@@ -11,6 +11,7 @@
 #include "settings/layers.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QThread>
 
 #include <algorithm>
@@ -238,6 +239,52 @@ void KDrawingDocument::replaceIndex(std::vector<KIndexEntry>& entries)
     QWriteLocker l(&m_lock);
     m_entityIndex.swap(index);
     ++m_changes;
+}
+
+void KDrawingDocument::exchangeEntities(const QList<KEntityHandle>& removed, const QList<KEntityHandle>& added)
+{
+    resetBreakPointFlags();
+    ++m_revision;
+    QWriteLocker l(&m_lock);
+    const size_t changes = size_t(removed.size()) + size_t(added.size());
+    if (changes < 256 || changes * 4 < m_entityIndex.size()) {
+        for (const KEntityHandle& e : removed)
+            if (e)
+                m_entityIndex.remove(indexEntryOf(e));
+        for (const KEntityHandle& e : added)
+            if (e) {
+                m_entityIndex.insert(indexEntryOf(e));
+                showSelectionOnAddedParts(e);
+            }
+        return;
+    }
+    // As remove would: each removal takes one entry equal to the entity's entry now.
+    QHash<const KEntity*, QPair<KIndexEntry, int>> gone;
+    for (const KEntityHandle& e : removed)
+        if (e) {
+            auto it = gone.find(e.data());
+            if (it == gone.end())
+                gone.insert(e.data(), qMakePair(indexEntryOf(e), 1));
+            else
+                ++it->second;
+        }
+    std::vector<KIndexEntry> entries;
+    entries.reserve(m_entityIndex.size() + size_t(added.size()));
+    for (const KIndexEntry& x : m_entityIndex) {
+        const auto it = gone.find(x.handle.data());
+        if (it != gone.end() && it->second > 0 && it->first == x) {
+            --it->second;
+            continue;
+        }
+        entries.push_back(x);
+    }
+    for (const KEntityHandle& e : added)
+        if (e) {
+            entries.push_back(indexEntryOf(e));
+            showSelectionOnAddedParts(e);
+        }
+    KEntityIndex index(entries.begin(), entries.end());
+    m_entityIndex.swap(index);
 }
 
 void KDrawingDocument::setEntityFlag(const KEntityHandle& entity, quint16 mask, bool on)

@@ -37,6 +37,9 @@ public:
     void replaceEntities(const QList<KEntityHandle>& entities);
     // The same, taking the entities over: an import's millions need no second list.
     void replaceEntities(std::vector<KEntityHandle>&& entities);
+    // removeEntity for each of removed, then addEntity for each of added, in one step under the
+    // write lock; an exchange of many packs the index anew (one pass, not an insert each).
+    void exchangeEntities(const QList<KEntityHandle>& removed, const QList<KEntityHandle>& added);
 
     // A flag change of a stored entity or one of its parts, under the write lock. The parts
     // of a group, hatch, text or barcode show the selection of their entity: every change of

@@ -12,20 +12,12 @@ KModifyEntityCommand::~KModifyEntityCommand() = default;
 
 void KModifyEntityCommand::redo()
 {
-    KDrawingDocument* doc = KDrawingDocument::ins();
-    for (const KEntityHandle& e : m_removed)
-        doc->removeEntity(e);
-    for (const KEntityHandle& e : m_added)
-        doc->addEntity(e);
+    KDrawingDocument::ins()->exchangeEntities(m_removed, m_added);
     emit KDrawingView::ins()->notifyUpdate();
 }
 
 void KModifyEntityCommand::undo()
 {
-    KDrawingDocument* doc = KDrawingDocument::ins();
-    for (const KEntityHandle& e : m_added)
-        doc->removeEntity(e);
-    for (const KEntityHandle& e : m_removed)
-        doc->addEntity(e);
+    KDrawingDocument::ins()->exchangeEntities(m_added, m_removed);
     emit KDrawingView::ins()->notifyUpdate();
 }

@@ -175,16 +175,7 @@ bool CDrillSet::OrderBlock(TDrillBlock& block, const TDrillItem& current, float 
     const CTourProblem problem(std::move(xs), std::move(ys), ratio, start, end);
     std::vector<int> path = problem.NearestPath();
     if (n > 5) {
-        const std::vector<int> tour = problem.Solve(path, tourOptions);
-        // Walk from the start toward the side on which the end is not its neighbour.
-        const std::size_t d = static_cast<std::size_t>(std::find(tour.begin(), tour.end(), start) - tour.begin());
-        const std::size_t before = d == 0 ? tour.size() - 1 : d - 1;
-        const bool forward = tour[before] == end;
-        path.clear();
-        for (std::size_t k = 0; k < tour.size(); ++k) {
-            const std::size_t at = forward ? (d + k) % tour.size() : (d + tour.size() - k) % tour.size();
-            path.push_back(tour[at]);
-        }
+        path = CTourProblem::WalkFromStart(problem.Solve(path, tourOptions), start, end);
     }
     for (int i : path)
         block.order.push_back(item(i).nIndex);

@@ -9,10 +9,14 @@ namespace NS_VEL_VDS2 {
 
 namespace {
 
-constexpr int kNeighbours = 10;
-constexpr int kBruteForce = 64; // below this many items the nearest path scans them all
-constexpr int kMaxSegment = 3;  // Or-opt moves segments of up to this many items
-constexpr int kKickSpan = 50;   // largest segment a kick swaps
+constexpr int kNearestOnly = 8;     // neighbour lists: this many nearest,
+constexpr int kPerQuadrant = 2;     // and this many in each quadrant,
+constexpr int kNeighbours = 16;     // at most this many in all
+constexpr int kGroupNeighbours = 8; // items joined to these many nearest form one group
+constexpr int kGroupedMin = 32;     // from this many items on, a grouped start is tried
+constexpr int kBruteForce = 64;     // below this many items the nearest path scans them all
+constexpr int kMaxSegment = 3;      // Or-opt moves segments of up to this many items
+constexpr int kKickSpan = 50;       // largest segment a kick swaps
 
 // A fixed-seed generator, the same on every platform and in every run.
 class Rng {
@@ -95,6 +99,53 @@ public:
         return best;
     }
 
+    // The k items of the smallest weight from a in one quadrant around it (q bit 0: left,
+    // bit 1: below; a point on an axis counts to the right or above), nearest first. Rings grow
+    // only toward the quadrant and stop at the grid's edge, so an empty quadrant costs one
+    // strip of cells.
+    void quadrantNearest(int a, int q, int k, std::vector<std::pair<long long, int>>& found) const
+    {
+        found.clear();
+        const int cx = cellX(a), cy = cellY(a);
+        const int sx = (q & 1) ? -1 : 1, sy = (q & 2) ? -1 : 1;
+        const double ax = wx(a, m_ratio), ay = m_problem.Ys()[static_cast<std::size_t>(a)];
+        for (int ring = 0;; ++ring) {
+            const int bx = cx + sx * ring, by = cy + sy * ring;
+            const bool xOut = bx < 0 || bx >= m_nx, yOut = by < 0 || by >= m_ny;
+            if (xOut && yOut)
+                break;
+            if (static_cast<int>(found.size()) >= k) {
+                std::nth_element(found.begin(), found.begin() + (k - 1), found.end());
+                if ((ring - 1) * m_cell * 100000
+                    > static_cast<double>(found[static_cast<std::size_t>(k - 1)].first) + 2)
+                    break;
+            }
+            auto visit = [&](int x, int y) {
+                for (int i : m_cells[static_cast<std::size_t>(y * m_nx + x)]) {
+                    if (i == a)
+                        continue;
+                    const double dx = wx(i, m_ratio) - ax, dy = m_problem.Ys()[static_cast<std::size_t>(i)] - ay;
+                    if ((dx < 0) != ((q & 1) != 0) || (dy < 0) != ((q & 2) != 0))
+                        continue;
+                    found.emplace_back(m_problem.Weight(a, i), i);
+                }
+            };
+            // The ring's border inside the quadrant: the column at bx and the row at by.
+            const int ylo = std::max(0, std::min(cy, by)), yhi = std::min(m_ny - 1, std::max(cy, by));
+            const int xlo = std::max(0, std::min(cx, bx)), xhi = std::min(m_nx - 1, std::max(cx, bx));
+            if (!xOut)
+                for (int y = ylo; y <= yhi; ++y)
+                    visit(bx, y);
+            if (!yOut)
+                for (int x = xlo; x <= xhi; ++x)
+                    if (x != bx)
+                        visit(x, by);
+        }
+        std::sort(found.begin(), found.end());
+        if (static_cast<int>(found.size()) > k)
+            found.resize(static_cast<std::size_t>(k));
+    }
+
     // The k items of the smallest weight from a (ties to the lowest index), nearest first.
     std::vector<int> kNearest(int a, int k) const
     {
@@ -175,13 +226,30 @@ public:
         for (int i = 0; i < m_n; ++i)
             m_pos[static_cast<std::size_t>(m_order[static_cast<std::size_t>(i)])] = i;
         m_length = p.TourLength(m_order);
+        // The nearest items, and a few in each quadrant: on a row of pins or at a group's rim
+        // the nearest all lie on one side, and the moves across would never be looked at.
         const Grid grid(p, 2.0);
         m_nbr.resize(static_cast<std::size_t>(m_n));
+        m_nbrW.resize(static_cast<std::size_t>(m_n));
+        std::vector<std::pair<long long, int>> found, all;
         for (int i = 0; i < m_n; ++i) {
-            const std::vector<int> near = grid.kNearest(i, kNeighbours);
+            all.clear();
+            for (int q = 0; q < 4; ++q) {
+                grid.quadrantNearest(i, q, kPerQuadrant, found);
+                all.insert(all.end(), found.begin(), found.end());
+            }
+            for (int c : grid.kNearest(i, kNearestOnly))
+                all.emplace_back(p.Weight(i, c), c);
+            std::sort(all.begin(), all.end());
+            all.erase(std::unique(all.begin(), all.end()), all.end());
             auto& slot = m_nbr[static_cast<std::size_t>(i)];
+            auto& weights = m_nbrW[static_cast<std::size_t>(i)];
             slot.fill(-1);
-            std::copy(near.begin(), near.end(), slot.begin());
+            weights.fill(0);
+            for (std::size_t k = 0; k < all.size() && k < slot.size(); ++k) {
+                slot[k] = all[k].second;
+                weights[k] = all[k].first;
+            }
         }
         m_queued.assign(static_cast<std::size_t>(m_n), 0);
     }
@@ -282,10 +350,11 @@ private:
             if (fixed(a, b))
                 continue;
             const long long dab = w(a, b);
-            for (int c : m_nbr[static_cast<std::size_t>(a)]) {
-                if (c < 0)
-                    break;
-                const long long dac = w(a, c);
+            const auto& na = m_nbr[static_cast<std::size_t>(a)];
+            const auto& wa = m_nbrW[static_cast<std::size_t>(a)];
+            for (std::size_t k = 0; k < na.size() && na[k] >= 0; ++k) {
+                const int c = na[k];
+                const long long dac = wa[k];
                 if (dac >= dab)
                     break;
                 const int d = dir == 0 ? next(c) : prev(c);
@@ -383,17 +452,140 @@ private:
             twoOpt(u, s2, s1, v); // u-s1..s2-v
     }
 
+    // Walking the tour one way (dir 0: forward) or the other.
+    int succ(int a, int dir) const { return dir == 0 ? next(a) : prev(a); }
+    int pred(int a, int dir) const { return dir == 0 ? prev(a) : next(a); }
+    // Whether b lies on the way from a to c (both included) in direction dir.
+    bool between(int a, int b, int c, int dir) const
+    {
+        int ab = pos(b) - pos(a), ac = pos(c) - pos(a);
+        if (dir != 0) {
+            ab = -ab;
+            ac = -ac;
+        }
+        if (ab < 0)
+            ab += m_n;
+        if (ac < 0)
+            ac += m_n;
+        return ab <= ac;
+    }
+
+    // a B C d becomes a C B d, B = b1..b2 and C = c1..c2 (one item each at the least).
+    void swapSegments(int a, int b1, int b2, int c1, int c2, int d)
+    {
+        twoOpt(a, b1, c2, d); // a C^r B^r d
+        if (c1 != c2)
+            twoOpt(a, c2, c1, b2); // a C B^r d
+        if (b1 != b2)
+            twoOpt(c2, b2, b1, d); // a C B d
+    }
+
+    // Sequential 3-opt from t1: the edge {t1, t2} goes, t2 gets a near t3, {t3, t4} goes and t4
+    // gets a near t5, {t5, t6} goes and {t6, t1} closes. Both ways of taking t4 are tried, so
+    // segments of any length move, turned or not.
+    bool improve3Opt(int t1)
+    {
+        if (m_n < 8)
+            return false;
+        for (int dir = 0; dir < 2; ++dir) {
+            const int t2 = succ(t1, dir);
+            if (fixed(t1, t2))
+                continue;
+            const long long d12 = w(t1, t2);
+            const auto& n2 = m_nbr[static_cast<std::size_t>(t2)];
+            const auto& w2 = m_nbrW[static_cast<std::size_t>(t2)];
+            for (std::size_t k3 = 0; k3 < n2.size() && n2[k3] >= 0; ++k3) {
+                const int t3 = n2[k3];
+                const long long g1 = d12 - w2[k3];
+                if (g1 <= 0)
+                    break;
+                if (t3 == t1 || t3 == succ(t2, dir))
+                    continue;
+                // t4 before t3: the path t4..t2 t3..t1 after the first exchange.
+                int t4 = pred(t3, dir);
+                if (!fixed(t3, t4)) {
+                    const long long g2 = g1 + w(t3, t4);
+                    const auto& n4 = m_nbr[static_cast<std::size_t>(t4)];
+                    const auto& w4 = m_nbrW[static_cast<std::size_t>(t4)];
+                    for (std::size_t k5 = 0; k5 < n4.size() && n4[k5] >= 0; ++k5) {
+                        const int t5 = n4[k5];
+                        const long long g = g2 - w4[k5];
+                        if (g <= 0)
+                            break;
+                        if (t5 == t3 || t5 == t1 || t5 == pred(t4, dir))
+                            continue;
+                        const bool inA = between(t2, t5, t4, dir);
+                        const int t6 = inA ? succ(t5, dir) : pred(t5, dir);
+                        if (fixed(t5, t6))
+                            continue;
+                        const long long gain = g + w(t5, t6) - w(t6, t1);
+                        if (gain <= 0)
+                            continue;
+                        twoOpt(t1, t2, t4, t3);
+                        twoOpt(t1, t4, t5, t6);
+                        return applied(gain, {t1, t2, t3, t4, t5, t6});
+                    }
+                }
+                // t4 after t3: t2..t3 would close on itself, so t5 lies in it.
+                t4 = succ(t3, dir);
+                if (t4 == t1 || fixed(t3, t4))
+                    continue;
+                const long long g2 = g1 + w(t3, t4);
+                const auto& n4 = m_nbr[static_cast<std::size_t>(t4)];
+                const auto& w4 = m_nbrW[static_cast<std::size_t>(t4)];
+                for (std::size_t k5 = 0; k5 < n4.size() && n4[k5] >= 0; ++k5) {
+                    const int t5 = n4[k5];
+                    const long long g = g2 - w4[k5];
+                    if (g <= 0)
+                        break;
+                    if (!between(t2, t5, t3, dir))
+                        continue;
+                    for (int side = 0; side < 2; ++side) {
+                        if (side == 0 ? t5 == t3 : t5 == t2)
+                            continue;
+                        const int t6 = side == 0 ? succ(t5, dir) : pred(t5, dir);
+                        if (fixed(t5, t6))
+                            continue;
+                        const long long gain = g + w(t5, t6) - w(t6, t1);
+                        if (gain <= 0)
+                            continue;
+                        if (side == 0) {
+                            swapSegments(t1, t2, t5, t6, t3, t4); // t1 t6..t3 t2..t5 t4
+                        } else {
+                            // t1 t6..t2 t3..t5 t4: both pieces turned, in their old order.
+                            if (t6 != t2)
+                                twoOpt(t1, t2, t6, t5);
+                            if (t5 != t3)
+                                twoOpt(t2, t5, t3, t4);
+                        }
+                        return applied(gain, {t1, t2, t3, t4, t5, t6});
+                    }
+                }
+            }
+        }
+        return false;
+    }
+
+    bool applied(long long gain, std::initializer_list<int> touched)
+    {
+        m_length -= gain;
+        for (int x : touched)
+            push(x);
+        return true;
+    }
+
     void localSearch()
     {
         while (!m_queue.empty()) {
             const int a = m_queue.front();
             m_queue.pop_front();
             m_queued[static_cast<std::size_t>(a)] = 0;
-            while (improve2Opt(a) || improveOrOpt(a)) {}
+            while (improve2Opt(a) || improveOrOpt(a) || improve3Opt(a)) {}
         }
     }
 
-    // Swaps two short adjacent segments: a B C d becomes a C B d.
+    // Swaps two short adjacent segments at a random place: a B C d becomes a C B d (a double
+    // bridge). Short segments keep the repair local; whole small groups of holes still move.
     bool kick(Rng& rng)
     {
         if (m_n < 8)
@@ -411,11 +603,7 @@ private:
             return false;
         m_lengthBeforeKick = m_length;
         const long long delta = w(a, c1) + w(c2, b1) + w(b2, d) - w(a, b1) - w(b2, c1) - w(c2, d);
-        twoOpt(a, b1, c2, d); // a C^r B^r d
-        if (c1 != c2)
-            twoOpt(a, c2, c1, b2); // a C B^r d
-        if (b1 != b2)
-            twoOpt(c2, b2, b1, d); // a C B d
+        swapSegments(a, b1, b2, c1, c2, d);
         m_length += delta;
         for (int x : {a, b1, b2, c1, c2, d})
             push(x);
@@ -427,6 +615,7 @@ private:
     std::vector<int> m_order;
     std::vector<int> m_pos;
     std::vector<std::array<int, kNeighbours>> m_nbr;
+    std::vector<std::array<long long, kNeighbours>> m_nbrW; // the weights to them
     std::deque<int> m_queue;
     std::vector<char> m_queued;
     std::vector<std::array<int, 4>> m_journal;
@@ -493,13 +682,141 @@ std::vector<int> CTourProblem::NearestPath() const
     return path;
 }
 
+// A start for holes in dense groups far apart: the groups (connected by their nearest items)
+// in the order of a tour over their centres, each one walked nearest first. Empty when the
+// items do not fall into groups.
+std::vector<int> CTourProblem::GroupedStart(const TTourOptions& options) const
+{
+    const int n = Size();
+    const Grid grid(*this, 2.0);
+    std::vector<int> root(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        root[static_cast<std::size_t>(i)] = i;
+    auto find = [&](int i) {
+        while (root[static_cast<std::size_t>(i)] != i) {
+            root[static_cast<std::size_t>(i)] = root[static_cast<std::size_t>(root[static_cast<std::size_t>(i)])];
+            i = root[static_cast<std::size_t>(i)];
+        }
+        return i;
+    };
+    for (int i = 0; i < n; ++i)
+        for (int c : grid.kNearest(i, kGroupNeighbours)) {
+            const int a = find(i), b = find(c);
+            if (a != b)
+                root[static_cast<std::size_t>(a)] = b;
+        }
+    std::vector<int> groupOf(static_cast<std::size_t>(n), -1), rootGroup(static_cast<std::size_t>(n), -1);
+    std::vector<std::vector<int>> members;
+    for (int i = 0; i < n; ++i) {
+        const int r = find(i);
+        if (rootGroup[static_cast<std::size_t>(r)] < 0) {
+            rootGroup[static_cast<std::size_t>(r)] = static_cast<int>(members.size());
+            members.emplace_back();
+        }
+        groupOf[static_cast<std::size_t>(i)] = rootGroup[static_cast<std::size_t>(r)];
+        members[static_cast<std::size_t>(groupOf[static_cast<std::size_t>(i)])].push_back(i);
+    }
+    const int k = static_cast<int>(members.size());
+    if (k < 3)
+        return {};
+    std::vector<double> gx, gy;
+    for (const auto& m : members) {
+        double sx = 0, sy = 0;
+        for (int i : m) {
+            sx += m_cx[static_cast<std::size_t>(i)];
+            sy += m_cy[static_cast<std::size_t>(i)];
+        }
+        gx.push_back(sx / static_cast<double>(m.size()));
+        gy.push_back(sy / static_cast<double>(m.size()));
+    }
+    const int gs = groupOf[static_cast<std::size_t>(m_nStart)];
+    int ge = groupOf[static_cast<std::size_t>(m_nEnd)];
+    if (ge == gs) {
+        // The start's group is left first and its copy comes last, for the end.
+        gx.push_back(gx[static_cast<std::size_t>(gs)]);
+        gy.push_back(gy[static_cast<std::size_t>(gs)]);
+        members.emplace_back();
+        ge = k;
+    }
+    const CTourProblem groups(gx, gy, m_fRatio, gs, ge);
+    const std::vector<int> groupTour = groups.Solve(groups.NearestPath(), options);
+    const std::vector<int> groupPath = WalkFromStart(groupTour, gs, ge);
+
+    std::vector<int> out;
+    out.reserve(static_cast<std::size_t>(n));
+    out.push_back(m_nStart);
+    for (std::size_t g = 0; g < groupPath.size(); ++g) {
+        std::vector<int> left;
+        for (int i : members[static_cast<std::size_t>(groupPath[g])])
+            if (i != m_nStart && i != m_nEnd)
+                left.push_back(i);
+        if (left.empty())
+            continue;
+        // Enter next to where the walk is; leave toward the next group's centre.
+        const int at = out.back();
+        auto nearestTo = [&](double x, double y, int skip) {
+            int best = -1;
+            long long bestW = 0;
+            for (std::size_t j = 0; j < left.size(); ++j) {
+                if (static_cast<int>(j) == skip)
+                    continue;
+                const long long w = TourWeight(x, y, m_cx[static_cast<std::size_t>(left[j])],
+                                               m_cy[static_cast<std::size_t>(left[j])], m_fRatio);
+                if (best < 0 || w < bestW) {
+                    best = static_cast<int>(j);
+                    bestW = w;
+                }
+            }
+            return best;
+        };
+        const int entry = nearestTo(m_cx[static_cast<std::size_t>(at)], m_cy[static_cast<std::size_t>(at)], -1);
+        if (left.size() == 1) {
+            out.push_back(left[0]);
+            continue;
+        }
+        const std::size_t nextG = g + 1 < groupPath.size() ? static_cast<std::size_t>(groupPath[g + 1]) : 0;
+        const double tx = g + 1 < groupPath.size() ? gx[nextG] : m_cx[static_cast<std::size_t>(m_nEnd)];
+        const double ty = g + 1 < groupPath.size() ? gy[nextG] : m_cy[static_cast<std::size_t>(m_nEnd)];
+        const int exit = nearestTo(tx, ty, entry);
+        std::vector<double> lx, ly;
+        for (int i : left) {
+            lx.push_back(m_cx[static_cast<std::size_t>(i)]);
+            ly.push_back(m_cy[static_cast<std::size_t>(i)]);
+        }
+        for (int j : CTourProblem(lx, ly, m_fRatio, entry, exit).NearestPath())
+            out.push_back(left[static_cast<std::size_t>(j)]);
+    }
+    out.push_back(m_nEnd);
+    return out;
+}
+
+std::vector<int> CTourProblem::WalkFromStart(const std::vector<int>& tour, int start, int end)
+{
+    // Walk from the start toward the side on which the end is not its neighbour.
+    const std::size_t d = static_cast<std::size_t>(std::find(tour.begin(), tour.end(), start) - tour.begin());
+    const std::size_t before = d == 0 ? tour.size() - 1 : d - 1;
+    const bool forward = tour[before] == end;
+    std::vector<int> path;
+    path.reserve(tour.size());
+    for (std::size_t k = 0; k < tour.size(); ++k)
+        path.push_back(tour[forward ? (d + k) % tour.size() : (d + tour.size() - k) % tour.size()]);
+    return path;
+}
+
 std::vector<int> CTourProblem::Solve(const std::vector<int>& initial, const TTourOptions& options) const
 {
     if (!options.bLocalSearch || Size() < 4)
         return initial;
-    TourSearch search(*this, initial);
-    const long kicks =
-        options.nKicks >= 0 ? options.nKicks : std::max<long>(options.nMinKicks, options.nKicksPerItem * Size());
+    std::vector<int> first = initial;
+    if (Size() >= kGroupedMin) {
+        std::vector<int> grouped = GroupedStart(options);
+        if (!grouped.empty() && TourLength(grouped) < TourLength(initial))
+            first = std::move(grouped);
+    }
+    TourSearch search(*this, first);
+    const long kicks = options.nKicks >= 0
+        ? options.nKicks
+        : std::min(options.nMaxKicks, std::max<long>(options.nMinKicks, options.nKicksPerItem * Size()));
     search.run(kicks);
     return search.tour();
 }

@@ -18,8 +18,9 @@ inline long long TourWeight(double ax, double ay, double bx, double by, double r
 
 struct TTourOptions {
     long nKicks = -1;         // perturbations after the first local optimum; -1: by the block's size,
-    long nKicksPerItem = 1;   // this many per drill,
-    long nMinKicks = 200;     // and at least these
+    long nKicksPerItem = 4;   // this many per drill,
+    long nMinKicks = 200;     // and at least these,
+    long nMaxKicks = 20000;   // at most these: a huge block stays bounded
     bool bLocalSearch = true; // false: the nearest-neighbour path as it is
 };
 
@@ -44,12 +45,16 @@ public:
     // A closed tour through all items from the initial one, {start, end} adjacent. Deterministic.
     std::vector<int> Solve(const std::vector<int>& initial, const TTourOptions& options) const;
     long long TourLength(const std::vector<int>& tour) const;
+    // The closed tour as a path from the start to the end, which is the start's neighbour.
+    static std::vector<int> WalkFromStart(const std::vector<int>& tour, int start, int end);
 
     const std::vector<double>& Xs() const { return m_cx; }
     const std::vector<double>& Ys() const { return m_cy; }
     double Ratio() const { return m_fRatio; }
 
 private:
+    std::vector<int> GroupedStart(const TTourOptions& options) const;
+
     std::vector<double> m_cx;
     std::vector<double> m_cy;
     double m_fRatio;

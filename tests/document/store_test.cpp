@@ -83,6 +83,39 @@ TEST_F(StoreTest, ContentOperations)
     EXPECT_EQ(doc()->count(), 0);
 }
 
+TEST_F(StoreTest, AnExchangeDoesWhatItsRemovesAndAddsWould)
+{
+    // A few changes go one by one, many rebuild the index: both keep remove's rule (one entry
+    // each, none for an entity not stored) and add's (one entry more).
+    for (const int n : {4, 600}) {
+        doc()->clear();
+        QList<KEntityHandle> stored;
+        for (int i = 0; i < n; ++i)
+            stored << line(i, 0, i + 1, 1);
+        for (const KEntityHandle& e : stored)
+            doc()->addEntity(e);
+        doc()->addEntity(stored[0]); // stored twice, removed once below
+        QList<KEntityHandle> removed = stored.mid(0, n / 2);
+        removed << line(0, 0, 1, 1); // never stored
+        QList<KEntityHandle> added;
+        for (int i = 0; i < n / 2; ++i)
+            added << line(i, 5, i + 1, 6);
+        doc()->exchangeEntities(removed, added);
+
+        QMultiHash<const KEntity*, int> want;
+        want.insert(stored[0].data(), 0);
+        for (int i = n / 2; i < n; ++i)
+            want.insert(stored[i].data(), 0);
+        for (const KEntityHandle& e : added)
+            want.insert(e.data(), 0);
+        QMultiHash<const KEntity*, int> got;
+        for (const KEntityHandle& e : doc()->entities())
+            got.insert(e.data(), 0);
+        EXPECT_EQ(got, want) << n;
+        EXPECT_EQ(doc()->queryIntersects(indexBox(0.2, 5.2, 0.8, 5.8)).size(), 1u) << n;
+    }
+}
+
 TEST_F(StoreTest, FlattenCountSkipsLayerZeroAndCountsGroupChildren)
 {
     KEntityHandle g(new KEntityGroup({line(0, 0, 1, 0), line(0, 1, 1, 1), line(0, 2, 1, 2)}));
