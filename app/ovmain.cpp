@@ -7,6 +7,8 @@
 #include "app/quitonsignal.h"
 #include "app/singleinstance.h"
 #include "base/kpromptservice.h"
+#include "base/ovclock.h"
+#include "base/steptiming.h"
 
 #include <QApplication>
 
@@ -40,6 +42,8 @@ void showDuplicateStart(int argc, char** argv)
 
 int ovMain(int argc, char** argv)
 {
+    ov::readLocalZoneOnce();
+    ov::logStepTime("main", QStringLiteral("enter"), 0);
     ov::installCrashHandler();
 
     // Held until the process ends; the kernel releases it when the process dies.
@@ -78,9 +82,12 @@ int ovMain(int argc, char** argv)
                 shell.shutDown(1, OvShell::Teardown::None);
             });
         });
+        ov::logStepTime("main", QStringLiteral("exec"), 0);
         code = (quitOnSignal.requested() && !shell.mainWindowFailed()) ? 0 : shell.exec();
+        ov::logStepTime("main", QStringLiteral("execReturned"), 0);
         ov::disarmExitShutdown();
         code = shell.shutDown(code);
     }
+    ov::logStepTime("main", QStringLiteral("return"), 0);
     return code;
 }

@@ -8,6 +8,7 @@
 #include "base/kcallrecorder.h"
 #include "base/ovpaths.h"
 #include "base/servicetable.h"
+#include "base/steptiming.h"
 #include "document/kactiondispatch.h"
 #include "document/kdrawingview.h"
 #include "document/kimageview.h"
@@ -22,7 +23,13 @@
 #include <QPixmap>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQuickWindow>
+#include <QSet>
 #include <QSplashScreen>
+
+#include <memory>
+#include <optional>
+#include <utility>
 
 // The services' own steps come from the service table, phase by phase; what stays here is the
 // shell's own work between the phases.
@@ -30,6 +37,30 @@
 namespace {
 
 void record(const char* step) { KCallRecorder::ins()->record(QString::fromLatin1(step)); }
+
+// With step timing on: a line for the first frame of every Qt Quick window that is shown
+// (the bench waits for the login window's).
+class FirstFrames : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto* w = qobject_cast<QQuickWindow*>(watched); w && !m_seen.contains(w)) {
+                m_seen.insert(w);
+                auto done = std::make_shared<bool>(false);
+                connect(w, &QQuickWindow::frameSwapped, this, [w, done] {
+                    if (!std::exchange(*done, true))
+                        ov::logStepTime("frame", w->objectName(), 0);
+                });
+            }
+        }
+        return false;
+    }
+
+private:
+    QSet<QObject*> m_seen;
+};
 
 // How long shutdown waits for one worker thread; each leaves its loop within one cycle.
 constexpr int kThreadJoinMs = 3000;
@@ -48,6 +79,9 @@ void OvShell::startUp(const std::function<void()>& servicesReady)
 {
     ov::ServiceTable& services = ov::ServiceTable::ins();
     using ov::StartPhase;
+    if (lcStartup().isDebugEnabled())
+        qApp->installEventFilter(new FirstFrames(this));
+    const ov::StepTimer whole("shell", QStringLiteral("startUp"));
 
     // Relative file names of the whole system resolve inside the data directory.
     QDir().mkpath(ov::dataDir());
@@ -62,13 +96,18 @@ void OvShell::startUp(const std::function<void()>& servicesReady)
     qInfo().noquote() << (splash.startsWith(QLatin1Char(':')) ? QStringLiteral("使用原logo")
                                                               : QStringLiteral("使用本地logo"));
     record("splash");
-    m_splash = std::make_unique<QSplashScreen>(QPixmap(splash));
-    m_splash->show();
-    QCoreApplication::processEvents();
+    {
+        const ov::StepTimer timer("shell", QStringLiteral("splash"));
+        m_splash = std::make_unique<QSplashScreen>(QPixmap(splash));
+        m_splash->show();
+        QCoreApplication::processEvents();
+    }
 
     services.runStart(StartPhase::Services);
 
     record("translators");
+    std::optional<ov::StepTimer> timer;
+    timer.emplace("shell", QStringLiteral("translators"));
     const ov::app::Catalogues cat = ov::app::cataloguesFor(SystemParameter::ins()->languageIndex());
     if (!cat.vision.isEmpty())
         m_visionTranslator.load(cat.vision);
@@ -87,10 +126,12 @@ void OvShell::startUp(const std::function<void()>& servicesReady)
     record("applicationName");
     QCoreApplication::setApplicationName(ov::app::applicationNameFor(SystemParameter::ins()->softwareName()));
 
+    timer.reset();
     services.runStart(StartPhase::Localised);
 
     KStyleWindow::chooseIconTheme();
     record("qmlEngine");
+    timer.emplace("shell", QStringLiteral("qmlEngine"));
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_engine->addImportPath(ov::appDir() + QStringLiteral("/qml"));
     // Qt.quit() of the interface (the exit entry) first asks to save a changed drawing.
@@ -107,7 +148,10 @@ void OvShell::startUp(const std::function<void()>& servicesReady)
     if (servicesReady)
         servicesReady();
 
+    timer.reset();
+
     record("loadMainWindow");
+    timer.emplace("shell", QStringLiteral("loadMainWindow"));
     connect(
         m_engine.get(), &QQmlApplicationEngine::objectCreated, this,
         [this](QObject* obj, const QUrl& url) {
@@ -121,6 +165,7 @@ void OvShell::startUp(const std::function<void()>& servicesReady)
     if (m_engine->rootObjects().isEmpty())
         m_mainFailed = true;
     m_splash.reset();
+    timer.reset();
 
     services.runStart(StartPhase::WindowLoaded);
 
@@ -181,6 +226,7 @@ int OvShell::shutDown(int exitCode, Teardown teardown)
     m_shutDown = true;
     ov::ServiceTable& services = ov::ServiceTable::ins();
     using ov::StopPhase;
+    const ov::StepTimer whole("shell", QStringLiteral("shutDown"));
 
     services.runStop(StopPhase::Halt);
     qDebug("--------");
@@ -191,7 +237,10 @@ int OvShell::shutDown(int exitCode, Teardown teardown)
 
     // Nothing may be torn down under a running thread.
     record("joinThreads");
-    services.joinThreads(kThreadJoinMs);
+    {
+        const ov::StepTimer timer("shell", QStringLiteral("joinThreads"));
+        services.joinThreads(kThreadJoinMs);
+    }
     if (teardown == Teardown::None) {
         // The process ends right after: nothing is torn down under the call that ends it.
         services.disarmCrashSteps();
@@ -203,7 +252,10 @@ int OvShell::shutDown(int exitCode, Teardown teardown)
     services.runStop(StopPhase::Release);
 
     record("destroyEngine");
-    m_engine.reset();
+    {
+        const ov::StepTimer timer("shell", QStringLiteral("destroyEngine"));
+        m_engine.reset();
+    }
     disconnect(KVisionView::ins(), &KVisionView::notifyImageUpdated, this, &OvShell::placeCameraFrame);
     m_cameraView.reset();
     QCoreApplication::removeTranslator(&m_interfaceTranslator);

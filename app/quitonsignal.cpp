@@ -1,5 +1,7 @@
 #include "app/quitonsignal.h"
 
+#include "base/steptiming.h"
+
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
@@ -61,6 +63,7 @@ void QuitOnSignal::onSignal()
 {
     char buf[16];
     while (::read(pipeReadEnd(), buf, sizeof buf) > 0) {}
+    ov::logStepTime("main", QStringLiteral("quitSignal"), 0);
     m_requested = true;
     QCoreApplication::quit();
 }

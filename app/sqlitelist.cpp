@@ -16,6 +16,9 @@
 #include <QTableView>
 #include <QVariant>
 
+#include <future>
+#include <vector>
+
 namespace {
 const QString kConnection = QStringLiteral("data");
 const QString kDbFile = QStringLiteral("data.db");
@@ -165,12 +168,17 @@ void SQLiteList::createUserTable()
         qWarning("未设置初始密码，用户表未创建");
         return; // asked again at the next start
     }
+    // Each hash is slow on purpose and the first start waits for all of them: they are
+    // derived side by side.
+    std::vector<std::future<QString>> hashes;
+    for (const QString& pw : passwords)
+        hashes.push_back(std::async(std::launch::async, [pw] { return ov::hashPassword(pw); }));
     QSqlDatabase db = database();
     db.transaction();
     QSqlQuery q(db);
     bool ok = q.exec(QString::fromLatin1(kCreateUser));
     for (int i = 0; ok && i < int(std::size(kInitialUsers)); ++i) {
-        const QString hashed = ov::hashPassword(passwords[i]);
+        const QString hashed = hashes[size_t(i)].get();
         ok = !hashed.isEmpty() && insertUser(kInitialUsers[i].id, QLatin1String(kInitialUsers[i].name), hashed);
     }
     if (ok && db.commit()) {

@@ -86,22 +86,54 @@ void KLogThread::drainNow()
 
 QString KLogThread::logDir() { return ov::appDir() + QStringLiteral("/log"); }
 
-QByteArray KLogThread::formatLine(const KLogEntry& e)
+namespace {
+
+// Appends "[yyyy-MM-dd hh:mm:ss.zzz] " and the level's mark; digits by hand, since the
+// writer forms every line of the day and printf parses its format each time.
+void appendStamp(QByteArray& line, const QDate& d, const QTime& t, KLogLevel level)
 {
-    const QDate d = e.stamp.date();
-    const QTime t = e.stamp.time();
-    char stamp[40];
-    const int n = std::snprintf(stamp, sizeof stamp, "[%04d-%02d-%02d %02d:%02d:%02d.%03d] ", d.year(), d.month(),
-                                d.day(), t.hour(), t.minute(), t.second(), t.msec());
-    QByteArray line(stamp, n > 0 ? qMin(n, int(sizeof stamp) - 1) : 0);
-    switch (e.level) {
+    const int year = d.year();
+    if (year < 0 || year > 9999) {
+        char stamp[48];
+        const int n = std::snprintf(stamp, sizeof stamp, "[%04d-%02d-%02d %02d:%02d:%02d.%03d] ", year, d.month(),
+                                    d.day(), t.hour(), t.minute(), t.second(), t.msec());
+        line.append(stamp, n > 0 ? qMin(n, int(sizeof stamp) - 1) : 0);
+    } else {
+        char s[] = "[0000-00-00 00:00:00.000] ";
+        auto put = [&s](int at, int value, int width) {
+            for (int i = at + width - 1; i >= at; --i, value /= 10)
+                s[i] = char('0' + value % 10);
+        };
+        put(1, year, 4);
+        put(6, d.month(), 2);
+        put(9, d.day(), 2);
+        put(12, t.hour(), 2);
+        put(15, t.minute(), 2);
+        put(18, t.second(), 2);
+        put(21, t.msec(), 3);
+        line.append(s, int(sizeof s) - 1);
+    }
+    switch (level) {
     case KLogLevel::Info: break;
     case KLogLevel::Warning: line += "[WARNING] "; break;
     case KLogLevel::Critical: line += "[CRITICAL] "; break;
     case KLogLevel::Fatal: line += "[FATAL] "; break;
     }
-    line += e.text.toUtf8();
-    line += '\n';
+}
+
+void appendLine(QByteArray& out, const KLogEntry& e, const QDate& d)
+{
+    appendStamp(out, d, e.stamp.time(), e.level);
+    out += e.text.toUtf8();
+    out += '\n';
+}
+
+} // namespace
+
+QByteArray KLogThread::formatLine(const KLogEntry& e)
+{
+    QByteArray line;
+    appendLine(line, e, e.stamp.date());
     return line;
 }
 
@@ -116,9 +148,11 @@ bool KLogThread::writeBatch(std::deque<KLogEntry>& batch)
         const QDate date = batch.front().stamp.date();
         QByteArray bytes;
         size_t n = 0;
-        while (n < batch.size() && batch[n].stamp.date() == date) {
-            bytes += formatLine(batch[n]);
-            ++n;
+        for (; n < batch.size(); ++n) {
+            const QDate d = n == 0 ? date : batch[n].stamp.date();
+            if (d != date)
+                break;
+            appendLine(bytes, batch[n], d);
         }
         QFile file(dir + QLatin1Char('/') + date.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".txt"));
         if (!file.open(QIODevice::WriteOnly | QIODevice::Append))

@@ -6,6 +6,12 @@
 
 namespace ov {
 
+void readLocalZoneOnce()
+{
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime"); // the C library's default, which Qt reads as such
+}
+
 Clock& Clock::ins()
 {
     static Clock clock;
@@ -38,12 +44,15 @@ qint64 Clock::steadyMs() const
 
 QDateTime Clock::now() const
 {
-    std::lock_guard<std::mutex> l(m_mutex);
-    switch (m_mode) {
-    case Mode::Real: return QDateTime::currentDateTime();
-    case Mode::Scaled: return m_wallBase.addMSecs(qint64((realSteadyMs() - m_realBase) * m_factor));
-    case Mode::Driven: return m_wallBase;
+    {
+        std::lock_guard<std::mutex> l(m_mutex);
+        switch (m_mode) {
+        case Mode::Real: break;
+        case Mode::Scaled: return m_wallBase.addMSecs(qint64((realSteadyMs() - m_realBase) * m_factor));
+        case Mode::Driven: return m_wallBase;
+        }
     }
+    // Outside the lock: threads stamping at once queue only where the C library makes them.
     return QDateTime::currentDateTime();
 }
 

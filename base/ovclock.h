@@ -10,6 +10,12 @@
 
 namespace ov {
 
+// Names the system zone file in TZ when TZ is unset. Without it the C library looks at the
+// zone file again for every local time, under its own lock, and threads that stamp log
+// lines queue there. A zone changed while the program runs takes effect at its next start.
+// Call first in main, before any thread.
+void readLocalZoneOnce();
+
 class Clock {
 public:
     enum class Mode { Real, Scaled, Driven };

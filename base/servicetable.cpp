@@ -1,11 +1,13 @@
 #include "base/servicetable.h"
 
 #include "base/kcallrecorder.h"
+#include "base/steptiming.h"
 
 #include <QDeadlineTimer>
 #include <QDebug>
 
 #include <algorithm>
+#include <iterator>
 
 namespace ov {
 
@@ -13,6 +15,17 @@ namespace {
 
 // The object of a crash call that finds its own object: the slot only needs it non-null.
 char g_anyTimeTag;
+
+// The step's name in the timing lines: its phase, then its recorded name or its service's.
+QString timedName(bool start, int phase, const char* record, const QString& service)
+{
+    static const char* const starts[] = {"Prepare", "Services", "Localised", "WindowLoaded", "Ready"};
+    static const char* const stops[] = {"Halt", "SafeState", "Save", "Release"};
+    const char* const* names = start ? starts : stops;
+    const int count = start ? int(std::size(starts)) : int(std::size(stops));
+    const QString p = phase >= 0 && phase < count ? QString::fromLatin1(names[phase]) : QString::number(phase);
+    return p + QLatin1Char('/') + (record ? QString::fromLatin1(record) : service);
+}
 
 } // namespace
 
@@ -129,8 +142,13 @@ void ServiceTable::run(bool start, int phase)
     for (const Item& it : items) {
         if (it.step->record)
             KCallRecorder::ins()->record(QString::fromLatin1(it.step->record));
-        if (it.step->run)
+        if (it.step->run) {
+            const StepTimer timer(start ? "start" : "stop",
+                                  lcStartup().isDebugEnabled()
+                                      ? timedName(start, phase, it.step->record, it.entry->service.name())
+                                      : QString());
             it.step->run();
+        }
         if (!start)
             continue;
         // Armed once nothing of the service's start-up is left.
@@ -218,6 +236,7 @@ void ServiceTable::joinThreads(int ms) const
         QThread* t = e->service.m_object ? qobject_cast<QThread*>(e->service.m_object()) : nullptr;
         if (!t || !t->isRunning())
             continue;
+        const StepTimer timer("join", e->service.name());
         t->requestInterruption(); // loops without an event loop look at this
         t->quit();
         if (!t->wait(QDeadlineTimer(ms)))

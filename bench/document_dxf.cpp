@@ -1,18 +1,19 @@
 // DXF files of 1e4, 1e5 and 1e6 entities (lines, arcs, circles, bulged light-weight polylines,
 // a few splines and an INSERT array): our import into the store against dxflib's bare parse
 // of the same file (an adapter that keeps nothing), and our export against dxflib's writer fed
-// the same entities directly. Peak memory is printed once per size.
+// the same entities directly. Peak memory of each side's read is printed once per size, each
+// read run alone in a fresh process of this program.
 #include "document/kdrawingdocument.h"
 #include "document/kdxffile.h"
 #include "sidebyside.h"
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <dxflib/dl_creationadapter.h>
 #include <dxflib/dl_dxf.h>
-#include <sys/resource.h>
 
 namespace {
 
@@ -24,11 +25,52 @@ QTemporaryDir& dir()
     return d;
 }
 
-long peakMb()
+// A line of /proc/self/status in kB ("VmRSS", "VmHWM").
+long statusKb(const char* key)
 {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss / 1024;
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key)) + 1).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+long bareParse(const QString& path);
+long ourRead(const QString& path);
+
+// A child's row: one side's read of the file in a fresh process, which prints its entity
+// count, its resident set before the read and its peak (kB).
+int peakChild(const QString& side, const QString& path)
+{
+    const long idle = statusKb("VmRSS:");
+    const long n = side == QLatin1String("ours") ? ourRead(path) : bareParse(path);
+    std::printf("%ld %ld %ld\n", n, idle, statusKb("VmHWM:"));
+    return 0;
+}
+
+struct Peak {
+    long entities = -1;
+    long idleKb = 0;
+    long peakKb = 0;
+};
+
+Peak peakOf(const char* side, const QString& path)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--peak-of=") + QLatin1String(side), QStringLiteral("--file=") + path});
+    Peak p;
+    if (!child.waitForFinished(600000) || child.exitCode() != 0)
+        return p;
+    const QList<QByteArray> v = child.readAllStandardOutput().trimmed().split(' ');
+    if (v.size() == 3) {
+        p.entities = v[0].toLong();
+        p.idleKb = v[1].toLong();
+        p.peakKb = v[2].toLong();
+    }
+    return p;
 }
 
 // The file and how many entities an import makes of it.
@@ -204,26 +246,32 @@ void registerAll()
     sidebyside::add({"dxf/read into the store", "dxflib bare parse", sizes,
                      [](long n) {
                          auto d = std::make_shared<Drawing>(makeFile(n));
-                         sidebyside::Sized s{[d] { benchmark::DoNotOptimize(ourRead(d->path)); },
-                                             [d] { benchmark::DoNotOptimize(bareParse(d->path)); },
-                                             [d](std::string& summary) -> std::string {
-                                                 const long before = peakMb();
-                                                 const long bare = bareParse(d->path);
-                                                 const long afterBare = peakMb();
-                                                 const long ours = ourRead(d->path);
-                                                 const long afterOurs = peakMb();
-                                                 summary = std::to_string(ours) + " entities, peak RSS "
-                                                     + std::to_string(before) + " -> bare " + std::to_string(afterBare)
-                                                     + " -> ours " + std::to_string(afterOurs) + " MB";
-                                                 // The bare parse sees the block's ten lines and the
-                                                 // INSERT once, we the INSERT's 1000 copies.
-                                                 if (ours != d->entities || bare != d->entities - 1000 + 11)
-                                                     return "ours " + std::to_string(ours) + ", bare "
-                                                         + std::to_string(bare) + ", file "
-                                                         + std::to_string(d->entities);
-                                                 return {};
-                                             },
-                                             double(d->entities), "entities"};
+                         sidebyside::Sized s{
+                             [d] { benchmark::DoNotOptimize(ourRead(d->path)); },
+                             [d] { benchmark::DoNotOptimize(bareParse(d->path)); },
+                             [d](std::string& summary) -> std::string {
+                                 const long ours = ourRead(d->path);
+                                 const long bare = bareParse(d->path);
+                                 KDrawingDocument::ins()->clear();
+                                 const Peak b = peakOf("bare", d->path);
+                                 const Peak o = peakOf("ours", d->path);
+                                 if (b.entities != bare || o.entities != ours)
+                                     return "a memory row read another count";
+                                 char mem[200];
+                                 std::snprintf(mem, sizeof mem,
+                                               ", peak RSS bare %ld MB, ours %ld MB (%.2fx; above "
+                                               "the idle process: bare %ld, ours %ld MB)",
+                                               b.peakKb >> 10, o.peakKb >> 10, double(o.peakKb) / double(b.peakKb),
+                                               (b.peakKb - b.idleKb) >> 10, (o.peakKb - o.idleKb) >> 10);
+                                 summary = std::to_string(ours) + " entities" + mem;
+                                 // The bare parse sees the block's ten lines and the
+                                 // INSERT once, we the INSERT's 1000 copies.
+                                 if (ours != d->entities || bare != d->entities - 1000 + 11)
+                                     return "ours " + std::to_string(ours) + ", bare " + std::to_string(bare)
+                                         + ", file " + std::to_string(d->entities);
+                                 return {};
+                             },
+                             double(d->entities), "entities"};
                          return s;
                      },
                      0.1});
@@ -266,6 +314,12 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     qInstallMessageHandler(quiet);
+    const QStringList args = app.arguments();
+    for (const QString& a : args)
+        if (a.startsWith(QLatin1String("--peak-of=")))
+            for (const QString& f : args)
+                if (f.startsWith(QLatin1String("--file=")))
+                    return peakChild(a.mid(10), f.mid(7));
     registerAll();
     return sidebyside::run(argc, argv);
 }

@@ -2,6 +2,7 @@
 // draining 100 000 queued lines, against a plain buffered QFile append; and one password check.
 #include "app/klogrecord.h"
 #include "base/klogthread.h"
+#include "base/ovclock.h"
 #include "base/ovpassword.h"
 
 #include <QCoreApplication>
@@ -112,6 +113,7 @@ BENCHMARK(BM_PasswordCheck)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    ov::readLocalZoneOnce(); // as the program starts
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

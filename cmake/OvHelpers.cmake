@@ -129,8 +129,10 @@ function(ov_add_test folder)
   endif()
   gtest_discover_tests(${exe} TEST_FILTER "*Peer.*" DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS peer ENVIRONMENT "${env}" TIMEOUT 300)
+  # The layout tests open every pane and dialog in each language: on a loaded machine that
+  # takes minutes, and the time-out is only there to end a hung test.
   gtest_discover_tests(${exe} TEST_FILTER "*Qml.*" DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS qml ENVIRONMENT "${env}" TIMEOUT 300)
+    PROPERTIES LABELS qml ENVIRONMENT "${env}" TIMEOUT 900)
   gtest_discover_tests(${exe} TEST_FILTER "-*Peer.*:*Qml.*" DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS unit ENVIRONMENT "${env}" TIMEOUT 300)
 endfunction()

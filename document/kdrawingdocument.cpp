@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <utility>
 
 namespace bgi = boost::geometry::index;
 
@@ -197,8 +198,6 @@ void KDrawingDocument::clear()
 
 void KDrawingDocument::replaceEntities(const QList<KEntityHandle>& entities)
 {
-    resetBreakPointFlags();
-    ++m_revision;
     std::vector<KIndexEntry> entries;
     entries.reserve(size_t(entities.size()));
     for (const KEntityHandle& e : entities) {
@@ -207,8 +206,32 @@ void KDrawingDocument::replaceEntities(const QList<KEntityHandle>& entities)
             showSelectionOnAddedParts(e);
         }
     }
+    replaceIndex(entries);
+}
+
+void KDrawingDocument::replaceEntities(std::vector<KEntityHandle>&& entities)
+{
+    std::vector<KIndexEntry> entries;
+    entries.reserve(entities.size());
+    for (KEntityHandle& e : entities) {
+        if (e) {
+            showSelectionOnAddedParts(e);
+            const double minX = e->minX(), minY = e->minY(), maxX = e->maxX(), maxY = e->maxY();
+            entries.emplace_back(minX, minY, maxX, maxY, KEntityHandle());
+            entries.back().handle.swap(e);
+        }
+    }
+    std::vector<KEntityHandle>().swap(entities);
+    replaceIndex(entries);
+}
+
+void KDrawingDocument::replaceIndex(std::vector<KIndexEntry>& entries)
+{
+    resetBreakPointFlags();
+    ++m_revision;
     // Packed construction: one pass instead of n inserts.
     KEntityIndex index(entries.begin(), entries.end());
+    std::vector<KIndexEntry>().swap(entries);
     QWriteLocker l(&m_lock);
     m_entityIndex.swap(index);
 }
@@ -551,10 +574,10 @@ bool KDrawingDocument::open(const QString& path)
     previousNames.swap(m_layerNames);
     bool ok = false;
     if (path.endsWith(QLatin1String(".dxf"), Qt::CaseInsensitive)) {
-        QList<KEntityHandle> entities;
+        std::vector<KEntityHandle> entities;
         ok = readDxfFile(path, &entities);
         if (ok)
-            replaceEntities(entities);
+            replaceEntities(std::move(entities));
     } else if (path.endsWith(QLatin1String(".ovc"), Qt::CaseInsensitive)) {
         KDrawingFileContent content;
         ok = readDrawingFile(path, content);

@@ -35,6 +35,8 @@ public:
     int count() const;
     // Replaces the whole content in one step (document reading).
     void replaceEntities(const QList<KEntityHandle>& entities);
+    // The same, taking the entities over: an import's millions need no second list.
+    void replaceEntities(std::vector<KEntityHandle>&& entities);
 
     // A flag change of a stored entity or one of its parts, under the write lock. The parts
     // of a group, hatch, text or barcode show the selection of their entity: every change of
@@ -91,6 +93,8 @@ public:
 
 private:
     KDrawingDocument();
+    // Takes the entries (emptied) as the whole new content.
+    void replaceIndex(std::vector<KIndexEntry>& entries);
     void resetBreakPointFlags() const;
     void showSelectionOnPartsOfLayer(int layer);
     QList<KEntityHandle> sortedByOrder() const;

@@ -25,15 +25,25 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <deque>
 #include <dxflib/dl_creationadapter.h>
 #include <dxflib/dl_dxf.h>
 #include <istream>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <streambuf>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
 
 namespace {
 
@@ -47,6 +57,13 @@ std::atomic<qint64>& entityCap()
 {
     static std::atomic<qint64> cap{kDxfMaxEntities};
     return cap;
+}
+
+// The entity and its count in one allocation: an import makes millions.
+template <class T, class... Args>
+KEntityHandle make(Args&&... args)
+{
+    return QSharedPointer<T>::create(std::forward<Args>(args)...);
 }
 
 bool allFinite(std::initializer_list<double> values)
@@ -86,7 +103,7 @@ public:
     {
         if (!allFinite({d.x, d.y}))
             return skip();
-        collect(KEntityHandle(new KEntityPoint(d.x, d.y)));
+        collect(make<KEntityPoint>(d.x, d.y));
     }
 
     void addLine(const DL_LineData& d) override
@@ -95,7 +112,7 @@ public:
             return skip();
         if (std::fabs(d.x2 - d.x1) < kTiny && std::fabs(d.y2 - d.y1) < kTiny)
             return;
-        collect(KEntityHandle(new KEntityLine(d.x1, d.y1, d.x2, d.y2)));
+        collect(make<KEntityLine>(d.x1, d.y1, d.x2, d.y2));
     }
 
     void addArc(const DL_ArcData& d) override
@@ -121,7 +138,7 @@ public:
             else if (end < -360)
                 end += 360;
         }
-        collect(KEntityHandle(new KEntityArc(cx, d.cy, d.radius, start * kPi / 180, end * kPi / 180)));
+        collect(make<KEntityArc>(cx, d.cy, d.radius, start * kPi / 180, end * kPi / 180));
     }
 
     void addCircle(const DL_CircleData& d) override
@@ -130,8 +147,7 @@ public:
             return skip();
         const bool mirrored = extrusionZ() < 0;
         // A negative radius is the circle of its size, as other readers take it.
-        collect(
-            KEntityHandle(new KEntityCircle(mirrored ? -d.cx : d.cx, d.cy, std::fabs(d.radius), kPi / 4, mirrored)));
+        collect(make<KEntityCircle>(mirrored ? -d.cx : d.cx, d.cy, std::fabs(d.radius), kPi / 4, mirrored));
     }
 
     void addEllipse(const DL_EllipseData& d) override
@@ -161,7 +177,7 @@ public:
             else if (end < -2 * kPi)
                 end += 2 * kPi;
         }
-        collect(KEntityHandle(new KEntityEllipse(d.cx, d.cy, d.mx, d.my, d.ratio, start, end)));
+        collect(make<KEntityEllipse>(d.cx, d.cy, d.mx, d.my, d.ratio, start, end));
     }
 
     void addPolyline(const DL_PolylineData& d) override
@@ -207,8 +223,16 @@ public:
         finishSpline();
     }
 
-    // The collected entities in cutting order, with layer and order index set.
-    QList<KEntityHandle> addToDocument() const;
+    // The collected entities in cutting order, with layer and order index set; the groups
+    // are emptied as they are handed out.
+    std::vector<KEntityHandle> addToDocument();
+
+    // What dxflib reported with the entity that follows: its layer and extrusion Z.
+    void setCurrent(const std::string& layer, double z)
+    {
+        attributes.setLayer(layer);
+        extrusion->setDirection(0, 0, z);
+    }
 
     bool failed = false;
     // Entities left out for numbers a drawing cannot hold.
@@ -223,7 +247,7 @@ private:
             qWarning().noquote() << why;
         failed = true;
     }
-    void collect(const KEntityHandle& e) { collect(e, getAttributes().getLayer()); }
+    void collect(const KEntityHandle& e) { collect(e, attributes.getLayer()); }
     void collect(const KEntityHandle& e, const std::string& layer);
     void finishPolyline();
     void finishSpline();
@@ -231,7 +255,10 @@ private:
 
     std::string currentBlock;
     QMap<std::string, KDxfBlock> blocks;
-    QMap<std::string, QList<KEntityHandle>> layerGroups;
+    // Node-based: the group of the last layer stays where it is while others are added.
+    std::map<std::string, std::vector<KEntityHandle>> layerGroups;
+    std::vector<KEntityHandle>* lastGroup = nullptr;
+    std::string lastLayer;
     QList<KPolylineVertex> vertices;
     bool closed = false;
     bool polylineMirrored = false;
@@ -264,7 +291,12 @@ void KDxfImport::collect(const KEntityHandle& e, const std::string& layer)
     }
     if (!drawable(*e))
         return skip();
-    layerGroups[layer] << e;
+    // Files mostly hold long runs on one layer.
+    if (!lastGroup || layer != lastLayer) {
+        lastGroup = &layerGroups[layer];
+        lastLayer = layer;
+    }
+    lastGroup->push_back(e);
 }
 
 void KDxfImport::finishPolyline()
@@ -279,7 +311,7 @@ void KDxfImport::finishPolyline()
         const bool degenerate = vertices.size() == 2 && std::fabs(vertices[1].x - vertices[0].x) < kTiny
             && std::fabs(vertices[1].y - vertices[0].y) < kTiny;
         if (!degenerate)
-            collect(KEntityHandle(new KEntityPolyline(vertices)));
+            collect(make<KEntityPolyline>(vertices));
     }
     vertices.clear();
 }
@@ -323,7 +355,7 @@ void KDxfImport::makeSpline()
             v << KPolylineVertex{p.x(), p.y(), 0};
         if (closed && !(v.last().x == v.first().x && v.last().y == v.first().y))
             v << v.first();
-        collect(KEntityHandle(new KEntityPolyline(v)));
+        collect(make<KEntityPolyline>(v));
         return;
     }
 
@@ -372,7 +404,7 @@ void KDxfImport::makeSpline()
     bsplineFree(&spline);
     bsplineFree(&beziers);
     if (path.elementCount() > 1)
-        collect(KEntityHandle(new KEntitySpline(path)));
+        collect(make<KEntitySpline>(path));
 }
 
 void KDxfImport::addInsert(const DL_InsertData& d)
@@ -427,20 +459,185 @@ void KDxfImport::addInsert(const DL_InsertData& d)
     }
 }
 
-QList<KEntityHandle> KDxfImport::addToDocument() const
+std::vector<KEntityHandle> KDxfImport::addToDocument()
 {
-    QList<KEntityHandle> out;
+    std::size_t total = 0;
+    for (const auto& group : layerGroups)
+        total += group.second.size();
+    std::vector<KEntityHandle> out;
+    out.reserve(total);
     int order = 1;
-    for (auto it = layerGroups.cbegin(); it != layerGroups.cend(); ++it) {
-        const int layer = KDrawingDocument::ins()->layerIndex(QString::fromUtf8(it.key().c_str()));
-        for (const KEntityHandle& e : it.value()) {
+    for (auto& [name, group] : layerGroups) {
+        const int layer = KDrawingDocument::ins()->layerIndex(QString::fromUtf8(name.c_str()));
+        for (KEntityHandle& e : group) {
             e->setLayer(layer);
             e->setOrderIndex(order++);
-            out << e;
+            out.push_back(std::move(e));
         }
+        std::vector<KEntityHandle>().swap(group);
     }
+    lastGroup = nullptr;
     return out;
 }
+
+// ---- The parse and the import side by side
+
+// dxflib's callbacks as they came, with the layer and extrusion Z they came with.
+struct DxfEvent {
+    using Data =
+        std::variant<std::monostate, DL_BlockData, DL_PointData, DL_LineData, DL_ArcData, DL_CircleData, DL_EllipseData,
+                     DL_PolylineData, DL_VertexData, DL_SplineData, DL_ControlPointData, DL_KnotData, DL_InsertData>;
+    enum Kind : unsigned char { Data_, EndBlock, EndEntity };
+    Kind kind = Data_;
+    double z = 1;
+    std::string layer;
+    Data data;
+};
+
+// The parser reports into batches that the import takes on another thread, so making the
+// entities overlaps the parse instead of following it. Batches are handed over in order, at
+// most a few in flight; the events of a batch are reused once it comes back.
+class DxfRecorder : public DL_CreationAdapter {
+public:
+    explicit DxfRecorder(KDxfImport* import) : m_import(import), m_worker([this] { work(); }) {}
+    ~DxfRecorder() { finish(); }
+
+    void addBlock(const DL_BlockData& d) override { put(DxfEvent::Data_, d); }
+    void endBlock() override { put(DxfEvent::EndBlock, std::monostate()); }
+    void addPoint(const DL_PointData& d) override { put(DxfEvent::Data_, d); }
+    void addLine(const DL_LineData& d) override { put(DxfEvent::Data_, d); }
+    void addArc(const DL_ArcData& d) override { put(DxfEvent::Data_, d); }
+    void addCircle(const DL_CircleData& d) override { put(DxfEvent::Data_, d); }
+    void addEllipse(const DL_EllipseData& d) override { put(DxfEvent::Data_, d); }
+    void addPolyline(const DL_PolylineData& d) override { put(DxfEvent::Data_, d); }
+    void addVertex(const DL_VertexData& d) override { put(DxfEvent::Data_, d); }
+    void addSpline(const DL_SplineData& d) override { put(DxfEvent::Data_, d); }
+    void addControlPoint(const DL_ControlPointData& d) override { put(DxfEvent::Data_, d); }
+    void addKnot(const DL_KnotData& d) override { put(DxfEvent::Data_, d); }
+    void addInsert(const DL_InsertData& d) override { put(DxfEvent::Data_, d); }
+    void endEntity() override { put(DxfEvent::EndEntity, std::monostate()); }
+
+    // Hands over what is left and waits until the import has taken every event.
+    void finish()
+    {
+        if (!m_worker.joinable())
+            return;
+        flush();
+        {
+            std::lock_guard<std::mutex> l(m_mutex);
+            m_done = true;
+        }
+        m_wake.notify_all();
+        m_worker.join();
+    }
+
+private:
+    static constexpr std::size_t kBatch = 4096;
+    static constexpr std::size_t kInFlight = 4;
+    using Batch = std::vector<DxfEvent>;
+
+    template <class T>
+    void put(DxfEvent::Kind kind, const T& data)
+    {
+        if (m_filled == m_batch.size())
+            m_batch.emplace_back();
+        DxfEvent& e = m_batch[m_filled++];
+        e.kind = kind;
+        e.z = getExtrusion()->getDirection()[2];
+        e.layer = attributes.getLayer();
+        e.data = data;
+        if (m_filled == kBatch)
+            flush();
+    }
+
+    void flush()
+    {
+        if (m_filled == 0)
+            return;
+        Batch next;
+        {
+            std::unique_lock<std::mutex> l(m_mutex);
+            m_room.wait(l, [this] { return m_full.size() < kInFlight; });
+            m_full.emplace_back(std::move(m_batch), m_filled);
+            if (!m_empty.empty()) {
+                next = std::move(m_empty.back());
+                m_empty.pop_back();
+            }
+        }
+        m_wake.notify_one();
+        m_batch = std::move(next);
+        m_filled = 0;
+    }
+
+    void work()
+    {
+        for (;;) {
+            std::pair<Batch, std::size_t> batch;
+            {
+                std::unique_lock<std::mutex> l(m_mutex);
+                m_wake.wait(l, [this] { return m_done || !m_full.empty(); });
+                if (m_full.empty())
+                    return;
+                batch = std::move(m_full.front());
+                m_full.pop_front();
+            }
+            m_room.notify_one();
+            for (std::size_t i = 0; i < batch.second; ++i)
+                take(batch.first[i]);
+            std::lock_guard<std::mutex> l(m_mutex);
+            m_empty.push_back(std::move(batch.first));
+        }
+    }
+
+    void take(const DxfEvent& e)
+    {
+        KDxfImport& im = *m_import;
+        im.setCurrent(e.layer, e.z);
+        if (e.kind == DxfEvent::EndBlock)
+            return im.endBlock();
+        if (e.kind == DxfEvent::EndEntity)
+            return im.endEntity();
+        std::visit(
+            [&im](const auto& d) {
+                using T = std::decay_t<decltype(d)>;
+                if constexpr (std::is_same_v<T, DL_BlockData>)
+                    im.addBlock(d);
+                else if constexpr (std::is_same_v<T, DL_PointData>)
+                    im.addPoint(d);
+                else if constexpr (std::is_same_v<T, DL_LineData>)
+                    im.addLine(d);
+                else if constexpr (std::is_same_v<T, DL_ArcData>)
+                    im.addArc(d);
+                else if constexpr (std::is_same_v<T, DL_CircleData>)
+                    im.addCircle(d);
+                else if constexpr (std::is_same_v<T, DL_EllipseData>)
+                    im.addEllipse(d);
+                else if constexpr (std::is_same_v<T, DL_PolylineData>)
+                    im.addPolyline(d);
+                else if constexpr (std::is_same_v<T, DL_VertexData>)
+                    im.addVertex(d);
+                else if constexpr (std::is_same_v<T, DL_SplineData>)
+                    im.addSpline(d);
+                else if constexpr (std::is_same_v<T, DL_ControlPointData>)
+                    im.addControlPoint(d);
+                else if constexpr (std::is_same_v<T, DL_KnotData>)
+                    im.addKnot(d);
+                else if constexpr (std::is_same_v<T, DL_InsertData>)
+                    im.addInsert(d);
+            },
+            e.data);
+    }
+
+    KDxfImport* m_import;
+    Batch m_batch;
+    std::size_t m_filled = 0;
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_room;
+    std::deque<std::pair<Batch, std::size_t>> m_full;
+    std::vector<Batch> m_empty;
+    bool m_done = false;
+    std::thread m_worker; // last: starts once the rest is there
+};
 
 // ---- What dxflib is given to read
 
@@ -464,34 +661,14 @@ std::vector<AnnouncedCount> announcedCounts(std::string_view type)
     return {};
 }
 
-// The lines as dxflib's reader takes them from a file, one by one: at most 1023 bytes each, a
-// longer line continuing in the next; without their line feed.
-class DxfLines {
-public:
-    explicit DxfLines(std::string_view data) : m_data(data) {}
-    bool next(std::string_view* line)
-    {
-        if (m_at >= m_data.size())
-            return false;
-        constexpr std::size_t kMaxLine = 1023;
-        const std::string_view room = m_data.substr(m_at, kMaxLine);
-        const std::size_t feed = room.find('\n');
-        *line = feed == std::string_view::npos ? room : room.substr(0, feed);
-        m_at += feed == std::string_view::npos ? room.size() : feed + 1;
-        return true;
-    }
-
-private:
-    std::string_view m_data;
-    std::size_t m_at = 0;
-};
-
 // The number dxflib reads from a group code or count line.
 int dxfInt(std::string_view line)
 {
-    const std::string text(line);
-    char* end = nullptr;
-    return int(std::strtol(text.c_str(), &end, 10));
+    char text[1024]; // a line is at most 1023 bytes
+    const std::size_t n = std::min(line.size(), sizeof text - 1);
+    std::memcpy(text, line.data(), n);
+    text[n] = 0;
+    return int(std::strtol(text, nullptr, 10));
 }
 
 std::string_view trimmed(std::string_view v)
@@ -502,74 +679,147 @@ std::string_view trimmed(std::string_view v)
     return v.substr(first, v.find_last_not_of(" \t\r") - first + 1);
 }
 
-struct DxfText {
-    std::string text;
-    qint64 skipped = 0; // entities left out
-    int sections = 0;
-};
+// The file as dxflib is given it, read piece by piece, without the entities whose counts it
+// cannot hold: only the entity being checked is kept whole, never the file. The lines are
+// taken as dxflib's reader takes them from a file: at most 1023 bytes each, a longer line
+// continuing in the next; each passed on with one line feed.
+class CheckedDxf : public std::streambuf {
+public:
+    explicit CheckedDxf(QFile* file) : m_file(file) {}
 
-// The file's text without the entities whose counts it cannot hold. dxflib reads any file it
-// can open; one without a single section holds no DXF.
-DxfText withCountsItHolds(std::string_view data)
-{
-    DxfText result;
-    std::string& out = result.text;
-    out.reserve(data.size() + data.size() / 8);
-    // The entity being written: where it starts in the text, its counts and what it holds.
-    std::size_t start = 0;
-    std::vector<AnnouncedCount> counted;
-    std::vector<std::pair<int, int>> announced; // item code, count
-    QMap<int, qint64> held;
-    auto finish = [&] {
-        bool fits = true;
-        for (const auto& [item, count] : announced)
-            fits = fits && count >= 0 && count <= held.value(item);
-        if (!fits) {
-            out.resize(start);
-            ++result.skipped;
+    qint64 skipped() const { return m_skipped; } // entities left out
+    // dxflib reads any file it can open; one without a single section holds no DXF.
+    int sections() const { return m_sections; }
+
+protected:
+    int_type underflow() override
+    {
+        if (gptr() < egptr())
+            return traits_type::to_int_type(*gptr());
+        // What was handed out goes; the entity still being checked moves to the front.
+        m_out.erase(0, m_final);
+        m_final = 0;
+        while (!m_done && m_final < kPiece)
+            step();
+        if (m_final == 0)
+            return traits_type::eof();
+        setg(m_out.data(), m_out.data(), m_out.data() + m_final);
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    static constexpr std::size_t kMaxLine = 1023;
+    static constexpr std::size_t kPiece = std::size_t(1) << 20;
+
+    // One group (code line and value line) from the file to the text.
+    void step()
+    {
+        fill();
+        std::string_view codeLine, value;
+        if (!nextLine(&codeLine)) {
+            finish();
+            m_done = true;
+            return;
         }
-        counted.clear();
-        announced.clear();
-        held.clear();
-        start = out.size();
-    };
-    auto put = [&out](std::string_view line) {
-        out.append(line);
-        out.push_back('\n');
-    };
-    DxfLines lines(data);
-    std::string_view codeLine, value;
-    while (lines.next(&codeLine)) {
-        if (!lines.next(&value)) {
+        if (!nextLine(&value)) {
             finish();
             put(codeLine);
-            break;
+            finish();
+            m_done = true;
+            return;
         }
         const int code = dxfInt(codeLine);
         if (code == 0) {
             finish();
             const std::string_view type = trimmed(value);
             if (type == "SECTION")
-                ++result.sections;
-            counted = announcedCounts(type);
+                ++m_sections;
+            m_counted = announcedCounts(type);
         }
-        for (const AnnouncedCount& c : counted) {
+        for (const AnnouncedCount& c : m_counted) {
             if (code == c.countCode)
-                announced.emplace_back(c.itemCode, dxfInt(value));
+                m_announced.emplace_back(c.itemCode, dxfInt(value));
             else if (code == c.itemCode)
-                held[code] += 1;
+                ++heldOf(code);
         }
         put(codeLine);
         put(value);
     }
-    finish();
-    return result;
-}
 
-// Reads from memory without a copy.
-class MemoryBuffer : public std::streambuf {
-public:
-    MemoryBuffer(char* data, std::size_t size) { setg(data, data, data + size); }
+    // Two whole lines in the input unless the file ends first, so that both lines of a group
+    // point into the same input.
+    void fill()
+    {
+        while (!m_eof && m_in.size() - m_at < 2 * (kMaxLine + 1)) {
+            m_in.erase(0, m_at);
+            m_at = 0;
+            const std::size_t had = m_in.size();
+            m_in.resize(had + kPiece);
+            const qint64 n = m_file->read(m_in.data() + had, qint64(kPiece));
+            m_in.resize(had + std::size_t(std::max<qint64>(n, 0)));
+            m_eof = n <= 0;
+        }
+    }
+
+    bool nextLine(std::string_view* line)
+    {
+        if (m_at >= m_in.size())
+            return false;
+        const std::string_view room = std::string_view(m_in).substr(m_at, kMaxLine);
+        const std::size_t feed = room.find('\n');
+        *line = feed == std::string_view::npos ? room : room.substr(0, feed);
+        m_at += feed == std::string_view::npos ? room.size() : feed + 1;
+        return true;
+    }
+
+    void put(std::string_view line)
+    {
+        m_out.append(line);
+        m_out.push_back('\n');
+    }
+
+    qint64& heldOf(int code)
+    {
+        for (auto& h : m_held)
+            if (h.first == code)
+                return h.second;
+        return m_held.emplace_back(code, 0).second;
+    }
+
+    // The entity written last ends: it stays when it holds what it announced.
+    void finish()
+    {
+        bool fits = true;
+        for (const auto& [item, count] : m_announced) {
+            qint64 held = 0;
+            for (const auto& h : m_held)
+                if (h.first == item)
+                    held = h.second;
+            fits = fits && count >= 0 && count <= held;
+        }
+        if (!fits) {
+            m_out.resize(m_final);
+            ++m_skipped;
+        }
+        m_counted.clear();
+        m_announced.clear();
+        m_held.clear();
+        m_final = m_out.size();
+    }
+
+    QFile* m_file;
+    std::string m_in;
+    std::size_t m_at = 0;
+    bool m_eof = false;
+    bool m_done = false;
+    // The text for dxflib: [0, m_final) is checked, the rest is the entity being read.
+    std::string m_out;
+    std::size_t m_final = 0;
+    std::vector<AnnouncedCount> m_counted;
+    std::vector<std::pair<int, int>> m_announced; // item code, count
+    std::vector<std::pair<int, qint64>> m_held;   // item code, items seen
+    qint64 m_skipped = 0;
+    int m_sections = 0;
 };
 
 // The attributes of an exported entity: layer name and colour are its layer number.
@@ -682,7 +932,7 @@ bool isBinaryDxf(const QString& path)
 
 void setDxfEntityCap(qint64 cap) { entityCap() = cap; }
 
-bool readDxfFile(const QString& path, QList<KEntityHandle>* entities)
+bool readDxfFile(const QString& path, std::vector<KEntityHandle>* entities)
 {
     entities->clear();
     if (isBinaryDxf(path)) {
@@ -693,24 +943,23 @@ bool readDxfFile(const QString& path, QList<KEntityHandle>* entities)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray bytes = file.readAll();
-    file.close();
-    DxfText text = withCountsItHolds(std::string_view(bytes.constData(), std::size_t(bytes.size())));
-    if (text.skipped > 0)
-        qWarning().noquote() << QStringLiteral(
-                                    "DXF import: %1 entities skipped, they announce more points than they hold")
-                                    .arg(text.skipped);
-    MemoryBuffer buffer(text.text.data(), text.text.size());
-    std::istream stream(&buffer);
+    CheckedDxf text(&file);
+    std::istream stream(&text);
     KDxfImport import;
     DL_Dxf dxf;
-    const bool read = dxf.in(stream, &import);
+    DxfRecorder recorder(&import);
+    const bool read = dxf.in(stream, &recorder);
+    recorder.finish();
+    if (text.skipped() > 0)
+        qWarning().noquote() << QStringLiteral(
+                                    "DXF import: %1 entities skipped, they announce more points than they hold")
+                                    .arg(text.skipped());
     if (import.skipped > 0)
         qWarning().noquote() << QStringLiteral(
                                     "DXF import: %1 entities skipped, with numbers beyond ±%2 mm or not finite")
                                     .arg(import.skipped)
                                     .arg(ov::geo::kDrawingLimit, 0, 'g');
-    if (!read || import.failed || text.sections == 0)
+    if (!read || import.failed || text.sections() == 0)
         return false;
     *entities = import.addToDocument();
     return true;

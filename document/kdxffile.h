@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <vector>
+
 // One import makes at most this many entities (block arrays included); past it the import
 // stops and fails.
 constexpr qint64 kDxfMaxEntities = 5000000;
@@ -16,7 +18,7 @@ void setDxfEntityCap(qint64 cap);
 // Reads a DXF file into *entities: layer by layer in byte order of the DXF layer names (the
 // store's layer-name map gives the indexes), file order within a layer, order indexes 1..n.
 // False, with *entities empty, when dxflib cannot read the file or the import was refused.
-bool readDxfFile(const QString& path, QList<KEntityHandle>* entities);
+bool readDxfFile(const QString& path, std::vector<KEntityHandle>* entities);
 // Writes the drawing's outlines in cutting order; false (and nothing replaced) when the file
 // cannot be written whole.
 bool writeDxfFile(const QString& path);

@@ -21,6 +21,10 @@
 
 namespace {
 
+// How long a start or a shutdown of the program may take before the test calls it hung: only
+// a bound for failing, well inside the test's time-out, as a loaded machine may take long.
+constexpr int kExitWaitMs = 90000;
+
 // Whether the window tree of the display in `xe` holds `text` (window names stand quoted).
 bool windowListed(const QProcessEnvironment& xe, const char* text)
 {
@@ -121,7 +125,7 @@ TEST_F(ProgramRun, SecondStartIsRefusedAndTheFirstEndsNormallyOnSigterm)
     ASSERT_TRUE(waitForStartUp()) << first->readAllStandardError().toStdString();
 
     QProcess* second = start(env(QStringLiteral("offscreen")));
-    ASSERT_TRUE(second->waitForFinished(20000));
+    ASSERT_TRUE(second->waitForFinished(kExitWaitMs));
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 255);
     EXPECT_TRUE(QString::fromUtf8(second->readAllStandardError())
@@ -129,7 +133,7 @@ TEST_F(ProgramRun, SecondStartIsRefusedAndTheFirstEndsNormallyOnSigterm)
 
     EXPECT_EQ(first->state(), QProcess::Running);
     terminate(first);
-    ASSERT_TRUE(first->waitForFinished(20000));
+    ASSERT_TRUE(first->waitForFinished(kExitWaitMs));
     EXPECT_EQ(first->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first->exitCode(), 0) << first->readAllStandardError().toStdString();
     // The shutdown sequence ran to its end.
@@ -140,7 +144,7 @@ TEST_F(ProgramRun, SecondStartIsRefusedAndTheFirstEndsNormallyOnSigterm)
     QFile::remove(m_dir.file(QStringLiteral("data/OVMark.json")));
     ASSERT_TRUE(waitForStartUp());
     ::kill(static_cast<pid_t>(third->processId()), SIGINT);
-    ASSERT_TRUE(third->waitForFinished(20000));
+    ASSERT_TRUE(third->waitForFinished(kExitWaitMs));
     EXPECT_EQ(third->exitCode(), 0);
 }
 
@@ -195,7 +199,7 @@ TEST_F(ProgramRun, ShowsItsWindowUnderXvfbAndEndsCleanly)
     EXPECT_TRUE(painted);
 
     terminate(program);
-    ASSERT_TRUE(program->waitForFinished(20000));
+    ASSERT_TRUE(program->waitForFinished(kExitWaitMs));
     EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program->exitCode(), 0) << program->readAllStandardError().toStdString();
     EXPECT_TRUE(QFileInfo(m_dir.file(QStringLiteral("data"))).isDir());

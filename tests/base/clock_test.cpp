@@ -1,6 +1,8 @@
 #include "base/ovclock.h"
 #include "base/ovpaths.h"
 
+#include <QTimeZone>
+
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
@@ -78,4 +80,22 @@ TEST(Paths, SafeFileNameKeepsOnlyABareName)
     };
     for (const auto& k : cases)
         EXPECT_EQ(ov::safeFileName(QString::fromUtf8(k.in)), QString::fromUtf8(k.out)) << k.in;
+}
+
+TEST(Clock, LocalZoneIsNamedOnlyWhereTzIsUnset)
+{
+    const QByteArray old = qgetenv("TZ");
+    const bool had = qEnvironmentVariableIsSet("TZ");
+    qunsetenv("TZ");
+    ov::readLocalZoneOnce();
+    EXPECT_EQ(qgetenv("TZ"), QByteArray(":/etc/localtime"));
+    // Qt still finds the system zone behind it.
+    EXPECT_TRUE(QTimeZone::systemTimeZone().isValid()) << QTimeZone::systemTimeZoneId().toStdString();
+    qputenv("TZ", "Asia/Shanghai");
+    ov::readLocalZoneOnce();
+    EXPECT_EQ(qgetenv("TZ"), QByteArray("Asia/Shanghai"));
+    if (had)
+        qputenv("TZ", old);
+    else
+        qunsetenv("TZ");
 }

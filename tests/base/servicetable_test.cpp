@@ -1,6 +1,8 @@
 #include "base/kcallrecorder.h"
 #include "base/servicetable.h"
 
+#include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <atomic>
@@ -200,4 +202,48 @@ TEST_F(ServiceTableTest, JoinsRunningThreadsInJoinOrderEachBounded)
     EXPECT_TRUE(warnings()[0].startsWith(QStringLiteral("线程未能按时结束："))) << warnings()[0].toStdString();
     StuckThread::ins()->release = true;
     EXPECT_TRUE(StuckThread::ins()->wait(5000));
+}
+
+namespace {
+
+QStringList& timingLines()
+{
+    static QStringList l;
+    return l;
+}
+
+void keepTimingLine(QtMsgType, const QMessageLogContext& ctx, const QString& text)
+{
+    if (ctx.category && QByteArray(ctx.category) == "ov.startup")
+        timingLines() << text;
+}
+
+} // namespace
+
+// The start-up bench reads one line per step that runs, named by phase and by its recorded name
+// or its service; with the category off (as in production) nothing is written.
+TEST_F(ServiceTableTest, StepTimingLinesOnlyWhenAskedFor)
+{
+    table.add(ov::Service::of<A>("A")
+                  .start(ov::StartPhase::Services, 10, "A::init", step(1, "init"))
+                  .stop(ov::StopPhase::Save, 10, step(1, "save")));
+    timingLines().clear();
+    const QtMessageHandler old = qInstallMessageHandler(keepTimingLine);
+    table.runStart(ov::StartPhase::Services);
+    QLoggingCategory::setFilterRules(QStringLiteral("ov.startup.debug=true"));
+    table.runStart(ov::StartPhase::Services);
+    table.runStop(ov::StopPhase::Save);
+    QLoggingCategory::setFilterRules(QString());
+    table.runStop(ov::StopPhase::Save);
+    qInstallMessageHandler(old);
+
+    ASSERT_EQ(timingLines().size(), 2) << timingLines().join(QLatin1Char('\n')).toStdString();
+    const QRegularExpression line(QStringLiteral(R"(^ov\.startup \d+\.\d{3} (\S+) (\S+) \d+\.\d{3}$)"));
+    const auto start = line.match(timingLines()[0]);
+    const auto stop = line.match(timingLines()[1]);
+    ASSERT_TRUE(start.hasMatch() && stop.hasMatch());
+    EXPECT_EQ(start.captured(1), QStringLiteral("start"));
+    EXPECT_EQ(start.captured(2), QStringLiteral("Services/A::init"));
+    EXPECT_EQ(stop.captured(1), QStringLiteral("stop"));
+    EXPECT_EQ(stop.captured(2), QStringLiteral("Save/A"));
 }

@@ -1,5 +1,6 @@
 // The locator layer on its own: pictures, models, model files and searches on frames of the
 // simulated camera.
+#include "base/ovclock.h"
 #include "locator/hsedges_p.h"
 #include "locator/hslocator.h"
 #include "tests/peers/simcamera.h"
@@ -81,9 +82,12 @@ struct Layer {
         loc.SetToolPositionY(float(h / 2));
         loc.SetToolWidth(float(w * rangeW));
         loc.SetToolHeight(float(h * rangeH));
-        elapsed = loc.Execute();
+        // The search stops at its time-out of the process clock: held still, a loaded machine
+        // cannot cut it short.
+        ov::Clock::ins().setDriven(QDateTime::currentDateTime());
+        loc.Execute();
+        ov::Clock::ins().setReal();
     }
-    double elapsed = 0;
 };
 
 } // namespace

@@ -183,6 +183,7 @@ TEST_F(CaliMarks, AStopRequestEndsTheTestMarkWhereverItComes)
         if (c.stopAt && std::string(c.stopAt) == "M307")
             peers[0].addScript({"M307", false, -1, ov::peer::CardScript::Action::Reply, std::string("0")});
         stages[0]->setGalvoLevel(1, 0, c.stopAt && std::string(c.stopAt) == "@G1<PR");
+        log.clear();
         std::thread run([&] { proc.cali2Mark(); });
         if (c.stopAt) {
             EXPECT_TRUE(peers[0].waitFor(
@@ -192,9 +193,10 @@ TEST_F(CaliMarks, AStopRequestEndsTheTestMarkWhereverItComes)
                 5000));
             galvo.setProperty("caliTestStop", true);
         }
-        const qint64 t0 = ov::steadyMs();
         run.join();
-        EXPECT_LT(ov::steadyMs() - t0, 5000) << "the wait ends with the stop";
+        // Only the stop or the wait's time-out ends these waits; the clock runs fast here, so
+        // the time-out's warning tells them apart where the elapsed time cannot.
+        EXPECT_FALSE(log.has(QtWarningMsg, QStringLiteral("等待超时"))) << "the wait ends with the stop";
         peers[0].clearScripts();
         stages[0]->setGalvoLevel(1, 0, false);
         const Strings s = sent(1);

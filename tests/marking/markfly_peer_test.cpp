@@ -69,16 +69,20 @@ TEST_F(MarkFly, TheZCompanionFeedsSegmentBySegment)
 
 TEST_F(MarkFly, AStopEndsTheCompanionsWait)
 {
-    // A stage whose time stands still never arrives: the wait would last a minute.
+    // A stage whose time stands still never arrives: the wait would last a minute. Its drives
+    // are on, as the machine's are: a move of a drive that is off is ignored and "arrives" at once.
+    stages[0]->answer("a");
     stages[0]->setInstantMoves(false);
     stages[0]->setClock([] { return 0LL; });
     segments = {{0, 1, 2, 0.5}, {0, 1, 2, 0.5}};
     proc.startZAxleThread(2, 0);
     ASSERT_TRUE(ov::test::waitUntil([&] { return inPositionPolls() > 0; }));
-    const size_t moves = withPrefix(sent(1), "#3j").size();
+    EXPECT_EQ(withPrefix(sent(1), "#3j").size(), 1u);
     proc.setStoped(true);
     EXPECT_TRUE(proc.zAxle.wait(2000));
-    EXPECT_EQ(withPrefix(sent(1), "#3j").size(), moves);
+    EXPECT_EQ(withPrefix(sent(1), "#3j").size(), 1u);
+    // The clock runs fast here: the wait's own time-out would also end it within the join.
+    EXPECT_FALSE(log.has(QtWarningMsg, QStringLiteral("等待超时")));
 }
 
 TEST_F(MarkFly, SegmentsArePreparedOncePerLayer)

@@ -325,7 +325,21 @@ TEST_F(MarkOffsetTest, EveryFailureEndsTheTestWithItsMessage)
                   },
                   "外部视觉标定失败: 平台未到起始点"},
              // A test marking that never ends, or a stop while it is awaited.
-             Case{"test mark", [g] { g->setTestRunning(true); }, "外部视觉标定失败: 试刻未完成"},
+             // The clock runs fast for the test mark's time-out only once the external program
+             // has answered and the stage moves: a fast clock from the start would time out the
+             // program's reply first on a loaded machine.
+             Case{"test mark",
+                  [&] {
+                      g->setTestRunning(true);
+                      m_card.peer.clearRecord();
+                      stopper = std::thread([&] {
+                          ov::test::waitUntil([&] {
+                              return vision.requests().size() > before && !(moves('1').empty() && moves('2').empty());
+                          });
+                          ov::Clock::ins().setScaled(2000);
+                      });
+                  },
+                  "外部视觉标定失败: 试刻未完成"},
              Case{"stop",
                   [&] {
                       g->setTestRunning(true);
@@ -343,12 +357,10 @@ TEST_F(MarkOffsetTest, EveryFailureEndsTheTestWithItsMessage)
         t->setCardAxisConfig({{1, 2, 3, 2}, {3, 3, 3, 0}});
         t->updateAxisConfig();
         c.arrange();
-        if (std::string(c.name) == "test mark")
-            ov::Clock::ins().setScaled(2000);
         ASSERT_TRUE(runTest());
-        ov::Clock::ins().setReal();
         if (stopper.joinable())
             stopper.join();
+        ov::Clock::ins().setReal();
         g->setTestRunning(false);
         const std::vector<std::string> asked = vision.requests();
         EXPECT_EQ(std::vector<std::string>(asked.begin() + long(before), asked.end()),

@@ -50,7 +50,7 @@ protected:
         KVisionView* v = KVisionView::ins();
         v->setTypeIndex(kind);
         v->grab(v->cameraIndex());
-        v->recognize();
+        recognizeOnAHeldClock();
         return v->result();
     }
     void storeContour(const QString& name, const QPolygon& points)
@@ -419,7 +419,7 @@ TEST_F(Recognition, GenContoursPlacesTheOutlinesBesideTheDrawingWithYUp)
     KVisionView* v = KVisionView::ins();
     v->setCameraIndex(2); // no camera: an empty recognition frame
     v->setTypeIndex(3);
-    v->recognize();
+    recognizeOnAHeldClock();
     EXPECT_TRUE(v->genContours().isEmpty());
     v->setCameraIndex(0);
     m_cam.setNoise(0, 1);

@@ -230,3 +230,10 @@ QImage imageOf(const std::vector<unsigned char>& bytes, int width, int height)
         std::memcpy(img.scanLine(y), bytes.data() + size_t(y) * size_t(width), size_t(width));
     return img;
 }
+
+void VisionTest::recognizeOnAHeldClock()
+{
+    ov::Clock::ins().setDriven(QDateTime::currentDateTime());
+    KVisionView::ins()->recognize();
+    ov::Clock::ins().setReal();
+}

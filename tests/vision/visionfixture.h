@@ -73,6 +73,10 @@ protected:
     // One GigE camera showing `cam` (1280 x 960 at 200 px/mm), circle recognition of 0.5 mm,
     // connected.
     void useSimulatedCamera(ov::peer::SimCamera& cam);
+    // The view's recognition with the process clock held still: the locator's search stops at
+    // a time-out of that clock, which a loaded machine would otherwise reach before the search
+    // is through. Recognition does not sleep on the clock.
+    static void recognizeOnAHeldClock();
 
     ov::test::TempAppDir m_dir;
     QString m_cwd;

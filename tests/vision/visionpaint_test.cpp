@@ -120,7 +120,7 @@ TEST_F(VisionPaint, SingleModeDrawsImageCrosshairRulerWindowAndTexts)
     v->setHasRuler(false);
 
     // A recognised mark: "OK", the circle and its cross; no mode text for refreshIndex 2.
-    v->recognize();
+    recognizeOnAHeldClock();
     ASSERT_GE(v->result().size, 1);
     v->setRefreshIndex(2);
     v->setShowVisionInfo(true);
@@ -159,7 +159,7 @@ TEST_F(VisionPaint, MosaicQuartersWithTheResultInTheCurrentCamerasQuarter)
     KVisionView* v = KVisionView::ins();
     m_cam.addCircle(1, 1, 1.0);
     v->grab(0);
-    v->recognize();
+    recognizeOnAHeldClock();
     ASSERT_GE(v->result().size, 1);
     v->setShowAllCamera(true);
     const QImage image = painted();

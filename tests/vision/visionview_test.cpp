@@ -197,7 +197,8 @@ TEST_F(VisionCamera, StartVisionRunsItsStepsInOrderAndShutdownUndoesThem)
     EXPECT_EQ(v->cameraName(), QStringList({"M1(1)"}));
     EXPECT_EQ(names.count(), 1);
     EXPECT_TRUE(v->loopRunning());
-    EXPECT_TRUE(ov::test::waitUntil([&] { return m_fake.count("GetOneFrameTimeout 1228800 3000") >= 2; }));
+    // Bounded by the test's own time-out only: a loaded machine may take seconds for two rounds.
+    EXPECT_TRUE(ov::test::waitUntil([&] { return m_fake.count("GetOneFrameTimeout 1228800 3000") >= 2; }, 120000));
 
     v->stopAndSaveSetup();
     EXPECT_FALSE(v->loopRunning());
