@@ -113,8 +113,12 @@ void KActionDispatch::init()
     KCallRecorder::ins()->record(QStringLiteral("KActionDispatch::init"));
     loadAllLayerCurse();
     m_rzkProcess.setProgram(rzkProgramPath());
-    if (!loadSetup())
+    if (!loadSetup()) {
+        // No setup file, but a recent-file list may still be there: it is the user's, and
+        // the write below would otherwise replace it with the empty list in memory.
+        KUserSetting::ins()->readRecentFiles();
         saveSetup();
+    }
     connect(this, &KActionDispatch::notifyAddEntity, this, &KActionDispatch::slotAddEntity,
             Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
 }

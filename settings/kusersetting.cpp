@@ -35,6 +35,11 @@ void KUserSetting::fromJson(const QJsonObject& section)
     if (section.contains(kManualFindEdgeType))
         setManualFindEdgeType(ov::jsonInt(section.value(kManualFindEdgeType), ov::IntRule::Truncate));
 
+    readRecentFiles();
+}
+
+void KUserSetting::readRecentFiles()
+{
     QFile file(recentFilesPath());
     if (!file.open(QIODevice::ReadOnly))
         return;

@@ -175,6 +175,9 @@ public:
 
     // "recentFiles.dat" in the data directory.
     static QString recentFilesPath();
+    // Reads the recent-file list from its file; a missing file leaves the list as it is.
+    // Also called before a first write of the setup file, so an existing list is kept.
+    void readRecentFiles();
 
     // Keeps the recent-file list for a drawing about to be opened. Returns false when the
     // path names no existing file: its entries are dropped and the caller reports

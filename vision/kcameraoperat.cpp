@@ -75,7 +75,13 @@ KCameraOperat* KCameraOperat::ins()
     return &instance;
 }
 
-KCameraOperat::KCameraOperat() = default;
+KCameraOperat::KCameraOperat()
+{
+    // The mark-offset test may make it first on its worker; the replies it posts to itself
+    // (galvoMarkLineFinished on the GUI thread) need the GUI thread's event loop.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        moveToThread(app->thread());
+}
 
 void KCameraOperat::showInformation(const QString& info) { KPromptService::ins()->showNotice(this, info); }
 

@@ -67,7 +67,8 @@ Rectangle {
         if (systemParameter.languageIndex === index)
             return
         systemParameter.languageIndex = index
-        markAction.showMessageSlot(index === 2 ? qsTr("重啓軟件後語言設定才生效") : qsTr("重启软件后语言设置才生效"))
+        // The box waits until the menu has closed.
+        Qt.callLater(markAction.showMessageSlot, index === 2 ? qsTr("重啓軟件後語言設定才生效") : qsTr("重启软件后语言设置才生效"))
     }
 
     function selectionCentre() {
@@ -85,9 +86,12 @@ Rectangle {
         markAction.updateList()
     }
 
+    // An entry that asks at once (a file dialog or a box, each with its own event loop) runs
+    // later, once its menu has closed: otherwise the menu stays open behind the question.
     component Entry: MenuItem {
         property var run
-        onTriggered: run()
+        property bool asks: false
+        onTriggered: asks ? Qt.callLater(run) : run()
     }
 
     component Language: MenuItem {
@@ -156,9 +160,9 @@ Rectangle {
             KMenu {
                 objectName: "fileMenu"
                 title: qsTr(" 文件 ")
-                Entry { objectName: "openVector"; text: qsTr("打开矢量文件"); run: function() { markAction.newOpenFile(false) } }
-                Entry { objectName: "openBitmap"; text: qsTr("打开位图文件"); run: function() { actionDispatch.importImage() } }
-                Entry { objectName: "saveAs"; text: qsTr("另存为..."); run: root.saveAs }
+                Entry { objectName: "openVector"; text: qsTr("打开矢量文件"); asks: true; run: function() { markAction.newOpenFile(false) } }
+                Entry { objectName: "openBitmap"; text: qsTr("打开位图文件"); asks: true; run: function() { actionDispatch.importImage() } }
+                Entry { objectName: "saveAs"; text: qsTr("另存为..."); asks: true; run: root.saveAs }
                 Entry {
                     objectName: "systemSettings"
                     text: qsTr("系统设置")
@@ -183,13 +187,14 @@ Rectangle {
                                 elide: Text.ElideMiddle
                                 verticalAlignment: Text.AlignVCenter
                             }
-                            onTriggered: markAction.newOpenFile(false, modelData)
+                            // Later, as the entries that ask: a missing file is told in a box.
+                            onTriggered: Qt.callLater(markAction.newOpenFile, false, modelData)
                         }
                         onObjectAdded: id_recent.insertItem(index, object)
                         onObjectRemoved: id_recent.removeItem(object)
                     }
                 }
-                Entry { objectName: "exit"; text: qsTr("退出"); run: function() { Qt.quit() } }
+                Entry { objectName: "exit"; text: qsTr("退出"); asks: true; run: function() { Qt.quit() } }
             }
             KMenu {
                 objectName: "editMenu"
@@ -216,7 +221,7 @@ Rectangle {
                 Entry { objectName: "drawText"; text: qsTr("文字"); run: function() { placeText(id_drawTextDialog) } }
                 Entry { objectName: "drawCode"; text: qsTr("条码"); run: function() { placeText(id_drawCodeDialog) } }
                 Entry { objectName: "roundedRect"; text: qsTr("圆角矩形"); run: function() { openDialog(id_RadiouRectangle) } }
-                Entry { objectName: "drawBitmap"; text: qsTr("位图"); run: function() { actionDispatch.importImage() } }
+                Entry { objectName: "drawBitmap"; text: qsTr("位图"); asks: true; run: function() { actionDispatch.importImage() } }
             }
             KMenu {
                 objectName: "modifyMenu"

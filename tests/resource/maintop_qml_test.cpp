@@ -125,6 +125,8 @@ TEST_F(MainTopQml, EntriesCallTheirSlotsAndOpenTheirDialogs)
         int kind; // the prompt asked, -1: none needed
     } calls[] = {
         {"openVector", KPrompt::OpenFile},
+        {"openBitmap", KPrompt::OpenFile},
+        {"drawBitmap", KPrompt::OpenFile},
         {"saveAs", KPrompt::SaveFile},
         {"toolNew", -1},
     };
@@ -137,10 +139,11 @@ TEST_F(MainTopQml, EntriesCallTheirSlotsAndOpenTheirDialogs)
         QObject* o = find(QString::fromLatin1(c.entry));
         ASSERT_TRUE(o) << c.entry;
         emitSignal(o, o->metaObject()->indexOfSignal("triggered()") >= 0 ? "triggered" : "clicked");
-        KPromptService::ins()->clearResponder();
+        // Menu entries that ask do so once their menu has closed.
         if (c.kind >= 0) {
-            EXPECT_TRUE(asked.contains(c.kind)) << c.entry;
+            EXPECT_TRUE(ov::test::waitUntil([&] { return asked.contains(c.kind); }, 3000)) << c.entry;
         }
+        KPromptService::ins()->clearResponder();
     }
     const char* dialogs[][2] = {
         {"systemSettings", "id_SystemParameterDialog"},
@@ -260,6 +263,7 @@ TEST_F(MainTopQml, RecentFilesSortAndLanguageEntries)
     });
     KActionDispatch::ins()->setCurrentfileName(QString());
     emitSignal(second, "triggered");
+    EXPECT_TRUE(ov::test::waitUntil([&] { return !told.isEmpty(); }, 3000));
     EXPECT_NE(KActionDispatch::ins()->currentfileName(), QStringLiteral("/d/b.dxf"));
     AdminLogin::ins()->setUsers({false, false, true});
     QCoreApplication::processEvents();
@@ -298,6 +302,7 @@ TEST_F(MainTopQml, RecentFilesSortAndLanguageEntries)
         CallMark m;
         trigger(c.entry);
         EXPECT_EQ(sp->languageIndex(), c.index);
+        EXPECT_TRUE(ov::test::waitUntil([&] { return !m.since().isEmpty(); }, 3000));
         EXPECT_EQ(m.since(),
                   QStringList{QStringLiteral("KMarkAction::showMessageSlot(%1)").arg(QString::fromUtf8(c.message))});
         EXPECT_TRUE(find(QString::fromLatin1(c.entry))->property("checked").toBool());
@@ -643,6 +648,45 @@ TEST_F(MainTopQml, ThePickMenuIsReachedByClicksAndItsModeEndsWithEscape)
     ASSERT_TRUE(ov::test::waitUntil([&] { return d && d->isVisible(); }, 3000));
     clickIn(d, "cancel");
     EXPECT_TRUE(ov::test::waitUntil([&] { return !d->isVisible(); }, 3000));
+}
+
+TEST_F(MainTopQml, TheFileDialogOfAMenuEntryShowsOnceTheMenuHasClosed)
+{
+    QQuickWindow* w = window();
+    find(QStringLiteral("id_adminDialog"))->property("item").value<QObject*>()->setProperty("visible", false);
+    w->requestActivate();
+    ASSERT_TRUE(ov::test::waitUntil([&] { return QGuiApplication::focusWindow() == w; }, 3000));
+    QObject* bar = find(QStringLiteral("menuBar"));
+    QObject* file = find(QStringLiteral("fileMenu"));
+    ASSERT_TRUE(bar && file);
+    QQuickItem* title = nullptr;
+    for (int i = 0; i < bar->property("count").toInt() && !title; ++i) {
+        QQuickItem* item = nullptr;
+        QMetaObject::invokeMethod(bar, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, i));
+        if (item && item->property("menu").value<QObject*>() == file)
+            title = item;
+    }
+    ASSERT_TRUE(title);
+    const auto click = [&](QQuickItem* item) {
+        QTest::mouseClick(w, Qt::LeftButton, {},
+                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    };
+    int asked = 0;
+    bool menuShownWhenAsked = false;
+    KPromptService::ins()->setResponder([&](const KPrompt& p) {
+        if (p.kind == KPrompt::OpenFile) {
+            ++asked;
+            menuShownWhenAsked = menuShownWhenAsked || file->property("visible").toBool();
+        }
+        return KPromptAnswer(); // cancelled
+    });
+    click(title);
+    ASSERT_TRUE(ov::test::waitUntil([&] { return file->property("opened").toBool(); }, 3000));
+    click(qobject_cast<QQuickItem*>(find(QStringLiteral("openVector"))));
+    EXPECT_TRUE(ov::test::waitUntil([&] { return asked == 1; }, 3000));
+    KPromptService::ins()->clearResponder();
+    EXPECT_FALSE(menuShownWhenAsked);
+    EXPECT_TRUE(ov::test::waitUntil([&] { return !file->property("visible").toBool(); }, 3000));
 }
 
 TEST_F(MainTopQml, ManualNumberingByClicksThenProcessedMarks)
@@ -1028,6 +1072,7 @@ TEST_F(MainTopQml, ExitAndCloseAskToSaveAChangedDrawing)
     QObject* exit = findObject(find(QStringLiteral("mainTop")), QStringLiteral("exit"));
     ASSERT_TRUE(exit);
     emitSignal(exit, "triggered");
+    EXPECT_TRUE(ov::test::waitUntil([&] { return asked.size() == 2; }, 3000));
     KPromptService::ins()->clearResponder();
 
     ASSERT_EQ(asked.size(), 2);

@@ -61,6 +61,17 @@ TEST_F(UserSettingSetupFile, FirstStartWritesTheFileAtOnce)
     EXPECT_EQ(root.value("deviceConfig").toObject(), KDeviceConfig().toJson());
 }
 
+TEST_F(UserSettingSetupFile, FirstStartKeepsAnExistingRecentFileList)
+{
+    ASSERT_TRUE(writeData("recentFiles.dat", "/a.dxf|/b.dxf"));
+    ASSERT_FALSE(QFile::exists(KActionDispatch::setupFileName()));
+    KActionDispatch::ins()->init();
+
+    EXPECT_TRUE(QFile::exists(KActionDispatch::setupFileName()));
+    EXPECT_EQ(KUserSetting::ins()->recentFile(), QStringList({"/a.dxf", "/b.dxf"}));
+    EXPECT_EQ(readData("recentFiles.dat"), QByteArray("/a.dxf|/b.dxf"));
+}
+
 TEST_F(UserSettingSetupFile, FileWithoutUserSettingLeavesThemAlone)
 {
     ASSERT_TRUE(writeData("recentFiles.dat", "/a.dxf|/b.dxf"));

@@ -17,6 +17,7 @@
 #include "vision/kcameraoperat.h"
 #include "vision/kvisionview.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -420,6 +421,9 @@ TEST_F(CameraMarkLine, OnAWorkerItWaitsForTheTestMarkingAndEndsWhenTheOffsetTest
         worker.join();
         EXPECT_FALSE(result);
         EXPECT_FALSE(g->testRunning());
+        // Made on the worker (when this test runs first), it still belongs to the GUI thread,
+        // where its replies by signal are posted.
+        EXPECT_EQ(KCameraOperat::ins()->thread(), QCoreApplication::instance()->thread());
     }
     withCard();
     {
