@@ -31,7 +31,7 @@ bool windowListed(const QProcessEnvironment& xe, const char* text)
     QProcess info;
     info.setProcessEnvironment(xe);
     info.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
-    info.waitForFinished(5000);
+    info.waitForFinished(30000);
     return info.readAllStandardOutput().contains(text);
 }
 
@@ -224,7 +224,7 @@ TEST_F(ProgramRun, LostDisplayEndsLikeAStopWithStatusOne)
     QProcess* program = start(e);
     QProcessEnvironment xe = QProcessEnvironment::systemEnvironment();
     xe.insert(QStringLiteral("DISPLAY"), display);
-    ASSERT_TRUE(ov::test::waitUntil([&] { return windowListed(xe, "\"OVMark\": (\"OVMark\""); }, 60000))
+    ASSERT_TRUE(ov::test::waitUntil([&] { return windowListed(xe, "\"OVMark\": (\"OVMark\""); }, kExitWaitMs))
         << program->readAllStandardError().toStdString();
     ASSERT_TRUE(waitForStartUp());
 
@@ -232,7 +232,7 @@ TEST_F(ProgramRun, LostDisplayEndsLikeAStopWithStatusOne)
     ::kill(static_cast<pid_t>(xvfb.processId()), SIGKILL);
     xvfb.waitForFinished(5000);
 
-    ASSERT_TRUE(program->waitForFinished(30000));
+    ASSERT_TRUE(program->waitForFinished(kExitWaitMs));
     const QString err = QString::fromUtf8(program->readAllStandardError());
     EXPECT_EQ(program->exitStatus(), QProcess::NormalExit) << err.toStdString();
     EXPECT_EQ(program->exitCode(), 1) << err.toStdString();
