@@ -3,19 +3,23 @@
 #include "base/kmessagesink.h"
 #include "document/kdocumentenvironment.h"
 #include "document/kdrawingdocument.h"
+#include "entity/cutpathconversions.h"
 #include "entity/entityexplosion.h"
 #include "entity/kentityenvironment.h"
+#include "entity/kentitygroup.h"
 #include "geometry/drawinglimit.h"
 #include "settings/kdeviceconfig.h"
 #include "settings/kusersetting.h"
 
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QStaticText>
 #include <QThread>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -150,6 +154,109 @@ private:
     std::vector<quint64> m_taken;
 };
 
+// Past its box an entity paints by at most this many screen pixels of its own: arrow heads
+// (10), a start dot (3), one-pixel pens and their rounding.
+constexpr double kMarkPixels = 16;
+
+// How far past its box (drawing units) the entity's picture may reach beyond the marks above;
+// negative when that is not known without building its path.
+double overhangOf(const KEntityHandle& e, int depth)
+{
+    if (!e)
+        return 0;
+    if (e->type() == KEntity::GROUP) {
+        double most = 0;
+        if (depth >= 64) // deeper members are not drawn
+            return most;
+        for (const KEntityHandle& c : static_cast<const KEntityGroup&>(*e).children()) {
+            const double o = overhangOf(c, depth + 1);
+            if (o < 0)
+                return o;
+            most = std::max(most, o);
+        }
+        return most;
+    }
+    // A picture is scaled into its box, which is not pixel for pixel the same moved.
+    if (e->type() == KEntity::IMAGE)
+        return -1;
+    // Without a process map the path is the outline; hatches, texts and barcodes generate
+    // their parts inside their box.
+    if (e->processData().isEmpty())
+        return 0;
+    // Leads and compensations reach out of the box by their length.
+    if (!plainEntity(e->type()) || e->isPathDirty())
+        return -1;
+    const KCutPath& path = e->storedCutPath();
+    if (path.segments.empty())
+        return 0;
+    const QRectF r = cutPathBoundingRect(path);
+    return std::max({0.0, e->minX() - r.left(), r.right() - e->maxX(), e->minY() - r.top(), r.bottom() - e->maxY()});
+}
+
+KIndexBox grown(const KIndexBox& b, double by)
+{
+    return indexBox(b.min_corner().get<0>() - by, b.min_corner().get<1>() - by, b.max_corner().get<0>() + by,
+                    b.max_corner().get<1>() + by);
+}
+
+// Entries meeting `in` and not `out`. Each lies beyond a side of `out`, so it meets the strip
+// of `in` past that side; the strips are queried instead of all of `in`.
+size_t newcomers(const KDrawingDocument& doc, const KIndexBox& in, const KIndexBox& out)
+{
+    const double inX0 = in.min_corner().get<0>(), inY0 = in.min_corner().get<1>();
+    const double inX1 = in.max_corner().get<0>(), inY1 = in.max_corner().get<1>();
+    const double outX0 = out.min_corner().get<0>(), outY0 = out.min_corner().get<1>();
+    const double outX1 = out.max_corner().get<0>(), outY1 = out.max_corner().get<1>();
+    std::vector<KIndexBox> strips;
+    if (inX0 < outX0)
+        strips.push_back(indexBox(inX0, inY0, outX0, inY1));
+    if (inX1 > outX1)
+        strips.push_back(indexBox(outX1, inY0, inX1, inY1));
+    if (inY0 < outY0)
+        strips.push_back(indexBox(inX0, inY0, inX1, outY0));
+    if (inY1 > outY1)
+        strips.push_back(indexBox(inX0, outY1, inX1, inY1));
+    size_t n = 0;
+    for (size_t i = 0; i < strips.size(); ++i) {
+        for (const KIndexEntry& e : doc.queryIntersects(strips[i])) {
+            if (boost::geometry::intersects(e.box, out))
+                continue;
+            bool counted = false;
+            for (size_t j = 0; j < i && !counted; ++j)
+                counted = boost::geometry::intersects(e.box, strips[j]);
+            n += !counted;
+        }
+    }
+    return n;
+}
+
+// Moves the pixels by whole pixels; what is left bare becomes transparent.
+void shiftPixels(QImage& img, int dx, int dy)
+{
+    const int w = img.width(), h = img.height();
+    const int bytes = 4; // premultiplied ARGB32
+    uchar* bits = img.bits();
+    const qsizetype line = img.bytesPerLine();
+    const size_t kept = size_t(w - std::abs(dx)) * bytes, bare = size_t(std::abs(dx)) * bytes;
+    const auto moveRow = [&](int to, int from) {
+        uchar* dst = bits + to * line;
+        const uchar* src = bits + from * line;
+        std::memmove(dst + std::max(dx, 0) * bytes, src + std::max(-dx, 0) * bytes, kept);
+        std::memset(dx > 0 ? dst : dst + kept, 0, bare);
+    };
+    if (dy > 0) {
+        for (int y = h - 1; y >= dy; --y)
+            moveRow(y, y - dy);
+        for (int y = 0; y < dy; ++y)
+            std::memset(bits + y * line, 0, size_t(w) * bytes);
+    } else {
+        for (int y = 0; y < h + dy; ++y)
+            moveRow(y, y - dy);
+        for (int y = h + dy; y < h; ++y)
+            std::memset(bits + y * line, 0, size_t(w) * bytes);
+    }
+}
+
 // The counts and the marker list of the last paint, with what they were taken from: like the
 // picture, they are taken again only when the drawing or a repaint request says it changed.
 // There is one view in the process.
@@ -205,7 +312,12 @@ KDrawingView::KDrawingView(QQuickItem* parent) : QQuickPaintedItem(parent)
     KDrawingDocument::ins()->setSelectionObserver([this] { emit notifyUpdate(); });
     // Emitted on any thread.
     connect(
-        this, &KDrawingView::notifyUpdate, this, [this] { ++m_updates; }, Qt::DirectConnection);
+        this, &KDrawingView::notifyUpdate, this,
+        [this] {
+            if (!transformOnly)
+                ++m_updates;
+        },
+        Qt::DirectConnection);
     changed();
 }
 
@@ -324,13 +436,12 @@ bool KDrawingView::SceneKey::operator==(const SceneKey& o) const
         && colors == o.colors && frozen == o.frozen && visible == o.visible && font == o.font;
 }
 
-void KDrawingView::paintScene(QPainter* painter, const QTransform& world, int pixelWidth, int pixelHeight)
+void KDrawingView::paintScene(QPainter* painter, const QTransform& world, int pixelWidth, int pixelHeight,
+                              const std::vector<KIndexEntry>& visible, bool sampled,
+                              const std::vector<KIndexEntry>* jumps)
 {
     KDrawingDocument* doc = KDrawingDocument::ins();
     const double f = m_factor;
-    const double w = width(), h = height();
-    const std::vector<KIndexEntry> visible = doc->queryIntersects(
-        indexBox(-m_offset.x() / f, (m_offset.y() - h) / f, (w - m_offset.x()) / f, m_offset.y() / f));
     const bool dragging = std::abs(m_dragX) > 0.001 || std::abs(m_dragY) > 0.001;
 
     const KEntityEnvironment* env = KEntityEnvironment::ins();
@@ -340,7 +451,7 @@ void KDrawingView::paintScene(QPainter* painter, const QTransform& world, int pi
     const auto shown = [&layerShown](const KEntity& e) { return layerShown[e.layer()]; };
     DotBatch dots(painter, world, pixelWidth, pixelHeight);
 
-    if (visible.size() <= size_t(kMaxDetailed)) {
+    if (!sampled) {
         // The scale the entities draw by, as the base drawing reads it for its one-pixel mark.
         const double drawFactor = env->factor();
         for (const KIndexEntry& entry : visible) {
@@ -376,7 +487,7 @@ void KDrawingView::paintScene(QPainter* painter, const QTransform& world, int pi
         }
         // The numbers 1..n of the order, shown without renumbering the store.
         QHash<const KEntity*, int> numbers;
-        if (m_orderVisible || m_jumplineVisible)
+        if (m_orderVisible || jumps)
             numbers = doc->orderNumbers();
         const auto number = [&numbers](const KEntityHandle& e) { return numbers.value(e.data()); };
         if (m_orderVisible) {
@@ -405,9 +516,9 @@ void KDrawingView::paintScene(QPainter* painter, const QTransform& world, int pi
             }
             painter->restore();
         }
-        if (m_jumplineVisible) {
+        if (jumps) {
             std::vector<KEntityHandle> order;
-            for (const KIndexEntry& entry : visible) {
+            for (const KIndexEntry& entry : *jumps) {
                 if (entry.handle->layer() != 0)
                     order.push_back(entry.handle);
             }
@@ -472,6 +583,120 @@ void KDrawingView::paintScene(QPainter* painter, const QTransform& world, int pi
     }
 }
 
+struct KDrawingView::ScenePaint {
+    SceneKey key;
+    QTransform world;
+    QPainter* target; // its hints, font, pen and brush
+    double width, height;
+    int pixelWidth, pixelHeight;
+    double marginPixels; // how far past its box an entity paints marks of a fixed size
+    // What meets the view at an offset.
+    KIndexBox view(double offsetX, double offsetY) const
+    {
+        const double f = key.factor;
+        return indexBox(-offsetX / f, (offsetY - height) / f, (width - offsetX) / f, offsetY / f);
+    }
+};
+
+namespace {
+
+void startScenePainter(QPainter& scene, const QPainter* target, const QTransform& world)
+{
+    scene.setRenderHints(target->renderHints());
+    scene.setFont(target->font());
+    scene.setPen(target->pen());
+    scene.setBrush(target->brush());
+    scene.setWorldTransform(world);
+}
+
+} // namespace
+
+void KDrawingView::paintWholeScene(const ScenePaint& s)
+{
+    m_sceneKey = SceneKey();
+    m_sceneMovable = false;
+    if (m_scene.width() != s.pixelWidth || m_scene.height() != s.pixelHeight)
+        m_scene = QImage(s.pixelWidth, s.pixelHeight, QImage::Format_ARGB32_Premultiplied);
+    m_scene.setDevicePixelRatio(s.key.pixelRatio);
+    m_scene.fill(Qt::transparent);
+
+    // Entities just outside the view whose marks reach into it are drawn too: the picture of
+    // a pixel does not depend on where the view's edge is.
+    const KIndexBox view = s.view(s.key.offsetX, s.key.offsetY);
+    const double reach = s.marginPixels / s.key.factor + std::max(m_overhang, 0.0);
+    std::vector<KIndexEntry> drawn = KDrawingDocument::ins()->queryIntersects(grown(view, reach));
+    std::vector<KIndexEntry> meeting;
+    for (const KIndexEntry& e : drawn) {
+        if (boost::geometry::intersects(e.box, view))
+            meeting.push_back(e);
+    }
+    const bool sampled = meeting.size() > size_t(kMaxDetailed);
+    if (sampled)
+        drawn.swap(meeting);
+    const bool dragging = std::abs(m_dragX) > 0.001 || std::abs(m_dragY) > 0.001;
+
+    QPainter scene(&m_scene);
+    startScenePainter(scene, s.target, s.world);
+    paintScene(&scene, s.world, int(std::ceil(s.width)), int(std::ceil(s.height)), drawn, sampled,
+               m_jumplineVisible ? &meeting : nullptr);
+    m_sceneKey = s.key;
+    // Jump lines join entities far apart, a drag copy is drawn away from its entity.
+    m_sceneMovable = !sampled && !dragging && !m_jumplineVisible && m_overhang >= 0;
+    m_sceneCount = sampled ? drawn.size() : meeting.size();
+}
+
+bool KDrawingView::panScene(const ScenePaint& s)
+{
+    if (!m_sceneMovable || m_scene.isNull() || m_overhang < 0)
+        return false;
+    SceneKey same = s.key;
+    same.offsetX = m_sceneKey.offsetX;
+    same.offsetY = m_sceneKey.offsetY;
+    if (!(same == m_sceneKey))
+        return false;
+    // Whole device pixels only: a fraction would paint every edge anew.
+    const double r = s.key.pixelRatio;
+    const double fx = (s.key.offsetX - m_sceneKey.offsetX) * r, fy = (s.key.offsetY - m_sceneKey.offsetY) * r;
+    if (!(std::abs(fx) < s.pixelWidth) || !(std::abs(fy) < s.pixelHeight))
+        return false;
+    const int dx = int(std::lround(fx)), dy = int(std::lround(fy));
+    if (std::abs(fx - dx) > 1e-6 || std::abs(fy - dy) > 1e-6)
+        return false;
+    // A view that would meet too many entities to draw them in detail is painted sampled.
+    KDrawingDocument* doc = KDrawingDocument::ins();
+    const KIndexBox before = s.view(m_sceneKey.offsetX, m_sceneKey.offsetY);
+    const KIndexBox after = s.view(s.key.offsetX, s.key.offsetY);
+    const size_t count = m_sceneCount + newcomers(*doc, after, before) - newcomers(*doc, before, after);
+    if (count > size_t(kMaxDetailed))
+        return false;
+
+    shiftPixels(m_scene, dx, dy);
+    // The strips left bare (device pixels), without a common corner.
+    std::vector<QRect> bare;
+    if (dx != 0)
+        bare.push_back(QRect(dx > 0 ? 0 : s.pixelWidth + dx, 0, std::abs(dx), s.pixelHeight));
+    if (dy != 0)
+        bare.push_back(
+            QRect(std::max(dx, 0), dy > 0 ? 0 : s.pixelHeight + dy, s.pixelWidth - std::abs(dx), std::abs(dy)));
+    const double reach = s.marginPixels / s.key.factor + m_overhang;
+    const QTransform toWorld = s.world.inverted();
+    QPainter scene(&m_scene);
+    startScenePainter(scene, s.target, s.world);
+    for (const QRect& strip : bare) {
+        const QRectF logical(strip.x() / r, strip.y() / r, strip.width() / r, strip.height() / r);
+        const QRectF w = toWorld.mapRect(logical);
+        const std::vector<KIndexEntry> drawn =
+            doc->queryIntersects(indexBox(w.left() - reach, w.top() - reach, w.right() + reach, w.bottom() + reach));
+        scene.resetTransform();
+        scene.setClipRect(logical);
+        scene.setWorldTransform(s.world);
+        paintScene(&scene, s.world, int(std::ceil(s.width)), int(std::ceil(s.height)), drawn, false, nullptr);
+    }
+    m_sceneKey = s.key;
+    m_sceneCount = count;
+    return true;
+}
+
 void KDrawingView::paint(QPainter* painter)
 {
     if (!painter)
@@ -530,19 +755,31 @@ void KDrawingView::paint(QPainter* painter)
     const int pw = int(std::ceil(w * key.pixelRatio)), ph = int(std::ceil(h * key.pixelRatio));
     if (pw > 0 && ph > 0 && std::isfinite(f) && f > 0) {
         if (m_scene.isNull() || !(key == m_sceneKey)) {
-            m_sceneKey = SceneKey();
-            if (m_scene.width() != pw || m_scene.height() != ph)
-                m_scene = QImage(pw, ph, QImage::Format_ARGB32_Premultiplied);
-            m_scene.setDevicePixelRatio(key.pixelRatio);
-            m_scene.fill(Qt::transparent);
-            QPainter scene(&m_scene);
-            scene.setRenderHints(painter->renderHints());
-            scene.setFont(painter->font());
-            scene.setPen(painter->pen());
-            scene.setBrush(painter->brush());
-            scene.setWorldTransform(world);
-            paintScene(&scene, world, int(std::ceil(w)), int(std::ceil(h)));
-            m_sceneKey = key;
+            if (m_overhangChanges != documentChanges || m_overhangUpdates != updates) {
+                m_overhang = -1;
+                double most = 0;
+                for (const KEntityHandle& e : doc->entities()) {
+                    const double o = overhangOf(e, 0);
+                    if (o < 0) {
+                        most = o;
+                        break;
+                    }
+                    most = std::max(most, o);
+                }
+                m_overhang = most;
+                m_overhangChanges = documentChanges;
+                m_overhangUpdates = updates;
+            }
+            double margin = kMarkPixels;
+            if (m_orderVisible) {
+                // The numbers stand 5 px right of the start point, their top at its height.
+                const QFontMetricsF fm(painter->font());
+                const QString widest(QString::number(doc->count()).size(), QLatin1Char('0'));
+                margin = std::max({margin, 5 + 1.5 * fm.horizontalAdvance(widest) + 8, fm.height() + 8});
+            }
+            const ScenePaint sp{key, world, painter, w, h, pw, ph, margin};
+            if (!panScene(sp))
+                paintWholeScene(sp);
         }
         painter->resetTransform();
         painter->drawImage(QPointF(0, 0), m_scene);

@@ -15,6 +15,8 @@
 #include <functional>
 #include <vector>
 
+struct KIndexEntry;
+
 class KDrawingView : public QQuickPaintedItem {
     Q_OBJECT
     OV_PROPERTY_THEN(changed, double, factor, setFactor, 1.0)
@@ -62,8 +64,11 @@ private:
     void changed();
     void zoom(const QPointF& ref, double step);
     bool queuedToGui(std::function<void()> call);
-    // The entities with their marks, painted with the world transform set.
-    void paintScene(QPainter* painter, const QTransform& world, int pixelWidth, int pixelHeight);
+    // The entities of `drawn` (in the store's order) with their marks, painted with the world
+    // transform set; `sampled`: one point for each stride-th. The jump lines join the entities
+    // of `jumps` (none when null).
+    void paintScene(QPainter* painter, const QTransform& world, int pixelWidth, int pixelHeight,
+                    const std::vector<KIndexEntry>& drawn, bool sampled, const std::vector<KIndexEntry>* jumps);
 
     // What the scene's picture shows; a picture is painted again when any of it differs.
     struct SceneKey {
@@ -78,8 +83,22 @@ private:
         QString font;
         bool operator==(const SceneKey& o) const;
     };
+    struct ScenePaint;
+    // The picture anew; or, for a pan by whole pixels, the old one moved and the strips it
+    // leaves bare painted. Both give the same pixels.
+    void paintWholeScene(const ScenePaint& s);
+    bool panScene(const ScenePaint& s);
+
     SceneKey m_sceneKey;
     QImage m_scene;
+    // Of the picture: it may be moved (its entities detailed, nothing drawn off its entities'
+    // boxes beyond the margin), and how many entities meet its view.
+    bool m_sceneMovable = false;
+    size_t m_sceneCount = 0;
+    // How far past its box an entity of the drawing may paint (drawing units), for the
+    // drawing's state below; negative when not bounded.
+    double m_overhang = 0;
+    quint64 m_overhangChanges = ~quint64(0), m_overhangUpdates = ~quint64(0);
     // Repaint requests (notifyUpdate) so far: an edit that changes an entity in place says so
     // only through one.
     std::atomic<quint64> m_updates{0};

@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -286,4 +287,154 @@ TEST_F(PaintTest, ThePictureFollowsEveryChangeBetweenFrames)
         EXPECT_EQ(img.pixelColor(s.at), s.expected) << s.what;
         EXPECT_EQ(view()->selectedCount(), s.selected) << s.what;
     }
+}
+
+namespace {
+
+// Pixels that differ, and where the first one is.
+std::string difference(const QImage& a, const QImage& b)
+{
+    int n = 0;
+    QPoint first(-1, -1);
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y) && n++ == 0)
+                first = QPoint(x, y);
+    return n == 0 ? std::string()
+                  : QStringLiteral("%1 pixels, first at (%2, %3)").arg(n).arg(first.x()).arg(first.y()).toStdString();
+}
+
+// Lit pixels of one picture where the other is dark and has their colour on no neighbour
+// (where two lines cross, either may be on top). Qt's
+// raster engine cuts a line where it leaves the image, and the cut end steers the line's
+// pixels: pictures of a line that crosses the edge, painted at offsets whole pixels apart,
+// differ by such one-pixel steps along it, fresh pictures too.
+std::string displaced(const QImage& a, const QImage& b)
+{
+    const auto has = [](const QImage& img, int x, int y, QRgb c) {
+        for (int v = std::max(y - 1, 0); v <= std::min(y + 1, img.height() - 1); ++v)
+            for (int u = std::max(x - 1, 0); u <= std::min(x + 1, img.width() - 1); ++u)
+                if (img.pixel(u, v) == c)
+                    return true;
+        return false;
+    };
+    const auto lit = [](const QImage& img, int x, int y) { return (img.pixel(x, y) & 0xffffff) != 0; };
+    int n = 0;
+    QPoint first(-1, -1);
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)
+                && (lit(a, x, y) ? !lit(b, x, y) && !has(b, x, y, a.pixel(x, y)) : !has(a, x, y, b.pixel(x, y)))
+                && n++ == 0)
+                first = QPoint(x, y);
+    return n == 0 ? std::string()
+                  : QStringLiteral("%1 pixels, first at (%2, %3)").arg(n).arg(first.x()).arg(first.y()).toStdString();
+}
+
+template <class T, class... A>
+KEntityHandle made(int layer, A... args)
+{
+    KEntityHandle e(new T(args...));
+    e->setLayer(layer);
+    return e;
+}
+
+} // namespace
+
+// Pans by whole pixels and by fractions, with the order numbers on for some; after each, the
+// picture against the one painted afresh at the same place.
+namespace {
+
+void expectPansPaintAfresh(const std::function<QImage()>& paint,
+                           const std::function<std::string(const QImage&, const QImage&)>& differ)
+{
+    struct Step {
+        QPointF by;
+        bool orderNumbers;
+    };
+    // Whole pixels move the picture; fractions, and steps past the whole width, paint it anew.
+    const std::vector<Step> steps = {{{3, 0}, false},   {{0, -4}, false},  {{-7, 5}, false}, {{0.5, 0.25}, false},
+                                     {{2, -1}, false},  {{-40, 0}, false}, {{-60, 0}, true}, {{1, 1}, true},
+                                     {{37, -23}, true}, {{250, 0}, false}, {{-1, 0}, false}, {{0, 0}, false},
+                                     {{65, 0}, true},   {{0, 70}, false}};
+    KDrawingView* view = KDrawingView::ins();
+    view->setStartPointVisible(true);
+    paint();
+    for (const Step& s : steps) {
+        view->setOrderVisible(s.orderNumbers);
+        view->move(s.by);
+        const QImage moved = paint();
+        emit view->notifyUpdate(); // asks for the whole picture
+        EXPECT_EQ(differ(moved, paint()), "") << s.by.x() << ", " << s.by.y();
+    }
+}
+
+} // namespace
+
+// Entities that cross the edges of the strips painted anew, marks that reach over them (start
+// dots, order numbers, one-pixel marks of tiny entities), entities coming into the view and
+// leaving it, one drawn over another. Lines along the axes are cut at the image's edge
+// without a step: the pictures are the same to the pixel.
+TEST_F(PaintTest, APannedPictureIsTheOnePaintedAfresh)
+{
+    view()->setArrowVisible(false);
+    int order = 0;
+    const auto add = [&](const KEntityHandle& e) {
+        e->setOrderIndex(++order);
+        doc()->addEntity(e);
+    };
+    add(made<KEntityLine>(3, -50, 150, 250, 150)); // under the short ones drawn on it later
+    for (int x : {40, 90, 140})
+        add(made<KEntityLine>(5, x, 150, x + 20, 150));
+    for (int i = 0; i < 8; ++i) { // across the view and beyond it, both ways
+        add(made<KEntityLine>(1 + i % 7, -30 + 7.5 * i, 10 + 23.3 * i, 240 - 3.5 * i, 10 + 23.3 * i));
+        add(made<KEntityLine>(2 + i % 5, 5 + 24.7 * i, 230 - 6.5 * i, 5 + 24.7 * i, -20 + 2.5 * i));
+    }
+    for (int i = 0; i < 30; ++i) // under 5 px: one-pixel marks, some on the same pixel
+        add(made<KEntityLine>(1 + i % 6, 3.3 + 6.6 * (i % 15), 190.6 - (i / 15) * 80.25, 5.2 + 6.6 * (i % 15),
+                              191.1 - (i / 15) * 80.25));
+    add(made<KEntityLine>(6, 3.3, 190.6, 5.2, 191.1));
+    add(made<KEntityLine>(2, 201.5, 20, 260, 20)); // just outside: its start dot reaches in
+    add(made<KEntityLine>(3, 300, 30, 330, 30));   // comes into the view
+    add(made<KEntityPoint>(2, 199.5, 70.2));
+    add(made<KEntityPoint>(4, -1.5, 120.5));
+    KEntityHandle g(new KEntityGroup({made<KEntityLine>(1, 40, 40, 80, 40), made<KEntityLine>(3, 80, 40, 80, 170)}));
+    g->setLayer(1);
+    add(g);
+    const KEntityHandle selected = made<KEntityLine>(1, 20, 112, 180, 112);
+    selected->setFlag(KEntity::Selected, true);
+    add(selected);
+    expectPansPaintAfresh([this] { return paint(); }, &difference);
+}
+
+// Slanted lines, circles, arcs and arrow heads that cross an edge are steered by where the
+// image cuts them, fresh pictures as well: the pixels may differ by a step of one.
+TEST_F(PaintTest, APannedPictureOfSlantedLinesIsTheOnePaintedAfreshButForSteps)
+{
+    for (int i = 0; i < 12; ++i) {
+        const double a = i * M_PI / 12;
+        doc()->addEntity(made<KEntityLine>(1 + i % 7, 100 - 130 * std::cos(a), 100 - 130 * std::sin(a),
+                                           100 + 130 * std::cos(a), 100 + 130 * std::sin(a)));
+    }
+    for (int i = 0; i < 9; ++i)
+        doc()->addEntity(
+            made<KEntityCircle>(1 + i % 3, -10 + 27.3 * i, 3 + 23.1 * i, i % 2 ? 2.1 : 13.7, 0.0, i % 3 == 0));
+    doc()->addEntity(made<KEntityArc>(4, 150.5, 40.5, 30.0, 0.3, 2.9));
+    doc()->addEntity(made<KEntityLine>(2, 203, 20, 260, 20)); // just outside: its arrow head reaches in
+    doc()->addEntity(made<KEntityLine>(3, 300, 30, 330, 60));
+    expectPansPaintAfresh([this] { return paint(); }, &displaced);
+}
+
+// Only what is told changes the picture (edits ask for a repaint): a pan by whole pixels moves
+// the picture it has, a pan by a fraction paints it anew.
+TEST_F(PaintTest, AWholePixelPanMovesThePictureItHas)
+{
+    const KEntityHandle e = made<KEntityLine>(1, 20, 100, 180, 100); // screen row 100
+    doc()->addEntity(e);
+    EXPECT_EQ(paint().pixelColor(100, 100), kGreen);
+    e->setLayer(2); // in place, untold
+    view()->move(QPointF(0, 3));
+    EXPECT_EQ(paint().pixelColor(100, 103), kGreen);
+    view()->move(QPointF(0, 0.5));
+    EXPECT_TRUE(near(paint(), 100, 104, KDrawingDocument::layerColor()[2]));
 }
