@@ -2,9 +2,13 @@
 // 1e6 rings, fitted whole into a 1920 x 1080 window, beside what one would write instead: the
 // same rings drawn with QPainter straight into an image, one ellipse each. Two kinds of frame:
 // one where the drawing and the view stay (a repaint asked for, the overlays changed), and one
-// where the view moves by a pixel each frame, so that the entities are painted anew. Before timing, both
-// pictures are compared by 8 x 8 pixel blocks (a block is lit when any pixel in it is not
-// black), which leaves room for anti-aliasing and the view's one-pixel marks of tiny rings.
+// where the view moves by a pixel each frame (its kept picture moved, the bare column painted;
+// sampled drawings above 1e5 entities are painted anew). Before timing, both pictures are
+// compared by 8 x 8 pixel blocks (a block is lit when any pixel in it is not black), which
+// leaves room for anti-aliasing and the view's one-pixel marks of tiny rings, at the fitted
+// view and after a pan from it.
+// Each frame of the window also waits for Qt's update request, which the platform delivers
+// after its idle time (QT_QPA_UPDATE_IDLE_TIME, 5 ms unless set).
 #include "document/kdocumentenvironment.h"
 #include "document/kdrawingdocument.h"
 #include "document/kdrawingview.h"
@@ -148,13 +152,8 @@ double blockMismatch(const QImage& a, const QImage& b)
     return either ? double(differ) / either : 0;
 }
 
-void check(int n)
+void compare(int n, const char* what)
 {
-    static int checked = -1;
-    if (checked == n)
-        return;
-    Scene& s = scene();
-    s.load(n);
     // What the item shows: its paint into its image.
     QImage ours(kWidth, kHeight, QImage::Format_RGB32);
     ours.fill(Qt::black);
@@ -165,13 +164,26 @@ void check(int n)
     QImage theirs(kWidth, kHeight, QImage::Format_RGB32);
     peerPaint(theirs, KDrawingDocument::ins()->entities());
     const double m = blockMismatch(ours, theirs);
-    std::printf("%d rings: %.2f %% of the lit 8x8 blocks differ\n", n, m * 100);
+    std::printf("%d rings, %s: %.2f %% of the lit 8x8 blocks differ\n", n, what, m * 100);
     if (m > 0.03) {
         ours.save(QStringLiteral("/tmp/app_paint_ours.png"));
         theirs.save(QStringLiteral("/tmp/app_paint_peer.png"));
         std::fprintf(stderr, "%d rings: the view and the plain painter disagree (pictures in /tmp)\n", n);
         std::exit(1);
     }
+}
+
+void check(int n)
+{
+    static int checked = -1;
+    if (checked == n)
+        return;
+    scene().load(n);
+    compare(n, "fitted");
+    // 37 px to the right and 23 down, so that whole columns and rows come in.
+    KDrawingView::ins()->move(QPointF(37, 23));
+    compare(n, "panned");
+    KDrawingView::ins()->move(QPointF(-37, -23));
     checked = n;
 }
 

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -625,24 +626,24 @@ void KDrawingView::paintWholeScene(const ScenePaint& s)
     const KIndexBox view = s.view(s.key.offsetX, s.key.offsetY);
     const double reach = s.marginPixels / s.key.factor + std::max(m_overhang, 0.0);
     std::vector<KIndexEntry> drawn = KDrawingDocument::ins()->queryIntersects(grown(view, reach));
+    const auto outside = [&view](const KIndexEntry& e) { return !boost::geometry::intersects(e.box, view); };
+    const size_t count = drawn.size() - size_t(std::count_if(drawn.begin(), drawn.end(), outside));
+    const bool sampled = count > size_t(kMaxDetailed);
     std::vector<KIndexEntry> meeting;
-    for (const KIndexEntry& e : drawn) {
-        if (boost::geometry::intersects(e.box, view))
-            meeting.push_back(e);
-    }
-    const bool sampled = meeting.size() > size_t(kMaxDetailed);
     if (sampled)
-        drawn.swap(meeting);
+        drawn.erase(std::remove_if(drawn.begin(), drawn.end(), outside), drawn.end());
+    else if (m_jumplineVisible)
+        std::remove_copy_if(drawn.begin(), drawn.end(), std::back_inserter(meeting), outside);
     const bool dragging = std::abs(m_dragX) > 0.001 || std::abs(m_dragY) > 0.001;
 
     QPainter scene(&m_scene);
     startScenePainter(scene, s.target, s.world);
     paintScene(&scene, s.world, int(std::ceil(s.width)), int(std::ceil(s.height)), drawn, sampled,
-               m_jumplineVisible ? &meeting : nullptr);
+               m_jumplineVisible && !sampled ? &meeting : nullptr);
     m_sceneKey = s.key;
     // Jump lines join entities far apart, a drag copy is drawn away from its entity.
     m_sceneMovable = !sampled && !dragging && !m_jumplineVisible && m_overhang >= 0;
-    m_sceneCount = sampled ? drawn.size() : meeting.size();
+    m_sceneCount = count;
 }
 
 bool KDrawingView::panScene(const ScenePaint& s)
