@@ -297,6 +297,8 @@ KDrawingView* KDrawingView::ins()
 
 QString KDrawingView::paneText(const QString& text) const { return KMessageSink::paneText(text); }
 
+KDrawingView::~KDrawingView() = default;
+
 KDrawingView::KDrawingView(QQuickItem* parent) : QQuickPaintedItem(parent)
 {
     // Direct: the handler may run on any thread; receivers of these signals queue themselves.
@@ -438,7 +440,7 @@ bool KDrawingView::SceneKey::operator==(const SceneKey& o) const
 }
 
 void KDrawingView::paintScene(QPainter* painter, const QTransform& world, int pixelWidth, int pixelHeight,
-                              const std::vector<KIndexEntry>& visible, bool sampled,
+                              const std::vector<KIndexEntry>& visible, size_t stride,
                               const std::vector<KIndexEntry>* jumps)
 {
     KDrawingDocument* doc = KDrawingDocument::ins();
@@ -452,7 +454,7 @@ void KDrawingView::paintScene(QPainter* painter, const QTransform& world, int pi
     const auto shown = [&layerShown](const KEntity& e) { return layerShown[e.layer()]; };
     DotBatch dots(painter, world, pixelWidth, pixelHeight);
 
-    if (!sampled) {
+    if (stride == 0) {
         // The scale the entities draw by, as the base drawing reads it for its one-pixel mark.
         const double drawFactor = env->factor();
         for (const KIndexEntry& entry : visible) {
@@ -567,7 +569,6 @@ void KDrawingView::paintScene(QPainter* painter, const QTransform& world, int pi
             painter->restore();
         }
     } else {
-        const size_t stride = visible.size() / size_t(kMaxDetailed);
         for (size_t i = 0; i < visible.size(); i += stride) {
             const KEntityHandle& e = visible[i].handle;
             if (!shown(*e))
@@ -636,19 +637,25 @@ void KDrawingView::paintWholeScene(const ScenePaint& s)
         std::remove_copy_if(drawn.begin(), drawn.end(), std::back_inserter(meeting), outside);
     const bool dragging = std::abs(m_dragX) > 0.001 || std::abs(m_dragY) > 0.001;
 
+    const size_t stride = sampled ? drawn.size() / size_t(kMaxDetailed) : 0;
+    m_scenePoints.clear();
+    for (size_t i = 0; stride > 0 && i < drawn.size(); i += stride)
+        m_scenePoints.push_back(drawn[i]);
+
     QPainter scene(&m_scene);
     startScenePainter(scene, s.target, s.world);
-    paintScene(&scene, s.world, int(std::ceil(s.width)), int(std::ceil(s.height)), drawn, sampled,
+    paintScene(&scene, s.world, int(std::ceil(s.width)), int(std::ceil(s.height)), drawn, stride,
                m_jumplineVisible && !sampled ? &meeting : nullptr);
     m_sceneKey = s.key;
-    // Jump lines join entities far apart, a drag copy is drawn away from its entity.
-    m_sceneMovable = !sampled && !dragging && !m_jumplineVisible && m_overhang >= 0;
+    // A drag copy is drawn away from its entity, jump lines join entities far apart.
+    m_sceneMovable = !dragging && (sampled || (!m_jumplineVisible && m_overhang >= 0));
+    m_sceneSampled = sampled;
     m_sceneCount = count;
 }
 
 bool KDrawingView::panScene(const ScenePaint& s)
 {
-    if (!m_sceneMovable || m_scene.isNull() || m_overhang < 0)
+    if (!m_sceneMovable || m_scene.isNull() || (!m_sceneSampled && m_overhang < 0))
         return false;
     SceneKey same = s.key;
     same.offsetX = m_sceneKey.offsetX;
@@ -663,12 +670,14 @@ bool KDrawingView::panScene(const ScenePaint& s)
     const int dx = int(std::lround(fx)), dy = int(std::lround(fy));
     if (std::abs(fx - dx) > 1e-6 || std::abs(fy - dy) > 1e-6)
         return false;
-    // A view that would meet too many entities to draw them in detail is painted sampled.
+    // A view that would meet too many entities to draw them in detail is painted sampled; the
+    // sample is taken over all entities of the view, and stays only while they do.
     KDrawingDocument* doc = KDrawingDocument::ins();
     const KIndexBox before = s.view(m_sceneKey.offsetX, m_sceneKey.offsetY);
     const KIndexBox after = s.view(s.key.offsetX, s.key.offsetY);
-    const size_t count = m_sceneCount + newcomers(*doc, after, before) - newcomers(*doc, before, after);
-    if (count > size_t(kMaxDetailed))
+    const size_t coming = newcomers(*doc, after, before), going = newcomers(*doc, before, after);
+    const size_t count = m_sceneCount + coming - going;
+    if (m_sceneSampled ? coming + going > 0 : count > size_t(kMaxDetailed))
         return false;
 
     shiftPixels(m_scene, dx, dy);
@@ -679,19 +688,26 @@ bool KDrawingView::panScene(const ScenePaint& s)
     if (dy != 0)
         bare.push_back(
             QRect(std::max(dx, 0), dy > 0 ? 0 : s.pixelHeight + dy, s.pixelWidth - std::abs(dx), std::abs(dy)));
-    const double reach = s.marginPixels / s.key.factor + m_overhang;
+    // A sampled entity's point is its corner, rounded to a pixel.
+    const double reach = m_sceneSampled ? 1 / s.key.factor : s.marginPixels / s.key.factor + m_overhang;
     const QTransform toWorld = s.world.inverted();
     QPainter scene(&m_scene);
     startScenePainter(scene, s.target, s.world);
     for (const QRect& strip : bare) {
         const QRectF logical(strip.x() / r, strip.y() / r, strip.width() / r, strip.height() / r);
         const QRectF w = toWorld.mapRect(logical);
-        const std::vector<KIndexEntry> drawn =
-            doc->queryIntersects(indexBox(w.left() - reach, w.top() - reach, w.right() + reach, w.bottom() + reach));
+        const KIndexBox box = indexBox(w.left() - reach, w.top() - reach, w.right() + reach, w.bottom() + reach);
+        std::vector<KIndexEntry> drawn;
+        if (m_sceneSampled)
+            std::copy_if(m_scenePoints.begin(), m_scenePoints.end(), std::back_inserter(drawn),
+                         [&box](const KIndexEntry& e) { return boost::geometry::intersects(e.box, box); });
+        else
+            drawn = doc->queryIntersects(box);
         scene.resetTransform();
         scene.setClipRect(logical);
         scene.setWorldTransform(s.world);
-        paintScene(&scene, s.world, int(std::ceil(s.width)), int(std::ceil(s.height)), drawn, false, nullptr);
+        paintScene(&scene, s.world, int(std::ceil(s.width)), int(std::ceil(s.height)), drawn, m_sceneSampled ? 1 : 0,
+                   nullptr);
     }
     m_sceneKey = s.key;
     m_sceneCount = count;

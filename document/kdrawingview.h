@@ -60,15 +60,16 @@ signals:
 
 private:
     explicit KDrawingView(QQuickItem* parent = nullptr);
+    ~KDrawingView() override;
     // Publishes the transform and switches to what entities read.
     void changed();
     void zoom(const QPointF& ref, double step);
     bool queuedToGui(std::function<void()> call);
     // The entities of `drawn` (in the store's order) with their marks, painted with the world
-    // transform set; `sampled`: one point for each stride-th. The jump lines join the entities
-    // of `jumps` (none when null).
+    // transform set; with a `stride`, one point for each stride-th instead. The jump lines join
+    // the entities of `jumps` (none when null).
     void paintScene(QPainter* painter, const QTransform& world, int pixelWidth, int pixelHeight,
-                    const std::vector<KIndexEntry>& drawn, bool sampled, const std::vector<KIndexEntry>* jumps);
+                    const std::vector<KIndexEntry>& drawn, size_t stride, const std::vector<KIndexEntry>* jumps);
 
     // What the scene's picture shows; a picture is painted again when any of it differs.
     struct SceneKey {
@@ -95,6 +96,9 @@ private:
     // boxes beyond the margin), and how many entities meet its view.
     bool m_sceneMovable = false;
     size_t m_sceneCount = 0;
+    // The entities of a sampled picture that got their point.
+    std::vector<KIndexEntry> m_scenePoints;
+    bool m_sceneSampled = false;
     // How far past its box an entity of the drawing may paint (drawing units), for the
     // drawing's state below; negative when not bounded.
     double m_overhang = 0;

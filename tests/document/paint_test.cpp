@@ -438,3 +438,24 @@ TEST_F(PaintTest, AWholePixelPanMovesThePictureItHas)
     view()->move(QPointF(0, 0.5));
     EXPECT_TRUE(near(paint(), 100, 104, KDrawingDocument::layerColor()[2]));
 }
+
+// Above 100000 entities in the view the picture is sampled. A pan that brings one more into the
+// view samples it, one that takes it out again draws in detail, and a pan with the same
+// entities in the view keeps the sample.
+TEST_F(PaintTest, PansAcrossTheSampledLimitPaintWhatAFreshPictureShows)
+{
+    QList<KEntityHandle> many;
+    for (int i = 0; i < 100000; ++i) // one-pixel marks at their top corner, sampled at the bottom one
+        many << made<KEntityLine>(1 + i % 3, 10.5 + 0.36 * (i % 480), 10.5 + 0.5 * (i / 480), 10.8 + 0.36 * (i % 480),
+                                  12.1 + 0.5 * (i / 480));
+    many << made<KEntityLine>(4, 200.5, 50.5, 201, 52);
+    doc()->replaceEntities(many);
+    const std::vector<QPointF> steps = {{-2, 0}, {0, 1}, {0, -3}, {2, 2}, {0, 1}};
+    paint();
+    for (const QPointF& by : steps) {
+        view()->move(by);
+        const QImage moved = paint();
+        emit view()->notifyUpdate();
+        EXPECT_EQ(difference(moved, paint()), "") << by.x() << ", " << by.y();
+    }
+}
