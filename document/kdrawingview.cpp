@@ -177,7 +177,7 @@ double overhangOf(const KEntityHandle& e, int depth)
         }
         return most;
     }
-    // A picture is scaled into its box, which is not pixel for pixel the same moved.
+    // A picture entity is scaled into its box; that it gives the same pixels moved is not shown.
     if (e->type() == KEntity::IMAGE)
         return -1;
     // Without a process map the path is the outline; hatches, texts and barcodes generate
@@ -662,7 +662,7 @@ bool KDrawingView::panScene(const ScenePaint& s)
     same.offsetY = m_sceneKey.offsetY;
     if (!(same == m_sceneKey))
         return false;
-    // Whole device pixels only: a fraction would paint every edge anew.
+    // Whole device pixels only: after a fraction every pixel is painted differently.
     const double r = s.key.pixelRatio;
     const double fx = (s.key.offsetX - m_sceneKey.offsetX) * r, fy = (s.key.offsetY - m_sceneKey.offsetY) * r;
     if (!(std::abs(fx) < s.pixelWidth) || !(std::abs(fy) < s.pixelHeight))

@@ -86,14 +86,15 @@ private:
     };
     struct ScenePaint;
     // The picture anew; or, for a pan by whole pixels, the old one moved and the strips it
-    // leaves bare painted. Both give the same pixels.
+    // leaves bare painted (false when the pan needs the picture anew). Both give the same
+    // pixels, but where Qt cuts a slanted line at the image's edge: its pixels may step by one.
     void paintWholeScene(const ScenePaint& s);
     bool panScene(const ScenePaint& s);
 
     SceneKey m_sceneKey;
     QImage m_scene;
-    // Of the picture: it may be moved (its entities detailed, nothing drawn off its entities'
-    // boxes beyond the margin), and how many entities meet its view.
+    // Of the picture: it may be moved (no drag copy, no jump lines, nothing drawn beyond a
+    // known reach of its entities' boxes), and how many entities meet its view.
     bool m_sceneMovable = false;
     size_t m_sceneCount = 0;
     // The entities of a sampled picture that got their point.
