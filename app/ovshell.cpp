@@ -250,6 +250,10 @@ int OvShell::shutDown(int exitCode, Teardown teardown)
     // Database connections and widgets go before the application object.
     record("releaseHolders");
     services.runStop(StopPhase::Release);
+    if (teardown == Teardown::KeepTree) {
+        services.disarmCrashSteps();
+        return exitCode;
+    }
 
     record("destroyEngine");
     {
