@@ -28,11 +28,13 @@ const Codecs& loaded()
     static const Codecs c = [] {
         Codecs r;
         void* lib = ::dlopen(OV_IMGCODECS_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-        r.encode = resolve<Encode>(
-            lib, "_ZN2cv8imencodeERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEERKNS_11_InputArrayERSt6vectorIhSaIhEERKSB_IiSaIiEE");
+        r.encode = resolve<Encode>(lib,
+                                   "_ZN2cv8imencodeERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEERKNS_11_"
+                                   "InputArrayERSt6vectorIhSaIhEERKSB_IiSaIiEE");
         r.decode = resolve<Decode>(lib, "_ZN2cv8imdecodeERKNS_11_InputArrayEi");
-        r.write = resolve<Write>(
-            lib, "_ZN2cv7imwriteERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEERKNS_11_InputArrayERKSt6vectorIiSaIiEE");
+        r.write = resolve<Write>(lib,
+                                 "_ZN2cv7imwriteERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEERKNS_11_"
+                                 "InputArrayERKSt6vectorIiSaIiEE");
         return r;
     }();
     return c;

@@ -7,7 +7,6 @@
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp> // the flags; the functions come from the library loaded here
-
 #include <string>
 #include <vector>
 
