@@ -4,6 +4,7 @@
 #include "base/ovpaths.h"
 #include "settings/configsections.h"
 #include "settings/extendedparameter.h"
+#include "settings/jsontext.h"
 #include "settings/kmarkparameter.h"
 #include "settings/kmarksetting.h"
 #include "settings/kworkparamsettings.h"
@@ -12,7 +13,10 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonDocument>
+
+#include <mutex>
 
 namespace {
 
@@ -30,6 +34,18 @@ struct ReadResult {
     QJsonObject top;
 };
 
+// The text each file held when it was last parsed and what it parsed to. Loading and saving
+// read the same files again and again (every save reads the main file to carry members over),
+// and the parse is most of their cost; an unchanged text is not parsed twice.
+struct Parsed {
+    QByteArray text;
+    bool damaged = false;
+    QJsonObject top;
+};
+
+std::mutex g_parsedMutex;
+QHash<QString, Parsed> g_parsed;
+
 ReadResult readTop(const QString& path)
 {
     ReadResult r;
@@ -37,30 +53,34 @@ ReadResult readTop(const QString& path)
     if (!f.open(QIODevice::ReadOnly))
         return r;
     r.opened = true;
-    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll());
+    const QByteArray text = f.readAll();
+    {
+        std::lock_guard<std::mutex> l(g_parsedMutex);
+        const auto it = g_parsed.constFind(path);
+        if (it != g_parsed.constEnd() && it->text == text) {
+            r.damaged = it->damaged;
+            r.top = it->top;
+            return r;
+        }
+    }
+    const QJsonDocument doc = QJsonDocument::fromJson(text);
     if (doc.isObject())
         r.top = doc.object();
     else
         r.damaged = true;
+    std::lock_guard<std::mutex> l(g_parsedMutex);
+    g_parsed.insert(path, Parsed{text, r.damaged, r.top});
     return r;
 }
 
-// A file that exists but does not parse is kept beside it before it is replaced.
-void keepDamaged(const QString& path)
+// A file that exists but did not parse when it was read for this save is kept beside it
+// before it is replaced.
+bool writeWhole(const QString& path, const QJsonObject& top, bool damaged)
 {
-    QFileInfo info(path);
-    if (!info.isFile())
-        return;
-    if (!readTop(path).damaged)
-        return;
-    ov::keepAsBad(path, QStringLiteral("配置文件已损坏，原文件已保存为 "),
-                  QStringLiteral("配置文件已损坏，无法保存副本 "));
-}
-
-bool writeWhole(const QString& path, const QJsonObject& top)
-{
-    keepDamaged(path);
-    if (ov::saveWhole(path, QJsonDocument(top).toJson(QJsonDocument::Indented)))
+    if (damaged && QFileInfo(path).isFile())
+        ov::keepAsBad(path, QStringLiteral("配置文件已损坏，原文件已保存为 "),
+                      QStringLiteral("配置文件已损坏，无法保存副本 "));
+    if (ov::saveWhole(path, ov::indentedJson(top)))
         return true;
     qWarning().noquote() << QStringLiteral("参数保存失败: ") + path;
     return false;
@@ -150,7 +170,8 @@ bool KMarkDocument::savePara()
 {
     const ov::ConfigSections& sections = ov::ConfigSections::ins();
     const QString mainPath = ov::dataFile(kMainFile);
-    const QJsonObject old = readTop(mainPath).top;
+    const ReadResult oldMain = readTop(mainPath);
+    const QJsonObject& old = oldMain.top;
 
     // A section without an owner keeps what the file held.
     QJsonObject top;
@@ -163,20 +184,23 @@ bool KMarkDocument::savePara()
     }
     const QString mode = QStringLiteral("galvoDrillMode");
     top.insert(mode, sections.write(mode, QJsonValue(ov::jsonInt(old.value(mode)))));
-    const bool mainSaved = writeWhole(mainPath, top);
+    const bool mainSaved = writeWhole(mainPath, top, oldMain.damaged);
     if (mainSaved)
         qInfo().noquote() << QStringLiteral("参数保存成功");
 
     const QString splitPath = ov::dataFile(kSplitFile);
-    const QJsonValue splitOld = asObject(readTop(splitPath).top.value(kSplitMember));
-    const bool splitSaved = writeWhole(splitPath, QJsonObject{{kSplitMember, sections.write(kSplitMember, splitOld)}});
+    const ReadResult splitRead = readTop(splitPath);
+    const QJsonValue splitOld = asObject(splitRead.top.value(kSplitMember));
+    const bool splitSaved =
+        writeWhole(splitPath, QJsonObject{{kSplitMember, sections.write(kSplitMember, splitOld)}}, splitRead.damaged);
     if (splitSaved)
         qInfo().noquote() << QStringLiteral("参数保存成功");
 
     const QString caliPath = ov::dataFile(kAutoCaliFile);
-    const QJsonValue caliOld = asObject(readTop(caliPath).top.value(kAutoCaliMember));
-    const bool caliSaved =
-        writeWhole(caliPath, QJsonObject{{kAutoCaliMember, sections.write(kAutoCaliMember, caliOld)}});
+    const ReadResult caliRead = readTop(caliPath);
+    const QJsonValue caliOld = asObject(caliRead.top.value(kAutoCaliMember));
+    const bool caliSaved = writeWhole(
+        caliPath, QJsonObject{{kAutoCaliMember, sections.write(kAutoCaliMember, caliOld)}}, caliRead.damaged);
     if (caliSaved)
         qInfo().noquote() << QStringLiteral("自动振镜校正参数保存成功");
     return mainSaved && splitSaved && caliSaved;
