@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QJsonDocument>
 
+#include <future>
 #include <mutex>
 
 namespace {
@@ -75,15 +76,22 @@ ReadResult readTop(const QString& path)
 
 // A file that exists but did not parse when it was read for this save is kept beside it
 // before it is replaced.
-bool writeWhole(const QString& path, const QJsonObject& top, bool damaged)
+void keepDamaged(const QString& path, bool damaged)
 {
     if (damaged && QFileInfo(path).isFile())
         ov::keepAsBad(path, QStringLiteral("配置文件已损坏，原文件已保存为 "),
                       QStringLiteral("配置文件已损坏，无法保存副本 "));
-    if (ov::saveWhole(path, ov::indentedJson(top)))
-        return true;
-    qWarning().noquote() << QStringLiteral("参数保存失败: ") + path;
-    return false;
+}
+
+// Any thread: no message, no shared state.
+bool writeText(const QString& path, const QJsonObject& top) { return ov::saveWhole(path, ov::indentedJson(top)); }
+
+void reportSave(bool saved, const QString& path, const QString& success)
+{
+    if (saved)
+        qInfo().noquote() << success;
+    else
+        qWarning().noquote() << QStringLiteral("参数保存失败: ") + path;
 }
 
 QJsonObject asObject(const QJsonValue& v) { return v.isObject() ? v.toObject() : QJsonObject(); }
@@ -184,24 +192,30 @@ bool KMarkDocument::savePara()
     }
     const QString mode = QStringLiteral("galvoDrillMode");
     top.insert(mode, sections.write(mode, QJsonValue(ov::jsonInt(old.value(mode)))));
-    const bool mainSaved = writeWhole(mainPath, top, oldMain.damaged);
-    if (mainSaved)
-        qInfo().noquote() << QStringLiteral("参数保存成功");
 
     const QString splitPath = ov::dataFile(kSplitFile);
     const ReadResult splitRead = readTop(splitPath);
     const QJsonValue splitOld = asObject(splitRead.top.value(kSplitMember));
-    const bool splitSaved =
-        writeWhole(splitPath, QJsonObject{{kSplitMember, sections.write(kSplitMember, splitOld)}}, splitRead.damaged);
-    if (splitSaved)
-        qInfo().noquote() << QStringLiteral("参数保存成功");
+    const QJsonObject split{{kSplitMember, sections.write(kSplitMember, splitOld)}};
 
     const QString caliPath = ov::dataFile(kAutoCaliFile);
     const ReadResult caliRead = readTop(caliPath);
     const QJsonValue caliOld = asObject(caliRead.top.value(kAutoCaliMember));
-    const bool caliSaved = writeWhole(
-        caliPath, QJsonObject{{kAutoCaliMember, sections.write(kAutoCaliMember, caliOld)}}, caliRead.damaged);
-    if (caliSaved)
-        qInfo().noquote() << QStringLiteral("自动振镜校正参数保存成功");
+    const QJsonObject cali{{kAutoCaliMember, sections.write(kAutoCaliMember, caliOld)}};
+
+    // Damaged files are kept first, in file order; then the three whole-file writes run at
+    // once, since each waits for its data to reach the disk; the messages follow in file order.
+    keepDamaged(mainPath, oldMain.damaged);
+    keepDamaged(splitPath, splitRead.damaged);
+    keepDamaged(caliPath, caliRead.damaged);
+    auto splitWrite = std::async(std::launch::async, [&] { return writeText(splitPath, split); });
+    auto caliWrite = std::async(std::launch::async, [&] { return writeText(caliPath, cali); });
+    const bool mainSaved = writeText(mainPath, top);
+    const bool splitSaved = splitWrite.get();
+    const bool caliSaved = caliWrite.get();
+
+    reportSave(mainSaved, mainPath, QStringLiteral("参数保存成功"));
+    reportSave(splitSaved, splitPath, QStringLiteral("参数保存成功"));
+    reportSave(caliSaved, caliPath, QStringLiteral("自动振镜校正参数保存成功"));
     return mainSaved && splitSaved && caliSaved;
 }
