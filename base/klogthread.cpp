@@ -41,7 +41,7 @@ void KLogThread::enqueue(KLogEntry entry)
 
 void KLogThread::enqueue(const QString& category, const QString& text, KLogLevel level)
 {
-    enqueue(KLogEntry{ov::now(), category, text, level});
+    enqueue(KLogEntry{ov::stampNow(), category, text, level});
 }
 
 void KLogThread::setStopFlag(bool stop)
@@ -186,7 +186,7 @@ void KLogThread::run()
             m_dropped = 0;
         }
         if (dropped > 0)
-            batch.push_front(KLogEntry{ov::now(), QStringLiteral("MSG"),
+            batch.push_front(KLogEntry{ov::stampNow(), QStringLiteral("MSG"),
                                        QStringLiteral("日志队列已满，丢弃了 %1 条日志").arg(dropped),
                                        KLogLevel::Warning});
         if (!batch.empty()) {

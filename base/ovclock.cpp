@@ -56,6 +56,42 @@ QDateTime Clock::now() const
     return QDateTime::currentDateTime();
 }
 
+QDateTime Clock::stampNow() const
+{
+    bool real;
+    {
+        std::lock_guard<std::mutex> l(m_mutex);
+        real = m_mode == Mode::Real;
+    }
+    return real ? localStampAt(QDateTime::currentMSecsSinceEpoch()) : now();
+}
+
+namespace {
+
+int zoneOffsetAt(qint64 utcMs) { return QDateTime::fromMSecsSinceEpoch(utcMs, Qt::LocalTime).offsetFromUtc(); }
+
+} // namespace
+
+QDateTime localStampAt(qint64 utcMs)
+{
+    constexpr qint64 kQuarter = 15 * 60 * 1000;
+    struct Cache {
+        qint64 start = 1;
+        qint64 end = 0; // empty
+        int offset = 0;
+    };
+    thread_local Cache cache;
+    if (utcMs < cache.start || utcMs >= cache.end) {
+        const qint64 start =
+            utcMs >= 0 ? utcMs / kQuarter * kQuarter : -((-utcMs + kQuarter - 1) / kQuarter) * kQuarter;
+        const int first = zoneOffsetAt(start), last = zoneOffsetAt(start + kQuarter - 1);
+        if (first != last)
+            return QDateTime::fromMSecsSinceEpoch(utcMs, Qt::OffsetFromUTC, zoneOffsetAt(utcMs));
+        cache = Cache{start, start + kQuarter, first};
+    }
+    return QDateTime::fromMSecsSinceEpoch(utcMs, Qt::OffsetFromUTC, cache.offset);
+}
+
 void Clock::sleepMs(qint64 ms)
 {
     if (ms < 0)

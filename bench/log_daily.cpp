@@ -1,16 +1,20 @@
-// Daily log: the handler's cost per message from four threads, the writer's throughput
-// draining 100 000 queued lines, against a plain buffered QFile append; and one password check.
+// Daily log: the handler's cost per message from four threads; the writer's throughput side by
+// side with a plain buffered QFile append of the same lines (table at the end); and one
+// password check.
 #include "app/klogrecord.h"
 #include "base/klogthread.h"
 #include "base/ovclock.h"
 #include "base/ovpassword.h"
+#include "sidebyside.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -53,52 +57,116 @@ void BM_HandlerPerMessage(benchmark::State& state)
 }
 BENCHMARK(BM_HandlerPerMessage)->Threads(kThreads)->Iterations(kMessages / kThreads)->UseRealTime();
 
-// Writer throughput: 100 000 messages from four threads, until the last is in the file.
-void BM_WriterDrains100k(benchmark::State& state)
-{
-    appDir();
-    const QMessageLogContext ctx;
-    for (auto _ : state) {
-        KLogThread::ins()->setStopFlag(false);
-        KLogThread::ins()->start(QThread::LowPriority);
-        std::vector<std::thread> producers;
-        for (int t = 0; t < kThreads; ++t)
-            producers.emplace_back([&] {
-                for (int i = 0; i < kMessages / kThreads; ++i)
-                    KLogRecord::messageHandler(QtInfoMsg, ctx, kText);
-            });
-        for (auto& p : producers)
-            p.join();
-        KLogThread::ins()->stopAndWait(60000);
-        state.PauseTiming();
-        clearLogs();
-        state.ResumeTiming();
+// Writer throughput side by side: `n` messages from four threads through the handler until the
+// last is in the day's file, against the same lines stamped and appended through one buffered
+// QFile. Each message text is numbered by its thread, so the check sees every line arrive and
+// each thread's lines in the order it issued them.
+struct LogInput {
+    explicit LogInput(long n)
+    {
+        for (int t = 0; t < kThreads; ++t) {
+            QStringList list;
+            for (long i = 0; i < n / kThreads; ++i)
+                list << QStringLiteral("钻孔 线程 %1 第 %2 孔完成, x=123.456 y=-78.900").arg(t).arg(i);
+            texts << list;
+        }
+        peerPath = appDir().path() + QStringLiteral("/baseline.txt");
     }
-    state.counters["lines/s"] =
-        benchmark::Counter(double(kMessages) * double(state.iterations()), benchmark::Counter::kIsRate);
-}
-BENCHMARK(BM_WriterDrains100k)->Unit(benchmark::kMillisecond)->UseRealTime();
+    QList<QStringList> texts;
+    QString peerPath;
+};
 
-// Baseline: the same lines appended through one buffered QFile.
-void BM_BufferedQFileAppend100k(benchmark::State& state)
+QString dayFile()
 {
-    appDir();
-    const QString path = appDir().path() + QStringLiteral("/baseline.txt");
-    for (auto _ : state) {
-        QFile f(path);
-        f.open(QIODevice::WriteOnly | QIODevice::Append);
-        for (int i = 0; i < kMessages; ++i)
-            f.write(KLogThread::formatLine(
-                KLogEntry{QDateTime::currentDateTime(), QStringLiteral("MSG"), kText, KLogLevel::Info}));
-        f.close();
-        state.PauseTiming();
-        QFile::remove(path);
-        state.ResumeTiming();
-    }
-    state.counters["lines/s"] =
-        benchmark::Counter(double(kMessages) * double(state.iterations()), benchmark::Counter::kIsRate);
+    return KLogThread::logDir() + QLatin1Char('/') + QDate::currentDate().toString("yyyy-MM-dd") + ".txt";
 }
-BENCHMARK(BM_BufferedQFileAppend100k)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void oursWrite(const LogInput& in)
+{
+    clearLogs();
+    const QMessageLogContext ctx;
+    KLogThread::ins()->setStopFlag(false);
+    KLogThread::ins()->start(QThread::LowPriority);
+    std::vector<std::thread> producers;
+    for (const QStringList& list : in.texts)
+        producers.emplace_back([&ctx, &list] {
+            for (const QString& text : list)
+                KLogRecord::messageHandler(QtInfoMsg, ctx, text);
+        });
+    for (auto& p : producers)
+        p.join();
+    KLogThread::ins()->stopAndWait(60000);
+}
+
+void peerWrite(const LogInput& in)
+{
+    QFile::remove(in.peerPath);
+    QFile f(in.peerPath);
+    f.open(QIODevice::WriteOnly | QIODevice::Append);
+    for (const QStringList& list : in.texts)
+        for (const QString& text : list)
+            f.write(KLogThread::formatLine(
+                KLogEntry{QDateTime::currentDateTime(), QStringLiteral("MSG"), text, KLogLevel::Info}));
+    f.close();
+}
+
+// The lines' texts without their stamps, each checked to be today's local time.
+std::string textsOf(const QString& path, QStringList& texts)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return "no file " + path.toStdString();
+    const QByteArray today = QDate::currentDate().toString("[yyyy-MM-dd ").toUtf8();
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        if (!line.startsWith(today) || line.size() < 27 || line[24] != ']')
+            return "a line without today's stamp: " + line.toStdString();
+        texts << QString::fromUtf8(line.mid(26));
+    }
+    return std::string();
+}
+
+std::string compareLogs(const LogInput& in, std::string& summary)
+{
+    oursWrite(in);
+    peerWrite(in);
+    QStringList ours, theirs;
+    std::string err = textsOf(dayFile(), ours);
+    if (err.empty())
+        err = textsOf(in.peerPath, theirs);
+    if (!err.empty())
+        return err;
+    // Every thread's lines complete and in its order.
+    QList<QStringList> byThread;
+    for (int t = 0; t < kThreads; ++t)
+        byThread << QStringList();
+    for (const QString& text : ours)
+        byThread[text.section(QLatin1Char(' '), 2, 2).toInt()] << text;
+    if (byThread != in.texts)
+        return "the file's lines are not every thread's lines in order";
+    QStringList a = ours, b = theirs;
+    a.sort();
+    b.sort();
+    if (a != b)
+        return "the two files hold different lines";
+    summary = "same " + std::to_string(ours.size()) + " lines";
+    return std::string();
+}
+
+void addLogCase()
+{
+    sidebyside::add({"daily log 4 threads", "buffered QFile append", {1000, 10000, 100000}, [](long n) {
+                         auto in = std::make_shared<LogInput>(n);
+                         sidebyside::Sized s;
+                         s.ours = [in] { oursWrite(*in); };
+                         s.theirs = [in] { peerWrite(*in); };
+                         s.check = [in](std::string& summary) { return compareLogs(*in, summary); };
+                         s.items = double(n);
+                         s.itemName = "lines";
+                         return s;
+                     }});
+}
 
 // One login check (PBKDF2-SHA256, 100 000 iterations).
 void BM_PasswordCheck(benchmark::State& state)
@@ -115,7 +183,7 @@ int main(int argc, char** argv)
 {
     ov::readLocalZoneOnce(); // as the program starts
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    appDir();
+    addLogCase();
+    return sidebyside::run(argc, argv);
 }
