@@ -21,6 +21,7 @@
 #include <QJsonArray>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -101,26 +102,46 @@ QByteArray fileBytes(const QString& path)
 }
 
 // Saving: the writer (the bytes and the whole-file write, temp file and rename) against the
-// bytes alone built through the JSON objects, on the same ordered drawing.
-void addSaveCase()
+// bytes alone built through the JSON objects, and against those bytes written through
+// QSaveFile, on the same ordered drawing.
+void addSaveCase(bool peerWrites)
 {
-    sidebyside::add({"ovc save",
-                     "JSON-object route (bytes only)",
+    sidebyside::add({peerWrites ? "ovc save to file" : "ovc save",
+                     peerWrites ? "JSON-object route + QSaveFile" : "JSON-object route (bytes only)",
                      {1000, 10000, 100000},
-                     [](long n) {
+                     [peerWrites](long n) {
                          auto ordered = std::make_shared<QList<KEntityHandle>>(makeDrawing(int(n)));
                          std::sort(ordered->begin(), ordered->end(),
                                    [](const KEntityHandle& a, const KEntityHandle& b) {
                                        return a->orderIndex() < b->orderIndex();
                                    });
                          const QString path = file(int(n));
+                         const QString peerPath = path + QStringLiteral(".peer");
+                         auto peer = [ordered, peerWrites, peerPath] {
+                             const QByteArray bytes = jsonRoute(*ordered);
+                             if (!peerWrites)
+                                 return bytes;
+                             QSaveFile f(peerPath);
+                             if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+                                 return QByteArray();
+                             return fileBytes(peerPath);
+                         };
                          sidebyside::Sized s;
                          s.ours = [ordered, path] { benchmark::DoNotOptimize(writeDrawingFile(path, *ordered)); };
-                         s.theirs = [ordered] { benchmark::DoNotOptimize(jsonRoute(*ordered).size()); };
-                         s.check = [ordered, path](std::string& summary) -> std::string {
+                         s.theirs = [ordered, peerWrites, peerPath] {
+                             const QByteArray bytes = jsonRoute(*ordered);
+                             if (peerWrites) {
+                                 QSaveFile f(peerPath);
+                                 f.open(QIODevice::WriteOnly);
+                                 f.write(bytes);
+                                 benchmark::DoNotOptimize(f.commit());
+                             }
+                             benchmark::DoNotOptimize(bytes.size());
+                         };
+                         s.check = [ordered, path, peer](std::string& summary) -> std::string {
                              if (!writeDrawingFile(path, *ordered))
                                  return "the file was not written";
-                             const QByteArray ours = fileBytes(path), theirs = jsonRoute(*ordered);
+                             const QByteArray ours = fileBytes(path), theirs = peer();
                              summary = "same " + std::to_string(ours.size()) + " bytes";
                              return ours == theirs ? std::string() : "the file's bytes differ from the route's";
                          };
@@ -258,6 +279,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(&quiet);
     QGuiApplication app(argc, argv);
-    addSaveCase();
+    addSaveCase(false);
+    addSaveCase(true);
     return sidebyside::run(argc, argv);
 }
