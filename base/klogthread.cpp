@@ -28,15 +28,20 @@ KLogThread::~KLogThread()
 
 void KLogThread::enqueue(KLogEntry entry)
 {
+    bool first;
     {
         std::lock_guard<std::mutex> l(m_mutex);
         if (int(m_entries.size()) >= kMaxQueued) {
             ++m_dropped;
             return;
         }
+        first = m_entries.empty();
         m_entries.push_back(std::move(entry));
     }
-    m_wake.notify_one();
+    // The writer waits only for an empty queue to fill: waking it for every entry cost the
+    // producers a system call each.
+    if (first)
+        m_wake.notify_one();
 }
 
 void KLogThread::enqueue(const QString& category, const QString& text, KLogLevel level)
