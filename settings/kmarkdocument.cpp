@@ -18,6 +18,7 @@
 
 #include <future>
 #include <mutex>
+#include <system_error>
 
 namespace {
 
@@ -85,6 +86,16 @@ void keepDamaged(const QString& path, bool damaged)
 
 // Any thread: no message, no shared state.
 bool writeText(const QString& path, const QJsonObject& top) { return ov::saveWhole(path, ov::indentedJson(top)); }
+
+// On a thread of its own; without a thread to be had, when its result is asked for.
+std::future<bool> writeAside(const QString& path, const QJsonObject& top)
+{
+    try {
+        return std::async(std::launch::async, [&path, &top] { return writeText(path, top); });
+    } catch (const std::system_error&) {
+        return std::async(std::launch::deferred, [&path, &top] { return writeText(path, top); });
+    }
+}
 
 void reportSave(bool saved, const QString& path, const QString& success)
 {
@@ -208,8 +219,8 @@ bool KMarkDocument::savePara()
     keepDamaged(mainPath, oldMain.damaged);
     keepDamaged(splitPath, splitRead.damaged);
     keepDamaged(caliPath, caliRead.damaged);
-    auto splitWrite = std::async(std::launch::async, [&] { return writeText(splitPath, split); });
-    auto caliWrite = std::async(std::launch::async, [&] { return writeText(caliPath, cali); });
+    auto splitWrite = writeAside(splitPath, split);
+    auto caliWrite = writeAside(caliPath, cali);
     const bool mainSaved = writeText(mainPath, top);
     const bool splitSaved = splitWrite.get();
     const bool caliSaved = caliWrite.get();
