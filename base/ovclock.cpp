@@ -58,12 +58,8 @@ QDateTime Clock::now() const
 
 QDateTime Clock::stampNow() const
 {
-    bool real;
-    {
-        std::lock_guard<std::mutex> l(m_mutex);
-        real = m_mode == Mode::Real;
-    }
-    return real ? localStampAt(QDateTime::currentMSecsSinceEpoch()) : now();
+    // No lock on the way of every stamp: the mode is read on its own.
+    return m_real.load() ? localStampAt(QDateTime::currentMSecsSinceEpoch()) : now();
 }
 
 namespace {
@@ -144,6 +140,7 @@ void Clock::setReal()
     const qint64 logical = steadyMs();
     std::lock_guard<std::mutex> l(m_mutex);
     m_mode = Mode::Real;
+    m_real.store(true);
     m_factor = 1.0;
     m_realBase = realSteadyMs();
     m_logicalBase = logical;
@@ -155,6 +152,7 @@ void Clock::setScaled(double factor)
     const QDateTime wall = now();
     std::lock_guard<std::mutex> l(m_mutex);
     m_mode = Mode::Scaled;
+    m_real.store(false);
     m_factor = factor > 0 ? factor : 1.0;
     m_realBase = realSteadyMs();
     m_logicalBase = logical;
@@ -166,6 +164,7 @@ void Clock::setDriven(const QDateTime& start)
     const qint64 logical = steadyMs();
     std::lock_guard<std::mutex> l(m_mutex);
     m_mode = Mode::Driven;
+    m_real.store(false);
     m_logicalBase = logical;
     m_wallBase = start;
 }

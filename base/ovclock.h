@@ -50,6 +50,7 @@ private:
 
     mutable std::mutex m_mutex;
     Mode m_mode = Mode::Real;
+    std::atomic<bool> m_real{true}; // m_mode == Real, readable without the lock
     double m_factor = 1.0;
     qint64 m_realBase = 0;    // real steady ms when the mode was set
     qint64 m_logicalBase = 0; // logical steady ms at that moment

@@ -11,10 +11,14 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -57,8 +61,8 @@ void BM_HandlerPerMessage(benchmark::State& state)
 }
 BENCHMARK(BM_HandlerPerMessage)->Threads(kThreads)->Iterations(kMessages / kThreads)->UseRealTime();
 
-// Writer throughput side by side: `n` messages from four threads through the handler until the
-// last is in the day's file, against the same lines stamped and appended through one buffered
+// Writer throughput side by side: `n` messages from four threads through the handler (the
+// writer running) until the last is in the day's file, against the same lines stamped and appended through one buffered
 // QFile. Each message text is numbered by its thread, so the check sees every line arrive and
 // each thread's lines in the order it issued them.
 struct LogInput {
@@ -70,9 +74,13 @@ struct LogInput {
                 list << QStringLiteral("钻孔 线程 %1 第 %2 孔完成, x=123.456 y=-78.900").arg(t).arg(i);
             texts << list;
         }
+        for (const QStringList& list : texts)
+            for (const QString& text : list)
+                bytes += 26 + text.toUtf8().size() + 1; // stamp, text, line end
         peerPath = appDir().path() + QStringLiteral("/baseline.txt");
     }
     QList<QStringList> texts;
+    qint64 bytes = 0;
     QString peerPath;
 };
 
@@ -81,21 +89,82 @@ QString dayFile()
     return KLogThread::logDir() + QLatin1Char('/') + QDate::currentDate().toString("yyyy-MM-dd") + ".txt";
 }
 
+// Four threads that live on, as the program's threads do, and issue their lists of messages
+// once per round.
+class Producers {
+public:
+    Producers()
+    {
+        for (int t = 0; t < kThreads; ++t)
+            m_threads.emplace_back([this, t] { loop(t); });
+    }
+    ~Producers()
+    {
+        {
+            std::lock_guard<std::mutex> l(m_mutex);
+            m_quit = true;
+        }
+        m_wake.notify_all();
+        for (auto& t : m_threads)
+            t.join();
+    }
+    // Returns once every thread has issued its list.
+    void round(const LogInput& in)
+    {
+        std::unique_lock<std::mutex> l(m_mutex);
+        m_input = &in;
+        m_done = 0;
+        ++m_round;
+        m_wake.notify_all();
+        m_finished.wait(l, [this] { return m_done == kThreads; });
+    }
+
+private:
+    void loop(int t)
+    {
+        const QMessageLogContext ctx;
+        long seen = 0;
+        for (;;) {
+            const LogInput* in;
+            {
+                std::unique_lock<std::mutex> l(m_mutex);
+                m_wake.wait(l, [&] { return m_quit || m_round != seen; });
+                if (m_quit)
+                    return;
+                seen = m_round;
+                in = m_input;
+            }
+            for (const QString& text : in->texts[t])
+                KLogRecord::messageHandler(QtInfoMsg, ctx, text);
+            std::lock_guard<std::mutex> l(m_mutex);
+            if (++m_done == kThreads)
+                m_finished.notify_one();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_finished;
+    std::vector<std::thread> m_threads;
+    const LogInput* m_input = nullptr;
+    long m_round = 0;
+    int m_done = 0;
+    bool m_quit = false;
+};
+
+// The writer runs on as in the program; a run ends when the day's file holds every line.
 void oursWrite(const LogInput& in)
 {
+    static Producers producers;
+    if (!KLogThread::ins()->isRunning()) {
+        KLogThread::ins()->setStopFlag(false);
+        KLogThread::ins()->start(QThread::LowPriority);
+    }
     clearLogs();
-    const QMessageLogContext ctx;
-    KLogThread::ins()->setStopFlag(false);
-    KLogThread::ins()->start(QThread::LowPriority);
-    std::vector<std::thread> producers;
-    for (const QStringList& list : in.texts)
-        producers.emplace_back([&ctx, &list] {
-            for (const QString& text : list)
-                KLogRecord::messageHandler(QtInfoMsg, ctx, text);
-        });
-    for (auto& p : producers)
-        p.join();
-    KLogThread::ins()->stopAndWait(60000);
+    producers.round(in);
+    const QString path = dayFile();
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (QFileInfo(path).size() < in.bytes && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::microseconds(20));
 }
 
 void peerWrite(const LogInput& in)
