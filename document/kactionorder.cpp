@@ -30,7 +30,6 @@
 #include <boost/iterator/function_output_iterator.hpp>
 #include <cmath>
 #include <limits>
-#include <unordered_set>
 #include <utility>
 
 namespace bgi = boost::geometry::index;
@@ -233,8 +232,16 @@ private:
     std::vector<Node> m_nodes;
 };
 
-// A sort's working list. A vector: a list of shared handles would allocate a node for each.
-using Work = std::vector<KEntityHandle>;
+// One entry of a sort's working list: the entity and, for a stored entity that the sort keeps,
+// its place in the selection (-1: a clone, a rebuilt group or a reversed copy).
+struct Slot {
+    KEntityHandle e;
+    int kept = -1;
+    KEntity* operator->() const { return e.data(); }
+    KEntity& operator*() const { return *e; }
+};
+// A vector: a list of shared handles would allocate a node for each.
+using Work = std::vector<Slot>;
 
 // The nearest chain over [first, last) of the list, in place.
 void chainRange(Work& list, size_t first, size_t last, QPointF& chain, bool noReverse)
@@ -278,7 +285,7 @@ void chainRange(Work& list, size_t first, size_t last, QPointF& chain, bool noRe
             out.push_back(std::move(list[first + i]));
             chain = ends[i];
         } else {
-            out.push_back(list[first + i]->reversed());
+            out.push_back(Slot{list[first + i]->reversed(), -1});
             chain = starts[i];
         }
     }
@@ -374,8 +381,8 @@ std::vector<KIndexBox> boxesOf(const Work& list)
 {
     std::vector<KIndexBox> boxes;
     boxes.reserve(list.size());
-    for (const KEntityHandle& e : list)
-        boxes.push_back(boxOf(e));
+    for (const Slot& e : list)
+        boxes.push_back(boxOf(e.e));
     return boxes;
 }
 
@@ -383,22 +390,30 @@ std::vector<KIndexBox> boxesOf(const Work& list)
 
 void orderByNearestChain(QList<KEntityHandle>& stretch, QPointF& chain, bool noReverse)
 {
-    Work list(stretch.begin(), stretch.end());
+    Work list;
+    list.reserve(size_t(stretch.size()));
+    for (const KEntityHandle& e : stretch)
+        list.push_back(Slot{e, -1});
     chainRange(list, 0, list.size(), chain, noReverse);
-    stretch = QList<KEntityHandle>(list.begin(), list.end());
+    stretch.clear();
+    for (const Slot& e : list)
+        stretch << e.e;
 }
 
 QList<KEntityHandle> nestInnerFirst(const QList<KEntityHandle>& list)
 {
     if (list.size() < 2)
         return list;
-    const Work work(list.begin(), list.end());
+    Work work;
+    work.reserve(size_t(list.size()));
+    for (const KEntityHandle& e : list)
+        work.push_back(Slot{e, -1});
     std::vector<int> rank;
     const std::vector<int> order = nestOrder(boxesOf(work), &rank);
     QList<KEntityHandle> out;
     out.reserve(list.size());
     for (int i : order)
-        out << work[size_t(i)];
+        out << work[size_t(i)].e;
     for (size_t i = 0; i < work.size(); ++i)
         work[i]->setOrderIndex(rank[i]);
     return out;
@@ -435,7 +450,7 @@ void sweep(Work& list, Sweep s, bool noReverse)
     if (list.empty())
         return;
     Bounds u{list[0]->minX(), list[0]->minY(), list[0]->maxX(), list[0]->maxY()};
-    for (const KEntityHandle& e : list) {
+    for (const Slot& e : list) {
         u.minX = std::min(u.minX, e->minX());
         u.minY = std::min(u.minY, e->minY());
         u.maxX = std::max(u.maxX, e->maxX());
@@ -494,8 +509,8 @@ bool keptBySort(const KEntity& e)
 void KActionDispatch::sortSelected(int rule)
 {
     KDrawingDocument* doc = KDrawingDocument::ins();
-    const QList<KEntityHandle> selected = doc->selectedOrderedEntities();
-    if (selected.isEmpty())
+    const std::vector<KEntityHandle> selected = doc->selectedInOrder();
+    if (selected.empty())
         return;
     const KUserSetting* us = KUserSetting::ins();
     const bool noReverse = us->sortNoReverse();
@@ -504,25 +519,23 @@ void KActionDispatch::sortSelected(int rule)
     // for its undo (what cloning them was for). Those whose paths are not built yet are
     // built by the steps below; what they held before goes back into them before the push.
     Work working;
-    working.reserve(size_t(selected.size()));
-    std::unordered_set<const KEntity*> kept;
-    kept.reserve(size_t(selected.size()));
+    working.reserve(selected.size());
     std::vector<std::pair<KEntity*, KEntityState>> unbuilt;
-    for (const KEntityHandle& e : selected) {
+    for (size_t i = 0; i < selected.size(); ++i) {
+        const KEntityHandle& e = selected[i];
         if (e->type() == KEntity::GROUP) {
             QList<KEntityHandle> members;
             for (const KEntityHandle& m : static_cast<const KEntityGroup&>(*e).children())
                 members << m->clone();
             const KEntityHandle group(new KEntityGroup(nestInnerFirst(members)));
             e->copyAttributesTo(group);
-            working.push_back(group);
+            working.push_back(Slot{group, -1});
         } else if (keptBySort(*e)) {
-            kept.insert(e.data());
             if (e->isPathDirty())
                 unbuilt.emplace_back(e.data(), e->state());
-            working.push_back(e);
+            working.push_back(Slot{e, int(i)});
         } else {
-            working.push_back(e->clone());
+            working.push_back(Slot{e->clone(), -1});
         }
     }
     switch (rule) {
@@ -540,7 +553,7 @@ void KActionDispatch::sortSelected(int rule)
     case SortInToOut: sweep(working, Sweep::InToOut, noReverse); break;
     case SortOutToIn: sweep(working, Sweep::OutToIn, noReverse); break;
     }
-    const auto byLayer = [](const KEntityHandle& a, const KEntityHandle& b) { return a->layer() < b->layer(); };
+    const auto byLayer = [](const Slot& a, const Slot& b) { return a->layer() < b->layer(); };
     if (us->sortByLayer() && !std::is_sorted(working.begin(), working.end(), byLayer))
         std::stable_sort(working.begin(), working.end(), byLayer);
     const std::vector<int> nested = nestOrder(boxesOf(working), nullptr);
@@ -548,27 +561,26 @@ void KActionDispatch::sortSelected(int rule)
     QList<KEntityHandle> added;
     std::vector<KStateExchange> restated;
     restated.reserve(working.size());
-    std::unordered_set<const KEntity*> stays;
-    stays.reserve(working.size());
+    std::vector<char> stays(selected.size(), 0);
     for (size_t k = 0; k < nested.size(); ++k) {
-        const KEntityHandle& e = working[size_t(nested[k])];
+        const Slot& slot = working[size_t(nested[k])];
         const int number = n + 1 + int(k);
-        if (kept.count(e.data())) {
-            KEntityState s = e->cloneState();
+        if (slot.kept >= 0) {
+            KEntityState s = slot->cloneState();
             s.orderIndex = number;
-            restated.push_back(KStateExchange{e, std::move(s)});
-            stays.insert(e.data());
+            restated.push_back(KStateExchange{slot.e, std::move(s)});
+            stays[size_t(slot.kept)] = 1;
         } else {
-            e->setOrderIndex(number);
-            added << e;
+            slot->setOrderIndex(number);
+            added << slot.e;
         }
     }
     for (auto& u : unbuilt)
         u.first->exchangeState(u.second);
     QList<KEntityHandle> removed;
-    for (const KEntityHandle& e : selected)
-        if (!stays.count(e.data()))
-            removed << e;
+    for (size_t i = 0; i < selected.size(); ++i)
+        if (!stays[i])
+            removed << selected[i];
     push(new KModifyEntityCommand(removed, added, std::move(restated), tr("编辑")));
 }
 

@@ -401,24 +401,27 @@ std::vector<const KEntityHandle*> KDrawingDocument::sortedByOrder() const
     return out;
 }
 
-QList<KEntityHandle> KDrawingDocument::orderedEntities() { return ordered(false); }
-
-QList<KEntityHandle> KDrawingDocument::ordered(bool selectedOnly)
+void KDrawingDocument::inOrder(bool selectedOnly, const std::function<void(const KEntityHandle&)>& take)
 {
     const bool gui = onGuiThread();
     // The GUI thread numbers, so it takes the write lock; others only read.
     QReadLocker r(gui ? nullptr : &m_lock);
     QWriteLocker w(gui ? &m_lock : nullptr);
     const std::vector<const KEntityHandle*> sorted = sortedByOrder();
-    QList<KEntityHandle> out;
-    out.reserve(int(sorted.size()));
     for (size_t i = 0; i < sorted.size(); ++i) {
         const KEntityHandle& e = *sorted[i];
         if (gui)
             e->setOrderIndex(int(i) + 1);
         if (!selectedOnly || e->isSelected())
-            out << e;
+            take(e);
     }
+}
+
+QList<KEntityHandle> KDrawingDocument::orderedEntities()
+{
+    QList<KEntityHandle> out;
+    out.reserve(count());
+    inOrder(false, [&out](const KEntityHandle& e) { out << e; });
     return out;
 }
 
@@ -433,7 +436,19 @@ QHash<const KEntity*, int> KDrawingDocument::orderNumbers() const
     return numbers;
 }
 
-QList<KEntityHandle> KDrawingDocument::selectedOrderedEntities() { return ordered(true); }
+QList<KEntityHandle> KDrawingDocument::selectedOrderedEntities()
+{
+    QList<KEntityHandle> out;
+    inOrder(true, [&out](const KEntityHandle& e) { out << e; });
+    return out;
+}
+
+std::vector<KEntityHandle> KDrawingDocument::selectedInOrder()
+{
+    std::vector<KEntityHandle> out;
+    inOrder(true, [&out](const KEntityHandle& e) { out.push_back(e); });
+    return out;
+}
 
 int KDrawingDocument::flattenCount() const
 {

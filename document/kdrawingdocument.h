@@ -67,6 +67,8 @@ public:
     // By ascending order index; on the GUI thread the entities are then numbered 1..n.
     QList<KEntityHandle> orderedEntities();
     QList<KEntityHandle> selectedOrderedEntities();
+    // The same in a vector: no list node for each of a large selection.
+    std::vector<KEntityHandle> selectedInOrder();
     // The number 1..n each entity would get from that numbering, without writing it: what
     // the view shows. Any thread.
     QHash<const KEntity*, int> orderNumbers() const;
@@ -117,7 +119,9 @@ private:
     void showSelectionOnPartsOfLayer(int layer);
     // Pointers into the index, by ascending order index; under a lock.
     std::vector<const KEntityHandle*> sortedByOrder() const;
-    QList<KEntityHandle> ordered(bool selectedOnly);
+    // Numbers the entities 1..n by order index on the GUI thread and hands them over in
+    // that order (only the selected ones when asked).
+    void inOrder(bool selectedOnly, const std::function<void(const KEntityHandle&)>& take);
     QPointF nearest(const QPointF& p, bool selectedOnly) const;
     QPointF snap(const QPointF& p, bool selectedOnly) const;
     bool crossing(const KEntityHandle& entity, double x0, double y0, double x1, double y1, double tol) const;
