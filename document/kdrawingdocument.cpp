@@ -6,6 +6,7 @@
 #include "document/kdxffile.h"
 #include "entity/cutpathconversions.h"
 #include "entity/entityexplosion.h"
+#include "entity/kentityenvironment.h"
 #include "entity/kentitygroup.h"
 #include "settings/kusersetting.h"
 #include "settings/layers.h"
@@ -408,12 +409,18 @@ void KDrawingDocument::inOrder(bool selectedOnly, const std::function<void(const
     QReadLocker r(gui ? nullptr : &m_lock);
     QWriteLocker w(gui ? &m_lock : nullptr);
     const std::vector<const KEntityHandle*> sorted = sortedByOrder();
+    // KEntity::isSelected, with the frozen table read once and not for each entity.
+    const QVector<bool> frozen = KEntityEnvironment::ins()->layerFrozen();
     for (size_t i = 0; i < sorted.size(); ++i) {
         const KEntityHandle& e = *sorted[i];
         if (gui)
             e->setOrderIndex(int(i) + 1);
-        if (!selectedOnly || e->isSelected())
-            take(e);
+        if (selectedOnly) {
+            const int layer = e->layer();
+            if (!(e->flags() & KEntity::Selected) || (layer < frozen.size() && frozen[layer]))
+                continue;
+        }
+        take(e);
     }
 }
 

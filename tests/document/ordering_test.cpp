@@ -101,6 +101,18 @@ TEST_F(OrderTest, SortFramePushesOneEditBehindTheUnselectedAndUndoes)
     EXPECT_EQ(doc()->entities().size(), 3);
     EXPECT_EQ(orderOf(es), (QList<int>{0, 1, 2}));
     EXPECT_TRUE(doc()->orderedEntities().first() == es[0]); // the very entity, untouched
+
+    // A selected entity on a frozen layer is not part of the selection.
+    hub()->clear();
+    const KEntityHandle frozen = line(20, 0, 21, 0, 4);
+    doc()->addEntity(frozen);
+    frozen->setOrderIndex(0);
+    doc()->setEntityFlag(frozen, KEntity::Selected, true);
+    KDrawingDocument::setLayerFrozen(4, true);
+    EXPECT_EQ(doc()->selectedOrderedEntities(), QList<KEntityHandle>{es[0]});
+    hub()->sortNearest();
+    EXPECT_TRUE(doc()->orderedEntities().first() == frozen);
+    KDrawingDocument::setLayerFrozen(4, false);
 }
 
 namespace {
