@@ -142,7 +142,9 @@ ApplicationWindow {
     // window and the login window draw first; whatever reaches a dialog goes through
     // DialogAccess.js, which finishes a load still under way. `withWindow` loads a dialog with
     // the window itself: the login window that start-up opens, and the dialogs that the cards,
-    // the PLC or the hub open or feed by signal (a signal before the load would be lost).
+    // the PLC or the hub open or feed by signal (a signal before the load would be lost), and
+    // those whose grids place repeated rows by number (a row made in the background meets the
+    // grid before its number is set, and the grid warns of a taken cell).
     component DialogLoader: Loader {
         property string file
         property bool withWindow: false
@@ -152,7 +154,7 @@ ApplicationWindow {
 
     DialogLoader { objectName: "connectorLoader"; file: "Connector.qml"; withWindow: true }
     DialogLoader { id: id_EditCCurseCharDialog; objectName: "id_EditCCurseCharDialog"; file: "EditCurseChart.qml" }
-    DialogLoader { id: id_cardConfig; objectName: "id_cardConfig"; file: "CardConfigDialog.qml" }
+    DialogLoader { id: id_cardConfig; objectName: "id_cardConfig"; file: "CardConfigDialog.qml"; withWindow: true }
     DialogLoader { id: id_PowerFreqDialog; objectName: "id_PowerFreqDialog"; file: "PowerFreqDialog.qml" }
     DialogLoader { id: id_JOGMotion; objectName: "id_JOGMotion"; file: "JOGMotionDialog.qml" }
     DialogLoader { id: id_galvoSplitBlock; objectName: "id_galvoSplitBlock"; file: "GalvoSplitBlock.qml" }
@@ -181,7 +183,7 @@ ApplicationWindow {
     DialogLoader { id: id_imageSettingDialog; objectName: "id_imageSettingDialog"; file: "ImageSettingDialog.qml" }
     DialogLoader { id: id_imageSettingDialog2; objectName: "id_imageSettingDialog2"; file: "ImageSettingDialog2.qml" }
     DialogLoader { id: id_markSettingDialog; objectName: "id_markSettingDialog"; file: "MarkSettingDialog.qml" }
-    DialogLoader { id: id_markConfigDialog; objectName: "id_markConfigDialog"; file: "MarkConfigDialog.qml" }
+    DialogLoader { id: id_markConfigDialog; objectName: "id_markConfigDialog"; file: "MarkConfigDialog.qml"; withWindow: true }
     DialogLoader { id: id_markingDialog; objectName: "id_markingDialog"; file: "MarkingDialog.qml"; withWindow: true }
     DialogLoader { id: id_DatumSettingDialog; objectName: "id_DatumSettingDialog"; file: "DatumSettingDialog.qml" }
     DialogLoader { id: id_ParameterLibraryDialog; objectName: "id_ParameterLibraryDialog"; file: "ParameterLibraryDialog.qml" }
@@ -196,7 +198,7 @@ ApplicationWindow {
     DialogLoader { id: id_fly2DCut; objectName: "id_fly2DCut"; file: "Fly2DCutDialog.qml" }
     DialogLoader { id: id_drillProcessParameter; objectName: "id_drillProcessParameter"; file: "DrillParameter.qml" }
     DialogLoader { id: id_moreCardWindow; objectName: "id_moreCardWindow"; file: "MoreCardWindow.qml" }
-    DialogLoader { id: id_jOGMotionMultiDialog; objectName: "id_jOGMotionMultiDialog"; file: "JOGMotionMultiDialog.qml" }
+    DialogLoader { id: id_jOGMotionMultiDialog; objectName: "id_jOGMotionMultiDialog"; file: "JOGMotionMultiDialog.qml"; withWindow: true }
     DialogLoader { id: id_PLCConnectDialog; objectName: "id_PLCConnectDialog"; file: "PLCConnectDialog.qml" }
     DialogLoader { id: id_feedingDialog; objectName: "id_feedingDialog"; file: "feedingDialog.qml" }
     DialogLoader { id: id_seekErrorDialog; objectName: "id_seekErrorDialog"; file: "SeekErrorDialog.qml"; withWindow: true }
