@@ -3,7 +3,6 @@
 #include "base/kcallrecorder.h"
 #include "base/ovclock.h"
 #include "document/kdrawingdocument.h"
-#include "document/kdrawingview.h"
 #include "marking/kcutter.h"
 #include "marking/kmarkaction.h"
 #include "marking/kmarkscan.h"
@@ -154,13 +153,14 @@ void KMarkProcess::runBuiltElsewhere(const QString& k)
 void KMarkProcess::markDrawing()
 {
     const bool selectedOnly = KUserSetting::ins()->onlyCutSelected();
-    const int count = selectedOnly ? KDrawingView::ins()->selectedCount() : KDrawingView::ins()->entitiesCount();
-    if (count == 0) {
+    // The run counts what it takes from the store: the view's counts are those of its last
+    // paint, 0 for a drawing opened just before the start.
+    const QList<KEntityHandle> list =
+        selectedOnly ? KDrawingDocument::ins()->selectedOrderedEntities() : KDrawingDocument::ins()->orderedEntities();
+    if (list.isEmpty()) {
         qInfo().noquote() << QStringLiteral("没有加工数据");
         return;
     }
-    const QList<KEntityHandle> list =
-        selectedOnly ? KDrawingDocument::ins()->selectedOrderedEntities() : KDrawingDocument::ins()->orderedEntities();
     if (stopped())
         return;
     resetBuffers();

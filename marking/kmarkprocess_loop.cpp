@@ -4,7 +4,6 @@
 #include "base/ovclock.h"
 #include "document/kactiondispatch.h"
 #include "document/kdrawingdocument.h"
-#include "document/kdrawingview.h"
 #include "entity/entityexplosion.h"
 #include "marking/kcutter.h"
 #include "marking/klaserlines.h"
@@ -207,10 +206,10 @@ void KMarkProcess::test4Mark()
     if (runHooks().preparePlc)
         runHooks().preparePlc();
     const bool selectedOnly = KUserSetting::ins()->onlyCutSelected();
-    const int count = selectedOnly ? KDrawingView::ins()->selectedCount() : KDrawingView::ins()->entitiesCount();
+    // Counted from the store, as the marking run does.
     const QList<KEntityHandle> list =
         selectedOnly ? KDrawingDocument::ins()->selectedOrderedEntities() : KDrawingDocument::ins()->orderedEntities();
-    if (count == 0) {
+    if (list.isEmpty()) {
         qInfo().noquote() << QStringLiteral("没有加工数据");
         return;
     }

@@ -2,7 +2,6 @@
 // the marking of an entity list in the dynamic Z mode.
 #include "base/ovclock.h"
 #include "document/kdrawingdocument.h"
-#include "document/kdrawingview.h"
 #include "marking/kcutter.h"
 #include "marking/kmarkconversions.h"
 #include "marking/kmarkprocess.h"
@@ -75,13 +74,13 @@ void KMarkProcess::dzAxisModelMark()
 {
     qInfo().noquote() << QStringLiteral("动态Z轴测试启动加工");
     const bool selectedOnly = KUserSetting::ins()->onlyCutSelected();
-    const int count = selectedOnly ? KDrawingView::ins()->selectedCount() : KDrawingView::ins()->entitiesCount();
-    if (count == 0) {
+    // Counted from the store, as the marking run does.
+    QList<KEntityHandle> list =
+        selectedOnly ? KDrawingDocument::ins()->selectedOrderedEntities() : KDrawingDocument::ins()->orderedEntities();
+    if (list.isEmpty()) {
         qInfo().noquote() << QStringLiteral("没有加工数据");
         return;
     }
-    QList<KEntityHandle> list =
-        selectedOnly ? KDrawingDocument::ins()->selectedOrderedEntities() : KDrawingDocument::ins()->orderedEntities();
     KMarkRun run;
     run.markMode = QStringLiteral("DZAxisModelMark");
     run.nullCut = m_dryRun;

@@ -407,7 +407,8 @@ TEST_F(ProcessPeer, EachKindRunsWhatItsOwnerHandedIt)
 TEST_F(ProcessPeer, MarkingTheDrawing)
 {
     KDrawingDocument::ins()->addEntity(KEntityHandle(new KEntityLine(0, 0, 1, 0)));
-    KDrawingView::ins()->setEntitiesCount(1);
+    // The view has not painted since: its counts are still 0, the run counts the store.
+    KDrawingView::ins()->setEntitiesCount(0);
     KDrawingView::ins()->setSelectedCount(0);
     KUserSetting::ins()->setOnlyCutSelected(true);
     motiontest::LogCapture log;
