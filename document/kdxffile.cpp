@@ -33,6 +33,7 @@
 #include <dxflib/dl_creationadapter.h>
 #include <dxflib/dl_dxf.h>
 #include <istream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -223,9 +224,9 @@ public:
         finishSpline();
     }
 
-    // The index entries of the collected entities in cutting order, with layer and order index
-    // set; the groups are emptied as they are handed out.
-    std::vector<KIndexEntry> addToDocument();
+    // The index of the collected entities, each with its layer and its order index in cutting
+    // order; the groups are emptied as they are handed over.
+    KEntityIndex addToDocument();
 
     // What dxflib reported with the entity that follows: its layer and extrusion Z.
     void setCurrent(const std::string& layer, double z)
@@ -256,8 +257,9 @@ private:
     std::string currentBlock;
     QMap<std::string, KDxfBlock> blocks;
     // Node-based: the group of the last layer stays where it is while others are added.
-    std::map<std::string, std::vector<KEntityHandle>> layerGroups;
-    std::vector<KEntityHandle>* lastGroup = nullptr;
+    // Each entity with its box, taken while the entity is at hand on the import's thread.
+    std::map<std::string, std::vector<KIndexEntry>> layerGroups;
+    std::vector<KIndexEntry>* lastGroup = nullptr;
     std::string lastLayer;
     QList<KPolylineVertex> vertices;
     bool closed = false;
@@ -296,7 +298,7 @@ void KDxfImport::collect(const KEntityHandle& e, const std::string& layer)
         lastGroup = &layerGroups[layer];
         lastLayer = layer;
     }
-    lastGroup->push_back(e);
+    lastGroup->emplace_back(e->minX(), e->minY(), e->maxX(), e->maxY(), e);
 }
 
 void KDxfImport::finishPolyline()
@@ -459,27 +461,40 @@ void KDxfImport::addInsert(const DL_InsertData& d)
     }
 }
 
-std::vector<KIndexEntry> KDxfImport::addToDocument()
+KEntityIndex KDxfImport::addToDocument()
 {
     std::size_t total = 0;
     for (const auto& group : layerGroups)
         total += group.second.size();
-    std::vector<KIndexEntry> out;
-    out.reserve(total);
-    int order = 1;
-    // One pass over the entities: numbered and boxed while they are at hand.
+    std::vector<KIndexEntry> entries;
+    entries.reserve(total);
+    std::vector<std::pair<std::size_t, int>> layers; // where each group ends, its layer
     for (auto& [name, group] : layerGroups) {
         const int layer = KDrawingDocument::ins()->layerIndex(QString::fromUtf8(name.c_str()));
-        for (KEntityHandle& e : group) {
-            e->setLayer(layer);
-            e->setOrderIndex(order++);
-            out.emplace_back(e->minX(), e->minY(), e->maxX(), e->maxY(), KEntityHandle());
-            out.back().handle.swap(e);
-        }
-        std::vector<KEntityHandle>().swap(group);
+        std::move(group.begin(), group.end(), std::back_inserter(entries));
+        std::vector<KIndexEntry>().swap(group);
+        layers.emplace_back(entries.size(), layer);
     }
     lastGroup = nullptr;
-    return out;
+    // The entities are numbered on a second thread while the index is packed: the packing
+    // moves handles and boxes, the numbering writes the entities; neither reads what the other
+    // writes.
+    std::vector<KEntity*> numbered(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        numbered[i] = entries[i].handle.data();
+    std::thread numbering([&numbered, &layers] {
+        std::size_t i = 0;
+        for (const auto& [end, layer] : layers)
+            for (; i < end; ++i) {
+                numbered[i]->setLayer(layer);
+                numbered[i]->setOrderIndex(int(i) + 1);
+            }
+    });
+    struct Join {
+        std::thread& t;
+        ~Join() { t.join(); }
+    } join{numbering};
+    return KEntityIndex(std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
 }
 
 // ---- The parse and the import side by side
@@ -958,9 +973,9 @@ bool isBinaryDxf(const QString& path)
 
 void setDxfEntityCap(qint64 cap) { entityCap() = cap; }
 
-bool readDxfFile(const QString& path, std::vector<KIndexEntry>* entries)
+bool readDxfFile(const QString& path, KEntityIndex* index)
 {
-    entries->clear();
+    index->clear();
     if (isBinaryDxf(path)) {
         qWarning().noquote() << QCoreApplication::translate("KDxfImport", "不能读取二进制DXF文件，请另存为文本DXF: %1")
                                     .arg(QFileInfo(path).fileName());
@@ -987,7 +1002,8 @@ bool readDxfFile(const QString& path, std::vector<KIndexEntry>* entries)
                                     .arg(ov::geo::kDrawingLimit, 0, 'g');
     if (!read || import.failed || text.sections() == 0)
         return false;
-    *entries = import.addToDocument();
+    KEntityIndex made = import.addToDocument();
+    index->swap(made);
     return true;
 }
 
