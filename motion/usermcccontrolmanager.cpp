@@ -108,7 +108,9 @@ void MotionState::pass()
             const int code = ok ? UserMccControlManager::laserStatusCode(reply) : -1;
             v->setLaserStatus(laser, code);
             if (code != UserMccControlManager::kLaserRunning)
-                warnings << QStringLiteral("激光器%1%2!").arg(laser).arg(UserMccControlManager::laserStatusText(code));
+                warnings << QCoreApplication::translate("UserMccControlManager", "激光器%1%2!")
+                                .arg(laser)
+                                .arg(UserMccControlManager::laserStatusText(code));
         }
     }
     QString summary = warnings.join(QString());

@@ -5056,7 +5056,7 @@
     </message>
     <message>
         <source>当前图形的图层是: %1</source>
-        <translation>The current shape's layer is: %1</translation>
+        <translation>The current shape&apos;s layer is: %1</translation>
     </message>
     <message>
         <source>加工至: %1 次，停止加工</source>
@@ -5994,6 +5994,10 @@
     <message>
         <source>保留2</source>
         <translation>Reserved 2</translation>
+    </message>
+    <message>
+        <source>激光器%1%2!</source>
+        <translation>Laser %1: %2! </translation>
     </message>
 </context>
 <context>

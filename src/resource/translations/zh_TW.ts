@@ -5995,6 +5995,10 @@
         <source>保留2</source>
         <translation>保留2</translation>
     </message>
+    <message>
+        <source>激光器%1%2!</source>
+        <translation>雷射器%1%2!</translation>
+    </message>
 </context>
 <context>
     <name>VisionViewDialog</name>
