@@ -215,23 +215,15 @@ void KDrawingDocument::replaceEntities(const QList<KEntityHandle>& entities)
 
 void KDrawingDocument::replaceIndex(std::vector<KIndexEntry>& entries)
 {
+    resetBreakPointFlags();
+    ++m_revision;
     // Packed construction: one pass instead of n inserts. The entries move into the tree: a
     // copy would count every handle up and down again.
     KEntityIndex index(std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
     std::vector<KIndexEntry>().swap(entries);
-    replaceIndex(index);
-}
-
-void KDrawingDocument::replaceIndex(KEntityIndex& index)
-{
-    resetBreakPointFlags();
-    ++m_revision;
-    {
-        QWriteLocker l(&m_lock);
-        m_entityIndex.swap(index);
-        ++m_changes;
-    }
-    KEntityIndex().swap(index); // the old content goes outside the lock
+    QWriteLocker l(&m_lock);
+    m_entityIndex.swap(index);
+    ++m_changes;
 }
 
 void KDrawingDocument::exchangeEntities(const QList<KEntityHandle>& removed, const QList<KEntityHandle>& added)
@@ -622,11 +614,11 @@ bool KDrawingDocument::open(const QString& path)
     previousNames.swap(m_layerNames);
     bool ok = false;
     if (path.endsWith(QLatin1String(".dxf"), Qt::CaseInsensitive)) {
-        KEntityIndex index;
-        ok = readDxfFile(path, &index);
+        std::vector<KIndexEntry> entries;
+        ok = readDxfFile(path, &entries);
         // An import makes no groups and selects nothing: no part has a selection to show.
         if (ok)
-            replaceIndex(index);
+            replaceIndex(entries);
     } else if (path.endsWith(QLatin1String(".ovc"), Qt::CaseInsensitive)) {
         KDrawingFileContent content;
         ok = readDrawingFile(path, content);

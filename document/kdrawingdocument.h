@@ -99,8 +99,6 @@ private:
     KDrawingDocument();
     // Takes the entries (emptied) as the whole new content.
     void replaceIndex(std::vector<KIndexEntry>& entries);
-    // Takes the packed index over and leaves *index empty.
-    void replaceIndex(KEntityIndex& index);
     void resetBreakPointFlags() const;
     void showSelectionOnPartsOfLayer(int layer);
     QList<KEntityHandle> sortedByOrder() const;

@@ -33,7 +33,6 @@
 #include <dxflib/dl_creationadapter.h>
 #include <dxflib/dl_dxf.h>
 #include <istream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -224,9 +223,9 @@ public:
         finishSpline();
     }
 
-    // The index of the collected entities, each with its layer and its order index in cutting
-    // order; the groups are emptied as they are handed over.
-    KEntityIndex addToDocument();
+    // The index entries of the collected entities in cutting order, with layer and order index
+    // set; the groups are emptied as they are handed out.
+    std::vector<KIndexEntry> addToDocument();
 
     // What dxflib reported with the entity that follows: its layer and extrusion Z.
     void setCurrent(const std::string& layer, double z)
@@ -257,9 +256,8 @@ private:
     std::string currentBlock;
     QMap<std::string, KDxfBlock> blocks;
     // Node-based: the group of the last layer stays where it is while others are added.
-    // Each entity with its box, taken while the entity is at hand on the import's thread.
-    std::map<std::string, std::vector<KIndexEntry>> layerGroups;
-    std::vector<KIndexEntry>* lastGroup = nullptr;
+    std::map<std::string, std::vector<KEntityHandle>> layerGroups;
+    std::vector<KEntityHandle>* lastGroup = nullptr;
     std::string lastLayer;
     QList<KPolylineVertex> vertices;
     bool closed = false;
@@ -298,7 +296,7 @@ void KDxfImport::collect(const KEntityHandle& e, const std::string& layer)
         lastGroup = &layerGroups[layer];
         lastLayer = layer;
     }
-    lastGroup->emplace_back(e->minX(), e->minY(), e->maxX(), e->maxY(), e);
+    lastGroup->push_back(e);
 }
 
 void KDxfImport::finishPolyline()
@@ -461,40 +459,27 @@ void KDxfImport::addInsert(const DL_InsertData& d)
     }
 }
 
-KEntityIndex KDxfImport::addToDocument()
+std::vector<KIndexEntry> KDxfImport::addToDocument()
 {
     std::size_t total = 0;
     for (const auto& group : layerGroups)
         total += group.second.size();
-    std::vector<KIndexEntry> entries;
-    entries.reserve(total);
-    std::vector<std::pair<std::size_t, int>> layers; // where each group ends, its layer
+    std::vector<KIndexEntry> out;
+    out.reserve(total);
+    int order = 1;
+    // One pass over the entities: numbered and boxed while they are at hand.
     for (auto& [name, group] : layerGroups) {
         const int layer = KDrawingDocument::ins()->layerIndex(QString::fromUtf8(name.c_str()));
-        std::move(group.begin(), group.end(), std::back_inserter(entries));
-        std::vector<KIndexEntry>().swap(group);
-        layers.emplace_back(entries.size(), layer);
+        for (KEntityHandle& e : group) {
+            e->setLayer(layer);
+            e->setOrderIndex(order++);
+            out.emplace_back(e->minX(), e->minY(), e->maxX(), e->maxY(), KEntityHandle());
+            out.back().handle.swap(e);
+        }
+        std::vector<KEntityHandle>().swap(group);
     }
     lastGroup = nullptr;
-    // The entities are numbered on a second thread while the index is packed: the packing
-    // moves handles and boxes, the numbering writes the entities; neither reads what the other
-    // writes.
-    std::vector<KEntity*> numbered(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        numbered[i] = entries[i].handle.data();
-    std::thread numbering([&numbered, &layers] {
-        std::size_t i = 0;
-        for (const auto& [end, layer] : layers)
-            for (; i < end; ++i) {
-                numbered[i]->setLayer(layer);
-                numbered[i]->setOrderIndex(int(i) + 1);
-            }
-    });
-    struct Join {
-        std::thread& t;
-        ~Join() { t.join(); }
-    } join{numbering};
-    return KEntityIndex(std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
+    return out;
 }
 
 // ---- The parse and the import side by side
@@ -973,9 +958,9 @@ bool isBinaryDxf(const QString& path)
 
 void setDxfEntityCap(qint64 cap) { entityCap() = cap; }
 
-bool readDxfFile(const QString& path, KEntityIndex* index)
+bool readDxfFile(const QString& path, std::vector<KIndexEntry>* entries)
 {
-    index->clear();
+    entries->clear();
     if (isBinaryDxf(path)) {
         qWarning().noquote() << QCoreApplication::translate("KDxfImport", "不能读取二进制DXF文件，请另存为文本DXF: %1")
                                     .arg(QFileInfo(path).fileName());
@@ -1002,8 +987,7 @@ bool readDxfFile(const QString& path, KEntityIndex* index)
                                     .arg(ov::geo::kDrawingLimit, 0, 'g');
     if (!read || import.failed || text.sections() == 0)
         return false;
-    KEntityIndex made = import.addToDocument();
-    index->swap(made);
+    *entries = import.addToDocument();
     return true;
 }
 
