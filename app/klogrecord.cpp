@@ -72,7 +72,7 @@ void KLogRecord::messageHandler(QtMsgType type, const QMessageLogContext&, const
     default: break;
     }
     // Stamped here, when the message is issued.
-    KLogThread::ins()->enqueue(KLogEntry{ov::now(), QStringLiteral("MSG"), text, level});
+    KLogThread::ins()->enqueue(KLogEntry{ov::stampNow(), QStringLiteral("MSG"), text, level});
     if (level == KLogLevel::Fatal)
         KLogThread::ins()->drainNow(); // Qt aborts when this handler returns
 

@@ -11,8 +11,11 @@
 #include "base/steptiming.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QThreadPool>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -36,6 +39,21 @@ void showDuplicateStart(int argc, char** argv)
     QApplication app(argc, argv);
     KPromptService::ins()->box(KPrompt::Information, QString::fromUtf8(kDuplicateCaption),
                                QString::fromUtf8(kDuplicateText), QMessageBox::Ok);
+}
+
+// Ends the process after a shutdown that left the interface's object tree standing. What the
+// skipped destructors and exit handlers would still do outside the process is done here: the
+// work queued on the global thread pool ends (the application object's destructor waits for
+// it) and the stdio buffers (the flying-scan library's log among them) are written out. The
+// rest acts only inside the process: the service objects' destructors join threads that the
+// shutdown has joined already and close files written through line by line, and the interface's
+// destruction handlers only take the C++ views out of the tree.
+[[noreturn]] void endProcess(int code)
+{
+    QThreadPool::globalInstance()->waitForDone();
+    ov::logStepTime("main", QStringLiteral("return"), 0);
+    std::fflush(nullptr);
+    ::_exit(code);
 }
 
 } // namespace
@@ -86,7 +104,12 @@ int ovMain(int argc, char** argv)
         code = (quitOnSignal.requested() && !shell.mainWindowFailed()) ? 0 : shell.exec();
         ov::logStepTime("main", QStringLiteral("execReturned"), 0);
         ov::disarmExitShutdown();
-        code = shell.shutDown(code);
+        // A clipboard the program still owns goes to the clipboard manager when the application
+        // object is destroyed: only then does the process take the long way out.
+        const bool endNow = !QGuiApplication::clipboard()->ownsClipboard();
+        code = shell.shutDown(code, endNow ? OvShell::Teardown::KeepTree : OvShell::Teardown::Full);
+        if (endNow)
+            endProcess(code);
     }
     ov::logStepTime("main", QStringLiteral("return"), 0);
     return code;

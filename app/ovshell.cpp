@@ -133,6 +133,10 @@ void OvShell::startUp(const std::function<void()>& servicesReady)
     record("qmlEngine");
     timer.emplace("shell", QStringLiteral("qmlEngine"));
     m_engine = std::make_unique<QQmlApplicationEngine>();
+    // The interface uses no file selectors ("+name" folders): without the engine's selector every
+    // picture and file the windows load is not first looked up in such folders (a tenth of the
+    // main window's load).
+    m_engine->setUrlInterceptor(nullptr);
     m_engine->addImportPath(ov::appDir() + QStringLiteral("/qml"));
     // Qt.quit() of the interface (the exit entry) first asks to save a changed drawing.
     QObject::disconnect(m_engine.get(), &QQmlEngine::quit, nullptr, nullptr);
@@ -250,6 +254,10 @@ int OvShell::shutDown(int exitCode, Teardown teardown)
     // Database connections and widgets go before the application object.
     record("releaseHolders");
     services.runStop(StopPhase::Release);
+    if (teardown == Teardown::KeepTree) {
+        services.disarmCrashSteps();
+        return exitCode;
+    }
 
     record("destroyEngine");
     {

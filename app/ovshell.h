@@ -29,7 +29,11 @@ public:
     int shutDown(int exitCode);
     // None: everything stopped, saved and joined, nothing torn down, for a process that
     // ends at once from wherever it was (a lost display ends it from inside Qt's calls).
-    enum class Teardown { Full, None };
+    // KeepTree: also the databases and widgets released, only the interface's object tree
+    // (the engine with every window and dialog) left for the end of the process, which then
+    // follows at once: freeing that tree takes longer than the rest of the shutdown and has no
+    // effect outside the process.
+    enum class Teardown { Full, KeepTree, None };
     int shutDown(int exitCode, Teardown teardown);
 
     QQmlApplicationEngine* engine() const { return m_engine.get(); }

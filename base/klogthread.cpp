@@ -28,20 +28,25 @@ KLogThread::~KLogThread()
 
 void KLogThread::enqueue(KLogEntry entry)
 {
+    bool first;
     {
         std::lock_guard<std::mutex> l(m_mutex);
         if (int(m_entries.size()) >= kMaxQueued) {
             ++m_dropped;
             return;
         }
+        first = m_entries.empty();
         m_entries.push_back(std::move(entry));
     }
-    m_wake.notify_one();
+    // The writer waits only for an empty queue to fill: waking it for every entry cost the
+    // producers a system call each.
+    if (first)
+        m_wake.notify_one();
 }
 
 void KLogThread::enqueue(const QString& category, const QString& text, KLogLevel level)
 {
-    enqueue(KLogEntry{ov::now(), category, text, level});
+    enqueue(KLogEntry{ov::stampNow(), category, text, level});
 }
 
 void KLogThread::setStopFlag(bool stop)
@@ -186,7 +191,7 @@ void KLogThread::run()
             m_dropped = 0;
         }
         if (dropped > 0)
-            batch.push_front(KLogEntry{ov::now(), QStringLiteral("MSG"),
+            batch.push_front(KLogEntry{ov::stampNow(), QStringLiteral("MSG"),
                                        QStringLiteral("日志队列已满，丢弃了 %1 条日志").arg(dropped),
                                        KLogLevel::Warning});
         if (!batch.empty()) {

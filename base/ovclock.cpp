@@ -56,6 +56,38 @@ QDateTime Clock::now() const
     return QDateTime::currentDateTime();
 }
 
+QDateTime Clock::stampNow() const
+{
+    // No lock on the way of every stamp: the mode is read on its own.
+    return m_real.load() ? localStampAt(QDateTime::currentMSecsSinceEpoch()) : now();
+}
+
+namespace {
+
+int zoneOffsetAt(qint64 utcMs) { return QDateTime::fromMSecsSinceEpoch(utcMs, Qt::LocalTime).offsetFromUtc(); }
+
+} // namespace
+
+QDateTime localStampAt(qint64 utcMs)
+{
+    constexpr qint64 kQuarter = 15 * 60 * 1000;
+    struct Cache {
+        qint64 start = 1;
+        qint64 end = 0; // empty
+        int offset = 0;
+    };
+    thread_local Cache cache;
+    if (utcMs < cache.start || utcMs >= cache.end) {
+        const qint64 start =
+            utcMs >= 0 ? utcMs / kQuarter * kQuarter : -((-utcMs + kQuarter - 1) / kQuarter) * kQuarter;
+        const int first = zoneOffsetAt(start), last = zoneOffsetAt(start + kQuarter - 1);
+        if (first != last)
+            return QDateTime::fromMSecsSinceEpoch(utcMs, Qt::OffsetFromUTC, zoneOffsetAt(utcMs));
+        cache = Cache{start, start + kQuarter, first};
+    }
+    return QDateTime::fromMSecsSinceEpoch(utcMs, Qt::OffsetFromUTC, cache.offset);
+}
+
 void Clock::sleepMs(qint64 ms)
 {
     if (ms < 0)
@@ -108,6 +140,7 @@ void Clock::setReal()
     const qint64 logical = steadyMs();
     std::lock_guard<std::mutex> l(m_mutex);
     m_mode = Mode::Real;
+    m_real.store(true);
     m_factor = 1.0;
     m_realBase = realSteadyMs();
     m_logicalBase = logical;
@@ -119,6 +152,7 @@ void Clock::setScaled(double factor)
     const QDateTime wall = now();
     std::lock_guard<std::mutex> l(m_mutex);
     m_mode = Mode::Scaled;
+    m_real.store(false);
     m_factor = factor > 0 ? factor : 1.0;
     m_realBase = realSteadyMs();
     m_logicalBase = logical;
@@ -130,6 +164,7 @@ void Clock::setDriven(const QDateTime& start)
     const qint64 logical = steadyMs();
     std::lock_guard<std::mutex> l(m_mutex);
     m_mode = Mode::Driven;
+    m_real.store(false);
     m_logicalBase = logical;
     m_wallBase = start;
 }

@@ -26,6 +26,10 @@ public:
     qint64 steadyMs() const;
     // Local wall-clock time for stamps.
     QDateTime now() const;
+    // The same instant, local date and local time as now(), held as an offset from UTC
+    // (real mode) so that taking it does not go through the C library's zone lookup, which
+    // serialises every thread that stamps; for stamps taken on every message.
+    QDateTime stampNow() const;
     // Sleeps for logical milliseconds. Driven: advances logical time at once.
     void sleepMs(qint64 ms);
     // Converts a logical duration into the real duration an OS wait should use
@@ -46,6 +50,7 @@ private:
 
     mutable std::mutex m_mutex;
     Mode m_mode = Mode::Real;
+    std::atomic<bool> m_real{true}; // m_mode == Real, readable without the lock
     double m_factor = 1.0;
     qint64 m_realBase = 0;    // real steady ms when the mode was set
     qint64 m_logicalBase = 0; // logical steady ms at that moment
@@ -55,6 +60,12 @@ private:
 // Short forms.
 inline qint64 steadyMs() { return Clock::ins().steadyMs(); }
 inline QDateTime now() { return Clock::ins().now(); }
+inline QDateTime stampNow() { return Clock::ins().stampNow(); }
+// The local time at `utcMs` as an offset from UTC. Each thread keeps the zone's offset for the
+// quarter of an hour it last asked about (zone changes fall on quarter hours), so the zone is
+// looked up about twice a quarter of an hour; a quarter whose two ends differ is looked up
+// each time.
+QDateTime localStampAt(qint64 utcMs);
 inline void sleepMs(qint64 ms) { Clock::ins().sleepMs(ms); }
 // Sleeps ms in slices of sliceMs and ends early, returning false, once `stop` is set: a stop
 // ends a long pause within one slice.

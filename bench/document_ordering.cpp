@@ -1,7 +1,8 @@
 // The sort commands on sheets of 1e3, 1e4 and 1e5 closed contours over a 3 m sheet, once in
 // millimetres and once scaled by 1000 (micrometre drawings make a band sweep take 1e6 and more
 // unit steps), against a plain greedy nearest-neighbour order of the same start points (Boost's
-// R-tree): time and total jump length. Then one start-point pick on a drawing of 1e5 leaves.
+// R-tree): time, total jump length and a fingerprint of our order. Then the first sort of a sheet
+// just read, and one start-point pick on a drawing of 1e5 leaves.
 
 // GCC 12 takes the buffer of the R-tree's nearest query for uninitialised; the pragma must
 // come before the headers that hold that code.
@@ -14,7 +15,9 @@
 #include "entity/kentitypolyline.h"
 #include "sidebyside.h"
 
+#include <QByteArray>
 #include <QGuiApplication>
+#include <QHash>
 #include <QLineF>
 #include <QRandomGenerator>
 
@@ -54,6 +57,18 @@ double jumps(const QList<KEntityHandle>& ordered)
     for (int i = 1; i < ordered.size(); ++i)
         total += QLineF(ordered[i - 1]->endPoint(), ordered[i]->startPoint()).length();
     return total;
+}
+
+// The order as a number: the start points in order, hashed, so that two builds' orders can be
+// told apart from the table alone.
+quint32 fingerprint(const QList<KEntityHandle>& ordered)
+{
+    QByteArray bytes;
+    for (const KEntityHandle& e : ordered) {
+        const QPointF p = e->startPoint();
+        bytes.append(reinterpret_cast<const char*>(&p), sizeof p);
+    }
+    return quint32(qHash(bytes));
 }
 
 // What a user would write: repeatedly the nearest remaining start point.
@@ -100,29 +115,47 @@ void registerSorts()
                                  // The check loads the sheet; the timed runs sort the store's selection
                                  // again and again (every sort leaves it selected), so the load is not
                                  // counted as sorting.
-                                 sidebyside::Sized z{[sort] { (KActionDispatch::ins()->*sort)(); },
-                                                     [sheet] { benchmark::DoNotOptimize(greedy(*sheet)); },
-                                                     [load, sort, sheet](std::string& summary) -> std::string {
-                                                         load();
-                                                         (KActionDispatch::ins()->*sort)();
-                                                         const QList<KEntityHandle> ours =
-                                                             KDrawingDocument::ins()->orderedEntities();
-                                                         const QList<KEntityHandle> theirs = greedy(*sheet);
-                                                         if (ours.size() != theirs.size())
-                                                             return "different counts";
-                                                         char buf[96];
-                                                         std::snprintf(buf, sizeof buf, "jumps ours %.4g, greedy %.4g",
-                                                                       jumps(ours), jumps(theirs));
-                                                         summary = buf;
-                                                         return {};
-                                                     },
-                                                     double(n), "contours"};
+                                 sidebyside::Sized z{
+                                     [sort] { (KActionDispatch::ins()->*sort)(); },
+                                     [sheet] { benchmark::DoNotOptimize(greedy(*sheet)); },
+                                     [load, sort, sheet](std::string& summary) -> std::string {
+                                         load();
+                                         (KActionDispatch::ins()->*sort)();
+                                         const QList<KEntityHandle> ours = KDrawingDocument::ins()->orderedEntities();
+                                         const QList<KEntityHandle> theirs = greedy(*sheet);
+                                         if (ours.size() != theirs.size())
+                                             return "different counts";
+                                         char buf[128];
+                                         std::snprintf(buf, sizeof buf, "jumps ours %.4g, greedy %.4g; order #%08x",
+                                                       jumps(ours), jumps(theirs), fingerprint(ours));
+                                         summary = buf;
+                                         return {};
+                                     },
+                                     double(n), "contours"};
                                  return z;
                              },
                              0.05});
         }
     }
 }
+
+// The timed runs above sort a sheet whose paths the previous sort built; the first sort of a
+// sheet just read builds them. One such sort of 1e5 contours, the fresh copies made untimed.
+void BM_SortNearestOfAFreshSheet(benchmark::State& state)
+{
+    const QList<KEntityHandle> sheet = makeSheet(100000, 1.0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        QList<KEntityHandle> fresh;
+        for (const KEntityHandle& e : sheet)
+            fresh << e->clone();
+        KActionDispatch::ins()->clear();
+        KDrawingDocument::ins()->replaceEntities(fresh);
+        state.ResumeTiming();
+        KActionDispatch::ins()->sortNearest();
+    }
+}
+BENCHMARK(BM_SortNearestOfAFreshSheet)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // One start-point pick on a drawing of 1e5 leaves: right after the drawing changed (the index
 // of compensated cutting paths is built for it), and again on the unchanged drawing.

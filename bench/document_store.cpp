@@ -1,6 +1,6 @@
-// The entity store and the ".ovc" file at drawing sizes of 1e5 and 1e6 entities: open and
-// save (the streaming reader and writer against the JSON-object route of the same bytes),
-// index construction, the ordered list, selection and a fit-all paint.
+// The entity store and the ".ovc" file: saving side by side with the JSON-object route at 1e3
+// to 1e5 entities (table at the end); at 1e5 and 1e6 entities opening (the streaming reader
+// against the same route), index construction, the ordered list, selection and a fit-all paint.
 #include "document/kcurvestore.h"
 #include "document/kdrawingdocument.h"
 #include "document/kdrawingfile.h"
@@ -9,6 +9,7 @@
 #include "entity/kentityarc.h"
 #include "entity/kentityline.h"
 #include "settings/kprocessparameter.h"
+#include "sidebyside.h"
 
 #include <QCborMap>
 #include <QCborStreamReader>
@@ -20,10 +21,12 @@
 #include <QJsonArray>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <memory>
 
 namespace {
 
@@ -92,30 +95,62 @@ bool readDrawing(const QString& path)
     return true;
 }
 
-void BM_OvcSave(benchmark::State& state)
+QByteArray fileBytes(const QString& path)
 {
-    load(int(state.range(0)));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(
-            writeDrawingFile(file(int(state.range(0))), KDrawingDocument::ins()->orderedEntities()));
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
-BENCHMARK(BM_OvcSave)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-void BM_OvcSaveJsonRoute(benchmark::State& state)
+// Saving: the writer (the bytes and the whole-file write, temp file and rename) against the
+// bytes alone built through the JSON objects, and against those bytes written through
+// QSaveFile, on the same ordered drawing.
+void addSaveCase(bool peerWrites)
 {
-    load(int(state.range(0)));
-    const QList<KEntityHandle> ordered = KDrawingDocument::ins()->orderedEntities();
-    writeDrawingFile(file(int(state.range(0))), KDrawingDocument::ins()->orderedEntities());
-    QFile f(file(int(state.range(0))));
-    f.open(QIODevice::ReadOnly);
-    if (jsonRoute(ordered) != f.readAll()) {
-        state.SkipWithError("the writer's bytes differ from the JSON route");
-        return;
-    }
-    for (auto _ : state)
-        benchmark::DoNotOptimize(jsonRoute(ordered).size());
+    sidebyside::add({peerWrites ? "ovc save to file" : "ovc save",
+                     peerWrites ? "JSON-object route + QSaveFile" : "JSON-object route (bytes only)",
+                     {1000, 10000, 100000},
+                     [peerWrites](long n) {
+                         auto ordered = std::make_shared<QList<KEntityHandle>>(makeDrawing(int(n)));
+                         std::sort(ordered->begin(), ordered->end(),
+                                   [](const KEntityHandle& a, const KEntityHandle& b) {
+                                       return a->orderIndex() < b->orderIndex();
+                                   });
+                         const QString path = file(int(n));
+                         const QString peerPath = path + QStringLiteral(".peer");
+                         auto peer = [ordered, peerWrites, peerPath] {
+                             const QByteArray bytes = jsonRoute(*ordered);
+                             if (!peerWrites)
+                                 return bytes;
+                             QSaveFile f(peerPath);
+                             if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+                                 return QByteArray();
+                             return fileBytes(peerPath);
+                         };
+                         sidebyside::Sized s;
+                         s.ours = [ordered, path] { benchmark::DoNotOptimize(writeDrawingFile(path, *ordered)); };
+                         s.theirs = [ordered, peerWrites, peerPath] {
+                             const QByteArray bytes = jsonRoute(*ordered);
+                             if (peerWrites) {
+                                 QSaveFile f(peerPath);
+                                 f.open(QIODevice::WriteOnly);
+                                 f.write(bytes);
+                                 benchmark::DoNotOptimize(f.commit());
+                             }
+                             benchmark::DoNotOptimize(bytes.size());
+                         };
+                         s.check = [ordered, path, peer](std::string& summary) -> std::string {
+                             if (!writeDrawingFile(path, *ordered))
+                                 return "the file was not written";
+                             const QByteArray ours = fileBytes(path), theirs = peer();
+                             summary = "same " + std::to_string(ours.size()) + " bytes";
+                             return ours == theirs ? std::string() : "the file's bytes differ from the route's";
+                         };
+                         s.items = double(n);
+                         s.itemName = "entities";
+                         return s;
+                     },
+                     0.5});
 }
-BENCHMARK(BM_OvcSaveJsonRoute)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_OvcOpen(benchmark::State& state)
 {
@@ -244,7 +279,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(&quiet);
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    addSaveCase(false);
+    addSaveCase(true);
+    return sidebyside::run(argc, argv);
 }

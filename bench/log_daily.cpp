@@ -1,16 +1,24 @@
-// Daily log: the handler's cost per message from four threads, the writer's throughput
-// draining 100 000 queued lines, against a plain buffered QFile append; and one password check.
+// Daily log: the handler's cost per message from four threads; the writer's throughput side by
+// side with a plain buffered QFile append of the same lines (table at the end); and one
+// password check.
 #include "app/klogrecord.h"
 #include "base/klogthread.h"
 #include "base/ovclock.h"
 #include "base/ovpassword.h"
+#include "sidebyside.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -53,52 +61,181 @@ void BM_HandlerPerMessage(benchmark::State& state)
 }
 BENCHMARK(BM_HandlerPerMessage)->Threads(kThreads)->Iterations(kMessages / kThreads)->UseRealTime();
 
-// Writer throughput: 100 000 messages from four threads, until the last is in the file.
-void BM_WriterDrains100k(benchmark::State& state)
+// Writer throughput side by side: `n` messages from four threads through the handler (the
+// writer running) until the last is in the day's file, against the same lines stamped and appended through one buffered
+// QFile. Each message text is numbered by its thread, so the check sees every line arrive and
+// each thread's lines in the order it issued them.
+struct LogInput {
+    explicit LogInput(long n)
+    {
+        for (int t = 0; t < kThreads; ++t) {
+            QStringList list;
+            for (long i = 0; i < n / kThreads; ++i)
+                list << QStringLiteral("钻孔 线程 %1 第 %2 孔完成, x=123.456 y=-78.900").arg(t).arg(i);
+            texts << list;
+        }
+        for (const QStringList& list : texts)
+            for (const QString& text : list)
+                bytes += 26 + text.toUtf8().size() + 1; // stamp, text, line end
+        peerPath = appDir().path() + QStringLiteral("/baseline.txt");
+    }
+    QList<QStringList> texts;
+    qint64 bytes = 0;
+    QString peerPath;
+};
+
+QString dayFile()
 {
-    appDir();
-    const QMessageLogContext ctx;
-    for (auto _ : state) {
+    return KLogThread::logDir() + QLatin1Char('/') + QDate::currentDate().toString("yyyy-MM-dd") + ".txt";
+}
+
+// Four threads that live on, as the program's threads do, and issue their lists of messages
+// once per round.
+class Producers {
+public:
+    Producers()
+    {
+        for (int t = 0; t < kThreads; ++t)
+            m_threads.emplace_back([this, t] { loop(t); });
+    }
+    ~Producers()
+    {
+        {
+            std::lock_guard<std::mutex> l(m_mutex);
+            m_quit = true;
+        }
+        m_wake.notify_all();
+        for (auto& t : m_threads)
+            t.join();
+    }
+    // Returns once every thread has issued its list.
+    void round(const LogInput& in)
+    {
+        std::unique_lock<std::mutex> l(m_mutex);
+        m_input = &in;
+        m_done = 0;
+        ++m_round;
+        m_wake.notify_all();
+        m_finished.wait(l, [this] { return m_done == kThreads; });
+    }
+
+private:
+    void loop(int t)
+    {
+        const QMessageLogContext ctx;
+        long seen = 0;
+        for (;;) {
+            const LogInput* in;
+            {
+                std::unique_lock<std::mutex> l(m_mutex);
+                m_wake.wait(l, [&] { return m_quit || m_round != seen; });
+                if (m_quit)
+                    return;
+                seen = m_round;
+                in = m_input;
+            }
+            for (const QString& text : in->texts[t])
+                KLogRecord::messageHandler(QtInfoMsg, ctx, text);
+            std::lock_guard<std::mutex> l(m_mutex);
+            if (++m_done == kThreads)
+                m_finished.notify_one();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_finished;
+    std::vector<std::thread> m_threads;
+    const LogInput* m_input = nullptr;
+    long m_round = 0;
+    int m_done = 0;
+    bool m_quit = false;
+};
+
+// The writer runs on as in the program; a run ends when the day's file holds every line.
+void oursWrite(const LogInput& in)
+{
+    static Producers producers;
+    if (!KLogThread::ins()->isRunning()) {
         KLogThread::ins()->setStopFlag(false);
         KLogThread::ins()->start(QThread::LowPriority);
-        std::vector<std::thread> producers;
-        for (int t = 0; t < kThreads; ++t)
-            producers.emplace_back([&] {
-                for (int i = 0; i < kMessages / kThreads; ++i)
-                    KLogRecord::messageHandler(QtInfoMsg, ctx, kText);
-            });
-        for (auto& p : producers)
-            p.join();
-        KLogThread::ins()->stopAndWait(60000);
-        state.PauseTiming();
-        clearLogs();
-        state.ResumeTiming();
     }
-    state.counters["lines/s"] =
-        benchmark::Counter(double(kMessages) * double(state.iterations()), benchmark::Counter::kIsRate);
+    clearLogs();
+    producers.round(in);
+    const QString path = dayFile();
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (QFileInfo(path).size() < in.bytes && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::microseconds(20));
 }
-BENCHMARK(BM_WriterDrains100k)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Baseline: the same lines appended through one buffered QFile.
-void BM_BufferedQFileAppend100k(benchmark::State& state)
+void peerWrite(const LogInput& in)
 {
-    appDir();
-    const QString path = appDir().path() + QStringLiteral("/baseline.txt");
-    for (auto _ : state) {
-        QFile f(path);
-        f.open(QIODevice::WriteOnly | QIODevice::Append);
-        for (int i = 0; i < kMessages; ++i)
+    QFile::remove(in.peerPath);
+    QFile f(in.peerPath);
+    f.open(QIODevice::WriteOnly | QIODevice::Append);
+    for (const QStringList& list : in.texts)
+        for (const QString& text : list)
             f.write(KLogThread::formatLine(
-                KLogEntry{QDateTime::currentDateTime(), QStringLiteral("MSG"), kText, KLogLevel::Info}));
-        f.close();
-        state.PauseTiming();
-        QFile::remove(path);
-        state.ResumeTiming();
-    }
-    state.counters["lines/s"] =
-        benchmark::Counter(double(kMessages) * double(state.iterations()), benchmark::Counter::kIsRate);
+                KLogEntry{QDateTime::currentDateTime(), QStringLiteral("MSG"), text, KLogLevel::Info}));
+    f.close();
 }
-BENCHMARK(BM_BufferedQFileAppend100k)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The lines' texts without their stamps, each checked to be today's local time.
+std::string textsOf(const QString& path, QStringList& texts)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return "no file " + path.toStdString();
+    const QByteArray today = QDate::currentDate().toString("[yyyy-MM-dd ").toUtf8();
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        if (!line.startsWith(today) || line.size() < 27 || line[24] != ']')
+            return "a line without today's stamp: " + line.toStdString();
+        texts << QString::fromUtf8(line.mid(26));
+    }
+    return std::string();
+}
+
+std::string compareLogs(const LogInput& in, std::string& summary)
+{
+    oursWrite(in);
+    peerWrite(in);
+    QStringList ours, theirs;
+    std::string err = textsOf(dayFile(), ours);
+    if (err.empty())
+        err = textsOf(in.peerPath, theirs);
+    if (!err.empty())
+        return err;
+    // Every thread's lines complete and in its order.
+    QList<QStringList> byThread;
+    for (int t = 0; t < kThreads; ++t)
+        byThread << QStringList();
+    for (const QString& text : ours)
+        byThread[text.section(QLatin1Char(' '), 2, 2).toInt()] << text;
+    if (byThread != in.texts)
+        return "the file's lines are not every thread's lines in order";
+    QStringList a = ours, b = theirs;
+    a.sort();
+    b.sort();
+    if (a != b)
+        return "the two files hold different lines";
+    summary = "same " + std::to_string(ours.size()) + " lines";
+    return std::string();
+}
+
+void addLogCase()
+{
+    sidebyside::add({"daily log 4 threads", "buffered QFile append", {1000, 10000, 100000}, [](long n) {
+                         auto in = std::make_shared<LogInput>(n);
+                         sidebyside::Sized s;
+                         s.ours = [in] { oursWrite(*in); };
+                         s.theirs = [in] { peerWrite(*in); };
+                         s.check = [in](std::string& summary) { return compareLogs(*in, summary); };
+                         s.items = double(n);
+                         s.itemName = "lines";
+                         return s;
+                     }});
+}
 
 // One login check (PBKDF2-SHA256, 100 000 iterations).
 void BM_PasswordCheck(benchmark::State& state)
@@ -115,7 +252,7 @@ int main(int argc, char** argv)
 {
     ov::readLocalZoneOnce(); // as the program starts
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    appDir();
+    addLogCase();
+    return sidebyside::run(argc, argv);
 }

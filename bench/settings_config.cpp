@@ -1,13 +1,17 @@
-// Configuration load and save against plain JSON parsing and writing of the same text, and
-// the cost of QML bindings on nested list elements refreshing after a load.
+// Configuration load and save against plain JSON parsing and writing of the same text (side by
+// side, table at the end), and the cost of QML bindings on nested list elements refreshing
+// after a load.
 #include "base/ovpaths.h"
 #include "settings/extendedparameter.h"
 #include "settings/kmarkdocument.h"
+#include "settings/kmarkparameter.h"
+#include "sidebyside.h"
 
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -21,11 +25,27 @@ namespace {
 
 void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
 
-// A data directory holding a full configuration written by the hub itself.
+void useDir(const QString& dir) { qputenv("OVMARK_APP_DIR", QFile::encodeName(dir)); }
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writePlain(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(bytes);
+}
+
+// A data directory holding a full configuration written by the hub itself, its main file
+// carrying `entries` parameter sets in "markParameterLibrary" (as files of older versions do).
 struct ConfigDir {
-    ConfigDir()
+    explicit ConfigDir(long entries)
     {
-        qputenv("OVMARK_APP_DIR", QFile::encodeName(dir.path()));
+        useDir(dir.path());
         QDir().mkpath(ov::dataDir());
         auto* p = ExtendedParameter::ins();
         auto speed = p->speed();
@@ -35,44 +55,93 @@ struct ConfigDir {
                     speed[l][h][s] = 100.0 + l + h * 0.25 + s * 0.125;
         p->setSpeed(speed);
         KMarkDocument::ins()->savePara();
-        QFile f(ov::dataFile(QStringLiteral("OVMarkConfig.json")));
-        f.open(QIODevice::ReadOnly);
-        text = f.readAll();
+        main = ov::dataFile(QStringLiteral("OVMarkConfig.json"));
+        QJsonObject top = QJsonDocument::fromJson(fileBytes(main)).object();
+        QJsonObject library;
+        for (long i = 0; i < entries; ++i)
+            library.insert(QStringLiteral("set%1").arg(i), KMarkParameter::ins()->toJson());
+        top.insert(QStringLiteral("markParameterLibrary"), library);
+        text = QJsonDocument(top).toJson(QJsonDocument::Indented);
+        writePlain(main, text);
+        // The same file with one value changed: an edit made outside the program.
+        edited = text;
+        const int at = edited.indexOf("100.125");
+        if (at >= 0)
+            edited.replace(at, 7, "100.375");
+        peerPath = ov::dataFile(QStringLiteral("plain.json"));
     }
     QTemporaryDir dir;
-    QByteArray text;
+    QString main, peerPath;
+    QByteArray text, edited;
 };
 
+// The plain route: parse the text and write it back whole through QSaveFile.
+bool plainParseAndWrite(const QByteArray& text, const QString& path)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(text);
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(doc.toJson(QJsonDocument::Indented));
+    return f.commit();
+}
+
+std::string compareFiles(const ConfigDir& c, std::string& summary)
+{
+    useDir(c.dir.path());
+    KMarkDocument::ins()->loadPara();
+    KMarkDocument::ins()->savePara();
+    const QByteArray ours = fileBytes(c.main);
+    if (!plainParseAndWrite(ours, c.peerPath))
+        return "the plain route could not write";
+    summary = "same " + std::to_string(ours.size()) + " bytes";
+    return fileBytes(c.peerPath) == ours ? std::string() : "the saved text differs from the plain route's";
+}
+
+// Load and save of the unchanged configuration, and after an outside edit of the main file
+// before every load (each load then parses, as at start-up). The sizes are the parameter
+// sets the main file carries.
+void addConfigCases()
+{
+    sidebyside::add({"config load+save", "QJsonDocument parse+QSaveFile", {1, 10, 100}, [](long n) {
+                         auto c = std::make_shared<ConfigDir>(n);
+                         sidebyside::Sized s;
+                         s.ours = [c] {
+                             useDir(c->dir.path());
+                             KMarkDocument::ins()->loadPara();
+                             KMarkDocument::ins()->savePara();
+                         };
+                         s.theirs = [c] { benchmark::DoNotOptimize(plainParseAndWrite(c->text, c->peerPath)); };
+                         s.check = [c](std::string& summary) { return compareFiles(*c, summary); };
+                         return s;
+                     }});
+    sidebyside::add({"config edited, load+save", "QJsonDocument parse+QSaveFile", {1, 10, 100}, [](long n) {
+                         auto c = std::make_shared<ConfigDir>(n);
+                         auto flip = std::make_shared<bool>(false);
+                         sidebyside::Sized s;
+                         s.ours = [c, flip] {
+                             useDir(c->dir.path());
+                             writePlain(c->main, (*flip = !*flip) ? c->edited : c->text);
+                             KMarkDocument::ins()->loadPara();
+                             KMarkDocument::ins()->savePara();
+                         };
+                         s.theirs = [c, flip] {
+                             const QByteArray& text = (*flip = !*flip) ? c->edited : c->text;
+                             writePlain(c->peerPath, text);
+                             benchmark::DoNotOptimize(plainParseAndWrite(text, c->peerPath));
+                         };
+                         s.check = [c](std::string& summary) { return compareFiles(*c, summary); };
+                         return s;
+                     }});
+}
+
+// The configuration the QML benchmarks reload.
 ConfigDir& config()
 {
-    static ConfigDir c;
+    static ConfigDir c(0);
+    useDir(c.dir.path());
     return c;
 }
-
-void BM_LoadAndSave(benchmark::State& state)
-{
-    config();
-    for (auto _ : state) {
-        KMarkDocument::ins()->loadPara();
-        KMarkDocument::ins()->savePara();
-    }
-    state.counters["bytes"] = double(config().text.size());
-}
-BENCHMARK(BM_LoadAndSave)->Unit(benchmark::kMillisecond);
-
-void BM_PlainJsonParseAndWrite(benchmark::State& state)
-{
-    const QByteArray text = config().text;
-    const QString path = ov::dataFile(QStringLiteral("plain.json"));
-    for (auto _ : state) {
-        const QJsonDocument doc = QJsonDocument::fromJson(text);
-        QSaveFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(doc.toJson(QJsonDocument::Indented));
-        benchmark::DoNotOptimize(f.commit());
-    }
-}
-BENCHMARK(BM_PlainJsonParseAndWrite)->Unit(benchmark::kMillisecond);
 
 // 35 bindings on elements of the three-level speed list, as a parameter dialog has them;
 // null (and the benchmark skipped) where the object does not build.
@@ -130,7 +199,6 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(&quiet);
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    addConfigCases();
+    return sidebyside::run(argc, argv);
 }

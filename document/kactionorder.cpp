@@ -27,6 +27,7 @@
 #include <QLineF>
 
 #include <algorithm>
+#include <boost/iterator/function_output_iterator.hpp>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -231,35 +232,45 @@ private:
     std::vector<Node> m_nodes;
 };
 
-} // namespace
+// One entry of a sort's working list: the entity and, for a stored entity that the sort keeps,
+// its place in the selection (-1: a clone, a rebuilt group or a reversed copy).
+struct Slot {
+    KEntityHandle e;
+    int kept = -1;
+    KEntity* operator->() const { return e.data(); }
+    KEntity& operator*() const { return *e; }
+};
+// A vector: a list of shared handles would allocate a node for each.
+using Work = std::vector<Slot>;
 
-void orderByNearestChain(QList<KEntityHandle>& stretch, QPointF& chain, bool noReverse)
+// The nearest chain over [first, last) of the list, in place.
+void chainRange(Work& list, size_t first, size_t last, QPointF& chain, bool noReverse)
 {
-    const int n = stretch.size();
+    const size_t n = last - first;
     if (n == 0)
         return;
-    const size_t count = static_cast<size_t>(n);
-    std::vector<QPointF> starts(count), ends(count);
+    std::vector<QPointF> starts(n), ends(n);
     // Points 0..n-1 are the starts; the end points of reversible entities follow.
-    std::vector<int> endEntry(count, -1);
+    std::vector<int> endEntry(n, -1);
     std::vector<int> owner;
     std::vector<QPointF> points;
-    points.reserve(size_t(2 * n));
-    owner.reserve(size_t(2 * n));
-    for (int i = 0; i < n; ++i) {
-        starts[size_t(i)] = stretch[i]->startPoint();
-        ends[size_t(i)] = stretch[i]->endPoint();
-        points.push_back(starts[size_t(i)]);
-        owner.push_back(i);
+    points.reserve(2 * n);
+    owner.reserve(2 * n);
+    for (size_t i = 0; i < n; ++i) {
+        KEntity& e = *list[first + i];
+        starts[i] = e.startPoint();
+        ends[i] = e.endPoint();
+        points.push_back(starts[i]);
+        owner.push_back(int(i));
     }
-    for (int i = 0; i < n; ++i)
-        if (!noReverse && !stretch[i]->isClosed()) {
-            endEntry[size_t(i)] = int(points.size());
-            points.push_back(ends[size_t(i)]);
-            owner.push_back(i);
+    for (size_t i = 0; i < n; ++i)
+        if (!noReverse && !list[first + i]->isClosed()) {
+            endEntry[i] = int(points.size());
+            points.push_back(ends[i]);
+            owner.push_back(int(i));
         }
     ChainIndex index(points);
-    QList<KEntityHandle> out;
+    Work out;
     out.reserve(n);
     while (!index.empty()) {
         const int hit = index.nearest(chain);
@@ -271,112 +282,175 @@ void orderByNearestChain(QList<KEntityHandle>& stretch, QPointF& chain, bool noR
             index.take(endEntry[i]);
         const QPointF found = points[size_t(hit)];
         if (found.x() == starts[i].x() && found.y() == starts[i].y()) {
-            out << stretch[int(i)];
+            out.push_back(std::move(list[first + i]));
             chain = ends[i];
         } else {
-            out << stretch[int(i)]->reversed();
+            out.push_back(Slot{list[first + i]->reversed(), -1});
             chain = starts[i];
         }
     }
-    stretch = out;
+    std::move(out.begin(), out.end(), list.begin() + long(first));
+}
+
+// The order nestInnerFirst gives, as positions in the list of the given boxes. rank, when
+// given, receives each entry's working number: its position in the last list it was nested in.
+std::vector<int> nestOrder(const std::vector<KIndexBox>& boxes, std::vector<int>* rank)
+{
+    const int n = int(boxes.size());
+    std::vector<int> out;
+    out.reserve(size_t(n));
+    std::vector<int> all(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        all[size_t(i)] = i;
+    if (rank)
+        *rank = all;
+    if (n < 2)
+        return all;
+    // One packed tree of every box for the whole walk; each entry notes which list's index
+    // would still hold it (-1 once placed), so nothing is removed from a tree or built again
+    // for a nested list. The positions in a nested list keep the order of the positions in
+    // the whole list, so the whole list's positions sort every nested one.
+    using Value = std::pair<KIndexBox, int>;
+    std::vector<Value> values;
+    values.reserve(size_t(n));
+    for (int i = 0; i < n; ++i)
+        values.emplace_back(boxes[size_t(i)], i);
+    const bgi::rtree<Value, bgi::rstar<16, 4, 4>> tree(values.begin(), values.end());
+    std::vector<int> listOf(size_t(n), 0);
+    struct Frame {
+        std::vector<int> items;
+        size_t next;
+        int owner; // goes after everything this list places; -1: none
+        int id;
+    };
+    std::vector<Frame> stack;
+    stack.push_back(Frame{std::move(all), 0, -1, 0});
+    int lists = 1;
+    std::vector<int> hits;
+    // Depth-first without recursion: deeply nested drawings (rings in rings) would otherwise
+    // take one call per level.
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        if (f.next == f.items.size()) {
+            const int owner = f.owner;
+            stack.pop_back();
+            if (owner >= 0)
+                out.push_back(owner);
+            continue;
+        }
+        const int id = f.id;
+        const int e = f.items[f.next++];
+        if (listOf[size_t(e)] != id)
+            continue; // placed with an earlier entity around it
+        hits.clear();
+        tree.query(bgi::covered_by(boxes[size_t(e)]),
+                   boost::iterators::make_function_output_iterator([&](const Value& v) {
+                       if (listOf[size_t(v.second)] == id)
+                           hits.push_back(v.second);
+                   }));
+        for (int h : hits)
+            listOf[size_t(h)] = -1;
+        listOf[size_t(e)] = -1;
+        if (hits.size() == 1) {
+            out.push_back(e);
+            continue;
+        }
+        std::vector<int> inner;
+        inner.reserve(hits.size());
+        for (int h : hits)
+            if (h != e)
+                inner.push_back(h);
+        std::sort(inner.begin(), inner.end());
+        if (inner.size() < 2) {
+            out.insert(out.end(), inner.begin(), inner.end());
+            out.push_back(e);
+            continue;
+        }
+        const int nested = lists++;
+        for (size_t i = 0; i < inner.size(); ++i) {
+            listOf[size_t(inner[i])] = nested;
+            if (rank)
+                (*rank)[size_t(inner[i])] = int(i);
+        }
+        stack.push_back(Frame{std::move(inner), 0, e, nested}); // f is not used past this point
+    }
+    return out;
+}
+
+std::vector<KIndexBox> boxesOf(const Work& list)
+{
+    std::vector<KIndexBox> boxes;
+    boxes.reserve(list.size());
+    for (const Slot& e : list)
+        boxes.push_back(boxOf(e.e));
+    return boxes;
+}
+
+} // namespace
+
+void orderByNearestChain(QList<KEntityHandle>& stretch, QPointF& chain, bool noReverse)
+{
+    Work list;
+    list.reserve(size_t(stretch.size()));
+    for (const KEntityHandle& e : stretch)
+        list.push_back(Slot{e, -1});
+    chainRange(list, 0, list.size(), chain, noReverse);
+    stretch.clear();
+    for (const Slot& e : list)
+        stretch << e.e;
 }
 
 QList<KEntityHandle> nestInnerFirst(const QList<KEntityHandle>& list)
 {
     if (list.size() < 2)
         return list;
-    // Depth-first without recursion: deeply nested drawings (rings in rings) would otherwise
-    // take one call per level.
-    struct Frame {
-        QList<KEntityHandle> items;
-        KEntityIndex index;
-        int next = 0;
-        KEntityHandle owner; // goes after everything this frame places
-    };
-    auto makeFrame = [](const QList<KEntityHandle>& items, const KEntityHandle& owner) {
-        Frame f;
-        f.items = items;
-        f.owner = owner;
-        std::vector<KIndexEntry> entries;
-        entries.reserve(size_t(items.size()));
-        for (int i = 0; i < items.size(); ++i) {
-            items[i]->setOrderIndex(i);
-            entries.push_back(indexEntryOf(items[i]));
-        }
-        f.index = KEntityIndex(entries.begin(), entries.end());
-        return f;
-    };
+    Work work;
+    work.reserve(size_t(list.size()));
+    for (const KEntityHandle& e : list)
+        work.push_back(Slot{e, -1});
+    std::vector<int> rank;
+    const std::vector<int> order = nestOrder(boxesOf(work), &rank);
     QList<KEntityHandle> out;
     out.reserve(list.size());
-    std::vector<Frame> stack;
-    stack.push_back(makeFrame(list, KEntityHandle()));
-    while (!stack.empty()) {
-        Frame& f = stack.back();
-        if (f.next == f.items.size()) {
-            const KEntityHandle owner = f.owner;
-            stack.pop_back();
-            if (owner)
-                out << owner;
-            continue;
-        }
-        const KEntityHandle e = f.items[f.next++];
-        std::vector<KIndexEntry> hits;
-        f.index.query(bgi::covered_by(boxOf(e)), std::back_inserter(hits));
-        const bool present = std::any_of(hits.begin(), hits.end(), [&](const KIndexEntry& h) { return h.handle == e; });
-        if (!present)
-            continue; // placed with an earlier entity around it
-        for (const KIndexEntry& h : hits)
-            f.index.remove(h);
-        if (hits.size() == 1) {
-            out << e;
-            continue;
-        }
-        QList<KEntityHandle> inner;
-        for (const KIndexEntry& h : hits)
-            if (h.handle != e)
-                inner << h.handle;
-        std::stable_sort(inner.begin(), inner.end(), [](const KEntityHandle& a, const KEntityHandle& b) {
-            return a->orderIndex() < b->orderIndex();
-        });
-        if (inner.size() < 2) {
-            out << inner << e;
-            continue;
-        }
-        stack.push_back(makeFrame(inner, e)); // f is not used past this point
-    }
+    for (int i : order)
+        out << work[size_t(i)].e;
+    for (size_t i = 0; i < work.size(); ++i)
+        work[i]->setOrderIndex(rank[i]);
     return out;
 }
 
 namespace {
 
-void sortBySize(QList<KEntityHandle>& list, bool ascending, bool noReverse)
+void sortBySize(Work& list, bool ascending, bool noReverse)
 {
-    std::stable_sort(list.begin(), list.end(), [ascending](const KEntityHandle& a, const KEntityHandle& b) {
-        const double ka = a->boundingRect().width() + a->boundingRect().height();
-        const double kb = b->boundingRect().width() + b->boundingRect().height();
-        return ascending ? ka < kb : ka > kb;
+    std::vector<std::pair<double, size_t>> keys;
+    keys.reserve(list.size());
+    for (size_t i = 0; i < list.size(); ++i)
+        keys.emplace_back(list[i]->boundingRect().width() + list[i]->boundingRect().height(), i);
+    std::stable_sort(keys.begin(), keys.end(), [ascending](const auto& a, const auto& b) {
+        return ascending ? a.first < b.first : a.first > b.first;
     });
-    QList<KEntityHandle> out;
+    Work out;
+    out.reserve(list.size());
+    for (const auto& k : keys)
+        out.push_back(std::move(list[k.second]));
     QPointF chain = kFarCorner;
-    for (int i = 0; i < list.size();) {
-        const double key = list[i]->boundingRect().width() + list[i]->boundingRect().height();
-        int j = i + 1;
-        while (j < list.size() && list[j]->boundingRect().width() + list[j]->boundingRect().height() == key)
+    for (size_t i = 0; i < out.size();) {
+        size_t j = i + 1;
+        while (j < out.size() && keys[j].first == keys[i].first)
             ++j;
-        QList<KEntityHandle> run = list.mid(i, j - i);
-        orderByNearestChain(run, chain, noReverse);
-        out << run;
+        chainRange(out, i, j, chain, noReverse);
         i = j;
     }
-    list = out;
+    list.swap(out);
 }
 
-void sweep(QList<KEntityHandle>& list, Sweep s, bool noReverse)
+void sweep(Work& list, Sweep s, bool noReverse)
 {
-    if (list.isEmpty())
+    if (list.empty())
         return;
     Bounds u{list[0]->minX(), list[0]->minY(), list[0]->maxX(), list[0]->maxY()};
-    for (const KEntityHandle& e : list) {
+    for (const Slot& e : list) {
         u.minX = std::min(u.minX, e->minX());
         u.minY = std::min(u.minY, e->minY());
         u.maxX = std::max(u.maxX, e->maxX());
@@ -393,23 +467,41 @@ void sweep(QList<KEntityHandle>& list, Sweep s, bool noReverse)
     }
     // Each entity is taken at the first step whose window holds it; the entities of one step
     // in list order, then as a nearest chain.
-    std::vector<std::pair<qint64, int>> steps;
-    steps.reserve(size_t(list.size()));
-    for (int i = 0; i < list.size(); ++i)
+    std::vector<std::pair<qint64, size_t>> steps;
+    steps.reserve(list.size());
+    for (size_t i = 0; i < list.size(); ++i)
         steps.emplace_back(firstStep(s, u, *list[i]), i);
     std::stable_sort(steps.begin(), steps.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    QList<KEntityHandle> out;
+    Work out;
     out.reserve(list.size());
+    for (const auto& st : steps)
+        out.push_back(std::move(list[st.second]));
     for (size_t i = 0; i < steps.size();) {
         size_t j = i;
-        QList<KEntityHandle> band;
         while (j < steps.size() && steps[j].first == steps[i].first)
-            band << list[steps[j++].second];
-        orderByNearestChain(band, chain, noReverse);
-        out << band;
+            ++j;
+        chainRange(out, i, j, chain, noReverse);
         i = j;
     }
-    list = out;
+    list.swap(out);
+}
+
+// Kinds whose clone is the same geometry with the same attributes and no parts of its own:
+// a sort keeps these in the drawing and hands them their new states, where the others are
+// cloned or rebuilt.
+bool keptBySort(const KEntity& e)
+{
+    switch (e.type()) {
+    case KEntity::POINT:
+    case KEntity::LINE:
+    case KEntity::POLYLINE:
+    case KEntity::SPLINE:
+    case KEntity::ARC:
+    case KEntity::CIRCLE:
+    case KEntity::ELLIPSE:
+    case KEntity::RECTANGLE: return true;
+    default: return false;
+    }
 }
 
 } // namespace
@@ -417,31 +509,41 @@ void sweep(QList<KEntityHandle>& list, Sweep s, bool noReverse)
 void KActionDispatch::sortSelected(int rule)
 {
     KDrawingDocument* doc = KDrawingDocument::ins();
-    const QList<KEntityHandle> selected = doc->selectedOrderedEntities();
-    if (selected.isEmpty())
+    const std::vector<KEntityHandle> selected = doc->selectedInOrder();
+    if (selected.empty())
         return;
     const KUserSetting* us = KUserSetting::ins();
     const bool noReverse = us->sortNoReverse();
-    QList<KEntityHandle> working;
+    // The working list holds the stored entities themselves where a clone would only carry
+    // the new order number: the edit then hands them their new states and keeps the old ones
+    // for its undo (what cloning them was for). Those whose paths are not built yet are
+    // built by the steps below; what they held before goes back into them before the push.
+    Work working;
     working.reserve(selected.size());
-    for (const KEntityHandle& e : selected) {
-        if (e->type() != KEntity::GROUP) {
-            working << e->clone();
-            continue;
+    std::vector<std::pair<KEntity*, KEntityState>> unbuilt;
+    for (size_t i = 0; i < selected.size(); ++i) {
+        const KEntityHandle& e = selected[i];
+        if (e->type() == KEntity::GROUP) {
+            QList<KEntityHandle> members;
+            for (const KEntityHandle& m : static_cast<const KEntityGroup&>(*e).children())
+                members << m->clone();
+            const KEntityHandle group(new KEntityGroup(nestInnerFirst(members)));
+            e->copyAttributesTo(group);
+            working.push_back(Slot{group, -1});
+        } else if (keptBySort(*e)) {
+            if (e->isPathDirty())
+                unbuilt.emplace_back(e.data(), e->state());
+            working.push_back(Slot{e, int(i)});
+        } else {
+            working.push_back(Slot{e->clone(), -1});
         }
-        QList<KEntityHandle> members;
-        for (const KEntityHandle& m : static_cast<const KEntityGroup&>(*e).children())
-            members << m->clone();
-        const KEntityHandle group(new KEntityGroup(nestInnerFirst(members)));
-        e->copyAttributesTo(group);
-        working << group;
     }
     switch (rule) {
     case SortSmallToBig: sortBySize(working, true, noReverse); break;
     case SortBigToSmall: sortBySize(working, false, noReverse); break;
     case SortNearest: {
         QPointF chain = kFarCorner;
-        orderByNearestChain(working, chain, noReverse);
+        chainRange(working, 0, working.size(), chain, noReverse);
         break;
     }
     case SortLeftToRight: sweep(working, Sweep::LeftToRight, noReverse); break;
@@ -451,14 +553,35 @@ void KActionDispatch::sortSelected(int rule)
     case SortInToOut: sweep(working, Sweep::InToOut, noReverse); break;
     case SortOutToIn: sweep(working, Sweep::OutToIn, noReverse); break;
     }
-    if (us->sortByLayer())
-        std::stable_sort(working.begin(), working.end(),
-                         [](const KEntityHandle& a, const KEntityHandle& b) { return a->layer() < b->layer(); });
-    working = nestInnerFirst(working);
+    const auto byLayer = [](const Slot& a, const Slot& b) { return a->layer() < b->layer(); };
+    if (us->sortByLayer() && !std::is_sorted(working.begin(), working.end(), byLayer))
+        std::stable_sort(working.begin(), working.end(), byLayer);
+    const std::vector<int> nested = nestOrder(boxesOf(working), nullptr);
     const int n = doc->count();
-    for (int k = 0; k < working.size(); ++k)
-        working[k]->setOrderIndex(n + 1 + k);
-    push(new KModifyEntityCommand(selected, working, tr("编辑")));
+    QList<KEntityHandle> added;
+    std::vector<KStateExchange> restated;
+    restated.reserve(working.size());
+    std::vector<char> stays(selected.size(), 0);
+    for (size_t k = 0; k < nested.size(); ++k) {
+        const Slot& slot = working[size_t(nested[k])];
+        const int number = n + 1 + int(k);
+        if (slot.kept >= 0) {
+            KEntityState s = slot->cloneState();
+            s.orderIndex = number;
+            restated.push_back(KStateExchange{slot.e, std::move(s)});
+            stays[size_t(slot.kept)] = 1;
+        } else {
+            slot->setOrderIndex(number);
+            added << slot.e;
+        }
+    }
+    for (auto& u : unbuilt)
+        u.first->exchangeState(u.second);
+    QList<KEntityHandle> removed;
+    for (size_t i = 0; i < selected.size(); ++i)
+        if (!stays[i])
+            removed << selected[i];
+    push(new KModifyEntityCommand(removed, added, std::move(restated), tr("编辑")));
 }
 
 void KActionDispatch::sortLeftToRight() { sortSelected(SortLeftToRight); }

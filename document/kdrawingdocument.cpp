@@ -6,6 +6,7 @@
 #include "document/kdxffile.h"
 #include "entity/cutpathconversions.h"
 #include "entity/entityexplosion.h"
+#include "entity/kentityenvironment.h"
 #include "entity/kentitygroup.h"
 #include "settings/kusersetting.h"
 #include "settings/layers.h"
@@ -231,6 +232,23 @@ void KDrawingDocument::exchangeEntities(const QList<KEntityHandle>& removed, con
     resetBreakPointFlags();
     ++m_revision;
     QWriteLocker l(&m_lock);
+    exchangeIndexed(removed, added);
+}
+
+void KDrawingDocument::exchangeEntities(const QList<KEntityHandle>& removed, const QList<KEntityHandle>& added,
+                                        std::vector<KStateExchange>& states, bool pathFits)
+{
+    resetBreakPointFlags();
+    ++m_revision;
+    QWriteLocker l(&m_lock);
+    exchangeIndexed(removed, added);
+    for (KStateExchange& s : states)
+        s.entity->exchangeState(s.state, pathFits);
+    ++m_changes;
+}
+
+void KDrawingDocument::exchangeIndexed(const QList<KEntityHandle>& removed, const QList<KEntityHandle>& added)
+{
     const size_t changes = size_t(removed.size()) + size_t(added.size());
     if (changes < 256 || changes * 4 < m_entityIndex.size()) {
         for (const KEntityHandle& e : removed)
@@ -354,56 +372,73 @@ QList<KEntityHandle> KDrawingDocument::markerEntities() const
     return out;
 }
 
-QList<KEntityHandle> KDrawingDocument::sortedByOrder() const
+std::vector<const KEntityHandle*> KDrawingDocument::sortedByOrder() const
 {
-    std::vector<const KEntityHandle*> handles;
-    handles.reserve(m_entityIndex.size());
-    for (const KIndexEntry& e : m_entityIndex)
-        handles.push_back(&e.handle);
     // Sort pointers with their key beside them: no refcount traffic while sorting.
     std::vector<std::pair<int, const KEntityHandle*>> order;
-    order.reserve(handles.size());
-    for (const KEntityHandle* h : handles)
-        order.emplace_back((*h)->orderIndex(), h);
+    order.reserve(m_entityIndex.size());
+    for (const KIndexEntry& e : m_entityIndex)
+        order.emplace_back(e.handle->orderIndex(), &e.handle);
     std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    QList<KEntityHandle> out;
-    out.reserve(int(order.size()));
+    std::vector<const KEntityHandle*> out;
+    out.reserve(order.size());
     for (const auto& o : order)
-        out << *o.second;
+        out.push_back(o.second);
     return out;
+}
+
+void KDrawingDocument::inOrder(bool selectedOnly, const std::function<void(const KEntityHandle&)>& take)
+{
+    const bool gui = onGuiThread();
+    // The GUI thread numbers, so it takes the write lock; others only read.
+    QReadLocker r(gui ? nullptr : &m_lock);
+    QWriteLocker w(gui ? &m_lock : nullptr);
+    const std::vector<const KEntityHandle*> sorted = sortedByOrder();
+    // KEntity::isSelected, with the frozen table read once and not for each entity.
+    const QVector<bool> frozen = KEntityEnvironment::ins()->layerFrozen();
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        const KEntityHandle& e = *sorted[i];
+        if (gui)
+            e->setOrderIndex(int(i) + 1);
+        if (selectedOnly) {
+            const int layer = e->layer();
+            if (!(e->flags() & KEntity::Selected) || (layer < frozen.size() && frozen[layer]))
+                continue;
+        }
+        take(e);
+    }
 }
 
 QList<KEntityHandle> KDrawingDocument::orderedEntities()
 {
-    if (!onGuiThread()) {
-        QReadLocker l(&m_lock);
-        return sortedByOrder();
-    }
-    QWriteLocker l(&m_lock);
-    QList<KEntityHandle> out = sortedByOrder();
-    for (int i = 0; i < out.size(); ++i)
-        out[i]->setOrderIndex(i + 1);
+    QList<KEntityHandle> out;
+    out.reserve(count());
+    inOrder(false, [&out](const KEntityHandle& e) { out << e; });
     return out;
 }
 
 QHash<const KEntity*, int> KDrawingDocument::orderNumbers() const
 {
     ReadGuard g(m_lock);
-    const QList<KEntityHandle> out = sortedByOrder();
+    const std::vector<const KEntityHandle*> out = sortedByOrder();
     QHash<const KEntity*, int> numbers;
-    numbers.reserve(out.size());
-    for (int i = 0; i < out.size(); ++i)
-        numbers.insert(out[i].data(), i + 1);
+    numbers.reserve(int(out.size()));
+    for (size_t i = 0; i < out.size(); ++i)
+        numbers.insert(out[i]->data(), int(i) + 1);
     return numbers;
 }
 
 QList<KEntityHandle> KDrawingDocument::selectedOrderedEntities()
 {
     QList<KEntityHandle> out;
-    for (const KEntityHandle& e : orderedEntities()) {
-        if (e->isSelected())
-            out << e;
-    }
+    inOrder(true, [&out](const KEntityHandle& e) { out << e; });
+    return out;
+}
+
+std::vector<KEntityHandle> KDrawingDocument::selectedInOrder()
+{
+    std::vector<KEntityHandle> out;
+    inOrder(true, [&out](const KEntityHandle& e) { out.push_back(e); });
     return out;
 }
 

@@ -22,6 +22,12 @@
 #include <functional>
 #include <vector>
 
+// A stored entity and the state it takes in an exchange; afterwards the state it gave up.
+struct KStateExchange {
+    KEntityHandle entity;
+    KEntityState state;
+};
+
 class KDrawingDocument {
 public:
     static KDrawingDocument* ins();
@@ -38,6 +44,10 @@ public:
     // removeEntity for each of removed, then addEntity for each of added, in one step under the
     // write lock; an exchange of many packs the index anew (one pass, not an insert each).
     void exchangeEntities(const QList<KEntityHandle>& removed, const QList<KEntityHandle>& added);
+    // The same, and in the same step each of states exchanges its state with its entity
+    // (KEntity::exchangeState, pathFits passed on).
+    void exchangeEntities(const QList<KEntityHandle>& removed, const QList<KEntityHandle>& added,
+                          std::vector<KStateExchange>& states, bool pathFits);
 
     // A flag change of a stored entity or one of its parts, under the write lock. The parts
     // of a group, hatch, text or barcode show the selection of their entity: every change of
@@ -55,6 +65,8 @@ public:
     // By ascending order index; on the GUI thread the entities are then numbered 1..n.
     QList<KEntityHandle> orderedEntities();
     QList<KEntityHandle> selectedOrderedEntities();
+    // The same in a vector: no list node for each of a large selection.
+    std::vector<KEntityHandle> selectedInOrder();
     // The number 1..n each entity would get from that numbering, without writing it: what
     // the view shows. Any thread.
     QHash<const KEntity*, int> orderNumbers() const;
@@ -99,9 +111,15 @@ private:
     KDrawingDocument();
     // Takes the entries (emptied) as the whole new content.
     void replaceIndex(std::vector<KIndexEntry>& entries);
+    // Under the write lock.
+    void exchangeIndexed(const QList<KEntityHandle>& removed, const QList<KEntityHandle>& added);
     void resetBreakPointFlags() const;
     void showSelectionOnPartsOfLayer(int layer);
-    QList<KEntityHandle> sortedByOrder() const;
+    // Pointers into the index, by ascending order index; under a lock.
+    std::vector<const KEntityHandle*> sortedByOrder() const;
+    // Numbers the entities 1..n by order index on the GUI thread and hands them over in
+    // that order (only the selected ones when asked).
+    void inOrder(bool selectedOnly, const std::function<void(const KEntityHandle&)>& take);
     QPointF nearest(const QPointF& p, bool selectedOnly) const;
     QPointF snap(const QPointF& p, bool selectedOnly) const;
     bool crossing(const KEntityHandle& entity, double x0, double y0, double x1, double y1, double tol) const;

@@ -2,12 +2,12 @@
 
 #include "base/ovfiles.h"
 #include "document/kcurvestore.h"
+#include "entity/entitycbor.h"
 #include "entity/entityjson.h"
 #include "settings/kprocessparameter.h"
 
 #include <QCborMap>
 #include <QCborStreamReader>
-#include <QCborStreamWriter>
 #include <QCborValue>
 #include <QFile>
 #include <QJsonArray>
@@ -107,20 +107,17 @@ static QByteArray drawingBytes(const QList<KEntityHandle>& ordered)
         curves->encode(curses);
 
     QByteArray bytes;
-    {
-        QCborStreamWriter w(&bytes);
-        w.startMap(3);
-        w.append(QLatin1String("cursePoints"));
-        QCborValue::fromJsonValue(curses).toCbor(w);
-        w.append(QLatin1String("ents"));
-        w.startArray(quint64(ordered.size()));
-        for (const KEntityHandle& e : ordered)
-            QCborValue::fromJsonValue(entityToJson(e)).toCbor(w);
-        w.endArray();
-        w.append(QLatin1String("processParameter"));
-        QCborValue::fromJsonValue(KProcessParameter::ins()->toJson()).toCbor(w);
-        w.endMap();
-    }
+    // Most entities take 40 to 60 bytes: one allocation for a drawing of plain shapes.
+    bytes.reserve(4096 + 56 * ordered.size());
+    ov::cbor::appendMapHead(bytes, 3);
+    ov::cbor::appendText(bytes, QLatin1String("cursePoints"));
+    bytes += QCborValue::fromJsonValue(curses).toCbor();
+    ov::cbor::appendText(bytes, QLatin1String("ents"));
+    ov::cbor::appendArrayHead(bytes, quint64(ordered.size()));
+    for (const KEntityHandle& e : ordered)
+        appendEntityCbor(bytes, e);
+    ov::cbor::appendText(bytes, QLatin1String("processParameter"));
+    bytes += QCborValue::fromJsonValue(KProcessParameter::ins()->toJson()).toCbor();
     return bytes;
 }
 

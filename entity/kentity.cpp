@@ -201,6 +201,31 @@ void KEntity::copyAttributesTo(const KEntityHandle& target) const
     }
 }
 
+KEntityState KEntity::cloneState() const
+{
+    KEntityState s{quint16(m_flags & (kCarriedFlags | Closed | Clockwise | PathDirty)), m_orderIndex, m_process};
+    const QStringList& keys = processKeys();
+    for (auto it = m_process.constBegin(); it != m_process.constEnd(); ++it)
+        if (!keys.contains(it.key())) {
+            s.process = processMap();
+            break;
+        }
+    return s;
+}
+
+void KEntity::exchangeState(KEntityState& s, bool pathFits)
+{
+    const bool wasClean = !isPathDirty();
+    std::swap(m_flags, s.flags);
+    std::swap(m_orderIndex, s.orderIndex);
+    m_process.swap(s.process);
+    if (isPathDirty() || pathFits || (wasClean && m_process == s.process))
+        return;
+    // As cachedCutPath builds it; the map keeps what that build wrote back into it before.
+    m_cachedCutPath = cutPath(kPathTolerance);
+    m_cachedCutPath.applyProcessMap(m_process, kPathTolerance);
+}
+
 KEntityHandle KEntity::carryAttributes(const KEntityHandle& target) const
 {
     copyAttributesTo(target);

@@ -26,6 +26,15 @@ struct KCuttingSettings;
 // Always created for the concrete class, so the concrete destructor runs.
 using KEntityHandle = QSharedPointer<KEntity>;
 
+// What may change in an entity while its geometry stays: the flags word, the order index and
+// the process map. An edit that keeps an entity in the drawing hands it another state and
+// keeps the one it held for its undo, in place of a copy of the whole entity.
+struct KEntityState {
+    quint16 flags = 0;
+    int orderIndex = 0;
+    QVariantMap process;
+};
+
 class KEntity {
 public:
     enum Type {
@@ -107,6 +116,15 @@ public:
     void setOrderIndex(int index) { m_orderIndex = index; }
 
     void copyAttributesTo(const KEntityHandle& target) const;
+
+    KEntityState state() const { return KEntityState{m_flags, m_orderIndex, m_process}; }
+    // The state a clone made now would hold: the carried flags, the shape flags and whether
+    // the path is built, the order index and the process keys only.
+    KEntityState cloneState() const;
+    // Gives the entity s and s what the entity held. The kept cutting path is rebuilt for a
+    // clean incoming state unless it is that state's already: the outgoing one was clean with
+    // an equal map, or pathFits (the caller built the path for the incoming state).
+    void exchangeState(KEntityState& s, bool pathFits = false);
 
     // Process map.
     static const QStringList& processKeys();

@@ -3,13 +3,13 @@
 #include "locator/hsedges_p.h"
 #include "locator/hslocator.h"
 #include "locator/hsmodelfile_p.h"
+#include "locator/lazycodecs.h"
 
 #include <QDataStream>
 #include <QFile>
 
 #include <algorithm>
 #include <cmath>
-#include <opencv2/imgcodecs.hpp>
 
 HSModel::HSModel(HSLocator* owner, const QString& name)
     : HSObject("Model"), m_owner(owner), m_name(name), m_data(std::make_unique<HSModelData>()),
@@ -225,7 +225,7 @@ bool write(const QString& path, const std::vector<HSModelRecord>& models)
             s << qint32(d.pictureOffset.x) << qint32(d.pictureOffset.y);
             std::vector<uchar> png;
             if (!d.picture.empty())
-                cv::imencode(".png", d.picture, png, {cv::IMWRITE_PNG_COMPRESSION, 1});
+                ov::codecs::imencode(".png", d.picture, png, {cv::IMWRITE_PNG_COMPRESSION, 1});
             s << QByteArray(reinterpret_cast<const char*>(png.data()), int(png.size()));
         }
         if (s.status() != QDataStream::Ok)
@@ -295,7 +295,7 @@ bool read(const QString& path, std::vector<HSModelRecord>* out)
         d.pictureOffset = cv::Point(ox, oy);
         if (!png.isEmpty()) {
             const cv::Mat raw(1, png.size(), CV_8UC1, png.data());
-            d.picture = cv::imdecode(raw, cv::IMREAD_GRAYSCALE);
+            d.picture = ov::codecs::imdecode(raw, cv::IMREAD_GRAYSCALE);
             if (d.picture.empty())
                 return false;
         }

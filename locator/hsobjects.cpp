@@ -2,6 +2,7 @@
 #include "locator/hsedges_p.h"
 #include "locator/hslocator.h"
 #include "locator/hsmodelfile_p.h"
+#include "locator/lazycodecs.h"
 
 #include <QFile>
 #include <QMutex>
@@ -11,7 +12,6 @@
 #include <atomic>
 #include <cmath>
 #include <map>
-#include <opencv2/imgcodecs.hpp>
 
 namespace {
 
@@ -167,7 +167,7 @@ bool HSImage::Save(const QString& path)
     if (p.empty())
         return false;
     try {
-        return cv::imwrite(QFile::encodeName(path).toStdString(), p, {cv::IMWRITE_PNG_COMPRESSION, 1});
+        return ov::codecs::imwrite(QFile::encodeName(path).toStdString(), p, {cv::IMWRITE_PNG_COMPRESSION, 1});
     } catch (const cv::Exception&) {
         return false;
     }

@@ -34,12 +34,9 @@ KMotionState* KMotionState::ins() { return UserCardControlManager::ins()->motion
 
 void KMotionState::run()
 {
-    for (;;) {
-        ov::sleepMs(kPassPauseMs);
+    // A stop ends the pause at once (the shutdown waits for this thread); no pass follows it.
+    while (ov::sleepUnless(kPassPauseMs, m_stop))
         pass();
-        if (m_stop)
-            break;
-    }
 }
 
 void KMotionState::pass()

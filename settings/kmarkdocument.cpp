@@ -4,6 +4,7 @@
 #include "base/ovpaths.h"
 #include "settings/configsections.h"
 #include "settings/extendedparameter.h"
+#include "settings/jsontext.h"
 #include "settings/kmarkparameter.h"
 #include "settings/kmarksetting.h"
 #include "settings/kworkparamsettings.h"
@@ -12,7 +13,12 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonDocument>
+
+#include <future>
+#include <mutex>
+#include <system_error>
 
 namespace {
 
@@ -30,6 +36,18 @@ struct ReadResult {
     QJsonObject top;
 };
 
+// The text each file held when it was last parsed and what it parsed to. Loading and saving
+// read the same files again and again (every save reads the main file to carry members over),
+// and the parse is most of their cost; an unchanged text is not parsed twice.
+struct Parsed {
+    QByteArray text;
+    bool damaged = false;
+    QJsonObject top;
+};
+
+std::mutex g_parsedMutex;
+QHash<QString, Parsed> g_parsed;
+
 ReadResult readTop(const QString& path)
 {
     ReadResult r;
@@ -37,33 +55,54 @@ ReadResult readTop(const QString& path)
     if (!f.open(QIODevice::ReadOnly))
         return r;
     r.opened = true;
-    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll());
+    const QByteArray text = f.readAll();
+    {
+        std::lock_guard<std::mutex> l(g_parsedMutex);
+        const auto it = g_parsed.constFind(path);
+        if (it != g_parsed.constEnd() && it->text == text) {
+            r.damaged = it->damaged;
+            r.top = it->top;
+            return r;
+        }
+    }
+    const QJsonDocument doc = QJsonDocument::fromJson(text);
     if (doc.isObject())
         r.top = doc.object();
     else
         r.damaged = true;
+    std::lock_guard<std::mutex> l(g_parsedMutex);
+    g_parsed.insert(path, Parsed{text, r.damaged, r.top});
     return r;
 }
 
-// A file that exists but does not parse is kept beside it before it is replaced.
-void keepDamaged(const QString& path)
+// A file that exists but did not parse when it was read for this save is kept beside it
+// before it is replaced.
+void keepDamaged(const QString& path, bool damaged)
 {
-    QFileInfo info(path);
-    if (!info.isFile())
-        return;
-    if (!readTop(path).damaged)
-        return;
-    ov::keepAsBad(path, QStringLiteral("配置文件已损坏，原文件已保存为 "),
-                  QStringLiteral("配置文件已损坏，无法保存副本 "));
+    if (damaged && QFileInfo(path).isFile())
+        ov::keepAsBad(path, QStringLiteral("配置文件已损坏，原文件已保存为 "),
+                      QStringLiteral("配置文件已损坏，无法保存副本 "));
 }
 
-bool writeWhole(const QString& path, const QJsonObject& top)
+// Any thread: no message, no shared state.
+bool writeText(const QString& path, const QJsonObject& top) { return ov::saveWhole(path, ov::indentedJson(top)); }
+
+// On a thread of its own; without a thread to be had, when its result is asked for.
+std::future<bool> writeAside(const QString& path, const QJsonObject& top)
 {
-    keepDamaged(path);
-    if (ov::saveWhole(path, QJsonDocument(top).toJson(QJsonDocument::Indented)))
-        return true;
-    qWarning().noquote() << QStringLiteral("参数保存失败: ") + path;
-    return false;
+    try {
+        return std::async(std::launch::async, [&path, &top] { return writeText(path, top); });
+    } catch (const std::system_error&) {
+        return std::async(std::launch::deferred, [&path, &top] { return writeText(path, top); });
+    }
+}
+
+void reportSave(bool saved, const QString& path, const QString& success)
+{
+    if (saved)
+        qInfo().noquote() << success;
+    else
+        qWarning().noquote() << QStringLiteral("参数保存失败: ") + path;
 }
 
 QJsonObject asObject(const QJsonValue& v) { return v.isObject() ? v.toObject() : QJsonObject(); }
@@ -150,7 +189,8 @@ bool KMarkDocument::savePara()
 {
     const ov::ConfigSections& sections = ov::ConfigSections::ins();
     const QString mainPath = ov::dataFile(kMainFile);
-    const QJsonObject old = readTop(mainPath).top;
+    const ReadResult oldMain = readTop(mainPath);
+    const QJsonObject& old = oldMain.top;
 
     // A section without an owner keeps what the file held.
     QJsonObject top;
@@ -163,21 +203,30 @@ bool KMarkDocument::savePara()
     }
     const QString mode = QStringLiteral("galvoDrillMode");
     top.insert(mode, sections.write(mode, QJsonValue(ov::jsonInt(old.value(mode)))));
-    const bool mainSaved = writeWhole(mainPath, top);
-    if (mainSaved)
-        qInfo().noquote() << QStringLiteral("参数保存成功");
 
     const QString splitPath = ov::dataFile(kSplitFile);
-    const QJsonValue splitOld = asObject(readTop(splitPath).top.value(kSplitMember));
-    const bool splitSaved = writeWhole(splitPath, QJsonObject{{kSplitMember, sections.write(kSplitMember, splitOld)}});
-    if (splitSaved)
-        qInfo().noquote() << QStringLiteral("参数保存成功");
+    const ReadResult splitRead = readTop(splitPath);
+    const QJsonValue splitOld = asObject(splitRead.top.value(kSplitMember));
+    const QJsonObject split{{kSplitMember, sections.write(kSplitMember, splitOld)}};
 
     const QString caliPath = ov::dataFile(kAutoCaliFile);
-    const QJsonValue caliOld = asObject(readTop(caliPath).top.value(kAutoCaliMember));
-    const bool caliSaved =
-        writeWhole(caliPath, QJsonObject{{kAutoCaliMember, sections.write(kAutoCaliMember, caliOld)}});
-    if (caliSaved)
-        qInfo().noquote() << QStringLiteral("自动振镜校正参数保存成功");
+    const ReadResult caliRead = readTop(caliPath);
+    const QJsonValue caliOld = asObject(caliRead.top.value(kAutoCaliMember));
+    const QJsonObject cali{{kAutoCaliMember, sections.write(kAutoCaliMember, caliOld)}};
+
+    // Damaged files are kept first, in file order; then the three whole-file writes run at
+    // once, since each waits for its data to reach the disk; the messages follow in file order.
+    keepDamaged(mainPath, oldMain.damaged);
+    keepDamaged(splitPath, splitRead.damaged);
+    keepDamaged(caliPath, caliRead.damaged);
+    auto splitWrite = writeAside(splitPath, split);
+    auto caliWrite = writeAside(caliPath, cali);
+    const bool mainSaved = writeText(mainPath, top);
+    const bool splitSaved = splitWrite.get();
+    const bool caliSaved = caliWrite.get();
+
+    reportSave(mainSaved, mainPath, QStringLiteral("参数保存成功"));
+    reportSave(splitSaved, splitPath, QStringLiteral("参数保存成功"));
+    reportSave(caliSaved, caliPath, QStringLiteral("自动振镜校正参数保存成功"));
     return mainSaved && splitSaved && caliSaved;
 }

@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
 import "NumberText.js" as NumberText
+import "DialogAccess.js" as Dialogs
 
 // Automatic galvo calibration: the point table and the message list of the run, the grid,
 // the limit and the run's buttons.
@@ -205,7 +206,7 @@ KWindow {
                 Layout.fillWidth: true
                 text: qsTr("相机")
                 onClicked: {
-                    if (typeof id_cameraDialog !== "undefined" && id_cameraDialog.item)
+                    if (typeof id_cameraDialog !== "undefined" && Dialogs.dialogOf(id_cameraDialog))
                         id_cameraDialog.item.openWindow()
                 }
             }

@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
+import "DialogAccess.js" as Dialogs
 
 // The two motion cards: processing mode and card count, then per card its connection, limit
 // lamps, axis roles and galvo heads, and a console that sends one command to the card shown.
@@ -18,8 +19,9 @@ KWindow {
     readonly property bool connected: userCardManager.cardConnect[card] === true
 
     function open(loader) {
-        if (loader && loader.item)
-            loader.item.visible = true
+        var dialog = Dialogs.dialogOf(loader)
+        if (dialog)
+            dialog.visible = true
     }
 
     function bit(axis, n) {

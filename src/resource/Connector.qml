@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import "DialogAccess.js" as Dialogs
 
 // The card-state watcher, loaded once and never shown: rising bits of the first card's input
 // word start, stop and emergency-stop the work; rising bits of the axis status words warn of
@@ -34,7 +35,7 @@ Item {
     }
 
     function openMarking() {
-        if (typeof id_markingDialog !== "undefined" && id_markingDialog.item)
+        if (typeof id_markingDialog !== "undefined" && Dialogs.dialogOf(id_markingDialog))
             id_markingDialog.item.visible = true
     }
 

@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Window 2.15
+import "DialogAccess.js" as Dialogs
 
 // Drilling table of one layer (head index 0): edits the editing copy "galvoDrillParams";
 // "保存" stores it and writes the file, "取消" puts the stored table back.
@@ -193,7 +194,7 @@ KWindow2 {
                         text: qsTr("飞行参数")
                         onClicked: {
                             fly2DCutPara.curLayerIdx = root.curLayer
-                            if (typeof id_fly2DCut !== "undefined" && id_fly2DCut.item) {
+                            if (typeof id_fly2DCut !== "undefined" && Dialogs.dialogOf(id_fly2DCut)) {
                                 id_fly2DCut.item.hiddenPanel = root
                                 id_fly2DCut.item.visible = true
                             }

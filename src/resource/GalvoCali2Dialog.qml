@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
 import "NumberText.js" as NumberText
+import "DialogAccess.js" as Dialogs
 
 // Correction parameters of one galvo head. Parameter fields are for the administrator; the
 // set of the chosen head is loaded on a change and kept only by "应用".
@@ -202,7 +203,7 @@ KWindow {
                 enabled: root.admin
                 text: qsTr("调整校正文件...")
                 onClicked: {
-                    id_galvoCaliDialog.item.visible = true
+                    Dialogs.dialogOf(id_galvoCaliDialog).visible = true
                     root.closeWindow()
                 }
             }

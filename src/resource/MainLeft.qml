@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import "NumberText.js" as NumberText
+import "DialogAccess.js" as Dialogs
 
 // Left panel: the object list in processing order and the properties of the selection.
 Item {
@@ -21,8 +22,9 @@ Item {
     function round3(v) { return Math.round(v * 1000) / 1000 }
 
     function openDialog(loader) {
-        if (loader && loader.item)
-            loader.item.visible = true
+        var dialog = Dialogs.dialogOf(loader)
+        if (dialog)
+            dialog.visible = true
     }
 
     // The datum point of a box (y up): 0 top left … 8 bottom right.

@@ -3,6 +3,7 @@ import QtQuick.Controls 2.15
 import QtQuick.Controls 1.4 as C1
 import QtQml.Models 2.15
 import "NumberText.js" as NumberText
+import "DialogAccess.js" as Dialogs
 
 // Right panel: layer strip, manual motion, production start and stop, mark points.
 Item {
@@ -63,7 +64,7 @@ Item {
 
     // The marking dialog is opened here once it exists in the main window.
     function id_markingDialogOpen() {
-        if (typeof id_markingDialog !== "undefined" && id_markingDialog.item)
+        if (typeof id_markingDialog !== "undefined" && Dialogs.dialogOf(id_markingDialog))
             id_markingDialog.item.visible = true
     }
 
@@ -347,7 +348,7 @@ Item {
                     objectName: "goHome"
                     text: qsTr("回零")
                     onClicked: {
-                        if (markAction.jogGoHome() && typeof id_ZeroingDialog !== "undefined" && id_ZeroingDialog.item)
+                        if (markAction.jogGoHome() && typeof id_ZeroingDialog !== "undefined" && Dialogs.dialogOf(id_ZeroingDialog))
                             id_ZeroingDialog.item.visible = true
                     }
                 }
@@ -360,7 +361,7 @@ Item {
                     objectName: "camera"
                     text: qsTr("相机")
                     onClicked: {
-                        if (typeof id_cameraDialog !== "undefined" && id_cameraDialog.item)
+                        if (typeof id_cameraDialog !== "undefined" && Dialogs.dialogOf(id_cameraDialog))
                             id_cameraDialog.item.openWindow()
                     }
                 }

@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import "DialogAccess.js" as Dialogs
 
 // The top strip: menu bar, two rows of tool buttons and the alarm banners. Every entry calls
 // a slot of the hub, the views or the marking side, or opens one of the window's dialogs.
@@ -18,8 +19,9 @@ Rectangle {
     readonly property bool bannersShown: emergencyStop || hasWarning
 
     function openDialog(loader) {
-        if (loader && loader.item)
-            loader.item.visible = true
+        var dialog = Dialogs.dialogOf(loader)
+        if (dialog)
+            dialog.visible = true
     }
 
     function startDraw(operation, prompt) {

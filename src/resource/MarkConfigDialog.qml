@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
+import "DialogAccess.js" as Dialogs
 
 // Laser source settings and test, the red pointer light, and the stop-processing inputs and
 // periodic outputs of the IO listening thread. Every control is bound to its owner's property
@@ -215,7 +216,7 @@ KWindow {
                                 text: qsTr("功率映射")
                                 enabled: id_pwm.checked
                                 onClicked: {
-                                    if (id_PowerMappingDialog.item)
+                                    if (Dialogs.dialogOf(id_PowerMappingDialog))
                                         id_PowerMappingDialog.item.visible = true
                                 }
                             }

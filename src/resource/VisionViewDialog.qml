@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
 import "NumberText.js" as NumberText
+import "DialogAccess.js" as Dialogs
 
 // The camera window: the live image with its navigation, the recognition kind and sizes, the
 // image settings, the camera geometry and the moves between camera and galvo. The settings
@@ -288,7 +289,7 @@ KWindow2 {
                         KButton {
                             objectName: "locatorSettings"
                             text: qsTr("识别参数")
-                            onClicked: id_locatorAttributeDialog.item.openWindow()
+                            onClicked: Dialogs.dialogOf(id_locatorAttributeDialog).openWindow()
                         }
                         KButton {
                             objectName: "createModel"

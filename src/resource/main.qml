@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Window 2.15
 import "src/resource"
+import "src/resource/DialogAccess.js" as Dialogs
 
 // The workstation's main window: panes, every dialog loaded once and hidden, global shortcuts.
 ApplicationWindow {
@@ -24,9 +25,30 @@ ApplicationWindow {
 
     // The menu entry "钻孔参数设置": the drilling table in drilling mode two, the process steps in mode one.
     function openDrillSettings() {
-        var loader = galvoDrillMode.mode() === 1 ? id_drillProcessParameter : id_MultipleProcessing
-        if (loader.item)
-            loader.item.visible = true
+        var dialog = Dialogs.dialogOf(galvoDrillMode.mode() === 1 ? id_drillProcessParameter : id_MultipleProcessing)
+        if (dialog)
+            dialog.visible = true
+    }
+
+    // The dialog loaders of the window (its children that name a dialog file).
+    function dialogLoaders() {
+        var out = []
+        var c = id_mainWindow.contentItem.children
+        for (var i = 0; i < c.length; ++i) {
+            if (c[i].file !== undefined)
+                out.push(c[i])
+        }
+        return out
+    }
+
+    // True once every dialog exists (those still loading in the background are not there yet).
+    function allDialogsLoaded() {
+        return dialogLoaders().every(function(l) { return l.status === Loader.Ready })
+    }
+
+    // Finishes every background load at once, for callers that walk all dialogs.
+    function loadAllDialogs() {
+        dialogLoaders().forEach(Dialogs.dialogOf)
     }
 
     onVisibilityChanged: isMax = (visibility === Window.Maximized)
@@ -116,14 +138,23 @@ ApplicationWindow {
     // Each dialog exists once, hidden, and is opened through its loader's id. One line per
     // dialog below: the loader's id, the same name as its objectName (tests find it by that),
     // and the file; a new dialog adds its line.
+    // Most dialogs load in the background, between the frames after the first one, so that the
+    // window and the login window draw first; whatever reaches a dialog goes through
+    // DialogAccess.js, which finishes a load still under way. `withWindow` loads a dialog with
+    // the window itself: the login window that start-up opens, and the dialogs that the cards,
+    // the PLC or the hub open or feed by signal (a signal before the load would be lost), and
+    // those whose grids place repeated rows by number (a row made in the background meets the
+    // grid before its number is set, and the grid warns of a taken cell).
     component DialogLoader: Loader {
         property string file
+        property bool withWindow: false
+        asynchronous: !withWindow
         source: "qrc:/src/resource/" + file
     }
 
-    DialogLoader { objectName: "connectorLoader"; file: "Connector.qml" }
+    DialogLoader { objectName: "connectorLoader"; file: "Connector.qml"; withWindow: true }
     DialogLoader { id: id_EditCCurseCharDialog; objectName: "id_EditCCurseCharDialog"; file: "EditCurseChart.qml" }
-    DialogLoader { id: id_cardConfig; objectName: "id_cardConfig"; file: "CardConfigDialog.qml" }
+    DialogLoader { id: id_cardConfig; objectName: "id_cardConfig"; file: "CardConfigDialog.qml"; withWindow: true }
     DialogLoader { id: id_PowerFreqDialog; objectName: "id_PowerFreqDialog"; file: "PowerFreqDialog.qml" }
     DialogLoader { id: id_JOGMotion; objectName: "id_JOGMotion"; file: "JOGMotionDialog.qml" }
     DialogLoader { id: id_galvoSplitBlock; objectName: "id_galvoSplitBlock"; file: "GalvoSplitBlock.qml" }
@@ -152,25 +183,25 @@ ApplicationWindow {
     DialogLoader { id: id_imageSettingDialog; objectName: "id_imageSettingDialog"; file: "ImageSettingDialog.qml" }
     DialogLoader { id: id_imageSettingDialog2; objectName: "id_imageSettingDialog2"; file: "ImageSettingDialog2.qml" }
     DialogLoader { id: id_markSettingDialog; objectName: "id_markSettingDialog"; file: "MarkSettingDialog.qml" }
-    DialogLoader { id: id_markConfigDialog; objectName: "id_markConfigDialog"; file: "MarkConfigDialog.qml" }
-    DialogLoader { id: id_markingDialog; objectName: "id_markingDialog"; file: "MarkingDialog.qml" }
+    DialogLoader { id: id_markConfigDialog; objectName: "id_markConfigDialog"; file: "MarkConfigDialog.qml"; withWindow: true }
+    DialogLoader { id: id_markingDialog; objectName: "id_markingDialog"; file: "MarkingDialog.qml"; withWindow: true }
     DialogLoader { id: id_DatumSettingDialog; objectName: "id_DatumSettingDialog"; file: "DatumSettingDialog.qml" }
     DialogLoader { id: id_ParameterLibraryDialog; objectName: "id_ParameterLibraryDialog"; file: "ParameterLibraryDialog.qml" }
     DialogLoader { id: id_OptimSettingDialog; objectName: "id_OptimSettingDialog"; file: "OptimSettingDialog.qml" }
     DialogLoader { id: id_SystemParameterDialog; objectName: "id_SystemParameterDialog"; file: "SystemParameterDialog.qml" }
     DialogLoader { id: id_PowerMappingDialog; objectName: "id_PowerMappingDialog"; file: "PowerMappingDialog.qml" }
-    DialogLoader { id: id_ZeroingDialog; objectName: "id_ZeroingDialog"; file: "ZeroingDialog.qml" }
+    DialogLoader { id: id_ZeroingDialog; objectName: "id_ZeroingDialog"; file: "ZeroingDialog.qml"; withWindow: true }
     DialogLoader { id: id_AutoGalvoCaliDialog; objectName: "id_AutoGalvoCaliDialog"; file: "AutoGalvoCaliDialog.qml" }
     DialogLoader { id: id_ZCaliDialog; objectName: "id_ZCaliDialog"; file: "ZCalibrationDialog.qml" }
-    DialogLoader { id: id_adminDialog; objectName: "id_adminDialog"; file: "AdminDoalog.qml" }
+    DialogLoader { id: id_adminDialog; objectName: "id_adminDialog"; file: "AdminDoalog.qml"; withWindow: true }
     DialogLoader { id: id_flyCutPara; objectName: "id_flyCutPara"; file: "FlyCutParaDialog.qml" }
     DialogLoader { id: id_fly2DCut; objectName: "id_fly2DCut"; file: "Fly2DCutDialog.qml" }
     DialogLoader { id: id_drillProcessParameter; objectName: "id_drillProcessParameter"; file: "DrillParameter.qml" }
     DialogLoader { id: id_moreCardWindow; objectName: "id_moreCardWindow"; file: "MoreCardWindow.qml" }
-    DialogLoader { id: id_jOGMotionMultiDialog; objectName: "id_jOGMotionMultiDialog"; file: "JOGMotionMultiDialog.qml" }
+    DialogLoader { id: id_jOGMotionMultiDialog; objectName: "id_jOGMotionMultiDialog"; file: "JOGMotionMultiDialog.qml"; withWindow: true }
     DialogLoader { id: id_PLCConnectDialog; objectName: "id_PLCConnectDialog"; file: "PLCConnectDialog.qml" }
     DialogLoader { id: id_feedingDialog; objectName: "id_feedingDialog"; file: "feedingDialog.qml" }
-    DialogLoader { id: id_seekErrorDialog; objectName: "id_seekErrorDialog"; file: "SeekErrorDialog.qml" }
+    DialogLoader { id: id_seekErrorDialog; objectName: "id_seekErrorDialog"; file: "SeekErrorDialog.qml"; withWindow: true }
     DialogLoader { id: id_MEROMESSystem; objectName: "id_MEROMESSystem"; file: "MEROMESSystemDialog.qml" }
     DialogLoader { id: id_PDeviationSetting; objectName: "id_PDeviationSetting"; file: "DeviationSetting.qml" }
     DialogLoader { id: id_MachineSetting; objectName: "id_MachineSetting"; file: "MachineSettingDialog.qml" }
@@ -178,7 +209,7 @@ ApplicationWindow {
     DialogLoader { id: id_locatorAttributeDialog; objectName: "id_locatorAttributeDialog"; file: "LocatorAttributeDialog.qml" }
     DialogLoader { id: id_ArrayProcessingDialog; objectName: "id_ArrayProcessingDialog"; file: "ArrayProcessingDialog.qml" }
     DialogLoader { id: id_cutBeforeDialog; objectName: "id_cutBeforeDialog"; file: "CutBeforeDialog.qml" }
-    DialogLoader { id: id_processProgress; objectName: "id_processProgress"; file: "ProcessProgressDialog.qml" }
+    DialogLoader { id: id_processProgress; objectName: "id_processProgress"; file: "ProcessProgressDialog.qml"; withWindow: true }
 
     Shortcut { objectName: "shortcutSelectAll"; sequences: [StandardKey.SelectAll]; onActivated: actionDispatch.selectAll() }
     Shortcut {

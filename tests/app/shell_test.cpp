@@ -60,6 +60,7 @@
 #include "settings/kworkparamsettings.h"
 #include "settings/systemparameter.h"
 #include "tests/peers/cardpeer.h"
+#include "tests/resource/qmltestsupport.h"
 #include "vision/kautomarkpointrecong.h"
 #include "vision/kcameraoperat.h"
 #include "vision/kcontourview.h"
@@ -400,6 +401,42 @@ TEST_F(ShellQml, CrashBeforeTheSetupFileIsLoadedDoesNotWriteIt)
     KPromptService::ins()->clearResponder();
     EXPECT_FALSE(setupWriteArmed);
     EXPECT_TRUE(ov::crashStepSet(ov::CrashStep::ActionDispatchDeInit));
+    shell.shutDown(0);
+}
+
+// The window and the login window draw before most dialogs exist: those load in the background,
+// and one reached before its load is over is finished there and then.
+TEST_F(ShellQml, DialogsLoadInTheBackgroundAndOneOpenedEarlyIsThereAtOnce)
+{
+    OvShell shell;
+    shell.startUp();
+    auto* w = qobject_cast<QQuickWindow*>(shell.engine()->rootObjects().value(0));
+    ASSERT_TRUE(w);
+    // What start-up opens, and what the cards, the PLC or the hub open or feed by signal.
+    for (const char* name : {"connectorLoader", "id_adminDialog", "id_markingDialog", "id_ZeroingDialog",
+                             "id_seekErrorDialog", "id_processProgress"}) {
+        QQuickItem* loader = w->findChild<QQuickItem*>(QString::fromLatin1(name));
+        ASSERT_TRUE(loader) << name;
+        EXPECT_EQ(loader->property("status").toInt(), 1) << name; // Loader.Ready
+    }
+    EXPECT_FALSE(qmltest::dialogsLoaded(w));
+
+    QQuickItem* pending = nullptr;
+    for (const char* name : {"id_EditCCurseCharDialog", "id_cardConfig", "id_aboutDialog", "id_MultipleProcessing"}) {
+        QQuickItem* loader = w->findChild<QQuickItem*>(QString::fromLatin1(name));
+        ASSERT_TRUE(loader) << name;
+        if (!pending && loader->property("status").toInt() == 2) // Loader.Loading
+            pending = loader;
+    }
+    ASSERT_TRUE(pending);
+    QQuickItem* top = w->findChild<QQuickItem*>(QStringLiteral("mainTop"));
+    ASSERT_TRUE(top);
+    ASSERT_TRUE(QMetaObject::invokeMethod(top, "openDialog", Q_ARG(QVariant, QVariant::fromValue<QObject*>(pending))));
+    auto* dialog = pending->property("item").value<QObject*>();
+    ASSERT_TRUE(dialog) << qPrintable(pending->objectName());
+    EXPECT_TRUE(dialog->property("visible").toBool());
+
+    EXPECT_TRUE(ov::test::waitUntil([w] { return qmltest::dialogsLoaded(w); }, 30000));
     shell.shutDown(0);
 }
 

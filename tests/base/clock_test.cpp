@@ -99,3 +99,46 @@ TEST(Clock, LocalZoneIsNamedOnlyWhereTzIsUnset)
     else
         qunsetenv("TZ");
 }
+
+TEST(Clock, StampsKeepTheLocalTimeAcrossDaylightSavingChanges)
+{
+    const QByteArray old = qgetenv("TZ");
+    const bool had = qEnvironmentVariableIsSet("TZ");
+    // Hour and half-hour shifts, a zone without any, and UTC.
+    for (const char* zone : {"Europe/Berlin", "Australia/Lord_Howe", "America/St_Johns", "Asia/Shanghai", "UTC"}) {
+        qputenv("TZ", zone);
+        // A fresh thread: nothing cached from another zone.
+        std::thread([zone] {
+            const qint64 from = QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+            const qint64 to = QDateTime(QDate(2027, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+            std::vector<qint64> at;
+            int lastOffset = QDateTime::fromMSecsSinceEpoch(from).offsetFromUtc();
+            for (qint64 ms = from; ms < to; ms += 7 * 60 * 1000 + 13001) {
+                at.push_back(ms);
+                const int offset = QDateTime::fromMSecsSinceEpoch(ms).offsetFromUtc();
+                if (offset != lastOffset) {
+                    // Every millisecond around the change, found to the millisecond.
+                    qint64 lo = ms - 7 * 60 * 1000 - 13001, hi = ms;
+                    while (hi - lo > 1) {
+                        const qint64 mid = (lo + hi) / 2;
+                        (QDateTime::fromMSecsSinceEpoch(mid).offsetFromUtc() == offset ? hi : lo) = mid;
+                    }
+                    for (qint64 d = -3; d <= 3; ++d)
+                        at.push_back(hi + d);
+                    lastOffset = offset;
+                }
+            }
+            for (qint64 ms : at) {
+                const QDateTime local = QDateTime::fromMSecsSinceEpoch(ms);
+                const QDateTime stamp = ov::localStampAt(ms);
+                ASSERT_EQ(stamp.date(), local.date()) << zone << " " << ms;
+                ASSERT_EQ(stamp.time(), local.time()) << zone << " " << ms;
+                ASSERT_EQ(stamp.toMSecsSinceEpoch(), ms) << zone;
+            }
+        }).join();
+    }
+    if (had)
+        qputenv("TZ", old);
+    else
+        qunsetenv("TZ");
+}

@@ -222,6 +222,9 @@ TEST_F(FileTest, ShapesAndProcessKeysRoundTrip)
         doc()->addEntity(saved[i]);
     }
     doc()->save(path("s.ovc"));
+    // The bytes are the standard mapping of what they parse to.
+    const QByteArray bytes = read("s.ovc");
+    EXPECT_EQ(QCborValue::fromJsonValue(QCborValue::fromCbor(bytes).toMap().toJsonObject()).toCbor(), bytes);
     doc()->open(path("s.ovc"));
     const QList<KEntityHandle> back = doc()->orderedEntities();
     ASSERT_EQ(back.size(), saved.size());

@@ -5,11 +5,14 @@
 #include "document/kmodifyentitycommand.h"
 #include "entity/cornerfigures.h"
 #include "entity/entityexplosion.h"
+#include "entity/entityjson.h"
 #include "entity/kcuttingsettings.h"
 #include "entity/kentityhatch.h"
 #include "entity/kentitypolyline.h"
 #include "geometry/processkeys.h"
 #include "hubfixture.h"
+
+#include <QJsonDocument>
 
 #include <cmath>
 #include <limits>
@@ -98,6 +101,104 @@ TEST_F(OrderTest, SortFramePushesOneEditBehindTheUnselectedAndUndoes)
     EXPECT_EQ(doc()->entities().size(), 3);
     EXPECT_EQ(orderOf(es), (QList<int>{0, 1, 2}));
     EXPECT_TRUE(doc()->orderedEntities().first() == es[0]); // the very entity, untouched
+
+    // A selected entity on a frozen layer is not part of the selection.
+    hub()->clear();
+    const KEntityHandle frozen = line(20, 0, 21, 0, 4);
+    doc()->addEntity(frozen);
+    frozen->setOrderIndex(0);
+    doc()->setEntityFlag(frozen, KEntity::Selected, true);
+    KDrawingDocument::setLayerFrozen(4, true);
+    EXPECT_EQ(doc()->selectedOrderedEntities(), QList<KEntityHandle>{es[0]});
+    hub()->sortNearest();
+    EXPECT_TRUE(doc()->orderedEntities().first() == frozen);
+    KDrawingDocument::setLayerFrozen(4, false);
+}
+
+namespace {
+
+// Every stored entity's JSON with its order number, by number (read, not renumbered).
+QStringList drawingJson()
+{
+    QList<KEntityHandle> es = KDrawingDocument::ins()->entities();
+    std::stable_sort(es.begin(), es.end(),
+                     [](const KEntityHandle& a, const KEntityHandle& b) { return a->orderIndex() < b->orderIndex(); });
+    QStringList out;
+    for (const KEntityHandle& e : es)
+        out << QString::number(e->orderIndex()) + " "
+                + QString::fromUtf8(QJsonDocument(entityToJson(e)).toJson(QJsonDocument::Compact));
+    return out;
+}
+
+} // namespace
+
+TEST_F(OrderTest, UndoAndRedoOfASortBringBackEveryEntityExactly)
+{
+    const struct {
+        const char* what;
+        void (KActionDispatch::*sort)();
+    } sorts[] = {{"nearest", &KActionDispatch::sortNearest},
+                 {"left to right", &KActionDispatch::sortLeftToRight},
+                 {"outside in", &KActionDispatch::sortOutToIn},
+                 {"inside out", &KActionDispatch::sortInToOut},
+                 {"big to small", &KActionDispatch::sortBigToSmall}};
+    for (const auto& s : sorts)
+        for (bool built : {false, true}) {
+            SCOPED_TRACE(std::string(s.what) + (built ? ", paths built" : ", paths not built"));
+            doc()->clear();
+            hub()->clear();
+            const KEntityHandle lead = square(60, 0, 10), cut = circle(30, 30, 4), outer = square(0, 0, 50);
+            lead->setProcessValue(ov::process::kLeadIn, QVariantMap{{"t", 1}, {"a", 1.5}, {"l", 2.0}, {"n", false}});
+            cut->setFlag(KEntity::Cut | KEntity::OrderingMark, true); // flags a clone would not carry
+            const KEntityHandle arc(new KEntityArc(80, 80, 5, 0.5, 2.0));
+            const KEntityHandle group(new KEntityGroup({square(100, 0, 20), circle(110, 10, 3)}));
+            const KEntityHandle hatch(new KEntityHatch({square(120, 40, 6)}));
+            hatch->setLayer(2);
+            // Open lines running away from the chain, so that they come out reversed.
+            const QList<KEntityHandle> es{
+                line(20, 20, 5, 5), lead,           cut, outer, arc, group, hatch, line(90, 45, 70, 40),
+                square(10, 10, 5),  point(3, 40, 3)};
+            const KEntityHandle unselected = line(200, 0, 210, 0);
+            if (built)
+                for (const KEntityHandle& e : es)
+                    e->startPoint();
+            store(es + QList<KEntityHandle>{unselected}, es);
+            const QStringList before = drawingJson();
+            (hub()->*s.sort)();
+            const QStringList sorted = drawingJson();
+            ASSERT_NE(sorted, before);
+            hub()->undo();
+            EXPECT_EQ(drawingJson(), before);
+            hub()->redo();
+            EXPECT_EQ(drawingJson(), sorted);
+        }
+}
+
+TEST_F(OrderTest, UndoOfASortBringsBackTheStateBeforeLaterChangesInPlace)
+{
+    const KEntityHandle ring = square(0, 0, 100), other = square(300, 0, 10);
+    store({ring, other}, {ring, other});
+    const QPointF start = ring->startPoint();
+    const QStringList before = drawingJson();
+    hub()->sortNearest();
+    // A pick moves the start point of whatever now stands at the ring's place; a click deselects.
+    const QPointF on(50, 0);
+    ASSERT_TRUE(hub()->setStartPoint({on, on, on}));
+    KEntityHandle now;
+    for (const KEntityHandle& e : doc()->entities())
+        if (e->boundingRect() == ring->boundingRect())
+            now = e;
+    ASSERT_TRUE(now);
+    doc()->setEntityFlag(now, KEntity::Selected, false);
+    const QPointF moved = now->startPoint();
+    ASSERT_NE(moved, start);
+    const QStringList changed = drawingJson();
+    hub()->undo();
+    EXPECT_EQ(drawingJson(), before);
+    EXPECT_EQ(ring->startPoint(), start);
+    hub()->redo();
+    EXPECT_EQ(drawingJson(), changed);
+    EXPECT_EQ(now->startPoint(), moved);
 }
 
 TEST_F(OrderTest, PrimaryOrderings)
@@ -199,6 +300,11 @@ TEST_F(OrderTest, NestingOnBoxesPutsTheLaterOfEqualBoxesFirst)
     ASSERT_EQ(nested.size(), rings.size());
     EXPECT_TRUE(nested.first() == rings.last());
     EXPECT_TRUE(nested.last() == rings.first());
+    // Working numbers: the position in the last list each was nested in.
+    const KEntityHandle box = square(0, 0, 100), in1 = square(10, 10, 5), in2 = square(50, 50, 5), away = point(500, 0);
+    EXPECT_EQ(nestInnerFirst({box, away, in1, in2}), (QList<KEntityHandle>{in1, in2, box, away}));
+    EXPECT_EQ((QList<int>{box->orderIndex(), away->orderIndex(), in1->orderIndex(), in2->orderIndex()}),
+              (QList<int>{0, 1, 0, 1}));
 }
 
 TEST_F(OrderTest, LayersGoInOrderExceptWhereNestingMovesAnInnerOne)

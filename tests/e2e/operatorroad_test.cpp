@@ -325,6 +325,8 @@ protected:
         m_shell->startUp();
         ASSERT_FALSE(m_shell->mainWindowFailed());
         ASSERT_TRUE(window());
+        // The dialogs that load in the background finish by themselves.
+        ASSERT_TRUE(ov::test::waitUntil([this] { return qmltest::dialogsLoaded(window()); }, 30000));
     }
 
     QQuickWindow* window() const

@@ -130,6 +130,8 @@ void RoadTest::SetUp()
     m_shell->startUp();
     ASSERT_FALSE(m_shell->mainWindowFailed());
     ASSERT_TRUE(window());
+    // The dialogs that load in the background finish by themselves.
+    ASSERT_TRUE(ov::test::waitUntil([this] { return qmltest::dialogsLoaded(window()); }, 30000));
     for (int i = 0; i < 2; ++i) {
         const MccHandle c = UserCardControlManager::ins()->channel(i);
         ASSERT_TRUE(c && c->isOpen()) << "card " << i + 1;

@@ -344,6 +344,8 @@ protected:
         // The administrator's view: every gated control is enabled.
         AdminLogin::ins()->setUsers({true, false, false});
         ASSERT_TRUE(window());
+        // The walk visits every dialog, also those still loading in the background.
+        ASSERT_TRUE(QMetaObject::invokeMethod(window(), "loadAllDialogs"));
         ASSERT_TRUE(
             ov::test::waitUntil([&] { return named(QStringLiteral("mainContent"))->opacity() == 1.0; }, kStateWaitMs));
     }

@@ -104,6 +104,9 @@ protected:
         KPromptService::ins()->setResponder([](const KPrompt&) { return KPromptAnswer(); });
         s_shell->startUp();
         KPromptService::ins()->clearResponder();
+        // Most dialogs load in the background after the first frame; the tests reach any of
+        // them directly.
+        ASSERT_TRUE(QMetaObject::invokeMethod(window(), "loadAllDialogs"));
         holdCardPoll();
     }
 

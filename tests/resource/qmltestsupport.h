@@ -6,6 +6,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QStringList>
+#include <QVariant>
 #include <QtGlobal>
 
 #include <functional>
@@ -126,6 +127,15 @@ inline QQuickItem* findNamed(QObject* o, const QString& name, int depth = 0)
         if (QQuickItem* found = findNamed(c, name, depth + 1))
             return found;
     return nullptr;
+}
+
+// True once every dialog of the main window has loaded (most load in the background after
+// the window's first frame).
+inline bool dialogsLoaded(QQuickWindow* mainWindow)
+{
+    QVariant done;
+    return mainWindow && QMetaObject::invokeMethod(mainWindow, "allDialogsLoaded", Q_RETURN_ARG(QVariant, done))
+        && done.toBool();
 }
 
 } // namespace qmltest
