@@ -442,7 +442,12 @@ void sideBySide()
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    sideBySide();
+    // --no-table: only the selected benchmarks, e.g. one side alone under a profiler.
+    bool table = true;
+    for (int i = 1; i < argc; ++i)
+        table = table && std::strcmp(argv[i], "--no-table") != 0;
+    if (table)
+        sideBySide();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

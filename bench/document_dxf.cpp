@@ -12,6 +12,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <chrono>
 #include <dxflib/dl_creationadapter.h>
 #include <dxflib/dl_dxf.h>
 
@@ -307,6 +309,49 @@ void registerAll()
                      0.1});
 }
 
+// --alternate=R: R rounds at each size, each timing our read into an emptied store and the
+// bare parse of the same file one after the other (the order turning each round), so that a
+// load that comes and goes falls on both alike; prints the medians and the median of the
+// rounds' ratios.
+int alternate(int rounds)
+{
+    using clock = std::chrono::steady_clock;
+    std::printf("%-10s %12s %12s %14s %22s\n", "entities", "ours", "bare parse", "median ratio", "ratios (min - max)");
+    for (long n : {10000L, 100000L, 1000000L}) {
+        const Drawing d = makeFile(n);
+        KDrawingDocument::ins()->clear();
+        if (ourRead(d.path) != d.entities || bareParse(d.path) != d.entities - 1000 + 11) {
+            std::fprintf(stderr, "ours and the bare parse disagree at %ld\n", n);
+            return 1;
+        }
+        std::vector<double> ours, bare, ratio;
+        for (int r = 0; r < rounds; ++r) {
+            double o = 0, b = 0;
+            for (int k = 0; k < 2; ++k) {
+                KDrawingDocument::ins()->clear();
+                const auto t0 = clock::now();
+                if ((k == 0) == (r % 2 == 0))
+                    benchmark::DoNotOptimize(ourRead(d.path)),
+                        o = std::chrono::duration<double>(clock::now() - t0).count();
+                else
+                    benchmark::DoNotOptimize(bareParse(d.path)),
+                        b = std::chrono::duration<double>(clock::now() - t0).count();
+            }
+            ours.push_back(o);
+            bare.push_back(b);
+            ratio.push_back(b / o);
+        }
+        for (auto* v : {&ours, &bare, &ratio})
+            std::sort(v->begin(), v->end());
+        std::printf("%-10ld %10.1f ms %10.1f ms %13.2fx %14.2f - %.2f\n", d.entities, ours[ours.size() / 2] * 1e3,
+                    bare[bare.size() / 2] * 1e3, ratio[ratio.size() / 2], ratio.front(), ratio.back());
+        std::fflush(stdout);
+        KDrawingDocument::ins()->clear();
+        QFile::remove(d.path);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -320,6 +365,9 @@ int main(int argc, char** argv)
             for (const QString& f : args)
                 if (f.startsWith(QLatin1String("--file=")))
                     return peakChild(a.mid(10), f.mid(7));
+    for (const QString& a : args)
+        if (a.startsWith(QLatin1String("--alternate=")))
+            return alternate(std::max(1, a.mid(12).toInt()));
     registerAll();
     return sidebyside::run(argc, argv);
 }

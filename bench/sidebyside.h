@@ -5,6 +5,7 @@
 // time, the peer's, the ratio (the peer's time over ours) and how each grows between sizes
 // (the exponent k of time ~ size^k).
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdio>
@@ -69,18 +70,26 @@ inline Sized& sizedOf(Entry& e, long size)
     return *e.sized.emplace(size, s).first->second;
 }
 
+// With --benchmark_repetitions (and --benchmark_enable_random_interleaving, so that a load
+// that comes and goes falls on both sides alike) the table takes each side's median.
 class Reporter : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> seconds;
+    std::map<std::string, std::vector<double>> runs;
+    std::map<std::string, double> seconds; // the median of each benchmark's runs
 
-    void ReportRuns(const std::vector<Run>& runs) override
+    void ReportRuns(const std::vector<Run>& list) override
     {
-        for (const Run& r : runs) {
+        for (const Run& r : list) {
             if (r.run_type != Run::RT_Iteration || r.error_occurred)
                 continue;
-            seconds[r.run_name.function_name] = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+            std::vector<double>& v = runs[r.run_name.function_name];
+            v.push_back(r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit));
+            std::vector<double> sorted = v;
+            std::sort(sorted.begin(), sorted.end());
+            const size_t m = sorted.size() / 2;
+            seconds[r.run_name.function_name] = sorted.size() % 2 ? sorted[m] : (sorted[m - 1] + sorted[m]) / 2;
         }
-        ConsoleReporter::ReportRuns(runs);
+        ConsoleReporter::ReportRuns(list);
     }
 };
 

@@ -99,7 +99,7 @@ int mcc_open(int s)
     Slot& sl = slot(s);
     // The version query is a request like any other: it waits for the card's other exchanges.
     // The configuration is read under the same lock that mcc_config writes it under.
-    ExchangeLock lock(s);
+    ExchangeLock lock(s, true, true);
     if (!lock.ok())
         return -1;
     if (!sl.configured) {
@@ -159,7 +159,7 @@ int mcc_get_response(int s, const char* command, char* reply, int replySize)
         pfLog(Critical, "mcc_get_response", "[-1]send data to mcc failed!\n");
         return -1;
     }
-    char buf[kFrameMax] = {0};
+    char buf[kFrameMax]; // only the n bytes received are read
     const int n = linkRead(s, buf, kFrameMax);
     if (n <= 0) {
         // Nothing received (error, time-out or a closed link) is no reply.

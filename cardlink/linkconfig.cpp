@@ -404,13 +404,14 @@ std::string lockPath(int slotNo)
     return base + card;
 }
 
-ExchangeLock::ExchangeLock(int slotNo, bool crossProcess) : m_slot(slotNo)
+ExchangeLock::ExchangeLock(int slotNo, bool crossProcess, bool lookUp) : m_slot(slotNo)
 {
     auto& st = lockState(slotNo);
     st.m.lock();
     ++st.depth;
     if (crossProcess && st.fileDepth == 0 && isTcp(slotNo)) {
-        const int fd = lockFd(st, slotNo);
+        // The name costs an environment look-up and a few strings: once per open, not per exchange.
+        const int fd = lookUp || st.fd < 0 ? lockFd(st, slotNo) : st.fd;
         if (fd >= 0) {
             if (takeFileLock(st))
                 st.fileDepth = st.depth;

@@ -67,10 +67,11 @@ inline int packetSize(int n) { return isNpv2(n) ? kNpv2Payload : kFrameMax; }
 
 // ---- exchange lock, one per card: a recursive in-process mutex, plus flock on the card's
 // lock file for TCP (crossProcess). The file is waited for at most the receive time-out;
-// ok() is false then (logged) and the caller fails its exchange.
+// ok() is false then (logged) and the caller fails its exchange. The file is looked up by
+// name where the link opens (lookUp) and kept for the exchanges that follow.
 class ExchangeLock {
 public:
-    explicit ExchangeLock(int slotNo, bool crossProcess = true);
+    explicit ExchangeLock(int slotNo, bool crossProcess = true, bool lookUp = false);
     ~ExchangeLock();
     ExchangeLock(const ExchangeLock&) = delete;
     ExchangeLock& operator=(const ExchangeLock&) = delete;

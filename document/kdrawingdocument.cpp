@@ -214,28 +214,13 @@ void KDrawingDocument::replaceEntities(const QList<KEntityHandle>& entities)
     replaceIndex(entries);
 }
 
-void KDrawingDocument::replaceEntities(std::vector<KEntityHandle>&& entities)
-{
-    std::vector<KIndexEntry> entries;
-    entries.reserve(entities.size());
-    for (KEntityHandle& e : entities) {
-        if (e) {
-            showSelectionOnAddedParts(e);
-            const double minX = e->minX(), minY = e->minY(), maxX = e->maxX(), maxY = e->maxY();
-            entries.emplace_back(minX, minY, maxX, maxY, KEntityHandle());
-            entries.back().handle.swap(e);
-        }
-    }
-    std::vector<KEntityHandle>().swap(entities);
-    replaceIndex(entries);
-}
-
 void KDrawingDocument::replaceIndex(std::vector<KIndexEntry>& entries)
 {
     resetBreakPointFlags();
     ++m_revision;
-    // Packed construction: one pass instead of n inserts.
-    KEntityIndex index(entries.begin(), entries.end());
+    // Packed construction: one pass instead of n inserts. The entries move into the tree: a
+    // copy would count every handle up and down again.
+    KEntityIndex index(std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
     std::vector<KIndexEntry>().swap(entries);
     QWriteLocker l(&m_lock);
     m_entityIndex.swap(index);
@@ -664,10 +649,11 @@ bool KDrawingDocument::open(const QString& path)
     previousNames.swap(m_layerNames);
     bool ok = false;
     if (path.endsWith(QLatin1String(".dxf"), Qt::CaseInsensitive)) {
-        std::vector<KEntityHandle> entities;
-        ok = readDxfFile(path, &entities);
+        std::vector<KIndexEntry> entries;
+        ok = readDxfFile(path, &entries);
+        // An import makes no groups and selects nothing: no part has a selection to show.
         if (ok)
-            replaceEntities(std::move(entities));
+            replaceIndex(entries);
     } else if (path.endsWith(QLatin1String(".ovc"), Qt::CaseInsensitive)) {
         KDrawingFileContent content;
         ok = readDrawingFile(path, content);

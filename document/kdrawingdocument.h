@@ -41,8 +41,6 @@ public:
     int count() const;
     // Replaces the whole content in one step (document reading).
     void replaceEntities(const QList<KEntityHandle>& entities);
-    // The same, taking the entities over: an import's millions need no second list.
-    void replaceEntities(std::vector<KEntityHandle>&& entities);
     // removeEntity for each of removed, then addEntity for each of added, in one step under the
     // write lock; an exchange of many packs the index anew (one pass, not an insert each).
     void exchangeEntities(const QList<KEntityHandle>& removed, const QList<KEntityHandle>& added);

@@ -223,9 +223,9 @@ public:
         finishSpline();
     }
 
-    // The collected entities in cutting order, with layer and order index set; the groups
-    // are emptied as they are handed out.
-    std::vector<KEntityHandle> addToDocument();
+    // The index entries of the collected entities in cutting order, with layer and order index
+    // set; the groups are emptied as they are handed out.
+    std::vector<KIndexEntry> addToDocument();
 
     // What dxflib reported with the entity that follows: its layer and extrusion Z.
     void setCurrent(const std::string& layer, double z)
@@ -459,20 +459,22 @@ void KDxfImport::addInsert(const DL_InsertData& d)
     }
 }
 
-std::vector<KEntityHandle> KDxfImport::addToDocument()
+std::vector<KIndexEntry> KDxfImport::addToDocument()
 {
     std::size_t total = 0;
     for (const auto& group : layerGroups)
         total += group.second.size();
-    std::vector<KEntityHandle> out;
+    std::vector<KIndexEntry> out;
     out.reserve(total);
     int order = 1;
+    // One pass over the entities: numbered and boxed while they are at hand.
     for (auto& [name, group] : layerGroups) {
         const int layer = KDrawingDocument::ins()->layerIndex(QString::fromUtf8(name.c_str()));
         for (KEntityHandle& e : group) {
             e->setLayer(layer);
             e->setOrderIndex(order++);
-            out.push_back(std::move(e));
+            out.emplace_back(e->minX(), e->minY(), e->maxX(), e->maxY(), KEntityHandle());
+            out.back().handle.swap(e);
         }
         std::vector<KEntityHandle>().swap(group);
     }
@@ -650,20 +652,38 @@ struct AnnouncedCount {
     int itemCode;
 };
 
-std::vector<AnnouncedCount> announcedCounts(std::string_view type)
+// The counts an entity type announces, as a range of a table.
+struct AnnouncedCounts {
+    const AnnouncedCount* first = nullptr;
+    const AnnouncedCount* last = nullptr;
+    const AnnouncedCount* begin() const { return first; }
+    const AnnouncedCount* end() const { return last; }
+};
+
+AnnouncedCounts announcedCounts(std::string_view type)
 {
+    static constexpr AnnouncedCount spline[] = {{72, 40}, {73, 10}, {74, 11}};
+    static constexpr AnnouncedCount lwpolyline[] = {{90, 10}};
+    static constexpr AnnouncedCount leader[] = {{76, 10}};
     if (type == "SPLINE")
-        return {{72, 40}, {73, 10}, {74, 11}};
+        return {std::begin(spline), std::end(spline)};
     if (type == "LWPOLYLINE")
-        return {{90, 10}};
+        return {std::begin(lwpolyline), std::end(lwpolyline)};
     if (type == "LEADER")
-        return {{76, 10}};
+        return {std::begin(leader), std::end(leader)};
     return {};
 }
 
 // The number dxflib reads from a group code or count line.
 int dxfInt(std::string_view line)
 {
+    // Plain digits, as nearly every line read for a number is: the value strtol gives.
+    int v = 0;
+    std::size_t i = 0;
+    for (; i < line.size() && i < 9 && line[i] >= '0' && line[i] <= '9'; ++i)
+        v = v * 10 + (line[i] - '0');
+    if (i > 0 && (i == line.size() || line[i] < '0' || line[i] > '9'))
+        return v;
     char text[1024]; // a line is at most 1023 bytes
     const std::size_t n = std::min(line.size(), sizeof text - 1);
     std::memcpy(text, line.data(), n);
@@ -716,6 +736,7 @@ private:
     {
         fill();
         std::string_view codeLine, value;
+        const std::size_t start = m_at;
         if (!nextLine(&codeLine)) {
             finish();
             m_done = true;
@@ -741,6 +762,11 @@ private:
                 m_announced.emplace_back(c.itemCode, dxfInt(value));
             else if (code == c.itemCode)
                 ++heldOf(code);
+        }
+        // Both lines as they stand in the file, each with its line feed: one piece.
+        if (m_at - start == codeLine.size() + value.size() + 2 && m_in[m_at - 1] == '\n') {
+            m_out.append(m_in, start, m_at - start);
+            return;
         }
         put(codeLine);
         put(value);
@@ -801,7 +827,7 @@ private:
             m_out.resize(m_final);
             ++m_skipped;
         }
-        m_counted.clear();
+        m_counted = {};
         m_announced.clear();
         m_held.clear();
         m_final = m_out.size();
@@ -815,7 +841,7 @@ private:
     // The text for dxflib: [0, m_final) is checked, the rest is the entity being read.
     std::string m_out;
     std::size_t m_final = 0;
-    std::vector<AnnouncedCount> m_counted;
+    AnnouncedCounts m_counted;
     std::vector<std::pair<int, int>> m_announced; // item code, count
     std::vector<std::pair<int, qint64>> m_held;   // item code, items seen
     qint64 m_skipped = 0;
@@ -932,9 +958,9 @@ bool isBinaryDxf(const QString& path)
 
 void setDxfEntityCap(qint64 cap) { entityCap() = cap; }
 
-bool readDxfFile(const QString& path, std::vector<KEntityHandle>* entities)
+bool readDxfFile(const QString& path, std::vector<KIndexEntry>* entries)
 {
-    entities->clear();
+    entries->clear();
     if (isBinaryDxf(path)) {
         qWarning().noquote() << QCoreApplication::translate("KDxfImport", "不能读取二进制DXF文件，请另存为文本DXF: %1")
                                     .arg(QFileInfo(path).fileName());
@@ -961,7 +987,7 @@ bool readDxfFile(const QString& path, std::vector<KEntityHandle>* entities)
                                     .arg(ov::geo::kDrawingLimit, 0, 'g');
     if (!read || import.failed || text.sections() == 0)
         return false;
-    *entities = import.addToDocument();
+    *entries = import.addToDocument();
     return true;
 }
 

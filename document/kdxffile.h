@@ -1,7 +1,7 @@
 #pragma once
 // DXF reading and writing for the store's open and save, through dxflib.
 
-#include "entity/kentity.h"
+#include "document/kentityindex.h"
 
 #include <QList>
 #include <QString>
@@ -15,10 +15,11 @@ constexpr qint64 kDxfMaxEntities = 5000000;
 // reaches it without millions of entities.
 void setDxfEntityCap(qint64 cap);
 
-// Reads a DXF file into *entities: layer by layer in byte order of the DXF layer names (the
-// store's layer-name map gives the indexes), file order within a layer, order indexes 1..n.
-// False, with *entities empty, when dxflib cannot read the file or the import was refused.
-bool readDxfFile(const QString& path, std::vector<KEntityHandle>* entities);
+// Reads a DXF file into *entries, the store's index entries of the entities: layer by layer in
+// byte order of the DXF layer names (the store's layer-name map gives the indexes), file order
+// within a layer, order indexes 1..n. False, with *entries empty, when dxflib cannot read the
+// file or the import was refused.
+bool readDxfFile(const QString& path, std::vector<KIndexEntry>* entries);
 // Writes the drawing's outlines in cutting order; false (and nothing replaced) when the file
 // cannot be written whole.
 bool writeDxfFile(const QString& path);

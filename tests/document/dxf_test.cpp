@@ -312,6 +312,41 @@ TEST_F(DxfTest, EntitiesAnnouncingMorePointsThanTheyHoldAreSkipped)
     EXPECT_EQ(es[0]->type(), KEntity::SPLINE);
 }
 
+TEST_F(DxfTest, CadWrittenFilesWithPaddedCodesAndCrLfReadAsTheirPlainForm)
+{
+    // A polyline announcing more vertices than it holds, one announcing what it holds, a line.
+    const QStringList pairs =
+        QStringList{"0", "LWPOLYLINE", "8", "A", "90", "5", "70", "0", "10", "0", "20", "0", "10", "1", "20", "1"}
+        << QStringList{"0", "LWPOLYLINE", "8", "A", "90", "2", "70", "0", "10", "2", "20", "0", "10", "3", "20", "1"}
+        << lineOn("B", 4);
+    QStringList padded;
+    const QStringList all = QStringList{"0", "SECTION", "2", "ENTITIES"} << pairs << "0"
+                                                                         << "ENDSEC"
+                                                                         << "0"
+                                                                         << "EOF";
+    for (int i = 0; i < all.size(); ++i)
+        padded << (i % 2 == 0 ? QStringLiteral("%1").arg(all[i], 3) : all[i]);
+    const struct {
+        const char* name;
+        QByteArray text;
+    } forms[] = {
+        {"plain", dxfText(pairs)},
+        {"padded codes, CR LF", (padded.join("\r\n") + "\r\n").toUtf8()},
+        {"counts padded too", QByteArray(dxfText(pairs)).replace("\n90\n5\n", "\n 90\n    5\n")},
+    };
+    for (const auto& f : forms) {
+        log.clear();
+        doc()->clear();
+        ASSERT_TRUE(dir.writeFile("cad.dxf", f.text));
+        const QList<KEntityHandle> es = open(dir.file("cad.dxf"));
+        ASSERT_EQ(es.size(), 2) << f.name;
+        EXPECT_EQ(es[0]->params(), (QList<double>{2, 0, 0, 3, 1, 0})) << f.name;
+        EXPECT_EQ(es[1]->params(), (QList<double>{0, 4, 1, 4})) << f.name;
+        EXPECT_EQ(log.warnings().filter("1 entities skipped, they announce more points than they hold").size(), 1)
+            << f.name;
+    }
+}
+
 TEST_F(DxfTest, EntitiesWithNumbersADrawingCannotHoldAreSkipped)
 {
     const QStringList block{"0",  "SECTION", "2",  "BLOCKS", "0",  "BLOCK", "8",    "0",      "2", "B",     "70",
