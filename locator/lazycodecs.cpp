@@ -1,5 +1,7 @@
 #include "locator/lazycodecs.h"
 
+#include <QDebug>
+
 #include <dlfcn.h>
 
 namespace {
@@ -35,6 +37,12 @@ const Codecs& loaded()
         r.write = resolve<Write>(lib,
                                  "_ZN2cv7imwriteERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEERKNS_11_"
                                  "InputArrayERKSt6vectorIiSaIiEE");
+        // Without them every model picture read or written fails: say why, once.
+        if (!lib)
+            qWarning().noquote()
+                << QStringLiteral("image codecs not loaded: %1").arg(QString::fromLocal8Bit(::dlerror()));
+        else if (!r.encode || !r.decode || !r.write)
+            qWarning().noquote() << QStringLiteral("image codecs: %1 lacks a codec function").arg(OV_IMGCODECS_LIBRARY);
         return r;
     }();
     return c;
