@@ -513,3 +513,43 @@ TEST_F(CameraOperations, TheCameraGoesToTheOneSelectedShapeAtItsStationOffset)
     e->setFOffsetY1(0);
     UserCardControlManager::ins()->setCardConnect({false, false});
 }
+
+// The typed point of the camera window, from the zero point, plus the offset of the selected
+// station of the current platform: platform 2's stations are its own.
+TEST_F(CameraOperations, TheTypedPointTakesTheStationOffsetOfTheCurrentPlatform)
+{
+    KCameraOperat* c = KCameraOperat::ins();
+    ExtendedParameter* e = ExtendedParameter::ins();
+    KWorkParamSettings::ins()->setFRelZeroX(20);
+    KWorkParamSettings::ins()->setFRelZeroY(10);
+    e->setCurAxisX(0);
+    e->setCurAxisY(1);
+    e->setFOffsetX2(1.5);
+    e->setFOffsetY2(-0.25);
+    e->setFOffsetX6(-3);
+    e->setFOffsetY6(2.5);
+    KGalvoCali::ins()->setSelectGalvoNumber(1); // station 2
+    c->setMoveToPointX(30);
+    c->setMoveToPointY(-4);
+    const struct {
+        int platform;
+        std::vector<std::string> want; // the targets in pulses, X then Y
+    } cases[] = {{0, {"51500", "5750"}}, {1, {"47000", "8500"}}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.platform);
+        e->setCurrentPlatform(k.platform);
+        m_peer.clearRecord();
+        c->moveCCDToCurPos();
+        EXPECT_TRUE(ov::test::waitUntil([&] { return moves().size() >= 2; }, 5000));
+        std::vector<std::string> targets;
+        for (const std::string& m : moves())
+            targets.push_back(m.substr(4, m.find('A') - 4));
+        EXPECT_EQ(targets, k.want);
+    }
+    for (const char* name : {"fOffsetX2", "fOffsetY2", "fOffsetX6", "fOffsetY6"})
+        e->setProperty(name, 0.0);
+    e->setCurAxisY(0);
+    KGalvoCali::ins()->setSelectGalvoNumber(0);
+    c->setMoveToPointX(0);
+    c->setMoveToPointY(0);
+}
