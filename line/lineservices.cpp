@@ -135,6 +135,8 @@ void registerLineServices(ServiceTable& table)
     // The request loop starts the program's drilling controller unless another port is set.
     table.addSeam(QStringLiteral("PlcPollingThread::setDrillPort"),
                   [] { return PlcPollingThread::drillsWithController(); });
+    // The test connection starts the request loop on the polling object.
+    table.addSeam(QStringLiteral("PLCTcpSocket::setPolling"), [] { return PLCTcpSocket::ins()->polling() != nullptr; });
 }
 
 } // namespace ov

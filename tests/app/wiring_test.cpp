@@ -80,9 +80,9 @@ QString cell(int row, int role)
 // sink, a hook, a provider or a function, named Class::function ("ov::" outside a class).
 QStringList declaredSeams()
 {
-    static const QRegularExpression decl(
-        QStringLiteral(R"(^(\s*)(?:static\s+)?void\s+((?:set|install)\w*)\s*\()"
-                       R"((?:std::function|const\s+\w*Sources\s*&|\w+(?:Port|Sink|Machine|Environment)\s*\*|\w+(?:Hook|Provider)\s))"));
+    static const QRegularExpression decl(QStringLiteral(
+        R"(^(\s*)(?:static\s+)?void\s+((?:set|install)\w*)\s*\()"
+        R"((?:std::function|const\s+\w*Sources\s*&|\w+(?:Port|Sink|Machine|Environment)\s*\*|\w+(?:Hook|Provider)\s))"));
     static const QRegularExpression classLine(QStringLiteral(R"(^(?:class|struct)\s+(\w+)\b[^;]*$)"));
     QStringList out;
     const QString src = ov::test::sourceDir();
@@ -102,7 +102,7 @@ QStringList declaredSeams()
                     owner.clear();
                 if (const auto m = decl.match(line); m.hasMatch())
                     out << (m.captured(1).isEmpty() || owner.isEmpty() ? QStringLiteral("ov") : owner)
-                                + QStringLiteral("::") + m.captured(2);
+                            + QStringLiteral("::") + m.captured(2);
             }
         }
     }
