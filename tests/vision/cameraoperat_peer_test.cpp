@@ -24,6 +24,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -494,9 +495,17 @@ TEST_F(CameraOperations, TheCameraGoesToTheOneSelectedShapeAtItsStationOffset)
     KEntityHandle line(new KEntityLine(0, 0, 10, 4));
     doc->addEntity(line);
     doc->setEntityFlag(line, KEntity::Selected, true);
+    const QList<QList<double>> workSpeeds = UserCardControlManager::ins()->cardAxisWorkSpeed();
+    UserCardControlManager::ins()->setCardAxisWorkSpeed({{41, 42, 43, 44}, {45, 46, 47, 48}});
     m_peer.clearRecord();
     KCameraOperat::ins()->cameraMoveToEnt();
     EXPECT_EQ(moves(), (std::vector<std::string>{"#1j=106000", "#2j=54000"}));
+    // The move goes at the work speeds, given to the card before it.
+    const std::vector<std::string> sent = lines();
+    const auto move = std::find(sent.begin(), sent.end(), "#1j=106000");
+    ASSERT_GE(move - sent.begin(), 4);
+    EXPECT_EQ(std::vector<std::string>(move - 4, move),
+              (std::vector<std::string>{"I124=41.000", "I224=42.000", "I324=43.000", "I424=44.000"}));
 
     // Two selected: the operator is told, and the move goes to the drawing origin.
     KEntityHandle other(new KEntityLine(20, 20, 30, 30));
@@ -511,6 +520,7 @@ TEST_F(CameraOperations, TheCameraGoesToTheOneSelectedShapeAtItsStationOffset)
     doc->clear();
     e->setFOffsetX1(0);
     e->setFOffsetY1(0);
+    UserCardControlManager::ins()->setCardAxisWorkSpeed(workSpeeds);
     UserCardControlManager::ins()->setCardConnect({false, false});
 }
 
