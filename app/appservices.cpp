@@ -42,7 +42,12 @@ void registerAppServices(ServiceTable& table)
     // The flying cut's records carry the galvo calibration's scale; calibration sits above drilling.
     KFly2DCutter::setCalibrationScaleSource([] { return KGalvoCali::ins()->cali2ScaleX(); });
     table.add(Service::of<KStyleWindow>("KStyleWindow").context("styleWindow", 18));
-    table.add(Service::of<KFontOperation>("KFontOperation").context("fontOperation", 23));
+    // The program's own fonts are registered before the first text is built or listed; the
+    // messages reach the log.
+    table.add(
+        Service::of<KFontOperation>("KFontOperation").context("fontOperation", 23).start(StartPhase::Localised, 45, [] {
+            KFontOperation::ins()->getFontFileByFindExePath();
+        }));
     table.add(Service::of<SQLiteList>("SQLiteList")
                   .context("sqliteList", 33)
                   .start(StartPhase::Localised, 20, "SQLiteList::open", [] { SQLiteList::ins()->open(); })

@@ -78,8 +78,10 @@ void KPromptService::setGuiEnded(bool ended)
     for (auto& w : waiting)
         if (auto p = w.lock())
             p->finish(KPromptAnswer());
-    if (ended)
+    if (ended) {
         closeAllNotices();
+        emit guiEnding();
+    }
 }
 
 bool KPromptService::guiEnded() const

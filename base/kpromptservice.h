@@ -93,6 +93,10 @@ public:
     // The message box the GUI path shows for a box or question (texts as plain text).
     static QMessageBox* makeMessageBox(const KPrompt& prompt);
 
+signals:
+    // The GUI is ending: widgets kept by others must go now, before the application object.
+    void guiEnding();
+
 private:
     struct Pending;
     KPromptService();

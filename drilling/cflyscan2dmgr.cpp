@@ -3,6 +3,7 @@
 #include "base/kpromptservice.h"
 #include "base/ovclock.h"
 #include "base/ovpaths.h"
+#include "base/tmessagebox.h"
 #include "drilling/fly2dcutpara.h"
 #include "flyscan/vds2clock.h"
 #include "flyscan/vds2message.h"
@@ -273,7 +274,7 @@ void CFlyScan2DMgr::SetZeroPos(double x, double y) { m_transport.SetZeroPos(x, y
 int CFlyScan2DMgr::start(int mode)
 {
     if (m_runner.isRunning()) {
-        KPromptService::ins()->box(KPrompt::Warning, QString(), tr("Failed to initiate 2D Fly cutting"));
+        TMessageBox::warning(QString(), tr("Failed to initiate 2D Fly cutting"));
         return 0;
     }
     m_runMode = mode;
@@ -281,7 +282,7 @@ int CFlyScan2DMgr::start(int mode)
         qInfo().noquote() << QStringLiteral("启动线程成功");
         return 1;
     }
-    KPromptService::ins()->box(KPrompt::Warning, QString(), tr("Failed to initiate 2D Fly cutting"));
+    TMessageBox::warning(QString(), tr("Failed to initiate 2D Fly cutting"));
     return 0;
 }
 
@@ -295,7 +296,7 @@ int CFlyScan2DMgr::run()
             m_errors.GetErrString(text);
             if (!text.empty()) {
                 const QString message = QString::fromUtf8(text.c_str());
-                KPromptService::ins()->box(KPrompt::Warning, QString(), message);
+                TMessageBox::warning(QString(), message);
                 qInfo().noquote() << message;
             }
         }
@@ -313,13 +314,11 @@ int CFlyScan2DMgr::prepare(int index)
     if (r != 0) {
         m_prepared = true;
         Fly2DCutPara::ins()->setPrepareSuccess(true);
-        KPromptService::ins()->box(KPrompt::Warning, QString(),
-                                   tr("Layer:%1 Data preparation successful").arg(index + 1));
+        TMessageBox::warning(QString(), tr("Layer:%1 Data preparation successful").arg(index + 1));
     } else {
         m_prepared = false;
         Fly2DCutPara::ins()->setPrepareSuccess(false);
-        KPromptService::ins()->box(KPrompt::Warning, QString(),
-                                   tr("Data planning failed, please check the parameters"));
+        TMessageBox::warning(QString(), tr("Data planning failed, please check the parameters"));
         qInfo().noquote() << QStringLiteral("数据规划失败,请检查参数");
     }
     return r;

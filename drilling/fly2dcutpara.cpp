@@ -1,15 +1,16 @@
 #include "drilling/fly2dcutpara.h"
 
+#include "base/kmessagebox.h"
 #include "base/kpromptservice.h"
 #include "base/ovclock.h"
 #include "base/ovpassword.h"
 #include "base/ovpaths.h"
 #include "drilling/fly2dpreview.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
-#include <QTimer>
 
 #include <cmath>
 
@@ -116,10 +117,25 @@ void Fly2DCutPara::notifyAll()
 void Fly2DCutPara::save()
 {
     FlyCutPara::ins()->notifyAll();
-    KPromptService::ins()->showNotice(this, QCoreApplication::translate("Fly2DCutPara", "保存成功"));
-    QTimer::singleShot(int(ov::Clock::ins().realMs(kSavedNoticeMs)), this,
-                       [this] { KPromptService::ins()->closeNotice(this); });
+    if (KMessageBox* notices = savedNotices())
+        notices->showInformation(QCoreApplication::translate("Fly2DCutPara", "保存成功"),
+                                 int(ov::Clock::ins().realMs(kSavedNoticeMs)));
 }
+
+KMessageBox* Fly2DCutPara::savedNotices()
+{
+    if (m_savedNotices)
+        return m_savedNotices;
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()) || KPromptService::ins()->guiEnded())
+        return nullptr;
+    KMessageBox* holder = new KMessageBox;
+    // Widgets go before the application object.
+    connect(KPromptService::ins(), &KPromptService::guiEnding, holder, [holder] { delete holder; });
+    m_savedNotices = holder;
+    return holder;
+}
+
+QMessageBox* Fly2DCutPara::savedNotice() const { return m_savedNotices ? m_savedNotices->current() : nullptr; }
 
 void Fly2DCutPara::saveFlyCutPara()
 {

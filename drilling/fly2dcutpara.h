@@ -6,9 +6,13 @@
 #include "base/ovproperty.h"
 
 #include <QJsonObject>
+#include <QPointer>
 #include <QThread>
 
 #include <atomic>
+
+class KMessageBox;
+class QMessageBox;
 
 class Fly2DCutPara : public QThread {
     Q_OBJECT
@@ -54,6 +58,8 @@ public:
     void notifyAll();
     bool dataReadySucceed() const { return m_dataReadySucceed; }
     bool prepareSuccess() const { return m_prepareSuccess; }
+    // Test seam: the notice the last save showed, while it exists.
+    QMessageBox* savedNotice() const;
 
 public slots:
     // Has FlyCutPara re-emit its values and tells the operator (the values are stored with the
@@ -78,8 +84,11 @@ protected:
 private:
     // Collects and builds the drills; on a failure every driver is emptied again.
     bool buildDrills();
+    KMessageBox* savedNotices();
 
     Fly2DCutPara();
+    // The holder of the save notices (a widget: GUI thread, gone with the GUI).
+    QPointer<KMessageBox> m_savedNotices;
     std::atomic<bool> m_dataReadySucceed{false};
     std::atomic<bool> m_prepareSuccess{true};
     std::atomic<bool> m_readyDataBtnCtrl{false};

@@ -1,8 +1,8 @@
 // The planning workflow of the flying cut: getData builds the drills, readyData fills the used
 // drivers' records, and the planning run lets each used driver prepare on its own thread.
 
-#include "base/kpromptservice.h"
 #include "base/ovclock.h"
+#include "base/tmessagebox.h"
 #include "document/kactiondispatch.h"
 #include "drilling/cflyscan2dmgr.h"
 #include "drilling/fly2dcutpara.h"
@@ -19,7 +19,7 @@ constexpr int kSyncPollMs = 100;
 constexpr int kSettleMs = 100;
 constexpr int kAllPollMs = 20;
 
-void warn(const QString& text) { KPromptService::ins()->box(KPrompt::Warning, QString(), text); }
+void warn(const QString& text) { TMessageBox::warning(QString(), text); }
 
 bool anyDriverRunning()
 {

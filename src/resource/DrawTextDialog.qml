@@ -47,7 +47,7 @@ KWindow {
                 property alias caption: id_contentCaption
                 Label { id: id_contentCaption; x: -width - 15; anchors.verticalCenter: parent.verticalCenter; text: qsTr("内容 :") }
             }
-            KComboBox { id: id_family; objectName: "family"; caption.text: qsTr("字体 :"); model: Qt.fontFamilies() }
+            KComboBox { id: id_family; objectName: "family"; caption.text: qsTr("字体 :"); model: fontOperation.OtherStringList }
             KTextEdit { id: id_x; objectName: "x"; caption.text: "X(mm):"; displayText: "0.0" }
             KTextEdit { id: id_y; objectName: "y"; caption.text: "Y(mm):"; displayText: "0.0" }
             SpinBox {

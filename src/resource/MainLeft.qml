@@ -97,7 +97,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: "#f0f0f0"
+        color: styleWindow.strWindowStyleColor1
     }
 
     Flickable {
@@ -428,7 +428,20 @@ Item {
                             onClicked: root.openDialog(typeof id_drawHatchDialog === "undefined" ? null : id_drawHatchDialog) }
                     }
 
-                    KButton { objectName: "apply"; text: qsTr("应用"); onClicked: root.apply() }
+                    Row {
+                        spacing: 8
+                        KButton { objectName: "apply"; text: qsTr("应用"); onClicked: root.apply() }
+                        // Both centre lines of the selection on those of its box: two edits.
+                        KButton {
+                            objectName: "centreAlign"
+                            text: qsTr("居中对齐")
+                            onClicked: {
+                                actionDispatch.alignToVertical()
+                                actionDispatch.alignToHorizontal()
+                                markAction.updateList()
+                            }
+                        }
+                    }
                 }
             }
         }

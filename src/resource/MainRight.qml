@@ -85,7 +85,7 @@ Item {
         objectName: "layerStrip"
         width: 50
         height: parent.height
-        contentHeight: id_layers.y + id_layers.height + 5
+        contentHeight: id_markSettingOpen.y + id_markSettingOpen.height + 5
         clip: true
         boundsBehavior: Flickable.StopAtBounds
 
@@ -120,6 +120,23 @@ Item {
                         border.color: "white"
                     }
                 }
+            }
+        }
+
+        // The advanced marking parameters of the current layer.
+        Button {
+            id: id_markSettingOpen
+            objectName: "markSettingOpen"
+            y: id_layers.y + id_layers.height + 5
+            width: 50
+            height: 25
+            padding: 2
+            text: qsTr("高级")
+            ToolTip.visible: hovered
+            ToolTip.text: qsTr("高级标刻参数")
+            onClicked: {
+                if (typeof id_markSettingDialog !== "undefined" && Dialogs.dialogOf(id_markSettingDialog))
+                    id_markSettingDialog.item.visible = true
             }
         }
     }

@@ -138,6 +138,7 @@ Rectangle {
             id: id_menuBar
             objectName: "menuBar"
             width: implicitWidth
+            background: Rectangle { color: styleWindow.strWindowStyleColor1 }
 
             // A menu closed while the mouse rests on its title (Escape) leaves the bar waiting
             // in its open mode: the next title opens on hover and the click closes it again.
@@ -357,6 +358,8 @@ Rectangle {
                     Language { objectName: "language2"; index: 2; text: qsTr("繁體中文") }
                 }
                 Entry { objectName: "userRights"; text: qsTr("权限管理"); run: function() { openDialog(id_adminDialog) } }
+                Entry { objectName: "logTable"; text: qsTr("日志"); run: function() { openDialog(id_logTableDialog) } }
+                Entry { objectName: "windowColour"; text: qsTr("窗口颜色"); asks: true; run: function() { styleWindow.openColorDialog() } }
                 Entry { objectName: "about"; text: qsTr("关于"); run: function() { openDialog(id_aboutDialog) } }
             }
         }

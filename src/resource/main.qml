@@ -210,6 +210,7 @@ ApplicationWindow {
     DialogLoader { id: id_ArrayProcessingDialog; objectName: "id_ArrayProcessingDialog"; file: "ArrayProcessingDialog.qml" }
     DialogLoader { id: id_cutBeforeDialog; objectName: "id_cutBeforeDialog"; file: "CutBeforeDialog.qml" }
     DialogLoader { id: id_processProgress; objectName: "id_processProgress"; file: "ProcessProgressDialog.qml"; withWindow: true }
+    DialogLoader { id: id_logTableDialog; objectName: "id_logTableDialog"; file: "LogTableDialog.qml" }
 
     Shortcut { objectName: "shortcutSelectAll"; sequences: [StandardKey.SelectAll]; onActivated: actionDispatch.selectAll() }
     Shortcut {

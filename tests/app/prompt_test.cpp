@@ -1,4 +1,4 @@
-#include "app/tmessagebox.h"
+#include "base/tmessagebox.h"
 #include "db_fixture.h"
 
 #include <QApplication>

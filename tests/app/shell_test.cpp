@@ -7,6 +7,7 @@
 #include "app/sqlitelist.h"
 #include "base/kcallrecorder.h"
 #include "base/klogthread.h"
+#include "base/kmessagesink.h"
 #include "base/kpromptservice.h"
 #include "calibration/kautogalvocali.h"
 #include "calibration/kgalvocali.h"
@@ -70,6 +71,7 @@
 #include "vision/kvisionview.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -454,6 +456,28 @@ TEST_F(ShellQml, PreparesTheDataDirectoryAndSetupFile)
     EXPECT_FALSE(KUserSetting::ins()->property("sortByLayer").toBool());
     // Entities read the document's tables and switches.
     EXPECT_EQ(KEntityEnvironment::ins(), KDocumentEnvironment::ins());
+    shell.shutDown(0);
+}
+
+// The program's own fonts in "font" of the data directory are registered at start-up.
+TEST_F(ShellQml, TheProgramsOwnFontsAreRegisteredAtStartUp)
+{
+    QString source;
+    QDirIterator it(QStringLiteral("/usr/share/fonts"), {QStringLiteral("*.ttf")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    if (it.hasNext())
+        source = it.next();
+    if (source.isEmpty())
+        GTEST_SKIP() << "no TrueType font on this system";
+    ASSERT_TRUE(QDir().mkpath(m_dir.file(QStringLiteral("data/font"))));
+    ASSERT_TRUE(QFile::copy(source, m_dir.file(QStringLiteral("data/font/own.ttf"))));
+    QStringList messages;
+    const QMetaObject::Connection link = QObject::connect(KMessageSink::ins(), &KMessageSink::notifyMessage,
+                                                          [&messages](const QString& text) { messages << text; });
+    OvShell shell;
+    shell.startUp();
+    QObject::disconnect(link);
+    EXPECT_TRUE(messages.contains(QStringLiteral("字体加载成功-own.ttf"))) << messages.join('|').toStdString();
     shell.shutDown(0);
 }
 

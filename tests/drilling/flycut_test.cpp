@@ -519,6 +519,19 @@ TEST(FlyCutSettings, DefaultsJsonRoundingAndSignals)
     Prompts prompts;
     p->save();
     EXPECT_EQ(dist.count(), 1);
+    // The saved notice: an information box titled with the program's name, closing itself.
+    QMessageBox* saved = p->savedNotice();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->icon(), QMessageBox::Information);
+    EXPECT_EQ(saved->windowTitle(), QStringLiteral("OVMark"));
+    EXPECT_EQ(saved->text(), QStringLiteral("保存成功"));
+    EXPECT_TRUE(saved->isVisible());
+    EXPECT_TRUE(ov::test::waitUntil([&] { return !saved->isVisible(); }, 20000));
+    // The holder goes with the GUI.
+    KPromptService::ins()->setGuiEnded(true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(p->savedNotice(), nullptr);
+    KPromptService::ins()->setGuiEnded(false);
 }
 
 TEST(FlyCutSettings, TheFileSecondObjectWinsAndThePreviewEmptiesOnAFailedPlan)

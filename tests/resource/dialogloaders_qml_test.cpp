@@ -33,7 +33,7 @@ TEST_F(DialogLoadersQml, APaneReachesEveryDialogThroughItsLoaderId)
     ASSERT_TRUE(right);
     QSet<QObject*> loaders;
     collectLoaders(window(), loaders);
-    EXPECT_EQ(loaders.size(), 57);
+    EXPECT_EQ(loaders.size(), 58);
     for (QObject* loader : loaders) {
         const QString id = loader->objectName();
         QQmlExpression e(qmlContext(right), right, id);

@@ -1,6 +1,8 @@
 // The left panel (object list and property panel) and the array, rounded-rectangle, text,
 // code and image dialogs, loaded from the resources and bound to the real marking
 // controller, work settings, edit hub and drawing view.
+#include "app/kfontoperation.h"
+#include "app/kstylewindow.h"
 #include "base/kpromptservice.h"
 #include "common/testsupport.h"
 #include "document/kactiondispatch.h"
@@ -58,6 +60,8 @@ protected:
         c->setContextProperty("actionDispatch", KActionDispatch::ins());
         c->setContextProperty("drawingView", KDrawingView::ins());
         c->setContextProperty("markSetting", KMarkSetting::ins());
+        c->setContextProperty("styleWindow", KStyleWindow::ins());
+        c->setContextProperty("fontOperation", KFontOperation::ins());
         KPromptService::ins()->setResponder([](const KPrompt&) {
             KPromptAnswer a;
             a.button = QMessageBox::Ok;

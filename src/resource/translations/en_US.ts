@@ -3172,6 +3172,61 @@
     </message>
 </context>
 <context>
+    <name>LogTableDialog</name>
+    <message>
+        <source>日志</source>
+        <translation>Log</translation>
+    </message>
+    <message>
+        <source>开始时间</source>
+        <translation>Start time</translation>
+    </message>
+    <message>
+        <source>结束时间</source>
+        <translation>End time</translation>
+    </message>
+    <message>
+        <source>信息级别</source>
+        <translation>Level</translation>
+    </message>
+    <message>
+        <source>信息类别</source>
+        <translation>Category</translation>
+    </message>
+    <message>
+        <source>全部</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>按时间查询</source>
+        <translation>By time</translation>
+    </message>
+    <message>
+        <source>按级别查询</source>
+        <translation>By level</translation>
+    </message>
+    <message>
+        <source>按类别查询</source>
+        <translation>By category</translation>
+    </message>
+    <message>
+        <source>导出</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>清空</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>关闭表格</source>
+        <translation>Close table</translation>
+    </message>
+    <message>
+        <source>记录数: </source>
+        <translation>Records: </translation>
+    </message>
+</context>
+<context>
     <name>MEROMESSystemDialog</name>
     <message>
         <source>信息系统</source>
@@ -3450,6 +3505,10 @@
         <source>应用</source>
         <translation>Apply</translation>
     </message>
+    <message>
+        <source>居中对齐</source>
+        <translation>Align centres</translation>
+    </message>
 </context>
 <context>
     <name>MainRight</name>
@@ -3588,6 +3647,14 @@
     <message>
         <source>停  止</source>
         <translation>Stop</translation>
+    </message>
+    <message>
+        <source>高级</source>
+        <translation>Adv.</translation>
+    </message>
+    <message>
+        <source>高级标刻参数</source>
+        <translation>Advanced Marking Parameters</translation>
     </message>
 </context>
 <context>
@@ -4222,6 +4289,14 @@
     <message>
         <source>一键优化并居中</source>
         <translation>One-step optimisation and centre</translation>
+    </message>
+    <message>
+        <source>日志</source>
+        <translation>Log</translation>
+    </message>
+    <message>
+        <source>窗口颜色</source>
+        <translation>Window colour</translation>
     </message>
 </context>
 <context>

@@ -3172,6 +3172,61 @@
     </message>
 </context>
 <context>
+    <name>LogTableDialog</name>
+    <message>
+        <source>日志</source>
+        <translation>日誌</translation>
+    </message>
+    <message>
+        <source>开始时间</source>
+        <translation>開始時間</translation>
+    </message>
+    <message>
+        <source>结束时间</source>
+        <translation>結束時間</translation>
+    </message>
+    <message>
+        <source>信息级别</source>
+        <translation>資訊級別</translation>
+    </message>
+    <message>
+        <source>信息类别</source>
+        <translation>資訊類別</translation>
+    </message>
+    <message>
+        <source>全部</source>
+        <translation>全部</translation>
+    </message>
+    <message>
+        <source>按时间查询</source>
+        <translation>按時間查詢</translation>
+    </message>
+    <message>
+        <source>按级别查询</source>
+        <translation>按級別查詢</translation>
+    </message>
+    <message>
+        <source>按类别查询</source>
+        <translation>按類別查詢</translation>
+    </message>
+    <message>
+        <source>导出</source>
+        <translation>匯出</translation>
+    </message>
+    <message>
+        <source>清空</source>
+        <translation>清空</translation>
+    </message>
+    <message>
+        <source>关闭表格</source>
+        <translation>關閉表格</translation>
+    </message>
+    <message>
+        <source>记录数: </source>
+        <translation>記錄數: </translation>
+    </message>
+</context>
+<context>
     <name>MEROMESSystemDialog</name>
     <message>
         <source>信息系统</source>
@@ -3450,6 +3505,10 @@
         <source>应用</source>
         <translation>應用</translation>
     </message>
+    <message>
+        <source>居中对齐</source>
+        <translation>居中對齊</translation>
+    </message>
 </context>
 <context>
     <name>MainRight</name>
@@ -3588,6 +3647,14 @@
     <message>
         <source>停  止</source>
         <translation>停  止</translation>
+    </message>
+    <message>
+        <source>高级</source>
+        <translation>進階</translation>
+    </message>
+    <message>
+        <source>高级标刻参数</source>
+        <translation>進階標刻參數</translation>
     </message>
 </context>
 <context>
@@ -4222,6 +4289,14 @@
     <message>
         <source>一键优化并居中</source>
         <translation>一鍵優化並居中</translation>
+    </message>
+    <message>
+        <source>日志</source>
+        <translation>日誌</translation>
+    </message>
+    <message>
+        <source>窗口颜色</source>
+        <translation>視窗顏色</translation>
     </message>
 </context>
 <context>

@@ -1,4 +1,4 @@
-#include "app/kmessagebox.h"
+#include "base/kmessagebox.h"
 #include "common/testsupport.h"
 
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "app/kmessagebox.h"
+#include "base/kmessagebox.h"
 
 #include <QCoreApplication>
 #include <QTimer>
