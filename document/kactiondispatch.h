@@ -248,6 +248,8 @@ private:
     void alignSelected(const QString& text, int kind);
     // File commands.
     QString proposedSaveName() const;
+    // What the operator is told of an open that failed, by the file's kind.
+    static QString openFailureReason(const QString& filename);
     void runOpenCleanups();
     void centreInCutRange();
     bool callCommand(const char* slot);

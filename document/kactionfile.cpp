@@ -42,6 +42,15 @@ QString KActionDispatch::proposedSaveName() const
     return name.left(std::max(0, int(name.size()) - 4));
 }
 
+QString KActionDispatch::openFailureReason(const QString& filename)
+{
+    if (filename.endsWith(QLatin1String(".dxf"), Qt::CaseInsensitive))
+        return tr("文件不是可读的DXF文件 (只读文本DXF, 其图形在ENTITIES段中)。");
+    if (filename.endsWith(QLatin1String(".ovc"), Qt::CaseInsensitive))
+        return tr("文件不是可读的OVC图纸文件。");
+    return tr("只能打开DXF文件 (*.dxf) 和OVC图纸文件 (*.ovc)。");
+}
+
 void KActionDispatch::newFile()
 {
     const int answer =
@@ -72,9 +81,20 @@ void KActionDispatch::markDrawingSaved() { m_savedRevision = KDrawingDocument::i
 bool KActionDispatch::openFile(QString filename, bool autoFitCenter)
 {
     bool opened = false;
-    if (!KUserSetting::ins()->noteOpenedFile(filename)) {
+    KUserSetting* us = KUserSetting::ins();
+    if (!QFileInfo(filename).isFile()) {
+        us->noteOpenedFile(filename); // a missing file leaves the list
         KPromptService::ins()->box(KPrompt::Information, QString(), tr("文件不存在 "));
-    } else if (KDrawingDocument::ins()->open(filename)) {
+    } else if (!KDrawingDocument::ins()->open(filename)) {
+        // Only drawings that opened are offered again.
+        QStringList recent = us->recentFile();
+        if (recent.removeAll(filename) > 0)
+            us->setRecentFile(recent);
+        KPromptService::ins()->box(
+            KPrompt::Warning, QString(),
+            tr("打开文件失败: %1\n%2").arg(QDir::toNativeSeparators(filename), openFailureReason(filename)));
+    } else {
+        us->noteOpenedFile(filename);
         opened = true;
         clear();
         setCurrentfileName(filename);

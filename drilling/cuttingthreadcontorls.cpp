@@ -22,6 +22,7 @@
 #include "settings/systemparameter.h"
 
 #include <QDebug>
+#include <QMap>
 #include <QMutexLocker>
 #include <QSet>
 #include <QTime>
@@ -60,6 +61,33 @@ QString platformFault()
                 .arg(kind == AxisX ? QStringLiteral("X1") : QStringLiteral("Y1"));
     }
     return CuttingThreadContorls::tr("平台移动失败,停止加工!");
+}
+
+// Why a drawing gave no work: each pen of the drawing that was left out and what left it out,
+// so the operator knows what to change.
+QString noWorkReason(const QList<KEntityHandle>& all, int drillMode, const GalvoDrillTables& tables,
+                     const QList<bool>& useLayerIndex, bool onlyCutSelected)
+{
+    if (all.isEmpty())
+        return CuttingThreadContorls::tr("图纸中没有图形。");
+    QMap<int, bool> pens; // pen -> a shape of it is selected
+    for (const KEntityHandle& e : all)
+        pens[e->layer()] = pens.value(e->layer()) || e->isSelected();
+    QStringList why;
+    for (auto it = pens.cbegin(); it != pens.cend(); ++it) {
+        const int pen = it.key();
+        if (pen == 0) {
+            why << CuttingThreadContorls::tr("笔号0的图形不加工 (笔号0不参与加工, 请给图形选另一个笔号)。");
+            continue;
+        }
+        const bool on = pen > 0 && pen < int(tables.stored.size())
+            && (drillMode == 0 ? useLayerIndex.value(pen) : tables.stored[size_t(pen)].penOn);
+        if (!on)
+            why << CuttingThreadContorls::tr("笔号%1未勾选“该层是否加工” (工艺, 钻孔参数设置)。").arg(pen);
+        else if (onlyCutSelected && !it.value())
+            why << CuttingThreadContorls::tr("笔号%1: 已勾选“选择加工”, 但没有选中的图形。").arg(pen);
+    }
+    return why.join(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -431,10 +459,13 @@ void CuttingThreadContorls::runJob()
             continue;
         templates << e->clone();
     }
-    // 4. Nothing to drill.
+    // 4. Nothing to drill: the box says which pens were left out, and why.
     if (templates.isEmpty()) {
         qInfo(QT_TRANSLATE_NOOP("Messages", "没有加工数据"));
-        m->showMessage(tr("没有加工数据,不允许加工!!"));
+        const QString why = noWorkReason(KDrawingDocument::ins()->orderedEntities(), job.drillMode, job.tables,
+                                         s.useLayerIndex, s.onlyCutSelected);
+        qInfo().noquote() << why;
+        m->showMessage(tr("没有加工数据,不允许加工!!") + QLatin1Char('\n') + why);
         setAllHeads(false);
         return;
     }
@@ -469,6 +500,7 @@ void CuttingThreadContorls::runJob()
     bool endRun = false;
     bool failed = false;
     QList<QPoint> skipped;
+    QStringList skippedWhy; // one line per skipped cell, for the box at the end
     // 8. Array cells, row by row.
     for (int j = 0; j < s.arrayY && !endRun && !m_stop; ++j) {
         for (int i = 0; i < s.arrayX && !endRun && !m_stop; ++i) {
@@ -484,6 +516,13 @@ void CuttingThreadContorls::runJob()
                 m->showMessage(tr("超出切割范围,不允许加工!"));
                 setAllHeads(false);
                 skipped << QPoint(i, j);
+                const auto mm = [](double v) { return QString::number(v, 'f', 3); };
+                skippedWhy << tr("(%1,%2): 图形 X %3 至 %4, Y %5 至 %6 超出切割范围 X %7 至 %8, Y %9 至 %10")
+                                  .arg(i)
+                                  .arg(j)
+                                  .arg(mm(box.left()), mm(box.right()), mm(box.top()), mm(box.bottom()),
+                                       mm(s.range.left()), mm(s.range.right()), mm(s.range.top()))
+                                  .arg(mm(s.range.bottom()));
                 continue;
             }
             // 8.3 Mark capture.
@@ -494,6 +533,7 @@ void CuttingThreadContorls::runJob()
                 if (!m->seekTarget(s.plat, 0, dx + view.x() + mark.x(), dy + view.y() + mark.y())) {
                     qInfo(QT_TRANSLATE_NOOP("Messages", "抓靶失败,本次不加工"));
                     skipped << QPoint(i, j);
+                    skippedWhy << tr("(%1,%2): 抓靶失败").arg(i).arg(j);
                     continue;
                 }
                 qInfo("抓靶成功");
@@ -626,7 +666,8 @@ void CuttingThreadContorls::runJob()
         for (const QPoint& c : skipped)
             cells << QStringLiteral("(%1,%2)").arg(c.x()).arg(c.y());
         qWarning().noquote() << QStringLiteral("加工未完成, 未加工的阵列单元:") << cells.join(QLatin1Char(' '));
-        m->showMessage(tr("加工未完成, 未加工的阵列单元: %1").arg(cells.join(QLatin1Char(' '))));
+        m->showMessage(tr("加工未完成, 未加工的阵列单元: %1").arg(cells.join(QLatin1Char(' '))) + QLatin1Char('\n')
+                       + skippedWhy.join(QLatin1Char('\n')));
     }
     // 10. Wind-down.
     qInfo() << "管理加工线程执行结束" << (s.usePLCSignal ? 1 : 0);
@@ -635,11 +676,14 @@ void CuttingThreadContorls::runJob()
         QMutexLocker l(&m_mx);
         m_live.clear();
     }
-    // Its window has closed: the operator still learns how the job went.
+    // Its window has closed: the operator still learns how the job went, also when it was stopped.
+    const QString took = QTime(0, 0).addMSecs(int(jobElapsedMs() % 86400000)).toString(QStringLiteral("hh:mm:ss"));
     if (m_completed) {
-        const QString took = QTime(0, 0).addMSecs(int(jobElapsedMs() % 86400000)).toString(QStringLiteral("hh:mm:ss"));
         qInfo().noquote() << QStringLiteral("加工完成") << m_jobDone << took;
         m->showMessage(tr("加工完成: %1 个图形, 用时 %2").arg(m_jobDone).arg(took));
+    } else if (stopped && !failed) {
+        qInfo().noquote() << QStringLiteral("加工已停止") << m_jobDone << took;
+        m->showMessage(tr("加工已停止: 已加工 %1 个图形, 用时 %2").arg(m_jobDone).arg(took));
     }
 }
 

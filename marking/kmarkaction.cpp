@@ -135,13 +135,39 @@ bool KMarkAction::askSaveChanges()
         return true;
     if (answer != QMessageBox::Yes)
         return false;
-    // A drawing without a name yet is saved as "Save as" saves it, side file included.
-    if (hub->currentfileName().isEmpty()) {
+    // A drawing that is no drawing file of its own yet (no name, or an imported DXF, which
+    // would be overwritten and keeps no process values) is saved as "Save as" saves it.
+    const QString name = hub->currentfileName();
+    if (!isDrawingFile(name)) {
         const bool saved = newSaveFile();
         saveCurrentFileName_WriteContent();
         return saved;
     }
-    return hub->saveFile(hub->currentfileName());
+    if (!hub->saveFile(name))
+        return false;
+    // Its process values go with it, as "Save as" keeps them.
+    work()->setStrCurrentFileName(name);
+    m_skipSideFileWrite = false;
+    saveCurrentFileName_WriteContent();
+    return true;
+}
+
+bool KMarkAction::isDrawingFile(const QString& name)
+{
+    return name.endsWith(QLatin1String(".ovc"), Qt::CaseInsensitive);
+}
+
+QString KMarkAction::proposedSaveName()
+{
+    // The drawing's own file: an imported DXF is proposed as a drawing file of its name, so
+    // "Save as" never offers to overwrite the import.
+    const QString name = KActionDispatch::ins()->currentfileName();
+    if (name.isEmpty())
+        return QDir::currentPath() + QStringLiteral("/default.ovc");
+    if (isDrawingFile(name))
+        return name;
+    const QFileInfo fi(name);
+    return fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".ovc");
 }
 
 void KMarkAction::newFile()
@@ -205,8 +231,7 @@ void KMarkAction::newOpenFile(bool autoFitCenter, const QString& str)
 
 bool KMarkAction::newSaveFile()
 {
-    const QString name =
-        KPromptService::ins()->getSaveFileName(tr("保存文件"), KActionDispatch::ins()->currentfileName(), kFileFilter);
+    const QString name = KPromptService::ins()->getSaveFileName(tr("保存文件"), proposedSaveName(), kFileFilter);
     const bool saved = !name.isEmpty() && KActionDispatch::ins()->saveFile(name);
     if (saved)
         work()->setStrCurrentFileName(name);

@@ -90,6 +90,9 @@ public:
     DrillParamsPort* drillParamsPort() const { return m_drill; }
     // The controller's own homing run.
     KJOGMotion& homeMotion() { return m_homeMotion; }
+    // What "Save as" proposes: the drawing's own file (".ovc"), never an imported DXF.
+    static QString proposedSaveName();
+    static bool isDrawingFile(const QString& name);
 
 public slots:
     // Setup: the configuration files.

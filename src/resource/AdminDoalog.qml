@@ -70,6 +70,11 @@ Window {
     Connections {
         target: adminLogin
         function onLogin() {
+            // Opened again in a run, the window offers the role last logged in; the first
+            // opening offers the operator.
+            var role = adminLogin.users.indexOf(true)
+            if (role >= 0)
+                id_user.currentIndex = role
             root.show()
             root.requestActivate()
             id_password.forceActiveFocus()
@@ -166,7 +171,8 @@ Window {
         Item { width: 1; height: 1 }
     }
 
-    // The login's messages: 400 wide, the text wrapped, a warning sign and one Yes button.
+    // The login's messages: 400 wide, framed on the window's grey, the text wrapped, a warning
+    // sign and one OK button (the box tells; it asks nothing).
     Dialog {
         id: id_message
 
@@ -179,13 +185,21 @@ Window {
         modal: true
         focus: true
         title: "VTRMarking"
-        standardButtons: Dialog.Yes
+        standardButtons: Dialog.Ok
         onClosed: id_password.forceActiveFocus()
+
+        background: Rectangle {
+            objectName: "messageFrame"
+            color: "#F8F8F8"
+            border.color: "#808080"
+            border.width: 1
+            radius: 3
+        }
 
         contentItem: Row {
             spacing: 12
             focus: true
-            // Enter answers the message, as the Yes button would.
+            // Enter answers the message, as the OK button would.
             Keys.onReturnPressed: id_message.accept()
             Keys.onEnterPressed: id_message.accept()
             Rectangle {

@@ -11,7 +11,7 @@ KWindow2 {
     objectName: "drillParameterDialog"
     title: qsTr("钻孔参数")
     width: 800
-    height: 495
+    height: Math.max(495, id_body.y + id_body.implicitHeight + 15)
 
     property int curLayer: 1
     // The dialog edits head index 0 only; the head choice stays hidden.
@@ -257,6 +257,15 @@ KWindow2 {
                     galvoDrillParams.loadParams()
                     root.closeWindow()
                 }
+            }
+            // What "保存" keeps, and what the drawing keeps: a drawing opened later brings its own.
+            Label {
+                objectName: "keptWhere"
+                width: id_body.width - x
+                anchors.verticalCenter: parent.verticalCenter
+                font.pixelSize: 11
+                wrapMode: Text.Wrap
+                text: qsTr("“保存”把参数存入本机的设置, 下次启动仍在。图纸的参数在保存图纸时 (文件 › 另存为...) 存入图纸旁的 .ini 文件, 打开图纸时读回, 取代本机的参数。")
             }
         }
     }

@@ -379,5 +379,17 @@ KWindow {
             KButton { objectName: "save"; text: qsTr("保存"); enabled: !galvoCali.testRunning; onClicked: markAction.saveSetup() }
             KButton { objectName: "cancel"; text: qsTr("取消"); onClicked: root.closeWindow() }
         }
+
+        // What "保存" keeps, and what the drawing keeps: a drawing opened later brings its own.
+        Label {
+            objectName: "keptWhere"
+            // Wrapped to the dialog's width; its one-line width must not widen the dialog.
+            Layout.fillWidth: true
+            Layout.preferredWidth: 1
+            Layout.leftMargin: 20
+            Layout.rightMargin: 20
+            wrapMode: Text.Wrap
+            text: qsTr("“保存”把参数存入本机的设置, 下次启动仍在。图纸的参数在保存图纸时 (文件 › 另存为...) 存入图纸旁的 .ini 文件, 打开图纸时读回, 取代本机的参数。")
+        }
     }
 }

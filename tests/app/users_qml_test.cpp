@@ -4,6 +4,7 @@
 #include "db_fixture.h"
 #include "resource/qmltestsupport.h"
 
+#include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -131,6 +132,27 @@ TEST_F(AdminDialogQml, SuccessfulLoginClosesAndAsksAboutHoming)
     EXPECT_EQ(gate.evaluate(), QVariant(true));
 }
 
+TEST_F(AdminDialogQml, OpenedAgainTheWindowOffersTheRoleLastLoggedIn)
+{
+    // The first opening offers the operator.
+    AdminLogin::ins()->loginInit();
+    EXPECT_EQ(part("userCombo")->property("currentIndex").toInt(), 2);
+    part("userCombo")->setProperty("currentIndex", 1);
+    type("passwordField", QStringLiteral("t-pass"));
+    click("loginButton");
+    ASSERT_EQ(AdminLogin::ins()->users(), (QList<bool>{false, true, false}));
+    // Another role tried and given up: the next opening offers the role that is logged in.
+    AdminLogin::ins()->loginInit();
+    part("userCombo")->setProperty("currentIndex", 0);
+    type("passwordField", QStringLiteral("wrong"));
+    click("loginButton");
+    part("messageDialog")->setProperty("visible", false);
+    click("cancelButton");
+    AdminLogin::ins()->loginInit();
+    EXPECT_EQ(part("userCombo")->property("currentIndex").toInt(), 1);
+    EXPECT_EQ(AdminLogin::ins()->adminType(), QStringLiteral("technician"));
+}
+
 TEST_F(AdminDialogQml, FailedLoginIsLoggedAndShown)
 {
     QSignalSpy messages(KMessageSink::ins(), &KMessageSink::notifyMessage);
@@ -144,6 +166,15 @@ TEST_F(AdminDialogQml, FailedLoginIsLoggedAndShown)
     EXPECT_EQ(message(), QStringLiteral("密码输入错误！"));
     EXPECT_EQ(part("messageDialog")->property("title").toString(), QStringLiteral("VTRMarking"));
     EXPECT_EQ(AdminLogin::ins()->users(), (QList<bool>{false, false, false}));
+    // A box that tells: its one button is OK, and it has a frame of its own on the window's grey.
+    QObject* box = part("messageDialog");
+    EXPECT_EQ(box->property("standardButtons").toInt(), int(QDialogButtonBox::Ok));
+    QObject* frame = box->property("background").value<QObject*>();
+    ASSERT_TRUE(frame);
+    QObject* border = frame->property("border").value<QObject*>();
+    ASSERT_TRUE(border);
+    EXPECT_GE(border->property("width").toReal(), 1.0);
+    EXPECT_NE(frame->property("color").value<QColor>(), QColor("#EBEBEB"));
 }
 
 TEST_F(AdminDialogQml, PasswordChangeReportsItsOutcome)

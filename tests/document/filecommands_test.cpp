@@ -210,15 +210,41 @@ TEST_F(FileCommandTest, OpeningTakesTheNameClearsTheHistoryAndSelectsNothing)
 
 TEST_F(FileCommandTest, FailedOpenKeepsDrawingNameAndHistory)
 {
-    ASSERT_TRUE(dir.writeFile("bad.dxf", QByteArray("\x89PNG\r\n", 6)));
-    const KEntityHandle e = drawingWithHistory();
-    hub()->setCurrentfileName(dir.file("mine.ovc"));
-    hub()->openFile(dir.file("bad.dxf"), true);
-    EXPECT_EQ(doc()->entities(), QList<KEntityHandle>{e});
-    EXPECT_EQ(hub()->count(), 1);
-    EXPECT_EQ(hub()->currentfileName(), dir.file("mine.ovc"));
-    EXPECT_TRUE(log.warnings().contains("打开文件失败"));
-    EXPECT_EQ(hub()->currentOperation(), "select");
+    // Each failure is told in a box with its reason, and the file stays out of the recent list
+    // (and leaves it, where an earlier open had put it there).
+    const struct {
+        const char* name;
+        QByteArray content;
+        const char* reason;
+    } cases[] = {
+        {"bad.dxf", QByteArray("\x89PNG\r\n", 6), "文件不是可读的DXF文件 (只读文本DXF, 其图形在ENTITIES段中)。"},
+        {"bad.ovc", "not a drawing", "文件不是可读的OVC图纸文件。"},
+        {"picture.png", QByteArray("\x89PNG\r\n", 6), "只能打开DXF文件 (*.dxf) 和OVC图纸文件 (*.ovc)。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(dir.writeFile(c.name, c.content));
+        const QString path = dir.file(c.name);
+        KUserSetting::ins()->setRecentFile({"a", path});
+        prompts.asked.clear();
+        doc()->clear();
+        hub()->clear();
+        const KEntityHandle e = drawingWithHistory();
+        hub()->setCurrentfileName(dir.file("mine.ovc"));
+        EXPECT_FALSE(hub()->openFile(path, true));
+        EXPECT_EQ(doc()->entities(), QList<KEntityHandle>{e});
+        EXPECT_EQ(hub()->count(), 1);
+        EXPECT_EQ(hub()->currentfileName(), dir.file("mine.ovc"));
+        EXPECT_TRUE(log.warnings().contains("打开文件失败"));
+        EXPECT_EQ(hub()->currentOperation(), "select");
+        EXPECT_EQ(KUserSetting::ins()->recentFile(), QStringList{"a"});
+        ASSERT_EQ(prompts.asked.size(), 1);
+        EXPECT_EQ(prompts.asked[0].kind, KPrompt::Box);
+        EXPECT_EQ(prompts.asked[0].icon, KPrompt::Warning);
+        EXPECT_EQ(prompts.asked[0].text,
+                  QStringLiteral("打开文件失败: %1\n").arg(QDir::toNativeSeparators(path))
+                      + QString::fromUtf8(c.reason));
+    }
 }
 
 TEST_F(FileCommandTest, OpenWithCentringMovesTheDrawingIntoTheCutRange)

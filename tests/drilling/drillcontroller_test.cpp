@@ -205,7 +205,11 @@ TEST_F(DrillJobPeer, NoWorkIsRefusedBeforeAnythingMoves)
     run();
     enabled[3] = true;
     KMarkParameter::ins()->setUseLayerIndex(enabled);
-    EXPECT_EQ(m_machine.messagesNow(), QStringList{"没有加工数据,不允许加工!!"});
+    // The box names each pen that was left out and why.
+    EXPECT_EQ(m_machine.messagesNow(),
+              QStringList{"没有加工数据,不允许加工!!\n"
+                          "笔号0的图形不加工 (笔号0不参与加工, 请给图形选另一个笔号)。\n"
+                          "笔号3未勾选“该层是否加工” (工艺, 钻孔参数设置)。"});
     EXPECT_TRUE(m_log->has(QtInfoMsg, QStringLiteral("没有加工数据")));
     EXPECT_EQ(sent(1), (Strings{"PLB STOP 2,1", "CLOSE GMBUF", "CLOSE BUFFER"}));
     EXPECT_TRUE(sent(2).empty());
@@ -217,8 +221,11 @@ TEST_F(DrillJobPeer, NoWorkIsRefusedBeforeAnythingMoves)
         bool penOn;
         bool onlySelected;
         bool drills;
+        const char* why;
     };
-    for (const Case& c : {Case{false, false, false}, Case{true, true, false}, Case{true, false, true}}) {
+    for (const Case& c :
+         {Case{false, false, false, "笔号5未勾选“该层是否加工” (工艺, 钻孔参数设置)。"},
+          Case{true, true, false, "笔号5: 已勾选“选择加工”, 但没有选中的图形。"}, Case{true, false, true, ""}}) {
         KDrawingDocument::ins()->clear();
         add(10, 10, 5);
         GalvoDrillTable t;
@@ -227,9 +234,19 @@ TEST_F(DrillJobPeer, NoWorkIsRefusedBeforeAnythingMoves)
         KGalvoDrillMode::ins()->setMode(1);
         KUserSetting::ins()->setOnlyCutSelected(c.onlySelected);
         m_drilled.clear();
+        m_machine.messages.clear();
         run();
         EXPECT_EQ(drilled(1).size(), c.drills ? 1u : 0u) << c.penOn << c.onlySelected;
+        if (!c.drills) {
+            EXPECT_EQ(m_machine.messagesNow(),
+                      QStringList{QStringLiteral("没有加工数据,不允许加工!!\n") + QString::fromUtf8(c.why)});
+        }
     }
+    // An empty drawing says so.
+    KDrawingDocument::ins()->clear();
+    m_machine.messages.clear();
+    run();
+    EXPECT_EQ(m_machine.messagesNow(), QStringList{"没有加工数据,不允许加工!!\n图纸中没有图形。"});
     KGalvoDrillParameterSettings::ins()->setTable(GalvoDrillTable());
     KGalvoDrillMode::ins()->setMode(0);
     KUserSetting::ins()->setOnlyCutSelected(false);
@@ -328,7 +345,12 @@ TEST_F(DrillJobPeer, SkippedCellsAreNamedAndGetNoPulseButTheGalvosAreHomed)
     const QStringList messages = m_machine.messagesNow();
     ASSERT_EQ(messages.size(), 2);
     EXPECT_EQ(messages[0], QStringLiteral("超出切割范围,不允许加工!"));
-    EXPECT_TRUE(messages[1].contains(QStringLiteral("(1,0) (2,0)"))) << messages[1].toStdString();
+    // The last box replaces the first: it gives each cell's reason itself.
+    EXPECT_EQ(messages[1],
+              QStringLiteral("加工未完成, 未加工的阵列单元: (1,0) (2,0)\n"
+                             "(1,0): 抓靶失败\n"
+                             "(2,0): 图形 X 2010.000 至 2010.000, Y 20.000 至 20.000 超出切割范围 "
+                             "X 0.000 至 1500.000, Y 0.000 至 3000.000"));
     EXPECT_EQ(ctl()->skippedCells(), (QList<QPoint>{{1, 0}, {2, 0}}));
     EXPECT_FALSE(ctl()->lastJobCompleted());
     EXPECT_EQ(count(sent(1), "*GPOUT1=32768"), 0);
@@ -374,6 +396,10 @@ TEST_F(DrillJobPeer, PassesCountAndAPauseEndsOnAStop)
     EXPECT_EQ(drilled(1).size(), 1u);
     ctl()->setStopFlag(true);
     ASSERT_TRUE(ctl()->wait(30000));
+    // Stopped by hand: the operator is told, as at a job's end.
+    ASSERT_FALSE(m_machine.messagesNow().isEmpty());
+    EXPECT_TRUE(m_machine.messagesNow().last().startsWith(QStringLiteral("加工已停止: 已加工 1 个图形, 用时 00:00:")))
+        << m_machine.messagesNow().last().toStdString();
     EXPECT_FALSE(KWorkParamSettings::ins()->bPause());
     EXPECT_EQ(count(sent(1), "*GPOUT1=32768"), 0);
     EXPECT_TRUE(inOrder(sent(1), homing(1)));

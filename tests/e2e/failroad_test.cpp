@@ -162,11 +162,11 @@ TEST_F(FailRoad, NoMarkInTheCameraDrillsNothingAndTellsTheOperator)
     EXPECT_FALSE(anyLaserOn());
     EXPECT_FALSE(endSignalled());
     EXPECT_FALSE(m_trace->has(QtInfoMsg, QStringLiteral("加工结束后发信号")));
-    // The operator is told which cell was left undrilled.
+    // The operator is told which cell was left undrilled, and why.
     QCoreApplication::processEvents();
     QMessageBox* notice = KPromptService::ins()->notice(CuttingThreadContorls::ins());
     ASSERT_TRUE(notice);
-    EXPECT_EQ(notice->text(), QStringLiteral("加工未完成, 未加工的阵列单元: (0,0)"));
+    EXPECT_EQ(notice->text(), QStringLiteral("加工未完成, 未加工的阵列单元: (0,0)\n(0,0): 抓靶失败"));
     // The program answered all the while, and the drilling controller is idle again.
     EXPECT_TRUE(answered);
     EXPECT_FALSE(CuttingThreadContorls::ins()->isRunning());

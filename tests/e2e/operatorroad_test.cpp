@@ -779,6 +779,32 @@ TEST_P(OperatorRoad, AFirstJobFromTheWindows)
     ASSERT_EQ(KDrawingDocument::ins()->entities().size(), int(std::size(kOutlines))) << "the drawing was not opened";
     step("drawing opened");
 
+    // The first pen of the strip (pen 0) is never processed: Start refuses, and its box says
+    // which pen and why.
+    ASSERT_TRUE(click(QStringLiteral("toolSelectAll"), item(QStringLiteral("mainTop"))));
+    ASSERT_TRUE(click(QStringLiteral("layer0"), item(QStringLiteral("mainRight"))));
+    for (const KEntityHandle& e : KDrawingDocument::ins()->entities())
+        EXPECT_EQ(e->layer(), 0);
+    step("start on pen 0");
+    startJob();
+    ASSERT_FALSE(HasFatalFailure());
+    {
+        QMessageBox* notice = nullptr;
+        ov::test::waitUntil([&] { return (notice = KPromptService::ins()->notice(CuttingThreadContorls::ins())); },
+                            5000);
+        ASSERT_TRUE(notice) << "a start on pen 0 told nothing";
+        EXPECT_EQ(notice->text(),
+                  catalogue.of(QStringLiteral("没有加工数据,不允许加工!!")) + QLatin1Char('\n')
+                      + catalogue.of(QStringLiteral("笔号0的图形不加工 (笔号0不参与加工, 请给图形选另一个笔号)。")));
+        KPromptService::ins()->closeNotice(CuttingThreadContorls::ins());
+        // The Marking window that Start opened closes with the refusal.
+        QObject* markingLoader = findObject(window(), QStringLiteral("id_markingDialog"));
+        QObject* marking = markingLoader ? markingLoader->property("item").value<QObject*>() : nullptr;
+        ASSERT_TRUE(marking);
+        EXPECT_TRUE(ov::test::waitUntil([marking] { return !marking->property("visible").toBool(); }, 5000))
+            << "the Marking window stayed open after a refused start";
+    }
+
     // The shapes go to pen 2: all selected from the tool bar, then pen 2 of the layer strip.
     ASSERT_TRUE(click(QStringLiteral("toolSelectAll"), item(QStringLiteral("mainTop"))));
     ASSERT_EQ(KDrawingDocument::ins()->selectedEntities().size(), int(std::size(kOutlines)));
@@ -803,6 +829,8 @@ TEST_P(OperatorRoad, AFirstJobFromTheWindows)
     ASSERT_TRUE(typeInto(item(QStringLiteral("jumpSpeed"), params), QStringLiteral("2345")));
     ASSERT_TRUE(click(QStringLiteral("save"), params));
     ASSERT_TRUE(click(QStringLiteral("cancel"), params));
+    // Closed before Start is pressed: while it closes it still lies over the right panel.
+    ASSERT_TRUE(ov::test::waitUntil([params] { return !params->isVisible(); }, 5000));
     step("layer parameters set");
 
     // Start, from the right panel; the job runs to its end and says so.

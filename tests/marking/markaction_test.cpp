@@ -420,6 +420,64 @@ TEST_F(MarkActionTest, SaveAsNamesTheDocumentOnlyWhenSaved)
     EXPECT_EQ(KWorkParamSettings::ins()->strCurrentFileName(), path("new.ovc"));
 }
 
+// A drawing proposes its own file for saving: an imported DXF is never offered to be
+// overwritten, by "Save as" or by the question before it goes; saving keeps its side file.
+TEST_F(MarkActionTest, SavingProposesTheDrawingsOwnFileNeverTheImportedDxf)
+{
+    KActionDispatch* hub = KActionDispatch::ins();
+    const struct {
+        QString current;
+        QString proposed;
+    } cases[] = {
+        {path("import/first.dxf"), path("import/first.ovc")},
+        {path("import/Second.part.DXF"), path("import/Second.part.ovc")},
+        {path("job.ovc"), path("job.ovc")},
+        {QString(), QDir::currentPath() + QStringLiteral("/default.ovc")},
+    };
+    for (const auto& c : cases) {
+        hub->setCurrentfileName(c.current);
+        answerFile(QString());
+        EXPECT_FALSE(action()->newSaveFile());
+        ASSERT_FALSE(prompts().empty());
+        EXPECT_EQ(prompts().back().kind, KPrompt::SaveFile);
+        EXPECT_EQ(prompts().back().directory, c.proposed) << c.current.toStdString();
+    }
+
+    // A changed drawing imported from a DXF: Yes asks for the drawing's file, the DXF stays.
+    QDir().mkpath(path("import"));
+    const QByteArray dxf = "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n";
+    QFile f(path("import/first.dxf"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(dxf);
+    f.close();
+    hub->setCurrentfileName(path("import/first.dxf"));
+    KWorkParamSettings::ins()->setStrCurrentFileName(path("import/first.dxf"));
+    KDrawingDocument::ins()->addEntity(line(0));
+    const int before = int(prompts().size());
+    answerButton(QMessageBox::Yes);
+    answerFile(path("import/first.ovc"));
+    EXPECT_TRUE(action()->askSaveChanges());
+    ASSERT_EQ(int(prompts().size()), before + 2);
+    EXPECT_EQ(prompts().back().kind, KPrompt::SaveFile);
+    EXPECT_EQ(prompts().back().directory, path("import/first.ovc"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), dxf);
+    f.close();
+    EXPECT_TRUE(QFile::exists(path("import/first.ovc")));
+    EXPECT_TRUE(QFile::exists(path("import/first.ini")));
+    EXPECT_EQ(hub->currentfileName(), path("import/first.ovc"));
+
+    // A drawing file of its own is saved in place at Yes, its side file with it.
+    QFile::remove(path("import/first.ini"));
+    KDrawingDocument::ins()->addEntity(line(20));
+    answerButton(QMessageBox::Yes);
+    const int asked = int(prompts().size());
+    EXPECT_TRUE(action()->askSaveChanges());
+    EXPECT_EQ(int(prompts().size()), asked + 1); // only the question
+    EXPECT_TRUE(QFile::exists(path("import/first.ini")));
+    EXPECT_FALSE(hub->drawingChanged());
+}
+
 TEST_F(MarkActionTest, OpenFileUsesItsOwnFilterAndReadsNoSideFile)
 {
     ASSERT_TRUE(writeDrawingFile(path("job.ovc"), {line(0)}));

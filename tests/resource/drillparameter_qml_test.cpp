@@ -71,6 +71,22 @@ protected:
     QQuickWindow* m_dialog = nullptr;
 };
 
+// "保存" keeps the values on this machine; the dialog says so, and that a drawing keeps its
+// own beside it and brings them back when it is opened.
+TEST_F(DrillParameterQml, SaysWhatSaveKeepsAndWhatTheDrawingKeeps)
+{
+    open({{2, 1}});
+    auto* note = qobject_cast<QQuickItem*>(field("keptWhere"));
+    ASSERT_TRUE(note);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->property("text").toString(),
+              QStringLiteral("“保存”把参数存入本机的设置, 下次启动仍在。图纸的参数在保存图纸时 (文件 › 另存为...) "
+                             "存入图纸旁的 .ini 文件, 打开图纸时读回, 取代本机的参数。"));
+    const QRectF inDialog = note->mapRectToItem(m_dialog->contentItem(), QRectF(0, 0, note->width(), note->height()));
+    EXPECT_LE(inDialog.bottom(), m_dialog->height());
+    EXPECT_LE(inDialog.right(), m_dialog->width());
+}
+
 TEST_F(DrillParameterQml, OpensOnTheFirstUsedLayerAndOffersTheUsedOnes)
 {
     EXPECT_EQ(m_dialog->title(), QStringLiteral("钻孔参数"));

@@ -646,6 +646,34 @@
         <source>平台移动失败,停止加工!</source>
         <translation>The platform move failed; processing stopped!</translation>
     </message>
+    <message>
+        <source>图纸中没有图形。</source>
+        <translation>The drawing holds no shapes.</translation>
+    </message>
+    <message>
+        <source>笔号0的图形不加工 (笔号0不参与加工, 请给图形选另一个笔号)。</source>
+        <translation>The shapes on pen 0 are not processed (pen 0 never is; give the shapes another pen).</translation>
+    </message>
+    <message>
+        <source>笔号%1未勾选“该层是否加工” (工艺, 钻孔参数设置)。</source>
+        <translation>Pen %1: “Process this layer” is not ticked (Process, Drilling parameters).</translation>
+    </message>
+    <message>
+        <source>笔号%1: 已勾选“选择加工”, 但没有选中的图形。</source>
+        <translation>Pen %1: “Selected only” is ticked, but no shape is selected.</translation>
+    </message>
+    <message>
+        <source>(%1,%2): 图形 X %3 至 %4, Y %5 至 %6 超出切割范围 X %7 至 %8, Y %9 至 %10</source>
+        <translation>(%1,%2): the shapes, X %3 to %4, Y %5 to %6, lie outside the cutting range X %7 to %8, Y %9 to %10</translation>
+    </message>
+    <message>
+        <source>(%1,%2): 抓靶失败</source>
+        <translation>(%1,%2): the marks were not found</translation>
+    </message>
+    <message>
+        <source>加工已停止: 已加工 %1 个图形, 用时 %2</source>
+        <translation>Processing stopped: %1 shapes processed, in %2</translation>
+    </message>
 </context>
 <context>
     <name>DatumSettingDialog</name>
@@ -1094,6 +1122,10 @@
     <message>
         <source>取消</source>
         <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>“保存”把参数存入本机的设置, 下次启动仍在。图纸的参数在保存图纸时 (文件 › 另存为...) 存入图纸旁的 .ini 文件, 打开图纸时读回, 取代本机的参数。</source>
+        <translation>“Save” keeps the parameters in this machine's settings, for the next start too. A drawing keeps its own when it is saved (File › Save as...), in the .ini file beside it; opening the drawing reads them back in place of this machine's.</translation>
     </message>
 </context>
 <context>
@@ -2304,6 +2336,24 @@
     <message>
         <source>阵列数量过大：行数和列数最多 %1，图形总数最多 %2</source>
         <translation>Array too large: at most %1 rows and %1 columns, at most %2 shapes in all</translation>
+    </message>
+    <message>
+        <source>文件不是可读的DXF文件 (只读文本DXF, 其图形在ENTITIES段中)。</source>
+        <translation>The file is not a readable DXF file (only text DXF is read, with its shapes in the ENTITIES section).</translation>
+    </message>
+    <message>
+        <source>文件不是可读的OVC图纸文件。</source>
+        <translation>The file is not a readable OVC drawing file.</translation>
+    </message>
+    <message>
+        <source>只能打开DXF文件 (*.dxf) 和OVC图纸文件 (*.ovc)。</source>
+        <translation>Only DXF files (*.dxf) and OVC drawing files (*.ovc) can be opened.</translation>
+    </message>
+    <message>
+        <source>打开文件失败: %1
+%2</source>
+        <translation>Opening the file failed: %1
+%2</translation>
     </message>
 </context>
 <context>
@@ -5534,6 +5584,10 @@
     <message>
         <source>取消</source>
         <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>“保存”把参数存入本机的设置, 下次启动仍在。图纸的参数在保存图纸时 (文件 › 另存为...) 存入图纸旁的 .ini 文件, 打开图纸时读回, 取代本机的参数。</source>
+        <translation>“Save” keeps the parameters in this machine's settings, for the next start too. A drawing keeps its own when it is saved (File › Save as...), in the .ini file beside it; opening the drawing reads them back in place of this machine's.</translation>
     </message>
 </context>
 <context>

@@ -646,6 +646,34 @@
         <source>平台移动失败,停止加工!</source>
         <translation>平台移動失敗,停止加工!</translation>
     </message>
+    <message>
+        <source>图纸中没有图形。</source>
+        <translation>圖紙中沒有圖形。</translation>
+    </message>
+    <message>
+        <source>笔号0的图形不加工 (笔号0不参与加工, 请给图形选另一个笔号)。</source>
+        <translation>筆號0的圖形不加工 (筆號0不參與加工, 請給圖形選另一個筆號)。</translation>
+    </message>
+    <message>
+        <source>笔号%1未勾选“该层是否加工” (工艺, 钻孔参数设置)。</source>
+        <translation>筆號%1未勾選“該層是否加工” (工藝, 鑽孔參數設定)。</translation>
+    </message>
+    <message>
+        <source>笔号%1: 已勾选“选择加工”, 但没有选中的图形。</source>
+        <translation>筆號%1: 已勾選“選擇加工”, 但沒有選中的圖形。</translation>
+    </message>
+    <message>
+        <source>(%1,%2): 图形 X %3 至 %4, Y %5 至 %6 超出切割范围 X %7 至 %8, Y %9 至 %10</source>
+        <translation>(%1,%2): 圖形 X %3 至 %4, Y %5 至 %6 超出切割範圍 X %7 至 %8, Y %9 至 %10</translation>
+    </message>
+    <message>
+        <source>(%1,%2): 抓靶失败</source>
+        <translation>(%1,%2): 抓靶失敗</translation>
+    </message>
+    <message>
+        <source>加工已停止: 已加工 %1 个图形, 用时 %2</source>
+        <translation>加工已停止: 已加工 %1 個圖形, 用時 %2</translation>
+    </message>
 </context>
 <context>
     <name>DatumSettingDialog</name>
@@ -1094,6 +1122,10 @@
     <message>
         <source>取消</source>
         <translation>取消</translation>
+    </message>
+    <message>
+        <source>“保存”把参数存入本机的设置, 下次启动仍在。图纸的参数在保存图纸时 (文件 › 另存为...) 存入图纸旁的 .ini 文件, 打开图纸时读回, 取代本机的参数。</source>
+        <translation>“儲存”把參數存入本機的設定, 下次啟動仍在。圖紙的參數在儲存圖紙時 (檔案 › 另存新檔...) 存入圖紙旁的 .ini 檔案, 開啟圖紙時讀回, 取代本機的參數。</translation>
     </message>
 </context>
 <context>
@@ -2304,6 +2336,24 @@
     <message>
         <source>阵列数量过大：行数和列数最多 %1，图形总数最多 %2</source>
         <translation>陣列數量過大：行數和列數最多 %1，圖形總數最多 %2</translation>
+    </message>
+    <message>
+        <source>文件不是可读的DXF文件 (只读文本DXF, 其图形在ENTITIES段中)。</source>
+        <translation>檔案不是可讀的DXF檔案 (只讀文字DXF, 其圖形在ENTITIES段中)。</translation>
+    </message>
+    <message>
+        <source>文件不是可读的OVC图纸文件。</source>
+        <translation>檔案不是可讀的OVC圖紙檔案。</translation>
+    </message>
+    <message>
+        <source>只能打开DXF文件 (*.dxf) 和OVC图纸文件 (*.ovc)。</source>
+        <translation>只能開啟DXF檔案 (*.dxf) 和OVC圖紙檔案 (*.ovc)。</translation>
+    </message>
+    <message>
+        <source>打开文件失败: %1
+%2</source>
+        <translation>開啟檔案失敗: %1
+%2</translation>
     </message>
 </context>
 <context>
@@ -5534,6 +5584,10 @@
     <message>
         <source>取消</source>
         <translation>取消</translation>
+    </message>
+    <message>
+        <source>“保存”把参数存入本机的设置, 下次启动仍在。图纸的参数在保存图纸时 (文件 › 另存为...) 存入图纸旁的 .ini 文件, 打开图纸时读回, 取代本机的参数。</source>
+        <translation>“儲存”把參數存入本機的設定, 下次啟動仍在。圖紙的參數在儲存圖紙時 (檔案 › 另存新檔...) 存入圖紙旁的 .ini 檔案, 開啟圖紙時讀回, 取代本機的參數。</translation>
     </message>
 </context>
 <context>
