@@ -39,7 +39,8 @@ function(ov_add_library target)
   if(NOT srcs)
     # Folder without code yet: keep the target so the others can link it.
     set(stub ${CMAKE_CURRENT_BINARY_DIR}/${target}_empty.cpp)
-    file(WRITE ${stub} "namespace { [[maybe_unused]] int ov_empty_unit = 0; }\n")
+    # Written only when it differs: a rewrite at each configure would relink the target.
+    file(CONFIGURE OUTPUT ${stub} CONTENT "namespace { [[maybe_unused]] int ov_empty_unit = 0; }\n")
     set(srcs ${stub})
   endif()
   add_library(${target} ${A_TYPE} ${srcs})

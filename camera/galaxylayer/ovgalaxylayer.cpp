@@ -2,6 +2,7 @@
 // USB3 Vision camera, Daheng's among them, is found, opened, set up and grabbed through the
 // calls the Daheng adapter makes. Each grabbing stream has a thread of its own that hands every
 // completed buffer to the registered callback, as the SDK's capture thread does.
+#include "camera/arvlisted.h"
 #include "camera/gxlayer.h"
 
 #include <algorithm>
@@ -74,11 +75,17 @@ struct Frame {
 
 enum class Kind { Device, Stream, Config };
 
+struct Listed {
+    std::string id;
+    std::string serial;
+};
+
 struct Registry {
     std::mutex lock;
     std::map<void*, Kind> handles;
-    // Serial number to Aravis device id, from the last device-list update.
-    std::map<std::string, std::string> ids;
+    // Serial number to the Aravis device id and the serial number Aravis listed (empty when the
+    // device gave none and its id stands for it), from the last device-list update.
+    std::map<std::string, Listed> ids;
 };
 
 Registry& registry()
@@ -192,7 +199,7 @@ OVGX_EXPORT int OvGx_UpdateDeviceList(unsigned int, OvGxDeviceInfo* list, int ca
         return fail("UpdateDeviceList: no list");
     arv_update_device_list();
     const unsigned int n = arv_get_n_devices();
-    std::map<std::string, std::string> ids;
+    std::map<std::string, Listed> ids;
     for (unsigned int i = 0; i < n; ++i) {
         const char* id = arv_get_device_id(i);
         const char* serial = arv_get_device_serial_nbr(i);
@@ -200,7 +207,7 @@ OVGX_EXPORT int OvGx_UpdateDeviceList(unsigned int, OvGxDeviceInfo* list, int ca
         const char* protocol = arv_get_device_protocol(i);
         const std::string sn = serial && *serial ? serial : (id ? id : "");
         if (id)
-            ids[sn] = id;
+            ids[sn] = Listed{id, serial ? serial : ""};
         if (int(i) >= capacity)
             continue;
         OvGxDeviceInfo& info = list[i];
@@ -224,18 +231,21 @@ OVGX_EXPORT int OvGx_OpenDeviceBySN(const char* serialNumber, int accessMode, vo
     if (!serialNumber || !device)
         return fail("OpenDeviceBySN: no serial number");
     std::string id;
+    std::string listedSerial;
     {
         std::lock_guard<std::mutex> l(registry().lock);
         const auto it = registry().ids.find(serialNumber);
-        if (it != registry().ids.end())
-            id = it->second;
+        if (it != registry().ids.end()) {
+            id = it->second.id;
+            listedSerial = it->second.serial;
+        }
     }
     if (id.empty())
         return fail(std::string("OpenDeviceBySN: no camera with serial number ") + serialNumber);
-    GError* error = nullptr;
-    ArvCamera* camera = arv_camera_new(id.c_str(), &error);
+    std::string why;
+    ArvCamera* camera = ovarv::openListedCamera(id, listedSerial, &why);
     if (!camera)
-        return fail(error, "OpenDeviceBySN");
+        return fail("OpenDeviceBySN: " + why);
     // A GigE Vision camera held by another program can still be read, but not controlled.
     if (accessMode == OvGxAccessExclusive && arv_camera_is_gv_device(camera)
         && !arv_gv_device_is_controller(ARV_GV_DEVICE(arv_camera_get_device(camera)))) {

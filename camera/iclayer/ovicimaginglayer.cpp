@@ -2,6 +2,7 @@
 // Imaging Source's GigE Vision and USB3 Vision cameras, and any other such camera, are listed,
 // opened in a video format ("Y800 (640x480)", "RGB24 (640x480)": the pixel format and frame
 // size set on the camera), run live and snapped one frame at a time.
+#include "camera/arvlisted.h"
 #include "camera/iclayer.h"
 
 #include <algorithm>
@@ -22,6 +23,7 @@ constexpr int kStreamBuffers = 4;
 
 struct Entry {
     std::string id;
+    std::string serial; // as listed; empty when the device gave none
     std::string friendly;
     std::string unique;
 };
@@ -96,6 +98,7 @@ std::vector<Entry> listDevices()
             continue;
         Entry e;
         e.id = id;
+        e.serial = serial ? serial : "";
         e.friendly = model && *model ? model : id;
         e.unique = e.friendly + " " + (serial && *serial ? serial : id);
         out.push_back(e);
@@ -305,20 +308,23 @@ OVIC_EXPORT int OvIc_OpenDevByUniqueName(void* grabber, const char* uniqueName)
     if (!g || !uniqueName)
         return 0;
     closeDevice(g);
-    std::string id;
-    for (const Entry& e : listDevices())
-        if (e.unique == uniqueName || e.friendly == uniqueName)
-            id = e.id;
-    if (id.empty()) {
+    // The device of that unique name; else the first of that friendly name (a model name that
+    // several cameras may share).
+    const std::vector<Entry> listed = listDevices();
+    const Entry* meant = nullptr;
+    for (const Entry& e : listed)
+        if (!meant && e.unique == uniqueName)
+            meant = &e;
+    for (const Entry& e : listed)
+        if (!meant && e.friendly == uniqueName)
+            meant = &e;
+    if (!meant) {
         g->error = std::string("no device named ") + uniqueName;
         return 0;
     }
-    GError* error = nullptr;
-    g->camera = arv_camera_new(id.c_str(), &error);
-    if (!g->camera) {
-        g->error = textOf(error);
+    g->camera = ovarv::openListedCamera(meant->id, meant->serial, &g->error);
+    if (!g->camera)
         return 0;
-    }
     g->lostHandler = g_signal_connect(arv_camera_get_device(g->camera), "control-lost", G_CALLBACK(onControlLost), g);
     g->formats = videoFormats(g->camera);
     g->error.clear();

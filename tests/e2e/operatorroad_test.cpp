@@ -6,8 +6,15 @@
 #include "base/kmessagesink.h"
 #include "base/kpromptservice.h"
 #include "common/testsupport.h"
+#include "document/kactiondispatch.h"
 #include "document/kdrawingdocument.h"
 #include "drilling/cuttingthreadcontorls.h"
+#include "drilling/kgalvodrillmode.h"
+#include "settings/extendedparameter.h"
+#include "settings/kmarkparameter.h"
+#include "settings/kmarksetting.h"
+#include "settings/kworkparamsettings.h"
+#include "settings/systemparameter.h"
 #include "tests/e2e/roadtraffic.h"
 #include "tests/resource/qmltestsupport.h"
 
@@ -235,6 +242,18 @@ protected:
         for (int i = 0; i < 2; ++i)
             ASSERT_TRUE(m_peers[i].start(m_dir->file(QStringLiteral("card%1.txt").arg(i + 1))))
                 << "card peer " << i + 1;
+        // The walks of each language run in one process, after the other roads: each begins as a
+        // new program does, with the declared settings (the default language and drilling mode)
+        // and without a drawing. A start in a new directory reads no file that would set them
+        // back; an earlier walk left its language and its drawing, a drilling road its mode.
+        for (ov::SettingsHost* s : std::initializer_list<ov::SettingsHost*>{
+                 SystemParameter::ins(), ExtendedParameter::ins(), KMarkParameter::ins(), KMarkSetting::ins(),
+                 KWorkParamSettings::ins()})
+            s->restoreDefaults();
+        KGalvoDrillMode::ins()->setMode(0);
+        KDrawingDocument::ins()->clear();
+        KActionDispatch::ins()->setCurrentfileName(QString());
+        KActionDispatch::ins()->markDrawingSaved();
         KPromptService::ins()->setGuiEnded(false);
         KPromptService::ins()->setResponder([this](const KPrompt& p) { return answer(p); });
         // What the program said, as its message handler hands it on (worker threads' by queued calls).
@@ -286,6 +305,8 @@ protected:
                 if (p.text.contains(QString::fromUtf8(r.name)))
                     a.text = QString::fromUtf8(r.password);
             m_lastPassword = a.text;
+            // Nothing to type (a prompt this walk does not know): cancelled, not asked forever.
+            a.accepted = !a.text.isEmpty();
             if (!p.masked)
                 m_unmasked << p.text;
         } else if (p.kind == KPrompt::OpenFile) {

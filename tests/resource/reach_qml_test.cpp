@@ -2,6 +2,7 @@
 // window into each dialog, one change, and the change arriving where it acts (a setting, a
 // file, a peer on 127.0.0.1).
 #include "app/adminlogin.h"
+#include "calibration/kgalvocali.h"
 #include "drilling/fly2dcutpara.h"
 #include "line/codereader.h"
 #include "line/merodril.h"
@@ -129,11 +130,18 @@ public:
 
 TEST_F(ReachQml, StationOffsetsAreTakenFromTheZeroPointTypedAndSaved)
 {
-    ASSERT_TRUE(openFromMenu("camera", "id_cameraDialog"));
-    in("visionTabs")->setProperty("currentIndex", 1);
+    // The station is the selected head's, the platform the one in use: earlier tests of the
+    // process may have left others.
     ExtendedParameter* e = ExtendedParameter::ins();
     KWorkParamSettings* w = KWorkParamSettings::ins();
     UserMccControlManager* m = UserMccControlManager::ins();
+    const int head = KGalvoCali::ins()->selectGalvoNumber();
+    const int platform = e->currentPlatform();
+    KGalvoCali::ins()->setSelectGalvoNumber(0);
+    e->setCurrentPlatform(0);
+    e->setFOffsetY3(0);
+    ASSERT_TRUE(openFromMenu("camera", "id_cameraDialog"));
+    in("visionTabs")->setProperty("currentIndex", 1);
     const QList<double> pos = m->axisPos();
     w->setFRelZeroX(100);
     w->setFRelZeroY(50);
@@ -183,6 +191,8 @@ TEST_F(ReachQml, StationOffsetsAreTakenFromTheZeroPointTypedAndSaved)
     m->setAxisPos(pos);
     w->setFRelZeroX(0);
     w->setFRelZeroY(0);
+    e->setCurrentPlatform(platform);
+    KGalvoCali::ins()->setSelectGalvoNumber(head);
 }
 
 TEST_F(ReachQml, TheCameraMakeAndTheModelSwitchActAndTheMakeIsSaved)
