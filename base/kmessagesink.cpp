@@ -49,6 +49,7 @@ namespace {
     QT_TRANSLATE_NOOP("Messages", "打开文件失败"),
     QT_TRANSLATE_NOOP("Messages", "保存成功"),
     QT_TRANSLATE_NOOP("Messages", "保存文件失败"),
+    QT_TRANSLATE_NOOP("Messages", "参数编辑密码未设置"),
 };
 
 // Messages that carry values, each value as %1, %2... (once each, in that order). An anchored
@@ -120,6 +121,7 @@ const char* const kPatterns[] = {
     QT_TRANSLATE_NOOP("Messages", "等待上传的Trace记录过多, 丢弃最早的一条: %1"),
     // Files.
     QT_TRANSLATE_NOOP("Messages", "绘图文件已损坏: 声明的长度超出文件内容 (%1 字节)"),
+    QT_TRANSLATE_NOOP("Messages", "参数编辑密码未能保存: %1"),
     // Files.
     QT_TRANSLATE_NOOP("Messages", "打开文件%1"),
     QT_TRANSLATE_NOOP("Messages", "文件\"%1\"不存在"),

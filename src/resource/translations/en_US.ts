@@ -5194,6 +5194,14 @@
         <source>绘图文件已损坏: 声明的长度超出文件内容 (%1 字节)</source>
         <translation>The drawing file is damaged: a length it announces exceeds its content (%1 bytes)</translation>
     </message>
+    <message>
+        <source>参数编辑密码未设置</source>
+        <translation>The access code of the parameter editor is not set</translation>
+    </message>
+    <message>
+        <source>参数编辑密码未能保存: %1</source>
+        <translation>The access code of the parameter editor could not be saved: %1</translation>
+    </message>
 </context>
 <context>
     <name>MotorParaSettings</name>

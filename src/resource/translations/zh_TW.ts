@@ -5194,6 +5194,14 @@
         <source>绘图文件已损坏: 声明的长度超出文件内容 (%1 字节)</source>
         <translation>繪圖檔案已損壞: 聲明的長度超出檔案內容 (%1 位元組)</translation>
     </message>
+    <message>
+        <source>参数编辑密码未设置</source>
+        <translation>參數編輯密碼未設置</translation>
+    </message>
+    <message>
+        <source>参数编辑密码未能保存: %1</source>
+        <translation>參數編輯密碼未能保存: %1</translation>
+    </message>
 </context>
 <context>
     <name>MotorParaSettings</name>
