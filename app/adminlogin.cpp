@@ -2,6 +2,7 @@
 
 #include "app/sqlitelist.h"
 #include "base/ovpassword.h"
+#include "drilling/fly2dcutpara.h"
 
 namespace {
 const char* const kUserNames[] = {"admin", "technician", "operator"};
@@ -67,6 +68,13 @@ bool AdminLogin::modifyPassword(int id, QString userName, QString password)
         return false;
     const QString hashed = ov::hashPassword(password);
     return !hashed.isEmpty() && SQLiteList::ins()->updateUser(id, userName, hashed);
+}
+
+bool AdminLogin::modifyAccessCode(QString code)
+{
+    if (code.isEmpty() || roleOf(m_loggedIn) != 0)
+        return false;
+    return FlyCutPara::ins()->setAccessCode(code);
 }
 
 void AdminLogin::loginInit() { emit login(); }

@@ -24,6 +24,9 @@ public:
 public slots:
     bool userLogin(int num);
     bool modifyPassword(int id, QString userName, QString password);
+    // The flying-parameter editor's access code; only the administrator who logged in during
+    // this run may change it.
+    bool modifyAccessCode(QString code);
     void loginInit();
 
 signals:

@@ -49,6 +49,7 @@ namespace {
     QT_TRANSLATE_NOOP("Messages", "打开文件失败"),
     QT_TRANSLATE_NOOP("Messages", "保存成功"),
     QT_TRANSLATE_NOOP("Messages", "保存文件失败"),
+    QT_TRANSLATE_NOOP("Messages", "参数编辑密码未设置"),
 };
 
 // Messages that carry values, each value as %1, %2... (once each, in that order). An anchored
@@ -98,6 +99,29 @@ const char* const kPatterns[] = {
     QT_TRANSLATE_NOOP("Messages", "轴: %1 开始回零"),
     QT_TRANSLATE_NOOP("Messages", "设置零点后: %1 %2"),
     QT_TRANSLATE_NOOP("Messages", "输入端口%1: %2"),
+    // The PLC and MES links.
+    QT_TRANSLATE_NOOP("Messages", "PLC 连接失败 (%1:%2): %3"),
+    QT_TRANSLATE_NOOP("Messages", "PLC 连接中断, 命令未能发出: %1"),
+    QT_TRANSLATE_NOOP("Messages", "PLC 无回复 (%1 ms): %2"),
+    QT_TRANSLATE_NOOP("Messages", "PLC 回复缺少结束符(CR): %1 (命令: %2)"),
+    QT_TRANSLATE_NOOP("Messages", "PLC 连接中断, 等待回复时断开: %1"),
+    QT_TRANSLATE_NOOP("Messages", "PLC 返回错误响应, 错误代码 %1: %2"),
+    QT_TRANSLATE_NOOP("Messages", "PLC 回复格式错误: %1"),
+    QT_TRANSLATE_NOOP("Messages", "PLC 回复校验码(BCC)错误, 应为 %1, 收到 %2: %3"),
+    QT_TRANSLATE_NOOP("Messages", "PLC 回复不属于此命令: %1"),
+    QT_TRANSLATE_NOOP("Messages", "3.Trace镭码_vb_bc_qc上传成功, HTTP状态 %1, 回复: %2"),
+    QT_TRANSLATE_NOOP("Messages", "3.Trace镭码_vb_bc_le上传成功, HTTP状态 %1, 回复: %2"),
+    QT_TRANSLATE_NOOP("Messages", "3.Trace镭码_vb_bc_qc上传失败: %1, HTTP状态 %2, 回复: %3"),
+    QT_TRANSLATE_NOOP("Messages", "3.Trace镭码_vb_bc_le上传失败: %1, HTTP状态 %2, 回复: %3"),
+    QT_TRANSLATE_NOOP("Messages", "3.Trace镭码_vb_bc_qc上传超时 (%1 ms)"),
+    QT_TRANSLATE_NOOP("Messages", "3.Trace镭码_vb_bc_le上传超时 (%1 ms)"),
+    QT_TRANSLATE_NOOP("Messages", "5、卡站接口请求失败: %1, HTTP状态 %2, 回复: %3"),
+    QT_TRANSLATE_NOOP("Messages", "5、卡站接口请求超时 (%1 ms)"),
+    QT_TRANSLATE_NOOP("Messages", "Trace上传失败, %1 条记录等待重传: %2"),
+    QT_TRANSLATE_NOOP("Messages", "等待上传的Trace记录过多, 丢弃最早的一条: %1"),
+    // Files.
+    QT_TRANSLATE_NOOP("Messages", "绘图文件已损坏: 声明的长度超出文件内容 (%1 字节)"),
+    QT_TRANSLATE_NOOP("Messages", "参数编辑密码未能保存: %1"),
     // Files.
     QT_TRANSLATE_NOOP("Messages", "打开文件%1"),
     QT_TRANSLATE_NOOP("Messages", "文件\"%1\"不存在"),

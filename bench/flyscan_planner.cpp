@@ -174,8 +174,10 @@ void BM_Plan(benchmark::State& state)
             // (the timer may not be resumed after an error: the library aborts)
             // The planner refuses jobs over 8000 s; random holes in the given order jump across
             // the whole sheet each time and pass that at 10 000 holes.
-            if (p.bKeepPathOrder && keptOrderSeconds(contours, p) > 8000)
+            if (p.bKeepPathOrder && keptOrderSeconds(contours, p) > IFOVPlanner::kMaxJobSeconds)
                 state.SkipWithError("planning refused: the job would take longer than the planner's 8000 s");
+            else if (p.bTooLarge)
+                state.SkipWithError(("planning refused by a size bound: " + p.sTooLarge).c_str());
             else
                 state.SkipWithError("planning failed");
             break;

@@ -15,6 +15,8 @@
 #include <QJsonDocument>
 #include <QMetaProperty>
 
+#include <cmath>
+
 namespace {
 
 // The set file's keys; the scales are JSON integers and the flags JSON booleans.
@@ -87,6 +89,15 @@ bool KGalvoCali::acceptGalvoNumber(int value)
         return false;
     }
     return ov::assignIfChanged(m_selectGalvoNumber, value);
+}
+
+bool KGalvoCali::acceptGalvoRange(double value)
+{
+    if (!std::isfinite(value) || value < 0 || value > kMaxGalvoRange) {
+        qWarning().noquote() << QStringLiteral("振镜范围无效:") + QString::number(value);
+        return false;
+    }
+    return ov::assignIfChanged(m_galvoCaliRange, value);
 }
 
 void KGalvoCali::readParaJson(const QJsonObject& obj)

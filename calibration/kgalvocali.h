@@ -48,7 +48,12 @@ class KGalvoCali : public QObject {
     OV_PROPERTY(double, caliTestJumpDelay, setCaliTestJumpDelay, 10)
     OV_PROPERTY(double, caliTestDiameter, setCaliTestDiameter, 20)
     OV_PROPERTY(double, caliTestTimes, setCaliTestTimes, 10)
-    OV_PROPERTY(bool, caliTestStop, setCaliTestStop, false)
+    // Written by the marking thread and QML, polled by the vision threads: an atomic, so that
+    // every poll reads it afresh.
+    Q_PROPERTY(bool caliTestStop READ caliTestStop WRITE setCaliTestStop NOTIFY caliTestStopChanged)
+    OV_PROPERTY_ACCESSORS(bool, caliTestStop, setCaliTestStop, m_caliTestStop.load(),
+                          m_caliTestStop.exchange(value) != value, emit caliTestStopChanged())
+    std::atomic<bool> m_caliTestStop{false};
     OV_PROPERTY(double, caliTestlaserOnDelay, setCaliTestlaserOnDelay, 10)
     OV_PROPERTY(double, caliTestlaserOffDelay, setCaliTestlaserOffDelay, 10)
     OV_PROPERTY(QString, testName, setTestName)
@@ -80,7 +85,11 @@ class KGalvoCali : public QObject {
     OV_PROPERTY(double, fZCompensationMax, setFZCompensationMax, -10)
     OV_PROPERTY(double, fZValueDelay, setFZValueDelay, 1)
     OV_PROPERTY(QString, galvoCaliFile, setGalvoCaliFile)
-    OV_PROPERTY(double, galvoCaliRange, setGalvoCaliRange, 0)
+    // The side of the galvo field (mm); a value that is not finite or beyond any lens is refused.
+    Q_PROPERTY(double galvoCaliRange READ galvoCaliRange WRITE setGalvoCaliRange NOTIFY galvoCaliRangeChanged)
+    OV_PROPERTY_ACCESSORS(double, galvoCaliRange, setGalvoCaliRange, m_galvoCaliRange, acceptGalvoRange(value),
+                          emit galvoCaliRangeChanged())
+    double m_galvoCaliRange = 0;
     OV_PROPERTY(double, galvoCaliLf, setGalvoCaliLf, 0)
     OV_PROPERTY(double, galvoCaliKnx, setGalvoCaliKnx, 0)
     OV_PROPERTY(double, galvoCaliKny, setGalvoCaliKny, 0)
@@ -115,6 +124,9 @@ class KGalvoCali : public QObject {
 public:
     static KGalvoCali* ins();
     static constexpr int kGalvoCount = 4;
+    // The largest galvo field taken (mm): far beyond any lens, and its products with the
+    // card's scales stay within an int.
+    static constexpr double kMaxGalvoRange = 10000;
 
     void init();
     // Sets the stop flag that the test and calibration loops read.
@@ -237,6 +249,7 @@ public slots:
 private:
     KGalvoCali();
     bool acceptGalvoNumber(int value);
+    bool acceptGalvoRange(double value);
     // folder + "/" + name + suffix for a name reduced to a bare file name; empty (logged) when
     // nothing usable remains.
     static QString setFile(const QString& name, const char* suffix);

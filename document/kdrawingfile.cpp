@@ -9,15 +9,108 @@
 #include <QCborMap>
 #include <QCborStreamReader>
 #include <QCborValue>
+#include <QDebug>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+
+#include <vector>
 
 namespace {
 
 const QString kCurses = QStringLiteral("cursePoints");
 const QString kEnts = QStringLiteral("ents");
 const QString kProcess = QStringLiteral("processParameter");
+
+// Whether every length the bytes announce fits in the bytes that follow it: a string's bytes,
+// a container's items (each at least one byte). Qt's decoder allocates what a head announces
+// before it reads, so a file of a few bytes could ask for gigabytes. Walks without recursion.
+bool announcedLengthsFit(const QByteArray& bytes)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const quint64 size = quint64(bytes.size());
+    quint64 at = 0;
+    // Items still owed by the open definite containers; ~0 for an indefinite one.
+    constexpr quint64 kIndefinite = ~quint64(0);
+    std::vector<quint64> open;
+    auto argument = [&](unsigned info, quint64* n) {
+        if (info < 24) {
+            *n = info;
+            return true;
+        }
+        if (info > 27)
+            return info == 31; // indefinite; 28..30 are not well-formed
+        const unsigned width = 1u << (info - 24);
+        if (size - at < width)
+            return false;
+        quint64 v = 0;
+        for (unsigned i = 0; i < width; ++i)
+            v = (v << 8) | p[at++];
+        *n = v;
+        return true;
+    };
+    for (;;) {
+        if (at >= size)
+            return false;
+        const unsigned major = p[at] >> 5, info = p[at] & 0x1f;
+        ++at;
+        if (major == 7 && info == 31) { // "break" ends an indefinite container
+            if (open.empty() || open.back() != kIndefinite)
+                return false;
+            open.pop_back();
+        } else {
+            quint64 n = 0;
+            if (!argument(info, &n))
+                return false;
+            const bool indefinite = info == 31;
+            if (indefinite && (major == 0 || major == 1 || major == 6))
+                return false;
+            if ((major == 2 || major == 3) && indefinite) {
+                // Chunks of the same major type up to the break.
+                for (;;) {
+                    if (at >= size)
+                        return false;
+                    if (p[at] == 0xff) {
+                        ++at;
+                        break;
+                    }
+                    const unsigned chunkMajor = p[at] >> 5, chunkInfo = p[at] & 0x1f;
+                    ++at;
+                    quint64 len = 0;
+                    if (chunkMajor != major || chunkInfo == 31 || !argument(chunkInfo, &len) || len > size - at)
+                        return false;
+                    at += len;
+                }
+            } else if (major == 2 || major == 3) {
+                if (n > size - at)
+                    return false;
+                at += n;
+            } else if (major == 4 || major == 5) {
+                if (indefinite) {
+                    open.push_back(kIndefinite);
+                } else {
+                    if (n > size - at || (major == 5 && n > (size - at) / 2))
+                        return false;
+                    if (n > 0)
+                        open.push_back(major == 5 ? 2 * n : n);
+                }
+                // A container is an item of its own container once its items are done.
+                if (indefinite || n > 0)
+                    continue;
+            } else if (major == 6) {
+                continue; // a tag belongs to the item after it
+            }
+        }
+        // One item of the innermost definite container is complete.
+        while (!open.empty() && open.back() != kIndefinite) {
+            if (--open.back() > 0)
+                break;
+            open.pop_back();
+        }
+        if (open.empty())
+            return true;
+    }
+}
 
 } // namespace
 
@@ -38,6 +131,11 @@ bool readDrawingFile(const QString& path, KDrawingFileContent& content)
     QJsonArray curses;
     bool hasProcess = false, hasCurses = false;
     if (!bytes.isEmpty()) {
+        if (!announcedLengthsFit(bytes)) {
+            qWarning().noquote()
+                << QStringLiteral("绘图文件已损坏: 声明的长度超出文件内容 (%1 字节)").arg(bytes.size());
+            return false;
+        }
         QCborStreamReader reader(bytes);
         if (!reader.isMap())
             return false;

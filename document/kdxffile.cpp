@@ -1,5 +1,6 @@
 #include "document/kdxffile.h"
 
+#include "base/kpromptservice.h"
 #include "document/kdrawingdocument.h"
 #include "document/kdxfwriter.h"
 #include "entity/entityexplosion.h"
@@ -710,6 +711,9 @@ public:
     qint64 skipped() const { return m_skipped; } // entities left out
     // dxflib reads any file it can open; one without a single section holds no DXF.
     int sections() const { return m_sections; }
+    // Whether the file reached its end group ("0", "EOF"): a file cut off before it reads
+    // without an error, less what was lost.
+    bool ended() const { return m_ended; }
 
 protected:
     int_type underflow() override
@@ -755,6 +759,8 @@ private:
             const std::string_view type = trimmed(value);
             if (type == "SECTION")
                 ++m_sections;
+            else if (type == "EOF")
+                m_ended = true;
             m_counted = announcedCounts(type);
         }
         for (const AnnouncedCount& c : m_counted) {
@@ -846,6 +852,7 @@ private:
     std::vector<std::pair<int, qint64>> m_held;   // item code, items seen
     qint64 m_skipped = 0;
     int m_sections = 0;
+    bool m_ended = false;
 };
 
 // The attributes of an exported entity: layer name and colour are its layer number.
@@ -987,6 +994,13 @@ bool readDxfFile(const QString& path, std::vector<KIndexEntry>* entries)
                                     .arg(ov::geo::kDrawingLimit, 0, 'g');
     if (!read || import.failed || text.sections() == 0)
         return false;
+    if (!text.ended()) {
+        const QString why =
+            QCoreApplication::translate("KDxfImport", "DXF文件不完整（缺少文件结尾 EOF），只读入了其中的一部分: %1")
+                .arg(QFileInfo(path).fileName());
+        qWarning().noquote() << why;
+        KPromptService::ins()->box(KPrompt::Warning, QString(), why);
+    }
     *entries = import.addToDocument();
     return true;
 }

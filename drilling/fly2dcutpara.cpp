@@ -3,14 +3,18 @@
 #include "base/kmessagebox.h"
 #include "base/kpromptservice.h"
 #include "base/ovclock.h"
+#include "base/ovfiles.h"
 #include "base/ovpassword.h"
 #include "base/ovpaths.h"
 #include "drilling/fly2dpreview.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDebug>
 #include <QFile>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
 
 #include <cmath>
 
@@ -35,7 +39,12 @@ void take(const QJsonObject& o, const char* k, Obj* obj, void (Obj::*set)(const 
 }
 
 constexpr int kSavedNoticeMs = 1200;
-const char* const kDefaultAccessCode = "wep917";
+
+// The editor's access code is a setting of the installation, kept as its salted hash; the
+// installer puts the code in clear into the init file, which the first use takes in and removes.
+const QString kAccessFile = QStringLiteral("FlyCutAccess.json");
+const QString kAccessInit = QStringLiteral("flycut.init");
+const QLatin1String kHashKey("accessCodeHash");
 
 } // namespace
 
@@ -161,7 +170,7 @@ FlyCutPara* FlyCutPara::ins()
     return &instance;
 }
 
-FlyCutPara::FlyCutPara() : m_accessHash(ov::hashPassword(QLatin1String(kDefaultAccessCode))) {}
+FlyCutPara::FlyCutPara() = default;
 
 #define FLYCUT_KEYS(X)                                                                                                 \
     X("flyDist", setFlyDist, flyDist)                                                                                  \
@@ -180,10 +189,6 @@ void FlyCutPara::fromJson(const QJsonObject& o)
 #define READ(key, setter, getter) take(o, key, this, &FlyCutPara::setter);
     FLYCUT_KEYS(READ)
 #undef READ
-    // The editor's access code is a setting: only its salted hash is kept.
-    const QString hash = o.value(QLatin1String("accessCodeHash")).toString();
-    if (ov::isHashedPassword(hash))
-        m_accessHash = hash;
 }
 
 QJsonObject FlyCutPara::toJson()
@@ -209,11 +214,45 @@ void FlyCutPara::notifyAll()
 #undef NOTIFY
 }
 
-void FlyCutPara::setAccessCode(const QString& code) { m_accessHash = ov::hashPassword(code); }
+bool FlyCutPara::setAccessCode(const QString& code)
+{
+    const QString hash = code.isEmpty() ? QString() : ov::hashPassword(code);
+    QString error;
+    if (hash.isEmpty()
+        || !ov::saveWhole(ov::dataFile(kAccessFile), QJsonDocument(QJsonObject{{kHashKey, hash}}).toJson(), &error)) {
+        qWarning().noquote() << QStringLiteral("参数编辑密码未能保存: %1").arg(error);
+        return false;
+    }
+    return true;
+}
+
+QString FlyCutPara::accessHash()
+{
+    QFile stored(ov::dataFile(kAccessFile));
+    if (stored.open(QIODevice::ReadOnly)) {
+        const QString hash = QJsonDocument::fromJson(stored.readAll()).object().value(kHashKey).toString();
+        if (ov::isHashedPassword(hash))
+            return hash;
+    }
+    QFile init(ov::dataFile(kAccessInit));
+    if (init.open(QIODevice::ReadOnly)) {
+        const QString code =
+            QJsonDocument::fromJson(init.readAll()).object().value(QLatin1String("accessCode")).toString();
+        init.close();
+        if (!code.isEmpty() && setAccessCode(code)) {
+            init.remove();
+            return accessHash();
+        }
+    }
+    return QString();
+}
 
 bool FlyCutPara::unlock(const QString& code)
 {
-    if (ov::checkPassword(code, m_accessHash)) {
+    const QString hash = accessHash();
+    if (hash.isEmpty())
+        qWarning().noquote() << QStringLiteral("参数编辑密码未设置");
+    else if (ov::checkPassword(code, hash)) {
         setEnableBtnCtrl(true);
         return true;
     }

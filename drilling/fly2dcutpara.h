@@ -114,12 +114,15 @@ public:
     void fromJson(const QJsonObject& o);
     QJsonObject toJson();
     void notifyAll();
-    // The editor's access code: the right one unlocks the editors; the code is kept only as a
-    // salted hash (the default one unless set).
+    // The editor's access code: the right one unlocks the editors. It is a setting of the
+    // installation, "FlyCutAccess.json" in the data directory, holding only its salted hash;
+    // the installer writes the code into "flycut.init" ({"accessCode": ...}), which the first
+    // use takes in and removes. Without either nothing unlocks.
     Q_INVOKABLE bool unlock(const QString& code);
-    void setAccessCode(const QString& code);
+    // Stores a new code (the administrator's change); false, logged, when it cannot be kept.
+    bool setAccessCode(const QString& code);
 
 private:
     FlyCutPara();
-    QString m_accessHash;
+    QString accessHash();
 };

@@ -366,9 +366,11 @@ int FlyScan2D::PrepareIFOVFly(CErrInfoStack& err)
     marks.clear();
     const FovPlan plan = IFOVPlanner::Plan(pp, contours);
     if (plan.empty()) {
-        err.PushErr(kPrepPlace,
-                    pp.bTooLarge ? "二维飞行数据规划错误：规划点数超出上限,请增大填充间距或减小加工范围！"
-                                 : "二维飞行数据规划错误,您可以尝试,改小加工速度,或者改大振镜范围.");
+        // A size bound says which it was and what the job would have needed.
+        const std::string why = pp.bTooLarge
+            ? "二维飞行数据规划错误：规划点数超出上限,请增大填充间距或减小加工范围！" + pp.sTooLarge
+            : std::string("二维飞行数据规划错误,您可以尝试,改小加工速度,或者改大振镜范围.");
+        err.PushErr(kPrepPlace, why.c_str());
         return 0;
     }
     if (!PlanToPoints(plan, pp.vPathOrder, list)) {

@@ -8,6 +8,7 @@
 #include <boost/geometry.hpp>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <new>
 #include <stdexcept>
 
@@ -22,6 +23,16 @@ using FovBox = bg::model::box<TPoint>;
 TPoint operator+(const TPoint& a, const TPoint& b) { return TPoint{a.x + b.x, a.y + b.y}; }
 TPoint operator-(const TPoint& a, const TPoint& b) { return TPoint{a.x - b.x, a.y - b.y}; }
 TPoint operator*(const TPoint& a, double f) { return TPoint{a.x * f, a.y * f}; }
+
+// Marks the plan as refused by a size bound, saying which and with what numbers.
+template <class... A>
+void tooLarge(TIFOVPlanPara& para, const char* format, A... values)
+{
+    char text[256];
+    std::snprintf(text, sizeof text, format, values...);
+    para.bTooLarge = true;
+    para.sTooLarge = text;
+}
 
 // The nearest multiple of the tick.
 double roundToTick(double s, double L) { return s - std::remainder(s, L); }
@@ -165,6 +176,7 @@ FovPlan IFOVPlanner::Plan(TIFOVPlanPara& para, const std::vector<FovPath>& conto
         const TFlags flags = Clamp(para);
         para.vPathOrder.clear();
         para.bTooLarge = false;
+        para.sTooLarge.clear();
         // Widths and tick lengths divide by these.
         if (!(para.fHalfScanner > 0) || !(para.fProcVel > 0) || !(para.fJumpVel > 0))
             return {};
@@ -257,7 +269,8 @@ FovPlan IFOVPlanner::PlanCore(TIFOVPlanPara& para, std::vector<FovPath> paths, c
             // needed follow from the path; a path too short for them is no job to plan.
             const double rounds = std::ceil(15 * L / bg::length(p)) + 1;
             if (!(rounds * static_cast<double>(p.size()) <= kMaxPathPoints)) {
-                para.bTooLarge = true;
+                tooLarge(para, "小视场路径重复后的点数 %.0f 超出上限 %.0f (路径长 %g mm, 每周期 %g mm)",
+                         rounds * static_cast<double>(p.size()), kMaxPathPoints, bg::length(p), L);
                 hs = 0;
                 return {};
             }
@@ -395,12 +408,12 @@ FovPlan IFOVPlanner::PlanCore(TIFOVPlanPara& para, std::vector<FovPath> paths, c
 
     // 5. Job length.
     double T = spot.t.back();
-    if (std::floor(T / L) * t > 8000) {
+    if (std::floor(T / L) * t > kMaxJobSeconds) {
         hs = 0;
         return {};
     }
     if (!(T / L <= kMaxTicks)) {
-        para.bTooLarge = true;
+        tooLarge(para, "规划周期数 %.0f (作业 %.1f s, 周期 %g us) 超出内存上限 %.0f", T / L, T / v, t * 1e6, kMaxTicks);
         hs = 0;
         return {};
     }
@@ -546,7 +559,8 @@ FovPlan IFOVPlanner::PlanCore(TIFOVPlanPara& para, std::vector<FovPath> paths, c
         const double a = small ? 500 : 1000;
         // The ramps count towards the plan's ticks.
         if (!((g / t) / a / t * 4 + T / L <= kMaxTicks)) {
-            para.bTooLarge = true;
+            tooLarge(para, "规划周期数 %.0f (含加减速 %.0f, 周期 %g us) 超出内存上限 %.0f", (g / t) / a / t * 4 + T / L,
+                     (g / t) / a / t * 4, t * 1e6, kMaxTicks);
             hs = 0;
             return {};
         }

@@ -11,6 +11,7 @@
 #include <boost/geometry/geometries/ring.hpp>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -43,6 +44,7 @@ struct TIFOVPlanPara {
     bool bOutlineFill = true;
     std::int32_t nPathOrderType = 0;
     bool bTooLarge = false; // out: the plan would pass a size bound, so nothing was planned
+    std::string sTooLarge;  // out: which bound, and what the job would have needed
 };
 
 // The spot on a tight arc during a tick: centre, radius and the turning direction's sign.
@@ -73,9 +75,14 @@ public:
     static constexpr std::int32_t kLineCode = 0xffff;   // line mode, 1 us tick
     static constexpr std::int32_t kCornerCode = 0xfffe; // corner mode, 10 us tick
     static constexpr std::int32_t kNoPlanCode = 0xfffd; // yields no plan
-    // Bounds on what one plan may hold. Ticks are kept twice (plan and card points) at about
-    // 70 bytes each; at 100 us a tick this is well over eight minutes of marking.
-    static constexpr double kMaxTicks = 5e6;
+    // Bounds on what one plan may hold, against runaway input. A plan's ticks follow from the
+    // job (its paths, its speeds, the tick) and are kept twice (plan and card points): the
+    // memory they take is what bounds them: 4 GiB, some 50 minutes of marking at 100 us a tick
+    // and 30 s at 1 us. The job's time has its own bound (kMaxJobSeconds).
+    static constexpr double kMaxPlanBytes = 4.0 * 1024 * 1024 * 1024;
+    static constexpr double kTickBytes = 2.0 * 72;
+    static constexpr double kMaxTicks = kMaxPlanBytes / kTickBytes;
+    static constexpr double kMaxJobSeconds = 8000;
     // Points a path of the small field may grow to when it is run round again.
     static constexpr double kMaxPathPoints = 1e6;
 

@@ -59,11 +59,20 @@ void startPlcLoopIfSwitchedOn()
 // nothing, so it reports nothing.
 QMetaObject::Connection g_jobEnd;
 
+// Runs on the job's thread as the job ends, while the controller cannot start another: what
+// the job did and the reads it worked on are taken then, so a job that the PLC starts before
+// the GUI thread uploads cannot hide the one before.
 void uploadTracesOfEndedJob()
 {
     const CuttingThreadContorls* c = CuttingThreadContorls::ins();
-    if (!c->isRunning() && c->lastJobCompleted() && !c->lastJobDryRun())
-        MESSystemModel::ins()->sendJobTraces(c->lastJobHeads());
+    if (c->isRunning() || !c->lastJobCompleted() || c->lastJobDryRun())
+        return;
+    const QList<int> heads = c->lastJobHeads();
+    const QStringList codes = codeReader::ins()->RCodes();
+    const QStringList times = codeReader::ins()->curReadTime();
+    QMetaObject::invokeMethod(
+        MESSystemModel::ins(), [heads, codes, times] { MESSystemModel::ins()->sendJobTraces(heads, codes, times); },
+        Qt::QueuedConnection);
 }
 
 } // namespace
@@ -120,10 +129,11 @@ void registerLineServices(ServiceTable& table)
                   .context("MESSystem", 55)
                   .start(StartPhase::Ready, 21,
                          [] {
-                             // Queued: the job ends on its own thread, the uploads run on the GUI thread.
-                             g_jobEnd = QObject::connect(CuttingThreadContorls::ins(),
-                                                         &CuttingThreadContorls::isRunningChanged,
-                                                         MESSystemModel::ins(), uploadTracesOfEndedJob);
+                             // Direct: the job's end is taken on its own thread; the uploads
+                             // run on the GUI thread.
+                             g_jobEnd = QObject::connect(
+                                 CuttingThreadContorls::ins(), &CuttingThreadContorls::isRunningChanged,
+                                 MESSystemModel::ins(), uploadTracesOfEndedJob, Qt::DirectConnection);
                          })
                   .stop(StopPhase::Halt, 21, [] { QObject::disconnect(g_jobEnd); }));
 

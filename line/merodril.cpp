@@ -15,6 +15,11 @@
 #include <QTimer>
 #include <QWaitCondition>
 
+namespace {
+// The error of a request that its time-out ended.
+const QString kTimedOut = QStringLiteral("request timed out");
+} // namespace
+
 // The network thread of the client: owns the access manager and runs each request there.
 class MesNetwork {
 public:
@@ -31,8 +36,9 @@ public:
     }
 
     struct Outcome {
-        QByteArray body;
-        QString error; // empty on success
+        QByteArray body; // also of a reply that ended with an error, for the log
+        QString error;   // empty on success
+        int status = 0;  // the HTTP status; 0 without a response
     };
 
     // Runs one request on the network thread and waits for it (its time-out plus a margin).
@@ -56,12 +62,18 @@ public:
             auto* timer = new QTimer(reply);
             timer->setSingleShot(true);
             timer->setTimerType(Qt::PreciseTimer);
-            QObject::connect(timer, &QTimer::timeout, reply, [reply] { reply->abort(); });
-            QObject::connect(reply, &QNetworkReply::finished, reply, [reply, shared] {
+            auto timedOut = std::make_shared<bool>(false);
+            QObject::connect(timer, &QTimer::timeout, reply, [reply, timedOut] {
+                *timedOut = true;
+                reply->abort();
+            });
+            QObject::connect(reply, &QNetworkReply::finished, reply, [reply, shared, timedOut] {
                 Outcome o;
-                if (reply->error() == QNetworkReply::NoError)
-                    o.body = reply->readAll();
-                else
+                o.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+                o.body = reply->readAll();
+                if (*timedOut)
+                    o.error = kTimedOut;
+                else if (reply->error() != QNetworkReply::NoError)
                     o.error = reply->errorString();
                 reply->deleteLater();
                 QMutexLocker l(&shared->lock);
@@ -75,7 +87,7 @@ public:
         const QDeadlineTimer deadline(realTimeout + 2000);
         while (!shared->done)
             if (!shared->cond.wait(&shared->lock, deadline))
-                return Outcome{QByteArray(), QStringLiteral("request did not end")};
+                return Outcome{QByteArray(), kTimedOut, 0};
         return shared->outcome;
     }
 
@@ -91,7 +103,10 @@ void Get::GetDataEx(QByteArray& reply, int timeoutMs)
     qDebug().noquote() << QStringLiteral("Get::GetDataEx 000 ");
     const MesNetwork::Outcome o = m_net->run(false, m_url, QByteArray(), QByteArray(), timeoutMs);
     qDebug().noquote() << QStringLiteral("Get::GetDataEx 111 ");
-    reply = o.body;
+    m_status = o.status;
+    m_error = o.error;
+    m_body = o.body;
+    reply = o.error.isEmpty() ? o.body : QByteArray();
     if (!o.error.isEmpty())
         MERODril::ins()->setLastError(QStringLiteral("get_reply->error()=") + o.error);
     emit get_reply_data_over(reply);
@@ -102,7 +117,10 @@ void Get::GetDataEx(QByteArray& reply, int timeoutMs)
 void Post::PostDataEx(const QByteArray& body, QByteArray& reply, int timeoutMs)
 {
     const MesNetwork::Outcome o = m_net->run(true, m_url, m_type, body, timeoutMs);
-    reply = o.body;
+    m_status = o.status;
+    m_error = o.error;
+    m_body = o.body;
+    reply = o.error.isEmpty() ? o.body : QByteArray();
     if (!o.error.isEmpty())
         MERODril::ins()->setLastError(QStringLiteral("post_reply->error()=") + o.error);
     emit get_reply_data_over(reply);
@@ -309,6 +327,17 @@ int MERODril::sendTrace(const QStringList& items, QStringList* ids, bool qc)
     QByteArray reply;
     m_post->PostDataEx(body, reply, kRequestMs);
     handleUpload(reply, qc);
+    // The last error keeps its fixed texts; the log says what the agent answered.
+    const QString head = qc ? QStringLiteral("3.Trace镭码_vb_bc_qc") : QStringLiteral("3.Trace镭码_vb_bc_le");
+    const QString answer =
+        QStringLiteral("HTTP状态 %1, 回复: %2").arg(m_post->status()).arg(QString::fromUtf8(m_post->body()));
+    if (!m_uploadError)
+        qInfo().noquote() << head + QStringLiteral("上传成功, ") + answer;
+    else if (m_post->error() == kTimedOut)
+        qWarning().noquote() << head + QStringLiteral("上传超时 (%1 ms)").arg(kRequestMs);
+    else
+        qWarning().noquote() << head + QStringLiteral("上传失败: ")
+                + (m_post->error().isEmpty() ? lastError() : m_post->error()) + QStringLiteral(", ") + answer;
     if (ids)
         *ids = m_ids;
     qDebug().noquote() << (qc ? QStringLiteral("3.4.Trace镭码_vb_bc_qc回复解析结果：")
@@ -398,7 +427,15 @@ void MERODril::handleCheck(const QByteArray& reply)
     qDebug().noquote() << QStringLiteral("5.2.Trace卡站接口原始回复：") << QString::fromUtf8(reply);
     if (reply.isEmpty()) {
         setLastError(QStringLiteral("5、Trace卡站接口回复为空"));
-        qInfo().noquote() << QStringLiteral("5、卡站接口回复为空");
+        if (m_get->error() == kTimedOut)
+            qWarning().noquote() << QStringLiteral("5、卡站接口请求超时 (%1 ms)").arg(kRequestMs);
+        else if (!m_get->error().isEmpty())
+            qWarning().noquote() << QStringLiteral("5、卡站接口请求失败: %1, HTTP状态 %2, 回复: %3")
+                                        .arg(m_get->error())
+                                        .arg(m_get->status())
+                                        .arg(QString::fromUtf8(m_get->body()));
+        else
+            qInfo().noquote() << QStringLiteral("5、卡站接口回复为空");
         m_checkError = 1;
         return;
     }

@@ -26,6 +26,11 @@ public:
     QUrl url() const { return m_url; }
     // The body of a reply that finished without error within timeoutMs; empty otherwise.
     void GetDataEx(QByteArray& reply, int timeoutMs);
+    // The last request's HTTP status (0 without a response), its error (empty when it ended
+    // well, "请求超时" after its time-out) and its body, whatever the status.
+    int status() const { return m_status; }
+    QString error() const { return m_error; }
+    QByteArray body() const { return m_body; }
 
 signals:
     void get_reply_data_over(QByteArray& _reply_data);
@@ -34,6 +39,9 @@ signals:
 private:
     MesNetwork* m_net;
     QUrl m_url;
+    int m_status = 0;
+    QString m_error;
+    QByteArray m_body;
 };
 
 class Post : public QObject {
@@ -43,6 +51,10 @@ public:
     void setUrl(const QUrl& url) { m_url = url; }
     void setContentType(const QByteArray& type) { m_type = type; }
     void PostDataEx(const QByteArray& body, QByteArray& reply, int timeoutMs);
+    // As Get's.
+    int status() const { return m_status; }
+    QString error() const { return m_error; }
+    QByteArray body() const { return m_body; }
 
 signals:
     void get_reply_data_over(QByteArray& _reply_data);
@@ -52,6 +64,9 @@ private:
     MesNetwork* m_net;
     QUrl m_url;
     QByteArray m_type;
+    int m_status = 0;
+    QString m_error;
+    QByteArray m_body;
 };
 
 class MERODril : public QObject {

@@ -29,7 +29,11 @@ MESSystemModel* MESSystemModel::ins()
     return &instance;
 }
 
-MESSystemModel::MESSystemModel() = default;
+MESSystemModel::MESSystemModel()
+{
+    m_retry.setSingleShot(true);
+    connect(&m_retry, &QTimer::timeout, this, &MESSystemModel::uploadPending);
+}
 
 int MESSystemModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rows.size(); }
 
@@ -220,6 +224,59 @@ void MESSystemModel::test2()
     qInfo().noquote() << QStringLiteral("ret:") << ret;
 }
 
+QStringList MESSystemModel::traceItems(const QString& serial, const QString& readTime)
+{
+    setUnit_serial_number(serial.section(QLatin1Char('+'), 0, 0));
+    return QStringList{serial,
+                       test_result(),
+                       unit_serial_number(),
+                       readTime,
+                       ov::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
+                       fixture_id(),
+                       head_id(),
+                       line_id(),
+                       software_name(),
+                       software_version(),
+                       station_id(),
+                       STATION_STRING(),
+                       machine_sn(),
+                       machine_vendor()};
+}
+
+bool MESSystemModel::queueTrace(const QString& serial, const QString& readTime)
+{
+    if (!anayIsSend(serial)) {
+        qInfo().noquote() << QStringLiteral("不上传");
+        return false;
+    }
+    if (m_pending.size() >= kMaxPendingTraces) {
+        qWarning().noquote()
+            << QStringLiteral("等待上传的Trace记录过多, 丢弃最早的一条: %1").arg(m_pending.first().value(0));
+        m_pending.removeFirst();
+    }
+    m_pending << traceItems(serial, readTime);
+    return true;
+}
+
+void MESSystemModel::uploadPending()
+{
+    m_retry.stop();
+    while (!m_pending.isEmpty()) {
+        QStringList ids;
+        const int ret = MR_SendTrace_vb_bc_qc(m_pending.first(), &ids);
+        qInfo().noquote() << QStringLiteral("trace 上传结果ret:") << ret;
+        if (ret != 0) {
+            QString why;
+            GetLastErr(&why);
+            qWarning().noquote()
+                << QStringLiteral("Trace上传失败, %1 条记录等待重传: %2").arg(m_pending.size()).arg(why);
+            m_retry.start(int(qMax<qint64>(1, ov::Clock::ins().realMs(kRetryMs))));
+            return;
+        }
+        m_pending.removeFirst();
+    }
+}
+
 void MESSystemModel::sendTrace(int LaserNo)
 {
     const QStringList codes = codeReader::ins()->RCodes();
@@ -229,35 +286,17 @@ void MESSystemModel::sendTrace(int LaserNo)
         qInfo().noquote() << QStringLiteral("不上传");
         return;
     }
-    const QString serial = codes.at(i);
-    if (!anayIsSend(serial)) {
-        qInfo().noquote() << QStringLiteral("不上传");
-        return;
-    }
-    setUnit_serial_number(serial.section(QLatin1Char('+'), 0, 0));
-    const QStringList items{serial,
-                            test_result(),
-                            unit_serial_number(),
-                            times.at(i),
-                            ov::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
-                            fixture_id(),
-                            head_id(),
-                            line_id(),
-                            software_name(),
-                            software_version(),
-                            station_id(),
-                            STATION_STRING(),
-                            machine_sn(),
-                            machine_vendor()};
-    QStringList ids;
-    const int ret = MR_SendTrace_vb_bc_qc(items, &ids);
-    qInfo().noquote() << QStringLiteral("trace 上传结果ret:") << ret;
+    if (queueTrace(codes.at(i), times.at(i)))
+        uploadPending();
 }
 
 void MESSystemModel::sendJobTraces(const QList<int>& heads)
 {
-    const QStringList codes = codeReader::ins()->RCodes();
-    const QStringList times = codeReader::ins()->curReadTime();
+    sendJobTraces(heads, codeReader::ins()->RCodes(), codeReader::ins()->curReadTime());
+}
+
+void MESSystemModel::sendJobTraces(const QList<int>& heads, const QStringList& codes, const QStringList& times)
+{
     for (int head = 1; head <= m_sentReads.size(); ++head) {
         const int i = head - 1;
         if (!heads.contains(head) || i >= codes.size() || i >= times.size())
@@ -265,9 +304,12 @@ void MESSystemModel::sendJobTraces(const QList<int>& heads)
         const QString read = times.at(i) + QLatin1Char(',') + codes.at(i);
         if (m_sentReads.at(i) == read)
             continue;
+        // Taken once: queued, it is sent until the agent accepts it.
         m_sentReads[i] = read;
-        sendTrace(head);
+        queueTrace(codes.at(i), times.at(i));
     }
+    // Records of earlier jobs that still wait go first.
+    uploadPending();
 }
 
 bool MESSystemModel::anayIsSend(const QString& unit_serial_number)

@@ -7,6 +7,7 @@
 
 #include <QAbstractListModel>
 #include <QStringList>
+#include <QTimer>
 #include <QVector>
 
 class MESSystemModel : public QAbstractListModel {
@@ -43,9 +44,18 @@ public:
     // The record as the short upload takes it, in its order.
     QStringList record() const;
     // After a job: uploads the record of each head that worked (1-4) for the read of its
-    // entry in the reader's current set. A read is uploaded once: a later job without a new
-    // read must not report the same part again.
+    // entry in the reader's current set (or in the codes and times given, as they stood when
+    // the job ended). A read is taken once: a later job without a new read must not report
+    // the same part again.
     void sendJobTraces(const QList<int>& heads);
+    void sendJobTraces(const QList<int>& heads, const QStringList& codes, const QStringList& times);
+    // Records wait here, in order, until the agent has accepted them: a failed upload is
+    // tried again at the next job's end and every kRetryMs while records wait. At most
+    // kMaxPendingTraces wait; beyond that the oldest goes, logged.
+    static constexpr qint64 kRetryMs = 60000;
+    static constexpr int kMaxPendingTraces = 1000;
+    int pendingTraces() const { return m_pending.size(); }
+    bool retryScheduled() const { return m_retry.isActive(); }
 
 public slots:
     void onInit();
@@ -65,6 +75,15 @@ private:
     QString stationField(int row) const;
     void setStationField(int row, const QString& value);
 
-    QVector<QStringList> m_rows;                                         // Index, InfoTitle, InfoStr
+    // The record of a read: serial, read time and the time it was taken for upload.
+    QStringList traceItems(const QString& serial, const QString& readTime);
+    // Queues the record of a read that is to be uploaded; false when it is not.
+    bool queueTrace(const QString& serial, const QString& readTime);
+    // Uploads the waiting records in order up to the first that fails.
+    void uploadPending();
+
+    QVector<QStringList> m_rows;
+    QList<QStringList> m_pending;
+    QTimer m_retry;                                                      // Index, InfoTitle, InfoStr
     QStringList m_sentReads{QString(), QString(), QString(), QString()}; // per head: read time and code
 };

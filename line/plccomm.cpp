@@ -52,8 +52,10 @@ quint16 PlcComm::port()
 
 bool PlcComm::connectLocked()
 {
-    if (!m_socket.connectTo(host(), port(), kConnectMs)) {
+    QString error;
+    if (!m_socket.connectTo(host(), port(), kConnectMs, &error)) {
         qDebug().noquote() << QStringLiteral("open plc connection failed!");
+        qWarning().noquote() << QStringLiteral("PLC 连接失败 (%1:%2): %3").arg(host()).arg(port()).arg(error);
         return false;
     }
     m_connected = true;
@@ -93,6 +95,7 @@ bool PlcComm::GetResponse(const QString& frame, QString& reply)
     if (!m_socket.writeAll(frame.toUtf8())) {
         m_connected = false;
         qDebug().noquote() << QStringLiteral("[ERR][PlcComm::GetResponse]connection lost!");
+        qWarning().noquote() << QStringLiteral("PLC 连接中断, 命令未能发出: %1").arg(frame.trimmed());
         return false;
     }
     QByteArray got;
@@ -102,7 +105,13 @@ bool PlcComm::GetResponse(const QString& frame, QString& reply)
             // A PLC that never answers would hold the lock for ever: start afresh.
             m_socket.close();
             m_connected = false;
-            qDebug().noquote() << QStringLiteral("[ERR][PlcComm::GetResponse]no reply!");
+            if (got.isEmpty()) {
+                qDebug().noquote() << QStringLiteral("[ERR][PlcComm::GetResponse]no reply!");
+                qWarning().noquote() << QStringLiteral("PLC 无回复 (%1 ms): %2").arg(kReplyMs).arg(frame.trimmed());
+            } else {
+                qWarning().noquote() << QStringLiteral("PLC 回复缺少结束符(CR): %1 (命令: %2)")
+                                            .arg(QString::fromUtf8(got), frame.trimmed());
+            }
             return false;
         }
         got += m_socket.readAvailable();
@@ -114,9 +123,33 @@ bool PlcComm::GetResponse(const QString& frame, QString& reply)
         if (w == ov::LineSocket::Wait::Lost || !m_socket.isConnected()) {
             m_connected = false;
             qDebug().noquote() << QStringLiteral("[ERR][PlcComm::GetResponse]connection lost!");
+            qWarning().noquote() << QStringLiteral("PLC 连接中断, 等待回复时断开: %1").arg(frame.trimmed());
             return false;
         }
     }
+}
+
+QString PlcComm::replyFault(const QString& reply)
+{
+    QString text = reply;
+    if (text.endsWith(QLatin1Char('\r')))
+        text.chop(1);
+    if (text.size() > 3 && text.at(3) == QLatin1Char('!'))
+        return QStringLiteral("PLC 返回错误响应, 错误代码 %1: %2").arg(text.mid(4, 2), text);
+    // Header, station, "$", the command code and the check: eight characters at least.
+    if (text.size() < 8 || text.at(3) != QLatin1Char('$'))
+        return QStringLiteral("PLC 回复格式错误: %1").arg(text);
+    const QString check = text.right(2);
+    if (check == QLatin1String("**"))
+        return QString();
+    const QByteArray checked = text.left(text.size() - 2).toLatin1();
+    unsigned x = 0;
+    for (const char c : checked)
+        x ^= unsigned(static_cast<unsigned char>(c));
+    const QString want = QString::asprintf("%02X", x & 0xFF);
+    if (check.compare(want, Qt::CaseInsensitive) != 0)
+        return QStringLiteral("PLC 回复校验码(BCC)错误, 应为 %1, 收到 %2: %3").arg(want, check, text);
+    return QString();
 }
 
 bool PlcComm::SendCommand(const QString& frame, char* buffer, int size)

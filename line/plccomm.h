@@ -33,6 +33,10 @@ public:
     // buffer is left as it was on failure.
     bool SendCommand(const QString& frame, char* buffer, int size);
     bool connected() const { return m_connected; }
+    // Empty for a good reply: "$" at index 3 (a normal response) and a block check that
+    // matches (the exclusive OR of every character from the header up to it, two hex digits;
+    // "**" in its place skips the check). Otherwise why the reply is not good, for the log.
+    static QString replyFault(const QString& reply);
 
 private:
     PlcComm() = default;

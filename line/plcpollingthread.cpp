@@ -18,9 +18,18 @@ namespace {
 // A DT number as five decimal digits ("303" -> "00303").
 QString address(const QString& dt) { return QStringLiteral("00") + dt; }
 
-bool goodReply(const QString& reply) { return reply.size() > 3 && reply.at(3) == QLatin1Char('$'); }
-
-QString errorCode(const QString& reply) { return reply.mid(4, 2); }
+// A good reply for the command `code` ("RD", "WD"); false with the reason logged otherwise.
+bool goodReply(const QString& reply, QLatin1String code, const QString& frame)
+{
+    QString fault = PlcComm::replyFault(reply);
+    if (fault.isEmpty() && reply.mid(4, 2) != code)
+        fault = QStringLiteral("PLC 回复不属于此命令: %1").arg(reply.trimmed());
+    if (fault.isEmpty())
+        return true;
+    qWarning().noquote() << fault;
+    qDebug().noquote() << QStringLiteral("PLC frame:") << frame.trimmed();
+    return false;
+}
 
 } // namespace
 
@@ -125,12 +134,7 @@ bool PlcPollingThread::sendWrite(const QString& frame)
         qWarning().noquote() << QStringLiteral("PLC write failed: no reply to") << frame.trimmed();
         return false;
     }
-    const QString reply = QString::fromLocal8Bit(buffer.data());
-    if (!goodReply(reply) || reply.mid(4, 2) != QLatin1String("WD")) {
-        qWarning().noquote() << QStringLiteral("PLC write refused, code %1:").arg(errorCode(reply)) << frame.trimmed();
-        return false;
-    }
-    return true;
+    return goodReply(QString::fromLocal8Bit(buffer.data()), QLatin1String("WD"), frame);
 }
 
 bool PlcPollingThread::writePLCDT(const QString& DTNum, const QString& value)
@@ -149,10 +153,8 @@ int PlcPollingThread::readPLCDT(const QString& startDT, const QString& endDT, QM
     const int first = startDT.toInt();
     const int count = endDT.toInt() - first + 1;
     const QString reply = QString::fromLocal8Bit(buffer.data());
-    if (!goodReply(reply)) {
-        qWarning().noquote() << QStringLiteral("PLC read refused, code %1:").arg(errorCode(reply)) << frame.trimmed();
+    if (!goodReply(reply, QLatin1String("RD"), frame))
         return -1;
-    }
     if (count <= 0 || reply.size() < 6 + 4 * count) {
         // A cut reply would leave registers without words: keep the previous values.
         qWarning().noquote() << QStringLiteral("PLC reply too short for %1 registers:").arg(count) << reply.trimmed();
@@ -191,11 +193,11 @@ int PlcPollingThread::writePLCLongDT(const QString& startDTNum, const QString& e
     const bool sent = PlcComm::ins()->SendCommand(frame, buffer.data(), kReplyBuffer);
     const QString reply = QString::fromLocal8Bit(buffer.data());
     qInfo().noquote() << QStringLiteral("返回结果：") << reply;
-    if (!sent || !goodReply(reply) || reply.mid(4, 2) != QLatin1String("WD")) {
-        qWarning().noquote() << QStringLiteral("PLC write refused, code %1:").arg(errorCode(reply)) << frame.trimmed();
+    if (!sent) {
+        qWarning().noquote() << QStringLiteral("PLC write failed: no reply to") << frame.trimmed();
         return -1;
     }
-    return 0;
+    return goodReply(reply, QLatin1String("WD"), frame) ? 0 : -1;
 }
 
 QString PlcPollingThread::statusTransToPLCSignal(int status)

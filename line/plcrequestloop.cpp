@@ -277,10 +277,16 @@ QString readWord(const QString& dt, const QString& logText)
 {
     const QString frame = QStringLiteral("%01#RDD00") + dt + QStringLiteral("00") + dt + QStringLiteral("**\r");
     std::vector<char> buffer(PlcPollingThread::kReplyBuffer, 0);
-    PlcComm::ins()->SendCommand(frame, buffer.data(), PlcPollingThread::kReplyBuffer);
+    if (!PlcComm::ins()->SendCommand(frame, buffer.data(), PlcPollingThread::kReplyBuffer))
+        return QString();
     const QString reply = QString::fromLocal8Bit(buffer.data());
     qInfo().noquote() << logText << frame << reply;
-    return reply.size() >= 10 && reply.at(3) == QLatin1Char('$') ? reply.mid(6, 4) : QString();
+    const QString fault = PlcComm::replyFault(reply);
+    if (!fault.isEmpty()) {
+        qWarning().noquote() << fault;
+        return QString();
+    }
+    return reply.size() >= 10 ? reply.mid(6, 4) : QString();
 }
 
 QString flagsText(const QList<bool>& flags)

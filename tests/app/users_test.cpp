@@ -1,5 +1,6 @@
 #include "base/ovpassword.h"
 #include "db_fixture.h"
+#include "drilling/fly2dcutpara.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -231,6 +232,21 @@ TEST_F(UsersTest, OnlyTheLoggedInUserChangesTheirOwnPassword)
     EXPECT_TRUE(tryLogin("technician", QStringLiteral("新密码"), 1));
     EXPECT_EQ(scalar(QStringLiteral("select username from user where id = 2")).toString(),
               QStringLiteral("technician"));
+}
+
+TEST_F(UsersTest, OnlyTheAdministratorChangesTheEditorsAccessCode)
+{
+    writeUsersInit();
+    SQLiteList::ins()->open();
+    EXPECT_FALSE(login->modifyAccessCode(QStringLiteral("c0de"))); // nobody logged in
+    ASSERT_TRUE(tryLogin("technician", QStringLiteral("t-pass"), 1));
+    EXPECT_FALSE(login->modifyAccessCode(QStringLiteral("c0de")));
+    EXPECT_FALSE(QFile::exists(app.file(QStringLiteral("data/FlyCutAccess.json"))));
+    ASSERT_TRUE(tryLogin("admin", QStringLiteral("a-pass"), 0));
+    EXPECT_FALSE(login->modifyAccessCode(QString()));
+    EXPECT_TRUE(login->modifyAccessCode(QStringLiteral("c0de")));
+    EXPECT_TRUE(FlyCutPara::ins()->unlock(QStringLiteral("c0de")));
+    FlyCutPara::ins()->setEnableBtnCtrl(false);
 }
 
 TEST(Password, DamagedOrForeignStoredFormsNeverMatch)

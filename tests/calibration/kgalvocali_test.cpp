@@ -12,7 +12,11 @@
 #include <QMetaProperty>
 #include <QSignalSpy>
 
+#include <atomic>
+#include <iterator>
+#include <limits>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -463,6 +467,60 @@ TEST_F(GalvoSets, CutRangeIsTheFieldSquare)
     EXPECT_EQ(repaint.count(), 1);
     g->cutRangeSetting();
     EXPECT_EQ(left.count(), 1);
+}
+
+TEST(GalvoCali, TheTestStopFlagIsSharedBetweenItsWriterAndItsPollers)
+{
+    // The marking thread ends a test mark by setting the flag through the property, as QML
+    // clears it; the vision threads poll it until then.
+    KGalvoCali* g = KGalvoCali::ins();
+    g->setCaliTestStop(false);
+    std::atomic<int> seen{0};
+    std::vector<std::thread> pollers;
+    for (int i = 0; i < 2; ++i)
+        pollers.emplace_back([g, &seen] {
+            while (!g->caliTestStop())
+                std::this_thread::yield();
+            ++seen;
+        });
+    std::thread marking([g] { g->setProperty("caliTestStop", true); });
+    marking.join();
+    for (std::thread& t : pollers)
+        t.join();
+    EXPECT_EQ(seen, 2);
+    QSignalSpy changed(g, &KGalvoCali::caliTestStopChanged);
+    g->setCaliTestStop(true);
+    EXPECT_EQ(changed.count(), 0);
+    g->setCaliTestStop(false);
+    EXPECT_EQ(changed.count(), 1);
+}
+
+TEST_F(GalvoSets, AFieldThatIsNotFiniteOrBeyondAnyLensIsRefused)
+{
+    // As QML sets it; an infinite field made the Z table and the cut range unusable.
+    KGalvoCali* g = KGalvoCali::ins();
+    g->setGalvoCaliRange(60);
+    QSignalSpy changed(g, &KGalvoCali::galvoCaliRangeChanged);
+    LogCapture log;
+    const double refused[] = {std::numeric_limits<double>::infinity(),  -std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::quiet_NaN(), -1,
+                              KGalvoCali::kMaxGalvoRange * 2,           1e300};
+    for (const double v : refused) {
+        EXPECT_TRUE(g->setProperty("galvoCaliRange", v)) << v;
+        EXPECT_EQ(g->galvoCaliRange(), 60) << v;
+    }
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(log.count(QtWarningMsg, QStringLiteral("振镜范围无效:")), int(std::size(refused)));
+    // A set file that holds one keeps the field it had.
+    g->readParaJson(QJsonObject{{"galvoCaliRange", 1e300}, {"galvoCaliLf", 120}});
+    EXPECT_EQ(g->galvoCaliRange(), 60);
+    for (const double v : {0.0, 300.0, KGalvoCali::kMaxGalvoRange}) {
+        g->setGalvoCaliRange(v);
+        EXPECT_EQ(g->galvoCaliRange(), v);
+    }
+    g->setGalvoCaliRange(60);
+    g->cutRangeSetting();
+    EXPECT_EQ(KDeviceConfig::ins()->cutRangeRight(), 30);
 }
 
 } // namespace

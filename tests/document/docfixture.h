@@ -12,11 +12,15 @@
 #include "settings/kdeviceconfig.h"
 #include "settings/kusersetting.h"
 
+#include <QFile>
 #include <QMutex>
 #include <QPainter>
 #include <QStringList>
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace doctest {
 
@@ -57,6 +61,31 @@ inline KEntityHandle point(double x, double y, int layer = 1, int order = 0)
     e->setOrderIndex(order);
     return e;
 }
+
+// The process's address space grown by at most `growth` (2 GB) while it lives, as on a machine with little
+// memory: an import that allocates what a count announces fails at once instead of paging.
+class AddressSpaceLimit {
+public:
+    explicit AddressSpaceLimit(rlim_t growth = rlim_t(2) << 30)
+    {
+        getrlimit(RLIMIT_AS, &m_old);
+        QFile statm("/proc/self/statm");
+        long pages = 0;
+        if (statm.open(QIODevice::ReadOnly))
+            pages = statm.readAll().split(' ').value(0).toLong();
+        rlimit limit = m_old;
+        limit.rlim_cur = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + growth;
+        if (m_old.rlim_max != RLIM_INFINITY)
+            limit.rlim_cur = std::min(limit.rlim_cur, m_old.rlim_max);
+        setrlimit(RLIMIT_AS, &limit);
+    }
+    ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &m_old); }
+    AddressSpaceLimit(const AddressSpaceLimit&) = delete;
+    AddressSpaceLimit& operator=(const AddressSpaceLimit&) = delete;
+
+private:
+    rlimit m_old{};
+};
 
 class Messages {
 public:

@@ -1,5 +1,6 @@
 // DXF import from small hand-written files, export, and the round trip through our reader and
 // an independent one.
+#include "base/kpromptservice.h"
 #include "common/testsupport.h"
 #include "docfixture.h"
 #include "document/kdxffile.h"
@@ -243,31 +244,6 @@ TEST_F(DxfTest, NegativeCircleRadiusIsTakenBySizeBothWays)
 
 namespace {
 
-// The process's address space grown by at most 2 GB while it lives, as on a machine with little
-// memory: an import that allocates what a count announces fails at once instead of paging.
-class AddressSpaceLimit {
-public:
-    AddressSpaceLimit()
-    {
-        getrlimit(RLIMIT_AS, &m_old);
-        QFile statm("/proc/self/statm");
-        long pages = 0;
-        if (statm.open(QIODevice::ReadOnly))
-            pages = statm.readAll().split(' ').value(0).toLong();
-        rlimit limit = m_old;
-        limit.rlim_cur = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(2) << 30);
-        if (m_old.rlim_max != RLIM_INFINITY)
-            limit.rlim_cur = std::min(limit.rlim_cur, m_old.rlim_max);
-        setrlimit(RLIMIT_AS, &limit);
-    }
-    ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &m_old); }
-    AddressSpaceLimit(const AddressSpaceLimit&) = delete;
-    AddressSpaceLimit& operator=(const AddressSpaceLimit&) = delete;
-
-private:
-    rlimit m_old{};
-};
-
 QStringList splineHeader(const QString& count, const QString& value)
 {
     return {"0", "SPLINE", "8", "0", "70", "8", "71", "3", count, value};
@@ -467,6 +443,44 @@ TEST_F(DxfTest, FailedImportsLeaveTheDrawingAsItWas)
         EXPECT_EQ(doc()->entities(), QList<KEntityHandle>{kept});
         EXPECT_TRUE(log.warnings().contains("打开文件失败"));
     }
+}
+
+TEST_F(DxfTest, FileCutOffBeforeItsEndOpensWithAWarningBoxAndLogLine)
+{
+    QList<KPrompt> asked;
+    KPromptService::ins()->setResponder([&asked](const KPrompt& p) {
+        asked << p;
+        return KPromptAnswer{QMessageBox::Ok, false, {}, {}};
+    });
+    const QByteArray whole = dxfText(lineOn("0", 1) << lineOn("0", 2));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        int entities;
+        bool warned;
+    } cases[] = {
+        {"whole", whole, 2, false},
+        {"without EOF", whole.left(whole.lastIndexOf("0\nEOF")), 2, true},
+        {"within the end group", whole.left(whole.size() - 2), 2, true},
+        // The entity the cut ends is lost with its end.
+        {"without ENDSEC", whole.left(whole.indexOf("0\nENDSEC")), 1, true},
+    };
+    for (const auto& c : cases) {
+        asked.clear();
+        log.clear();
+        ASSERT_TRUE(dir.writeFile("cut.dxf", c.bytes));
+        EXPECT_EQ(open(dir.file("cut.dxf")).size(), c.entities) << c.name;
+        const QStringList said =
+            log.warnings().filter("DXF文件不完整（缺少文件结尾 EOF），只读入了其中的一部分: cut.dxf");
+        EXPECT_EQ(said.size(), c.warned ? 1 : 0) << c.name;
+        ASSERT_EQ(asked.size(), c.warned ? 1 : 0) << c.name;
+        if (c.warned) {
+            EXPECT_EQ(asked[0].kind, KPrompt::Box);
+            EXPECT_EQ(asked[0].icon, KPrompt::Warning);
+            EXPECT_EQ(asked[0].text, said.value(0));
+        }
+    }
+    KPromptService::ins()->clearResponder();
 }
 
 TEST_F(DxfTest, BinaryDxfIsRefusedWithItsOwnWarning)

@@ -277,10 +277,47 @@ TEST_F(FileTest, UnreadableOrMalformedFilesChangeNothing)
         }
         log.clear();
         doc()->open(path(c.name));
-        EXPECT_EQ(log.warnings(), QStringList({"打开文件失败"})) << c.name;
+        EXPECT_EQ(log.warnings().filter("打开文件失败"), QStringList({"打开文件失败"})) << c.name;
         EXPECT_EQ(doc()->entities(), QList<KEntityHandle>({kept})) << c.name;
         EXPECT_EQ(lineSpeed(0), 321) << c.name;
         EXPECT_EQ(curves.layers, curvesBefore) << c.name;
+    }
+}
+
+TEST_F(FileTest, AnnouncedLengthsBeyondTheFileAreRefusedBeforeAnyAllocation)
+{
+    // Each announces more than the file holds: a text of nearly 2 GiB in 14 bytes, the same
+    // as a key, a byte string, a chunk of an open-ended text, and arrays and maps of a
+    // billion items.
+    QFile reproducer(ov::test::sourceDir() + "/tests/data/ovc/announced-2g.ovc");
+    ASSERT_TRUE(reproducer.open(QIODevice::ReadOnly));
+    const QByteArray found = reproducer.readAll();
+    ASSERT_EQ(found.size(), 14);
+    const auto bytes = [](const char* hex) { return QByteArray::fromHex(hex); };
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"text value", found},
+        {"text key", bytes("a17a7f000000616263")},
+        {"byte string", bytes("a164656e74735a7f000000616263")},
+        {"chunk", bytes("a164656e74737f7a7f000000616263ff")},
+        {"array", bytes("a164656e74739a3b9aca00010203")},
+        {"map", bytes("a164656e7473ba3b9aca00010203")},
+        {"nested", bytes("a164656e747381819b00000000ffffffff00")},
+    };
+    const KEntityHandle kept = line(0, 0, 1, 1);
+    doc()->addEntity(kept);
+    for (const auto& c : cases) {
+        ASSERT_TRUE(write("announced.ovc", c.bytes));
+        log.clear();
+        {
+            AddressSpaceLimit limit(rlim_t(1) << 30);
+            EXPECT_NO_THROW(doc()->open(path("announced.ovc"))) << c.name;
+        }
+        EXPECT_TRUE(log.warnings().contains("打开文件失败")) << c.name;
+        EXPECT_EQ(log.warnings().filter("声明的长度超出文件内容").size(), 1) << c.name;
+        EXPECT_EQ(doc()->entities(), QList<KEntityHandle>({kept})) << c.name;
     }
 }
 

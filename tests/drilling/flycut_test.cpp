@@ -2,6 +2,7 @@
 // driver and its thread, and the flying-cut settings.
 #include "base/kpromptservice.h"
 #include "base/ovclock.h"
+#include "base/ovpassword.h"
 #include "common/testsupport.h"
 #include "drilling/cfly2dmcc.h"
 #include "drilling/cflyscan2dmgr.h"
@@ -17,6 +18,7 @@
 
 #include <QFile>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 
 #include <atomic>
@@ -552,16 +554,38 @@ TEST(FlyCutSettings, TheFileSecondObjectWinsAndThePreviewEmptiesOnAFailedPlan)
     EXPECT_TRUE(Fly2DPreview::ins()->entities().isEmpty());
 }
 
-TEST(FlyCutSettings, TheEditorCodeIsCheckedAgainstItsHash)
+TEST(FlyCutSettings, TheEditorCodeIsTheInstallationsSettingKeptAsItsHash)
 {
+    ov::test::TempAppDir dir;
     FlyCutPara* f = FlyCutPara::ins();
     Prompts prompts;
+    // No code is built in: without the setting nothing unlocks.
+    EXPECT_FALSE(f->unlock(QStringLiteral("wep917")));
+    EXPECT_FALSE(f->enableBtnCtrl());
+    // The installation's code, taken in at the first use and kept only as its hash.
+    ASSERT_TRUE(dir.writeFile(QStringLiteral("data/flycut.init"), R"({"accessCode": "wep917"})"));
     EXPECT_FALSE(f->unlock(QStringLiteral("wrong")));
     EXPECT_FALSE(f->enableBtnCtrl());
-    ASSERT_EQ(prompts.asked.size(), 1u);
-    EXPECT_EQ(prompts.asked[0].title, QStringLiteral("OVScan"));
-    EXPECT_EQ(prompts.asked[0].text, QStringLiteral("密码输入错误！请重新输入。"));
+    ASSERT_EQ(prompts.asked.size(), 2u);
+    EXPECT_EQ(prompts.asked[1].title, QStringLiteral("OVScan"));
+    EXPECT_EQ(prompts.asked[1].text, QStringLiteral("密码输入错误！请重新输入。"));
+    EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("data/flycut.init"))));
+    const QByteArray stored = dir.readFile(QStringLiteral("data/FlyCutAccess.json"));
+    EXPECT_FALSE(stored.contains("wep917"));
+    EXPECT_TRUE(ov::isHashedPassword(QJsonDocument::fromJson(stored).object()["accessCodeHash"].toString()));
     EXPECT_TRUE(f->unlock(QStringLiteral("wep917")));
     EXPECT_TRUE(f->enableBtnCtrl());
     f->setEnableBtnCtrl(false);
+    // A new code replaces it.
+    EXPECT_TRUE(f->setAccessCode(QStringLiteral("n3w")));
+    EXPECT_FALSE(f->unlock(QStringLiteral("wep917")));
+    EXPECT_TRUE(f->unlock(QStringLiteral("n3w")));
+    f->setEnableBtnCtrl(false);
+
+    // The program itself holds no code.
+    QFile program(ov::test::binDir() + QStringLiteral("/OVMark"));
+    ASSERT_TRUE(program.open(QIODevice::ReadOnly));
+    const QByteArray bytes = program.readAll();
+    EXPECT_FALSE(bytes.contains("wep917"));
+    EXPECT_FALSE(bytes.contains(QByteArray(reinterpret_cast<const char*>(u"wep917"), 12)));
 }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <random>
+#include <string>
 
 using namespace NS_VEL_VDS2;
 
@@ -245,17 +247,43 @@ TEST(FlyPlanner, APlanPastItsSizeBoundsFailsAsTooLarge)
     p.fProcVel = 10000;
     EXPECT_TRUE(IFOVPlanner::Plan(p, {pathOf({{0, 0}, {0.05, 0}})}).empty());
     EXPECT_TRUE(p.bTooLarge);
-    // A long job at a short tick: more ticks than one plan holds.
+    EXPECT_NE(p.sTooLarge.find("小视场路径重复后的点数"), std::string::npos) << p.sTooLarge;
+    // A job within its time bound whose ticks would not fit in memory: 4000 s at 100 us.
     p = defaults();
     p.fServoPeriod = 1e-4;
     p.fProcVel = 1;
     p.fJumpVel = 1;
-    EXPECT_TRUE(IFOVPlanner::Plan(p, {pathOf({{0, 0}, {600, 0}})}).empty());
+    EXPECT_TRUE(IFOVPlanner::Plan(p, {pathOf({{0, 0}, {4000, 0}})}).empty());
     EXPECT_TRUE(p.bTooLarge);
+    EXPECT_NE(p.sTooLarge.find("超出内存上限"), std::string::npos) << p.sTooLarge;
     // An ordinary job is not.
     p = defaults();
     EXPECT_FALSE(IFOVPlanner::Plan(p, {square(0, 0, 10)}).empty());
     EXPECT_FALSE(p.bTooLarge);
+}
+
+TEST(FlyPlanner, AnOrdinarySheetInLineModePlansWithinTheBounds)
+{
+    // A hundred 1 mm holes at random on 25 x 25 mm, as the planner bench lays them, at a 1 us
+    // tick: some nine million ticks.
+    std::mt19937 rng(4242u + 100u);
+    std::uniform_real_distribution<double> u(0.5, 25 - 0.5);
+    std::vector<FovPath> holes;
+    for (int i = 0; i < 100; ++i) {
+        const double cx = u(rng), cy = u(rng);
+        FovPath h;
+        for (int k = 0; k <= 32; ++k) {
+            const double a = 2 * M_PI * (k % 32) / 32;
+            h.push_back(TPoint{cx + 0.5 * std::cos(a), cy + 0.5 * std::sin(a)});
+        }
+        holes.push_back(h);
+    }
+    TIFOVPlanPara p = defaults();
+    p.fFillDist = 0.05;
+    p.nPathOrderType = IFOVPlanner::kLineCode;
+    const FovPlan plan = IFOVPlanner::Plan(p, holes);
+    EXPECT_FALSE(p.bTooLarge) << p.sTooLarge;
+    ASSERT_EQ(plan.size(), 2 * holes.size() + 1);
 }
 
 TEST(FlyPlanner, TightArcsGetHintsWithTheirTurningDirection)

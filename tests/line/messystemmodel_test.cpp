@@ -1,5 +1,6 @@
 // The trace model: its station rows, its JSON files, the upload choice by model code, and the
 // upload of a read code against the MES agent peer.
+#include "base/ovclock.h"
 #include "common/testsupport.h"
 #include "line/codereader.h"
 #include "line/merodril.h"
@@ -156,5 +157,50 @@ TEST_F(TraceModelTest, AJobUploadsTheReadsOfItsHeadsOnce)
     codeReader::ins()->setCurReadTime({"2026-01-05 09:00:00", "2026-01-05 08:00:01", "2026-01-05 08:00:02"});
     m->sendJobTraces({1, 2, 3, 4});
     EXPECT_EQ(serials(), QStringList({"JOB7-A", "JOB7-C", "JOB7-B", "JOB7-D"}));
+    MERODril::ins()->setEndpoint(QStringLiteral("127.0.0.1"), MERODril::kDefaultPort);
+}
+
+TEST_F(TraceModelTest, AFailedUploadWaitsAndGoesAgainInOrderUntilTheAgentTakesIt)
+{
+    m_app.writeFile("data/trace/traceConfig.ini", "[General]\nJOB8=1\n");
+    ov::peer::MesPeer agent;
+    ASSERT_TRUE(agent.start());
+    ASSERT_TRUE(MERODril::ins()->setEndpoint(QStringLiteral("127.0.0.1"), quint16(agent.port())));
+    const auto serials = [&] {
+        QStringList s;
+        for (const auto& r : agent.requests())
+            s << QJsonDocument::fromJson(QByteArray::fromStdString(r.body))
+                     .object()["serials"]
+                     .toObject()["mr_ss"]
+                     .toString();
+        return s;
+    };
+    // The agent refuses the first record: it waits, and the one after it waits behind it.
+    agent.addAnswer({500, "{\"error\":\"database busy\"}", 0, false});
+    const QStringList times{"2026-01-05 08:00:00", "2026-01-05 08:00:01"};
+    m->sendJobTraces({1, 2}, {"JOB8-A", "JOB8-B"}, times);
+    EXPECT_EQ(serials(), QStringList({"JOB8-A"}));
+    EXPECT_EQ(m->pendingTraces(), 2);
+    EXPECT_TRUE(m->retryScheduled());
+    EXPECT_TRUE(m_log->has(QtWarningMsg, QStringLiteral("HTTP状态 500")));
+    EXPECT_TRUE(m_log->has(QtWarningMsg, QStringLiteral("database busy")));
+
+    // The next job sends them first, in order, then its own; each once.
+    m->sendJobTraces({1, 2}, {"JOB8-C", "JOB8-B"}, {"2026-01-05 09:00:00", times[1]});
+    EXPECT_EQ(serials(), QStringList({"JOB8-A", "JOB8-A", "JOB8-B", "JOB8-C"}));
+    EXPECT_EQ(m->pendingTraces(), 0);
+    EXPECT_FALSE(m->retryScheduled());
+    EXPECT_TRUE(m_log->has(QtInfoMsg, QStringLiteral("上传成功, HTTP状态 200, 回复: {}")));
+
+    // Without a next job the timer sends it again (a minute in three seconds).
+    ov::Clock::ins().setScaled(20);
+    agent.addAnswer({200, "", 0, true}); // an agent that does not answer in time
+    m->sendJobTraces({1}, {"JOB8-D"}, {"2026-01-05 10:00:00"});
+    EXPECT_EQ(m->pendingTraces(), 1);
+    EXPECT_TRUE(m_log->has(QtWarningMsg, QStringLiteral("3.Trace镭码_vb_bc_qc上传超时 (10000 ms)")));
+    ASSERT_TRUE(ov::test::waitUntil([&] { return m->pendingTraces() == 0; }, 20000));
+    ov::Clock::ins().setReal();
+    EXPECT_EQ(serials(), QStringList({"JOB8-A", "JOB8-A", "JOB8-B", "JOB8-C", "JOB8-D", "JOB8-D"}));
+    EXPECT_FALSE(m->retryScheduled());
     MERODril::ins()->setEndpoint(QStringLiteral("127.0.0.1"), MERODril::kDefaultPort);
 }

@@ -159,6 +159,26 @@ TEST_F(MesTraceTest, UploadFailuresEndInTheirErrorTexts)
     EXPECT_EQ(lastError(), QStringLiteral("3.Trace镭码_vb_bc_le回复为空。"));
 }
 
+TEST_F(MesTraceTest, FailedRequestsLogWhatTheAgentAnsweredOrThatItDidNot)
+{
+    motiontest::LogCapture log;
+    QStringList ids;
+    m_peer.addAnswer({500, "{\"error\":\"no such station\"}", 0, false});
+    EXPECT_EQ(m_qc(items(14), &ids), 1);
+    EXPECT_TRUE(log.has(QtWarningMsg, QStringLiteral("HTTP状态 500, 回复: {\"error\":\"no such station\"}")));
+    EXPECT_EQ(m_qc(items(14), &ids), 0);
+    EXPECT_TRUE(log.has(QtInfoMsg, QStringLiteral("3.Trace镭码_vb_bc_qc上传成功, HTTP状态 200, 回复: {}")));
+
+    // A check the agent leaves unanswered timed out; the exported text stays the empty reply's.
+    ov::Clock::ins().setScaled(100);
+    m_peer.addAnswer({200, "{}", 0, true});
+    TraceCheckResult r;
+    EXPECT_EQ(m_check(QStringList{"S1"}, &r), 1);
+    EXPECT_EQ(lastError(), QStringLiteral("5、Trace卡站接口回复为空"));
+    EXPECT_TRUE(log.has(QtWarningMsg, QStringLiteral("5、卡站接口请求超时 (10000 ms)")));
+    EXPECT_FALSE(log.has(QtInfoMsg, QStringLiteral("5、卡站接口回复为空")));
+}
+
 TEST_F(MesTraceTest, TheStationCheckSendsTheSerialWholeAndParsesTheReply)
 {
     TraceCheckResult r;

@@ -123,7 +123,7 @@ TEST_F(PlcTest, RefusedAndShortRepliesChangeNothingAndWritesReportIt)
     refused.code = "61";
     m_peer->addScript(refused);
     EXPECT_FALSE(p.writePLCDT("400", "0000"));
-    EXPECT_TRUE(m_log->has(QtWarningMsg, QStringLiteral("code 61")));
+    EXPECT_TRUE(m_log->has(QtWarningMsg, QStringLiteral("PLC 返回错误响应, 错误代码 61")));
     refused.match = "<01#WDD";
     m_peer->addScript(refused);
     EXPECT_EQ(p.writePLCLongDT("400", "401"), -1);
@@ -152,6 +152,50 @@ TEST_F(PlcTest, ABlockReadTakesOnlyAReplyWithEveryWord)
         EXPECT_EQ(p.readPLCDT("300", "303", map), c.taken ? 0 : -1) << c.words;
         EXPECT_EQ(map.value("303"), c.taken ? "0301" : "FFFF") << c.words;
     }
+}
+
+TEST_F(PlcTest, ARepliesBlockCheckMustMatchUnlessItIsSkipped)
+{
+    // DT300 holds 101 ("6500"); on the way one data digit turns it into "1500".
+    m_peer->setWord(300, 101);
+    PlcPollingThread p;
+    QMap<QString, QString> map{{"300", "0000"}};
+    PlcScript corrupt = script("<01#RDD", PlcScript::Action::Corrupt, true);
+    m_peer->addScript(corrupt);
+    EXPECT_EQ(p.readPLCDT("300", "390", map), -1);
+    EXPECT_EQ(map, (QMap<QString, QString>{{"300", "0000"}}));
+    EXPECT_TRUE(m_log->has(QtWarningMsg, QStringLiteral("PLC 回复校验码(BCC)错误")));
+    EXPECT_EQ(p.readPLCDT("300", "390", map), 0);
+    EXPECT_EQ(map.value("300"), "6500");
+
+    // The check as the PLC may write it: skipped, in either case, or wrong.
+    const std::string body = "<01$RD6500000000000000";
+    const struct {
+        std::string check;
+        bool taken;
+    } cases[] = {{"**", true},
+                 {PlcPeer::blockCheck(body), true},
+                 {QString::fromStdString(PlcPeer::blockCheck(body)).toLower().toStdString(), true},
+                 {"00", false}};
+    for (const auto& c : cases) {
+        PlcScript s = script("<01#RDD0030000303**\r", PlcScript::Action::Reply);
+        s.reply = body + c.check + "\r";
+        m_peer->addScript(s);
+        QMap<QString, QString> m{{"300", "FFFF"}};
+        EXPECT_EQ(p.readPLCDT("300", "303", m), c.taken ? 0 : -1) << c.check;
+        EXPECT_EQ(m.value("300"), c.taken ? "6500" : "FFFF") << c.check;
+    }
+
+    // A write whose reply came changed failed.
+    corrupt = script("%01#WDD", PlcScript::Action::Corrupt, true);
+    corrupt.at = 1; // the station number
+    m_peer->addScript(corrupt);
+    EXPECT_FALSE(p.writePLCDT("400", "0100"));
+    corrupt.match = "<01#WDD";
+    corrupt.times = 2;
+    m_peer->addScript(corrupt);
+    EXPECT_EQ(p.writePLCLongDT("400", "401"), -1);
+    EXPECT_EQ(p.writePLCLongDT("470", "471", "41420000"), -1);
 }
 
 TEST_F(PlcTest, AWriteAnsweredByAnotherCommandsReplyFails)
@@ -242,6 +286,31 @@ TEST_F(PlcTest, ASilentPlcFailsTheExchangeAfterItsTimeOut)
     ov::Clock::ins().setReal();
     EXPECT_TRUE(PlcComm::ins()->GetResponse("%01#RDD0030300303**\r", reply)); // a fresh link
     EXPECT_EQ(m_peer->connectionCount(), 2);
+}
+
+TEST_F(PlcTest, AFailedExchangeLogsItsReason)
+{
+    // A reply that never ends: what came is logged, not "no reply".
+    ov::Clock::ins().setScaled(1000);
+    PlcScript open = script("%01#RDD", PlcScript::Action::Reply, true);
+    open.reply = "%01$RD0500**";
+    m_peer->addScript(open);
+    QString reply;
+    EXPECT_FALSE(PlcComm::ins()->GetResponse("%01#RDD0030300303**\r", reply));
+    EXPECT_TRUE(
+        m_log->has(QtWarningMsg, QStringLiteral("PLC 回复缺少结束符(CR): %01$RD0500** (命令: %01#RDD0030300303**)")));
+    EXPECT_FALSE(m_log->has(QtDebugMsg, QStringLiteral("no reply!")));
+    // Silence is.
+    m_peer->addScript(script("%01#RDD", PlcScript::Action::Silence, true));
+    EXPECT_FALSE(PlcComm::ins()->GetResponse("%01#RDD0030300303**\r", reply));
+    EXPECT_TRUE(m_log->has(QtWarningMsg, QStringLiteral("PLC 无回复 (30000 ms): %01#RDD0030300303**")));
+    ov::Clock::ins().setReal();
+
+    // An unreachable PLC says why, beside "PLC 连接异常!".
+    const int port = m_peer->port();
+    m_peer->stop();
+    EXPECT_FALSE(PlcComm::ins()->GetResponse("%01#RDD0030300303**\r", reply));
+    EXPECT_TRUE(m_log->has(QtWarningMsg, QStringLiteral("PLC 连接失败 (127.0.0.1:%1): ").arg(port)));
 }
 
 TEST_F(PlcTest, SendCommandCopiesTheReplyCutToTheBuffer)

@@ -100,4 +100,10 @@ TEST_F(PlcProtocolPeer, ScriptsSplitsSilenceAndCloses)
     c.readFor(200);
     EXPECT_TRUE(c.closed());
     EXPECT_EQ(m_peer.word(400), 101); // processed, not answered
+
+    // A reply changed on the way keeps the check of what was sent.
+    m_peer.addScript({"%01#RDD0030000300**\r", false, 1, PlcScript::Action::Corrupt, "", 2, 0, 0, "", 6, '9'});
+    linetest::RawClient d(m_peer.port());
+    d.send("%01#RDD0030000300**\r");
+    EXPECT_EQ(d.readUntil("\r"), "%01$RD9102" + PlcPeer::blockCheck("%01$RD0102") + "\r");
 }

@@ -107,6 +107,11 @@ TEST_F(PlcWordsTest, StationStatesFlagTheStationsOfEachPlatform)
     PlcPollingThread::ins()->anayIsWorking2();
     EXPECT_EQ(PlcPollingThread::ins()->isNoWork1(), (QList<bool>{false, false, false, false}));
     EXPECT_TRUE(m_log->has(QtInfoMsg, QStringLiteral("是否加工信息11:")));
+    // So does a reply whose block check does not match what came: "0000" read as "0F00".
+    m_peer->addScript({"%01#RDD00303", true, 1, PlcScript::Action::Corrupt, "", 2, 0, 0, "", 7, 'F'});
+    PlcPollingThread::ins()->anayIsWorkingInfo();
+    EXPECT_EQ(PlcPollingThread::ins()->isNoWork1(), (QList<bool>{false, false, false, false}));
+    EXPECT_TRUE(m_log->has(QtWarningMsg, QStringLiteral("PLC 回复校验码(BCC)错误")));
     PlcPollingThread::ins()->anayIsWorking(3, "0F00");
     EXPECT_TRUE(m_log->has(QtInfoMsg, QStringLiteral("分析是否加工 平台 有误")));
 }

@@ -270,6 +270,13 @@ void PlcPeer::onData(int connection, int fd, std::string& pending)
                 reply = script.reply;
                 TcpServer::sendAll(fd, reply);
                 break;
+            case PlcScript::Action::Corrupt:
+                // As a line fault would: one character changed on the way, the check as sent.
+                reply = answer(frame);
+                if (script.at < reply.size())
+                    reply[script.at] = script.to;
+                TcpServer::sendAll(fd, reply);
+                break;
             }
         }
         {

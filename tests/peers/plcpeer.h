@@ -30,7 +30,8 @@ struct PlcScript {
         CloseAfter, // process, then close the connection without answering
         Delay,      // answer after delayMs
         Duplicate,  // the answer, then after gapMs a late copy of it (logged as both)
-        Reply       // send `reply` verbatim
+        Reply,      // send `reply` verbatim
+        Corrupt     // the answer with its character at `at` made `to`, its block check kept
     };
     std::string match;
     bool prefix = false;
@@ -41,6 +42,8 @@ struct PlcScript {
     int gapMs = 5;
     int delayMs = 0;
     std::string reply;
+    size_t at = 6; // the first data digit
+    char to = '1';
 };
 
 class PlcPeer {

@@ -84,6 +84,8 @@ TEST_F(FlyCutQml, TheHiddenEditorUnlocksWithTheAccessCode)
     ASSERT_TRUE(editor) << component.errorString().toStdString();
     auto* item = qobject_cast<QQuickItem*>(editor.get());
     item->setParentItem(window()->contentItem());
+    // The installation's code.
+    ASSERT_TRUE(FlyCutPara::ins()->setAccessCode(QStringLiteral("wep917")));
     FlyCutPara::ins()->setEnableBtnCtrl(false);
     QCoreApplication::processEvents();
     EXPECT_FALSE(findObject(item, QStringLiteral("flyDist"))->parent()->property("enabled").toBool());

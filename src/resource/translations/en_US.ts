@@ -2583,6 +2583,10 @@
         <source>不能读取二进制DXF文件，请另存为文本DXF: %1</source>
         <translation>A binary DXF file cannot be read; save it as text DXF: %1</translation>
     </message>
+    <message>
+        <source>DXF文件不完整（缺少文件结尾 EOF），只读入了其中的一部分: %1</source>
+        <translation>The DXF file is incomplete (its end, EOF, is missing); only part of it was read: %1</translation>
+    </message>
 </context>
 <context>
     <name>KEditingView</name>
@@ -5234,6 +5238,94 @@
     <message>
         <source>加工线程未在%1ms内结束</source>
         <translation>The processing thread did not end within %1ms</translation>
+    </message>
+    <message>
+        <source>PLC 连接失败 (%1:%2): %3</source>
+        <translation>PLC connection failed (%1:%2): %3</translation>
+    </message>
+    <message>
+        <source>PLC 连接中断, 命令未能发出: %1</source>
+        <translation>PLC connection lost, the command was not sent: %1</translation>
+    </message>
+    <message>
+        <source>PLC 无回复 (%1 ms): %2</source>
+        <translation>No reply from the PLC (%1 ms): %2</translation>
+    </message>
+    <message>
+        <source>PLC 回复缺少结束符(CR): %1 (命令: %2)</source>
+        <translation>PLC reply without its end (CR): %1 (command: %2)</translation>
+    </message>
+    <message>
+        <source>PLC 连接中断, 等待回复时断开: %1</source>
+        <translation>PLC connection lost while waiting for the reply: %1</translation>
+    </message>
+    <message>
+        <source>PLC 返回错误响应, 错误代码 %1: %2</source>
+        <translation>The PLC answered with an error, code %1: %2</translation>
+    </message>
+    <message>
+        <source>PLC 回复格式错误: %1</source>
+        <translation>Malformed PLC reply: %1</translation>
+    </message>
+    <message>
+        <source>PLC 回复校验码(BCC)错误, 应为 %1, 收到 %2: %3</source>
+        <translation>PLC reply with a wrong block check (BCC), expected %1, received %2: %3</translation>
+    </message>
+    <message>
+        <source>PLC 回复不属于此命令: %1</source>
+        <translation>The PLC reply is not for this command: %1</translation>
+    </message>
+    <message>
+        <source>3.Trace镭码_vb_bc_qc上传成功, HTTP状态 %1, 回复: %2</source>
+        <translation>3.Trace laser code vb_bc_qc uploaded, HTTP status %1, reply: %2</translation>
+    </message>
+    <message>
+        <source>3.Trace镭码_vb_bc_le上传成功, HTTP状态 %1, 回复: %2</source>
+        <translation>3.Trace laser code vb_bc_le uploaded, HTTP status %1, reply: %2</translation>
+    </message>
+    <message>
+        <source>3.Trace镭码_vb_bc_qc上传失败: %1, HTTP状态 %2, 回复: %3</source>
+        <translation>3.Trace laser code vb_bc_qc upload failed: %1, HTTP status %2, reply: %3</translation>
+    </message>
+    <message>
+        <source>3.Trace镭码_vb_bc_le上传失败: %1, HTTP状态 %2, 回复: %3</source>
+        <translation>3.Trace laser code vb_bc_le upload failed: %1, HTTP status %2, reply: %3</translation>
+    </message>
+    <message>
+        <source>3.Trace镭码_vb_bc_qc上传超时 (%1 ms)</source>
+        <translation>3.Trace laser code vb_bc_qc upload timed out (%1 ms)</translation>
+    </message>
+    <message>
+        <source>3.Trace镭码_vb_bc_le上传超时 (%1 ms)</source>
+        <translation>3.Trace laser code vb_bc_le upload timed out (%1 ms)</translation>
+    </message>
+    <message>
+        <source>5、卡站接口请求失败: %1, HTTP状态 %2, 回复: %3</source>
+        <translation>5. Station check request failed: %1, HTTP status %2, reply: %3</translation>
+    </message>
+    <message>
+        <source>5、卡站接口请求超时 (%1 ms)</source>
+        <translation>5. Station check request timed out (%1 ms)</translation>
+    </message>
+    <message>
+        <source>Trace上传失败, %1 条记录等待重传: %2</source>
+        <translation>Trace upload failed, %1 records wait to be sent again: %2</translation>
+    </message>
+    <message>
+        <source>等待上传的Trace记录过多, 丢弃最早的一条: %1</source>
+        <translation>Too many Trace records wait for upload; the oldest is dropped: %1</translation>
+    </message>
+    <message>
+        <source>绘图文件已损坏: 声明的长度超出文件内容 (%1 字节)</source>
+        <translation>The drawing file is damaged: a length it announces exceeds its content (%1 bytes)</translation>
+    </message>
+    <message>
+        <source>参数编辑密码未设置</source>
+        <translation>The access code of the parameter editor is not set</translation>
+    </message>
+    <message>
+        <source>参数编辑密码未能保存: %1</source>
+        <translation>The access code of the parameter editor could not be saved: %1</translation>
     </message>
 </context>
 <context>

@@ -2583,6 +2583,10 @@
         <source>不能读取二进制DXF文件，请另存为文本DXF: %1</source>
         <translation>不能讀取二進位DXF檔案，請另存為文字DXF: %1</translation>
     </message>
+    <message>
+        <source>DXF文件不完整（缺少文件结尾 EOF），只读入了其中的一部分: %1</source>
+        <translation>DXF檔案不完整（缺少檔案結尾 EOF），只讀入了其中的一部分: %1</translation>
+    </message>
 </context>
 <context>
     <name>KEditingView</name>
@@ -5234,6 +5238,94 @@
     <message>
         <source>加工线程未在%1ms内结束</source>
         <translation>加工線程未在%1ms內結束</translation>
+    </message>
+    <message>
+        <source>PLC 连接失败 (%1:%2): %3</source>
+        <translation>PLC 連接失敗 (%1:%2): %3</translation>
+    </message>
+    <message>
+        <source>PLC 连接中断, 命令未能发出: %1</source>
+        <translation>PLC 連接中斷, 命令未能發出: %1</translation>
+    </message>
+    <message>
+        <source>PLC 无回复 (%1 ms): %2</source>
+        <translation>PLC 無回覆 (%1 ms): %2</translation>
+    </message>
+    <message>
+        <source>PLC 回复缺少结束符(CR): %1 (命令: %2)</source>
+        <translation>PLC 回覆缺少結束符(CR): %1 (命令: %2)</translation>
+    </message>
+    <message>
+        <source>PLC 连接中断, 等待回复时断开: %1</source>
+        <translation>PLC 連接中斷, 等待回覆時斷開: %1</translation>
+    </message>
+    <message>
+        <source>PLC 返回错误响应, 错误代码 %1: %2</source>
+        <translation>PLC 返回錯誤響應, 錯誤代碼 %1: %2</translation>
+    </message>
+    <message>
+        <source>PLC 回复格式错误: %1</source>
+        <translation>PLC 回覆格式錯誤: %1</translation>
+    </message>
+    <message>
+        <source>PLC 回复校验码(BCC)错误, 应为 %1, 收到 %2: %3</source>
+        <translation>PLC 回覆校驗碼(BCC)錯誤, 應為 %1, 收到 %2: %3</translation>
+    </message>
+    <message>
+        <source>PLC 回复不属于此命令: %1</source>
+        <translation>PLC 回覆不屬於此命令: %1</translation>
+    </message>
+    <message>
+        <source>3.Trace镭码_vb_bc_qc上传成功, HTTP状态 %1, 回复: %2</source>
+        <translation>3.Trace鐳碼_vb_bc_qc上傳成功, HTTP狀態 %1, 回覆: %2</translation>
+    </message>
+    <message>
+        <source>3.Trace镭码_vb_bc_le上传成功, HTTP状态 %1, 回复: %2</source>
+        <translation>3.Trace鐳碼_vb_bc_le上傳成功, HTTP狀態 %1, 回覆: %2</translation>
+    </message>
+    <message>
+        <source>3.Trace镭码_vb_bc_qc上传失败: %1, HTTP状态 %2, 回复: %3</source>
+        <translation>3.Trace鐳碼_vb_bc_qc上傳失敗: %1, HTTP狀態 %2, 回覆: %3</translation>
+    </message>
+    <message>
+        <source>3.Trace镭码_vb_bc_le上传失败: %1, HTTP状态 %2, 回复: %3</source>
+        <translation>3.Trace鐳碼_vb_bc_le上傳失敗: %1, HTTP狀態 %2, 回覆: %3</translation>
+    </message>
+    <message>
+        <source>3.Trace镭码_vb_bc_qc上传超时 (%1 ms)</source>
+        <translation>3.Trace鐳碼_vb_bc_qc上傳逾時 (%1 ms)</translation>
+    </message>
+    <message>
+        <source>3.Trace镭码_vb_bc_le上传超时 (%1 ms)</source>
+        <translation>3.Trace鐳碼_vb_bc_le上傳逾時 (%1 ms)</translation>
+    </message>
+    <message>
+        <source>5、卡站接口请求失败: %1, HTTP状态 %2, 回复: %3</source>
+        <translation>5、卡站介面請求失敗: %1, HTTP狀態 %2, 回覆: %3</translation>
+    </message>
+    <message>
+        <source>5、卡站接口请求超时 (%1 ms)</source>
+        <translation>5、卡站介面請求逾時 (%1 ms)</translation>
+    </message>
+    <message>
+        <source>Trace上传失败, %1 条记录等待重传: %2</source>
+        <translation>Trace上傳失敗, %1 條記錄等待重傳: %2</translation>
+    </message>
+    <message>
+        <source>等待上传的Trace记录过多, 丢弃最早的一条: %1</source>
+        <translation>等待上傳的Trace記錄過多, 丟棄最早的一條: %1</translation>
+    </message>
+    <message>
+        <source>绘图文件已损坏: 声明的长度超出文件内容 (%1 字节)</source>
+        <translation>繪圖檔案已損壞: 聲明的長度超出檔案內容 (%1 位元組)</translation>
+    </message>
+    <message>
+        <source>参数编辑密码未设置</source>
+        <translation>參數編輯密碼未設置</translation>
+    </message>
+    <message>
+        <source>参数编辑密码未能保存: %1</source>
+        <translation>參數編輯密碼未能保存: %1</translation>
     </message>
 </context>
 <context>
