@@ -81,6 +81,29 @@ Item {
                     }
                 }
             }
+            // The installation's code is changed by the administrator only.
+            RowLayout {
+                spacing: 10
+                visible: adminLogin.users[0] === true
+                Label { text: qsTr("新访问码:") }
+                TextField {
+                    id: id_newCode
+                    objectName: "newCodeField"
+                    Layout.preferredWidth: 160
+                    echoMode: TextInput.Password
+                }
+                KButton {
+                    objectName: "newCodeButton"
+                    text: qsTr("修改访问码")
+                    onClicked: {
+                        id_codeResult.text = adminLogin.modifyAccessCode(id_newCode.text)
+                                ? qsTr("访问码已修改") : qsTr("访问码未修改")
+                        id_newCode.text = ""
+                    }
+                }
+            }
+            Label { id: id_codeResult; objectName: "codeResult"; visible: text !== "" }
         }
+        onClosed: id_codeResult.text = ""
     }
 }

@@ -1,5 +1,6 @@
 // The flying-parameter window, its 2-D panel and the hidden flying editor inside the real main
 // window.
+#include "app/adminlogin.h"
 #include "base/kpromptservice.h"
 #include "drilling/fly2dcutpara.h"
 #include "mainwindow_fixture.h"
@@ -105,6 +106,36 @@ TEST_F(FlyCutQml, TheHiddenEditorUnlocksWithTheAccessCode)
     QMetaObject::invokeMethod(code, "accepted");
     EXPECT_TRUE(FlyCutPara::ins()->enableBtnCtrl());
     EXPECT_EQ(code->property("text").toString(), QString());
+    FlyCutPara::ins()->setEnableBtnCtrl(false);
+
+    // The administrator, logged in, sets another code from the same window; nobody else can.
+    QObject* newCode = findObject(item, QStringLiteral("newCodeField"));
+    QObject* change = findObject(item, QStringLiteral("newCodeButton"));
+    QObject* result = findObject(item, QStringLiteral("codeResult"));
+    ASSERT_TRUE(newCode && change && result);
+    AdminLogin* login = AdminLogin::ins();
+    QMetaObject::invokeMethod(findObject(item, QStringLiteral("passwordButton")), "clicked");
+    QCoreApplication::processEvents();
+    login->setAdminType(QStringLiteral("technician"));
+    login->setPassword(QStringLiteral("tech-pw"));
+    ASSERT_TRUE(login->userLogin(1));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(newCode->property("visible").toBool());
+    newCode->setProperty("text", QStringLiteral("n3w"));
+    QMetaObject::invokeMethod(change, "clicked");
+    EXPECT_FALSE(FlyCutPara::ins()->unlock(QStringLiteral("n3w")));
+    login->setAdminType(QStringLiteral("admin"));
+    login->setPassword(QStringLiteral("admin-pw"));
+    ASSERT_TRUE(login->userLogin(0));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(newCode->property("visible").toBool());
+    newCode->setProperty("text", QStringLiteral("n3w"));
+    QMetaObject::invokeMethod(change, "clicked");
+    EXPECT_EQ(newCode->property("text").toString(), QString());
+    EXPECT_EQ(result->property("text").toString(), QStringLiteral("访问码已修改"));
+    EXPECT_FALSE(FlyCutPara::ins()->unlock(QStringLiteral("wep917")));
+    EXPECT_TRUE(FlyCutPara::ins()->unlock(QStringLiteral("n3w")));
     KPromptService::ins()->setResponder([](const KPrompt&) { return KPromptAnswer(); });
     FlyCutPara::ins()->setEnableBtnCtrl(false);
+    ASSERT_TRUE(FlyCutPara::ins()->setAccessCode(QStringLiteral("wep917")));
 }

@@ -1125,7 +1125,7 @@
     </message>
     <message>
         <source>“保存”把参数存入本机的设置, 下次启动仍在。图纸的参数在保存图纸时 (文件 › 另存为...) 存入图纸旁的 .ini 文件, 打开图纸时读回, 取代本机的参数。</source>
-        <translation>“Save” keeps the parameters in this machine's settings, for the next start too. A drawing keeps its own when it is saved (File › Save as...), in the .ini file beside it; opening the drawing reads them back in place of this machine's.</translation>
+        <translation>“Save” keeps the parameters in this machine&apos;s settings, for the next start too. A drawing keeps its own when it is saved (File › Save as...), in the .ini file beside it; opening the drawing reads them back in place of this machine&apos;s.</translation>
     </message>
 </context>
 <context>
@@ -1555,6 +1555,22 @@
     <message>
         <source>请输入密码</source>
         <translation>Enter the password</translation>
+    </message>
+    <message>
+        <source>新访问码:</source>
+        <translation>New access code:</translation>
+    </message>
+    <message>
+        <source>修改访问码</source>
+        <translation>Change access code</translation>
+    </message>
+    <message>
+        <source>访问码已修改</source>
+        <translation>Access code changed</translation>
+    </message>
+    <message>
+        <source>访问码未修改</source>
+        <translation>Access code not changed</translation>
     </message>
 </context>
 <context>
@@ -5679,7 +5695,7 @@
     </message>
     <message>
         <source>“保存”把参数存入本机的设置, 下次启动仍在。图纸的参数在保存图纸时 (文件 › 另存为...) 存入图纸旁的 .ini 文件, 打开图纸时读回, 取代本机的参数。</source>
-        <translation>“Save” keeps the parameters in this machine's settings, for the next start too. A drawing keeps its own when it is saved (File › Save as...), in the .ini file beside it; opening the drawing reads them back in place of this machine's.</translation>
+        <translation>“Save” keeps the parameters in this machine&apos;s settings, for the next start too. A drawing keeps its own when it is saved (File › Save as...), in the .ini file beside it; opening the drawing reads them back in place of this machine&apos;s.</translation>
     </message>
 </context>
 <context>

@@ -1556,6 +1556,22 @@
         <source>请输入密码</source>
         <translation>請輸入密碼</translation>
     </message>
+    <message>
+        <source>新访问码:</source>
+        <translation>新存取碼:</translation>
+    </message>
+    <message>
+        <source>修改访问码</source>
+        <translation>修改存取碼</translation>
+    </message>
+    <message>
+        <source>访问码已修改</source>
+        <translation>存取碼已修改</translation>
+    </message>
+    <message>
+        <source>访问码未修改</source>
+        <translation>存取碼未修改</translation>
+    </message>
 </context>
 <context>
     <name>FlyCutPara</name>
