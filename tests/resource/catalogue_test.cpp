@@ -1,4 +1,6 @@
 // Both interface catalogues hold every text of the sources, each one translated.
+#include "base/kmessagesink.h"
+#include "base/kpromptservice.h"
 #include "common/testsupport.h"
 
 #include <QFile>
@@ -6,6 +8,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
@@ -79,6 +82,52 @@ TEST(Catalogues, EveryTextOfTheSourcesIsTranslatedInBothInterfaceCatalogues)
         EXPECT_TRUE(missing.isEmpty()) << "missing: " << missing.join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(unfinished.isEmpty()) << "unfinished: " << unfinished.join(QLatin1Char('\n')).toStdString();
     }
+}
+
+// What the program shows from C++ reads in the interface language: the file kinds of its file
+// dialogs (their patterns as they are) and the cards' messages of the System and Alarm tabs.
+TEST(Catalogues, FileKindsAndCardMessagesReadInTheInterfaceLanguage)
+{
+    const QString filter = QStringLiteral("All files (*.ovc *.dxf);; files (*.ovc);;DXF files (*.dxf)");
+    const struct {
+        const char* catalogue; // none: the sources' own language
+        const char* filter;
+        const char* cardTwoMissing;
+        const char* cardOneConnected;
+        const char* started;
+    } cases[] = {
+        {nullptr, "所有文件 (*.ovc *.dxf);; 文件 (*.ovc);;DXF文件 (*.dxf)", "板卡2未连接", "板卡1已连接", "失败"},
+        {":/en_US.qm", "All files (*.ovc *.dxf);; files (*.ovc);;DXF files (*.dxf)", "Card 2 is not connected",
+         "Card 1 is connected", "Not connected"},
+        {":/zh_TW.qm", "所有檔案 (*.ovc *.dxf);; 檔案 (*.ovc);;DXF檔案 (*.dxf)", "板卡2未連接", "板卡1已連接", "失敗"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.catalogue ? c.catalogue : "zh_CN");
+        QTranslator t;
+        if (c.catalogue) {
+            ASSERT_TRUE(t.load(QString::fromLatin1(c.catalogue)));
+            QCoreApplication::installTranslator(&t);
+        }
+        EXPECT_EQ(KPromptService::shownFilter(filter), QString::fromUtf8(c.filter));
+        EXPECT_TRUE(KPromptService::shownFilter(QStringLiteral("csv File(*.csv)")).endsWith(QLatin1String("(*.csv)")));
+        EXPECT_EQ(KMessageSink::paneText(QStringLiteral("板卡2未连接")), QString::fromUtf8(c.cardTwoMissing));
+        EXPECT_EQ(KMessageSink::paneText(QStringLiteral("板卡1已连接")), QString::fromUtf8(c.cardOneConnected));
+        EXPECT_EQ(KMessageSink::paneText(QStringLiteral("失败")), QString::fromUtf8(c.started));
+        // The machine buttons' and the windows' own reports.
+        const char* const said[][3] = {
+            {"轴3回零超时...", "Axis 3 homing timed out...", "軸3回零逾時..."},
+            {"当前选择轴:1", "Selected axis:1", "當前選擇軸:1"},
+            {"试刻...", "Test marking...", "試刻..."},
+            {"回零: 板卡2未连接, 不移动", "回零: card 2 is not connected, no move", "回零: 板卡2未連接, 不移動"},
+        };
+        const int column = !c.catalogue ? 0 : QByteArray(c.catalogue).contains("en_US") ? 1 : 2;
+        for (const auto& m : said)
+            EXPECT_EQ(KMessageSink::paneText(QString::fromUtf8(m[0])), QString::fromUtf8(m[column])) << m[0];
+        if (c.catalogue)
+            QCoreApplication::removeTranslator(&t);
+    }
+    // A filter of another form is left as it is.
+    EXPECT_EQ(KPromptService::shownFilter(QStringLiteral("*.txt")), QStringLiteral("*.txt"));
 }
 
 } // namespace

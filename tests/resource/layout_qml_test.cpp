@@ -13,15 +13,20 @@
 #include "motion/usercardcontrolmanager.h"
 #include "qmltestsupport.h"
 
+#include <QDate>
 #include <QFontMetricsF>
+#include <QLocale>
+#include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 
+#include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -699,6 +704,41 @@ TEST_P(WindowLayoutQml, ThePanesShowEveryControlOnTheOperatorsScreens)
     settle();
     EXPECT_TRUE(check.problems.isEmpty()) << check.problems.size() << " problems:\n"
                                           << check.problems.join(QLatin1Char('\n')).toStdString();
+}
+
+// What the operator is told in the System and Alarm tabs at start-up (the cards) reads in the
+// interface language, dated as that language writes dates; Qt's own reports (an X server's
+// error) are not among it. In English no line keeps its Chinese.
+TEST_P(WindowLayoutQml, TheTabsSpeakTheInterfaceLanguage)
+{
+    // Card 2 taking part and not there, as start-up tells it once the window is up.
+    UserCardControlManager* cards = UserCardControlManager::ins();
+    const int cardNum = cards->cardNum();
+    cards->setCardNum(1);
+    cards->reportUnconnectedCards();
+    cards->setCardNum(cardNum);
+    qCWarning(QLoggingCategory("qt.qpa.xcb"), "QXcbConnection: XCB error: 3 (BadWindow), sequence: 9");
+    settle();
+
+    static const QRegularExpression han(QStringLiteral("[\\x{4e00}-\\x{9fa5}]"));
+    const char* const locales[] = {"zh_CN", "en_US", "zh_TW"};
+    const QString today =
+        QLocale(QString::fromLatin1(locales[language()])).toString(QDate::currentDate(), QLocale::ShortFormat);
+    QStringList lines, wrong;
+    for (const char* pane : {"systemText", "alarmText"}) {
+        const QString text = named(QString::fromLatin1(pane))->property("text").toString();
+        for (const QString& line :
+             text.split(QRegularExpression(QStringLiteral("[\\n\\x{2029}]")), Qt::SkipEmptyParts)) {
+            const QString where = QString::fromLatin1(pane) + QStringLiteral(": ") + line;
+            lines << where;
+            if ((language() == 1 && line.contains(han)) || !line.startsWith(today)
+                || line.contains(QLatin1String("XCB")))
+                wrong << where;
+        }
+    }
+    EXPECT_GE(lines.size(), 2) << "card 1 and card 2 not told";
+    EXPECT_TRUE(wrong.isEmpty()) << "not in the language, not dated as " << today.toStdString() << ":\n"
+                                 << wrong.join(QLatin1Char('\n')).toStdString();
 }
 
 // Each keypad opens beside its own field, inside the window, and holds all its keys, at the

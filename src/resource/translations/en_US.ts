@@ -429,17 +429,16 @@
         <translation>Galvo calibration</translation>
     </message>
     <message>
-        <source>Auto校正</source>
-        <translation>Auto calibration</translation>
-    </message>
-    <message>
         <source>发送</source>
         <translation>Send</translation>
     </message>
     <message>
-        <source>连接</source>
-        <comment>card state</comment>
+        <source>已连接</source>
         <translation>Connected</translation>
+    </message>
+    <message>
+        <source>自动校正</source>
+        <translation>Auto calibration</translation>
     </message>
 </context>
 <context>
@@ -1335,6 +1334,37 @@
     <message>
         <source>取消</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>FileFilters</name>
+    <message>
+        <source>所有文件</source>
+        <translation>All files</translation>
+    </message>
+    <message>
+        <source>文件</source>
+        <translation>files</translation>
+    </message>
+    <message>
+        <source>OVCut文件</source>
+        <translation>OVCut files</translation>
+    </message>
+    <message>
+        <source>DXF文件</source>
+        <translation>DXF files</translation>
+    </message>
+    <message>
+        <source>OVCut曲线点文件</source>
+        <translation>OVCut CursePoints</translation>
+    </message>
+    <message>
+        <source>OVCut工艺库文件</source>
+        <translation>OVCut Store</translation>
+    </message>
+    <message>
+        <source>csv文件</source>
+        <translation>csv File</translation>
     </message>
 </context>
 <context>
@@ -3868,10 +3898,6 @@
         <translation>Galvo calibration...</translation>
     </message>
     <message>
-        <source>Auto振镜校正</source>
-        <translation>Auto galvo calibration</translation>
-    </message>
-    <message>
         <source> 设备设置 </source>
         <translation> Device </translation>
     </message>
@@ -4222,6 +4248,10 @@
     <message>
         <source>一键优化并居中</source>
         <translation>One-step optimisation and centre</translation>
+    </message>
+    <message>
+        <source>自动振镜校正</source>
+        <translation>Auto galvo calibration</translation>
     </message>
 </context>
 <context>
@@ -5110,6 +5140,190 @@
         <source>加工线程未在%1ms内结束</source>
         <translation>The processing thread did not end within %1ms</translation>
     </message>
+    <message>
+        <source>成功</source>
+        <translation>Connected</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>Not connected</translation>
+    </message>
+    <message>
+        <source>板卡%1已连接</source>
+        <translation>Card %1 is connected</translation>
+    </message>
+    <message>
+        <source>板卡%1未连接</source>
+        <translation>Card %1 is not connected</translation>
+    </message>
+    <message>
+        <source>负极限检测结束</source>
+        <translation>Negative limit search finished</translation>
+    </message>
+    <message>
+        <source>开始回零</source>
+        <translation>Homing started</translation>
+    </message>
+    <message>
+        <source>停止回零</source>
+        <translation>Homing stopped</translation>
+    </message>
+    <message>
+        <source>全部轴回零完成!</source>
+        <translation>All axes homed!</translation>
+    </message>
+    <message>
+        <source>正在回零, 不再启动</source>
+        <translation>Homing under way, not started again</translation>
+    </message>
+    <message>
+        <source>当前已在机械零位状态</source>
+        <translation>Already at the machine zero</translation>
+    </message>
+    <message>
+        <source>启用双驱</source>
+        <translation>Dual drive enabled</translation>
+    </message>
+    <message>
+        <source>移动到所选图形中心</source>
+        <translation>Moving to the centre of the selected shapes</translation>
+    </message>
+    <message>
+        <source>移动所选图形到平台位置</source>
+        <translation>Moving the selected shapes to the platform position</translation>
+    </message>
+    <message>
+        <source>设置零点</source>
+        <translation>Setting the zero point</translation>
+    </message>
+    <message>
+        <source>当前平台是 1</source>
+        <translation>The current platform is 1</translation>
+    </message>
+    <message>
+        <source>当前平台是2</source>
+        <translation>The current platform is 2</translation>
+    </message>
+    <message>
+        <source>轴号选择错误!</source>
+        <translation>Wrong axis number!</translation>
+    </message>
+    <message>
+        <source>试刻...</source>
+        <translation>Test marking...</translation>
+    </message>
+    <message>
+        <source>停止...</source>
+        <translation>Stopping...</translation>
+    </message>
+    <message>
+        <source>准备重连相机</source>
+        <translation>Reconnecting the camera</translation>
+    </message>
+    <message>
+        <source>重连成功!</source>
+        <translation>Reconnected!</translation>
+    </message>
+    <message>
+        <source>重连失败!</source>
+        <translation>Reconnecting failed!</translation>
+    </message>
+    <message>
+        <source>参数验证通过</source>
+        <translation>Parameters checked</translation>
+    </message>
+    <message>
+        <source>密码错误</source>
+        <translation>Wrong password</translation>
+    </message>
+    <message>
+        <source>阵列加工参数保存完成</source>
+        <translation>Array processing parameters saved</translation>
+    </message>
+    <message>
+        <source>需重启生效</source>
+        <translation>Takes effect after a restart</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>Saving failed</translation>
+    </message>
+    <message>
+        <source>卡%1的通讯地址无效, 不连接: %2:%3</source>
+        <translation>Card %1's address is invalid, not connecting: %2:%3</translation>
+    </message>
+    <message>
+        <source>%1: 板卡%2未连接, 不移动</source>
+        <translation>%1: card %2 is not connected, no move</translation>
+    </message>
+    <message>
+        <source>%1: 目标位置超出范围: %2</source>
+        <translation>%1: target position out of range: %2</translation>
+    </message>
+    <message>
+        <source>板卡%1未执行: %2</source>
+        <translation>Card %1 did not execute: %2</translation>
+    </message>
+    <message>
+        <source>removeZ: 未配置Z轴(序号%1), 不发送</source>
+        <translation>removeZ: no Z axis configured (entry %1), nothing sent</translation>
+    </message>
+    <message>
+        <source>removeZ: 板卡%1未连接</source>
+        <translation>removeZ: card %1 is not connected</translation>
+    </message>
+    <message>
+        <source>轴%1回零超时...</source>
+        <translation>Axis %1 homing timed out...</translation>
+    </message>
+    <message>
+        <source>轴号有误!: %1</source>
+        <translation>Wrong axis number!: %1</translation>
+    </message>
+    <message>
+        <source>轴%1目标超出范围: %2</source>
+        <translation>Axis %1 target out of range: %2</translation>
+    </message>
+    <message>
+        <source>X轴有误!: %1</source>
+        <translation>Wrong X axis!: %1</translation>
+    </message>
+    <message>
+        <source>Y轴有误!: %1</source>
+        <translation>Wrong Y axis!: %1</translation>
+    </message>
+    <message>
+        <source>XY目标超出范围: %1, %2</source>
+        <translation>XY target out of range: %1, %2</translation>
+    </message>
+    <message>
+        <source>X轴动命令:%1</source>
+        <translation>X axis move command:%1</translation>
+    </message>
+    <message>
+        <source>Y轴动命令:%1</source>
+        <translation>Y axis move command:%1</translation>
+    </message>
+    <message>
+        <source>平台%1无零点, 不设置零点</source>
+        <translation>Platform %1 has no zero point, the zero point is not set</translation>
+    </message>
+    <message>
+        <source>得到的状态: %1</source>
+        <translation>State read: %1</translation>
+    </message>
+    <message>
+        <source>设置的输出信号: %1</source>
+        <translation>Output signal set: %1</translation>
+    </message>
+    <message>
+        <source>当前选择轴:%1</source>
+        <translation>Selected axis:%1</translation>
+    </message>
+    <message>
+        <source>图像大小: %1 %2</source>
+        <translation>Image size: %1 %2</translation>
+    </message>
 </context>
 <context>
     <name>MotorParaSettings</name>
@@ -5286,7 +5500,7 @@
     </message>
     <message>
         <source>加工参数</source>
-        <translation>Step values</translation>
+        <translation>Process parameters</translation>
     </message>
     <message>
         <source>速度</source>

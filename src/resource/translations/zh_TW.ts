@@ -429,17 +429,16 @@
         <translation>振鏡校正</translation>
     </message>
     <message>
-        <source>Auto校正</source>
-        <translation>Auto校正</translation>
-    </message>
-    <message>
         <source>发送</source>
         <translation>傳送</translation>
     </message>
     <message>
-        <source>连接</source>
-        <comment>card state</comment>
+        <source>已连接</source>
         <translation>已連接</translation>
+    </message>
+    <message>
+        <source>自动校正</source>
+        <translation>自動校正</translation>
     </message>
 </context>
 <context>
@@ -1335,6 +1334,37 @@
     <message>
         <source>取消</source>
         <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>FileFilters</name>
+    <message>
+        <source>所有文件</source>
+        <translation>所有檔案</translation>
+    </message>
+    <message>
+        <source>文件</source>
+        <translation>檔案</translation>
+    </message>
+    <message>
+        <source>OVCut文件</source>
+        <translation>OVCut檔案</translation>
+    </message>
+    <message>
+        <source>DXF文件</source>
+        <translation>DXF檔案</translation>
+    </message>
+    <message>
+        <source>OVCut曲线点文件</source>
+        <translation>OVCut曲線點檔案</translation>
+    </message>
+    <message>
+        <source>OVCut工艺库文件</source>
+        <translation>OVCut工藝庫檔案</translation>
+    </message>
+    <message>
+        <source>csv文件</source>
+        <translation>csv檔案</translation>
     </message>
 </context>
 <context>
@@ -3868,10 +3898,6 @@
         <translation>振鏡校正...</translation>
     </message>
     <message>
-        <source>Auto振镜校正</source>
-        <translation>Auto振鏡校正</translation>
-    </message>
-    <message>
         <source> 设备设置 </source>
         <translation> 設備設定 </translation>
     </message>
@@ -4222,6 +4248,10 @@
     <message>
         <source>一键优化并居中</source>
         <translation>一鍵優化並居中</translation>
+    </message>
+    <message>
+        <source>自动振镜校正</source>
+        <translation>自動振鏡校正</translation>
     </message>
 </context>
 <context>
@@ -5109,6 +5139,190 @@
     <message>
         <source>加工线程未在%1ms内结束</source>
         <translation>加工線程未在%1ms內結束</translation>
+    </message>
+    <message>
+        <source>成功</source>
+        <translation>成功</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>失敗</translation>
+    </message>
+    <message>
+        <source>板卡%1已连接</source>
+        <translation>板卡%1已連接</translation>
+    </message>
+    <message>
+        <source>板卡%1未连接</source>
+        <translation>板卡%1未連接</translation>
+    </message>
+    <message>
+        <source>负极限检测结束</source>
+        <translation>負極限檢測結束</translation>
+    </message>
+    <message>
+        <source>开始回零</source>
+        <translation>開始回零</translation>
+    </message>
+    <message>
+        <source>停止回零</source>
+        <translation>停止回零</translation>
+    </message>
+    <message>
+        <source>全部轴回零完成!</source>
+        <translation>全部軸回零完成!</translation>
+    </message>
+    <message>
+        <source>正在回零, 不再启动</source>
+        <translation>正在回零, 不再啟動</translation>
+    </message>
+    <message>
+        <source>当前已在机械零位状态</source>
+        <translation>當前已在機械零位狀態</translation>
+    </message>
+    <message>
+        <source>启用双驱</source>
+        <translation>啟用雙驅</translation>
+    </message>
+    <message>
+        <source>移动到所选图形中心</source>
+        <translation>移動到所選圖形中心</translation>
+    </message>
+    <message>
+        <source>移动所选图形到平台位置</source>
+        <translation>移動所選圖形到平台位置</translation>
+    </message>
+    <message>
+        <source>设置零点</source>
+        <translation>設定零點</translation>
+    </message>
+    <message>
+        <source>当前平台是 1</source>
+        <translation>當前平台是 1</translation>
+    </message>
+    <message>
+        <source>当前平台是2</source>
+        <translation>當前平台是2</translation>
+    </message>
+    <message>
+        <source>轴号选择错误!</source>
+        <translation>軸號選擇錯誤!</translation>
+    </message>
+    <message>
+        <source>试刻...</source>
+        <translation>試刻...</translation>
+    </message>
+    <message>
+        <source>停止...</source>
+        <translation>停止...</translation>
+    </message>
+    <message>
+        <source>准备重连相机</source>
+        <translation>準備重連相機</translation>
+    </message>
+    <message>
+        <source>重连成功!</source>
+        <translation>重連成功!</translation>
+    </message>
+    <message>
+        <source>重连失败!</source>
+        <translation>重連失敗!</translation>
+    </message>
+    <message>
+        <source>参数验证通过</source>
+        <translation>參數驗證通過</translation>
+    </message>
+    <message>
+        <source>密码错误</source>
+        <translation>密碼錯誤</translation>
+    </message>
+    <message>
+        <source>阵列加工参数保存完成</source>
+        <translation>陣列加工參數儲存完成</translation>
+    </message>
+    <message>
+        <source>需重启生效</source>
+        <translation>需重啟生效</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>儲存失敗</translation>
+    </message>
+    <message>
+        <source>卡%1的通讯地址无效, 不连接: %2:%3</source>
+        <translation>卡%1的通訊位址無效, 不連接: %2:%3</translation>
+    </message>
+    <message>
+        <source>%1: 板卡%2未连接, 不移动</source>
+        <translation>%1: 板卡%2未連接, 不移動</translation>
+    </message>
+    <message>
+        <source>%1: 目标位置超出范围: %2</source>
+        <translation>%1: 目標位置超出範圍: %2</translation>
+    </message>
+    <message>
+        <source>板卡%1未执行: %2</source>
+        <translation>板卡%1未執行: %2</translation>
+    </message>
+    <message>
+        <source>removeZ: 未配置Z轴(序号%1), 不发送</source>
+        <translation>removeZ: 未配置Z軸(序號%1), 不傳送</translation>
+    </message>
+    <message>
+        <source>removeZ: 板卡%1未连接</source>
+        <translation>removeZ: 板卡%1未連接</translation>
+    </message>
+    <message>
+        <source>轴%1回零超时...</source>
+        <translation>軸%1回零逾時...</translation>
+    </message>
+    <message>
+        <source>轴号有误!: %1</source>
+        <translation>軸號有誤!: %1</translation>
+    </message>
+    <message>
+        <source>轴%1目标超出范围: %2</source>
+        <translation>軸%1目標超出範圍: %2</translation>
+    </message>
+    <message>
+        <source>X轴有误!: %1</source>
+        <translation>X軸有誤!: %1</translation>
+    </message>
+    <message>
+        <source>Y轴有误!: %1</source>
+        <translation>Y軸有誤!: %1</translation>
+    </message>
+    <message>
+        <source>XY目标超出范围: %1, %2</source>
+        <translation>XY目標超出範圍: %1, %2</translation>
+    </message>
+    <message>
+        <source>X轴动命令:%1</source>
+        <translation>X軸動命令:%1</translation>
+    </message>
+    <message>
+        <source>Y轴动命令:%1</source>
+        <translation>Y軸動命令:%1</translation>
+    </message>
+    <message>
+        <source>平台%1无零点, 不设置零点</source>
+        <translation>平台%1無零點, 不設定零點</translation>
+    </message>
+    <message>
+        <source>得到的状态: %1</source>
+        <translation>得到的狀態: %1</translation>
+    </message>
+    <message>
+        <source>设置的输出信号: %1</source>
+        <translation>設定的輸出訊號: %1</translation>
+    </message>
+    <message>
+        <source>当前选择轴:%1</source>
+        <translation>當前選擇軸:%1</translation>
+    </message>
+    <message>
+        <source>图像大小: %1 %2</source>
+        <translation>圖像大小: %1 %2</translation>
     </message>
 </context>
 <context>
