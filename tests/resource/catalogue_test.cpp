@@ -3,9 +3,14 @@
 #include "base/kpromptservice.h"
 #include "common/testsupport.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTranslator>
@@ -82,6 +87,48 @@ TEST(Catalogues, EveryTextOfTheSourcesIsTranslatedInBothInterfaceCatalogues)
         EXPECT_TRUE(missing.isEmpty()) << "missing: " << missing.join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(unfinished.isEmpty()) << "unfinished: " << unfinished.join(QLatin1Char('\n')).toStdString();
     }
+}
+
+// Every message the program's C++ issues as a plain text (no values) reaches the System and
+// Alarm tabs in English when English is the interface language.
+TEST(Catalogues, EveryPlainMessageOfTheSourcesReadsInEnglish)
+{
+    const QString source = ov::test::sourceDir();
+    ASSERT_FALSE(source.isEmpty());
+    static const QRegularExpression issued(QStringLiteral("q(?:Info|Warning|Critical)\\((?:\"([^\"%\\\\]+)\"\\)|\\)\\."
+                                                          "noquote\\(\\) << QStringLiteral\\(\"([^\"%\\\\]+)\"\\);)"));
+    static const QRegularExpression han(QStringLiteral("[\\x{4e00}-\\x{9fa5}]"));
+    QSet<QString> messages;
+    const QStringList skipped{"tests", "bench", "cmake", "scripts", "cardlink", "flyscan", "src"};
+    for (const QFileInfo& dir : QDir(source).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (skipped.contains(dir.fileName()) || dir.fileName().startsWith(QLatin1String("build"))
+            || dir.fileName().startsWith(QLatin1Char('.')))
+            continue;
+        QDirIterator files(dir.filePath(), {QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile f(files.next());
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
+            const QString text = QString::fromUtf8(f.readAll());
+            for (auto it = issued.globalMatch(text); it.hasNext();) {
+                const QRegularExpressionMatch m = it.next();
+                const QString message = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
+                if (message.contains(han))
+                    messages.insert(message);
+            }
+        }
+    }
+    ASSERT_GT(messages.size(), 200) << "the scan found the program's messages";
+    QTranslator english;
+    ASSERT_TRUE(english.load(QStringLiteral(":/en_US.qm")));
+    QCoreApplication::installTranslator(&english);
+    QStringList chinese;
+    for (const QString& m : messages) {
+        if (KMessageSink::paneText(m).contains(han))
+            chinese << m;
+    }
+    QCoreApplication::removeTranslator(&english);
+    chinese.sort();
+    EXPECT_TRUE(chinese.isEmpty()) << "in Chinese in English:\n" << chinese.join(QLatin1Char('\n')).toStdString();
 }
 
 // What the program shows from C++ reads in the interface language: the file kinds of its file
