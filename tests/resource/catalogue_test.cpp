@@ -89,14 +89,17 @@ TEST(Catalogues, EveryTextOfTheSourcesIsTranslatedInBothInterfaceCatalogues)
     }
 }
 
-// Every message the program's C++ issues as a plain text (no values) reaches the System and
-// Alarm tabs in English when English is the interface language.
-TEST(Catalogues, EveryPlainMessageOfTheSourcesReadsInEnglish)
+// Every message the program's C++ issues as a plain text, or as a printf form with values,
+// reaches the System and Alarm tabs in English when English is the interface language.
+TEST(Catalogues, EveryPlainOrPrintfMessageOfTheSourcesReadsInEnglish)
 {
     const QString source = ov::test::sourceDir();
     ASSERT_FALSE(source.isEmpty());
     static const QRegularExpression issued(QStringLiteral("q(?:Info|Warning|Critical)\\((?:\"([^\"%\\\\]+)\"\\)|\\)\\."
                                                           "noquote\\(\\) << QStringLiteral\\(\"([^\"%\\\\]+)\"\\);)"));
+    // A printf form, its values filled in as the program would.
+    static const QRegularExpression printfForm(QStringLiteral("q(?:Info|Warning|Critical)\\(\"([^\"\\\\]+)\","));
+    static const QRegularExpression conversion(QStringLiteral("%[dsf]"));
     static const QRegularExpression han(QStringLiteral("[\\x{4e00}-\\x{9fa5}]"));
     QSet<QString> messages;
     const QStringList skipped{"tests", "bench", "cmake", "scripts", "cardlink", "flyscan", "src"};
@@ -114,6 +117,11 @@ TEST(Catalogues, EveryPlainMessageOfTheSourcesReadsInEnglish)
                 const QString message = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
                 if (message.contains(han))
                     messages.insert(message);
+            }
+            for (auto it = printfForm.globalMatch(text); it.hasNext();) {
+                QString message = it.next().captured(1);
+                if (message.contains(han))
+                    messages.insert(message.replace(conversion, QStringLiteral("7")));
             }
         }
     }

@@ -5354,7 +5354,7 @@
     </message>
     <message>
         <source>5、Trace卡站接口:无效的after响应数据</source>
-        <translation>5. Trace station check: invalid "after" reply</translation>
+        <translation>5. Trace station check: invalid &quot;after&quot; reply</translation>
     </message>
     <message>
         <source>5、卡站接口回复为空</source>
@@ -5998,11 +5998,11 @@
     </message>
     <message>
         <source>相机移动到图形中心</source>
-        <translation>Camera moving to the shape's centre</translation>
+        <translation>Camera moving to the shape&apos;s centre</translation>
     </message>
     <message>
         <source>相机移动到该图形中心</source>
-        <translation>Camera moving to this shape's centre</translation>
+        <translation>Camera moving to this shape&apos;s centre</translation>
     </message>
     <message>
         <source>矩形...</source>
@@ -6223,6 +6223,70 @@
     <message>
         <source>飞行线程未能停止,驱动保留至程序结束</source>
         <translation>The flying thread could not be stopped: the driver is kept to the end of the program</translation>
+    </message>
+    <message>
+        <source>%1 保存失败: %2</source>
+        <translation>Saving %1 failed: %2</translation>
+    </message>
+    <message>
+        <source>%1 无法打开: %2</source>
+        <translation>%1 cannot be opened: %2</translation>
+    </message>
+    <message>
+        <source>XY移动: 板卡%1未执行轴%2的移动</source>
+        <translation>XY move: card %1 did not execute the move of axis %2</translation>
+    </message>
+    <message>
+        <source>mcc命令 &lt;=: %1</source>
+        <translation>mcc command &lt;=: %1</translation>
+    </message>
+    <message>
+        <source>mcc响应 =&gt;: %1</source>
+        <translation>mcc reply =&gt;: %1</translation>
+    </message>
+    <message>
+        <source>mcc错误输出 =&gt;: %1</source>
+        <translation>mcc error output =&gt;: %1</translation>
+    </message>
+    <message>
+        <source>卡%1轴%2的坐标系细分为0, 位置不更新</source>
+        <translation>Card %1 axis %2: subdivision 0, the position is not updated</translation>
+    </message>
+    <message>
+        <source>提示框无法显示: %1</source>
+        <translation>The message box cannot be shown: %1</translation>
+    </message>
+    <message>
+        <source>日志文件无法写入: %1</source>
+        <translation>The log file cannot be written: %1</translation>
+    </message>
+    <message>
+        <source>板卡%1拒绝命令: %2</source>
+        <translation>Card %1 refused the command: %2</translation>
+    </message>
+    <message>
+        <source>板卡%1读取当前位置失败, 未保存</source>
+        <translation>Card %1: reading the position failed, not saved</translation>
+    </message>
+    <message>
+        <source>板卡%1轴%2的脉冲当量无效</source>
+        <translation>Card %1 axis %2: invalid pulse equivalent</translation>
+    </message>
+    <message>
+        <source>板卡%1输出口读取失败: %2</source>
+        <translation>Card %1: reading the outputs failed: %2</translation>
+    </message>
+    <message>
+        <source>激光器型号无效: %1</source>
+        <translation>Invalid laser model: %1</translation>
+    </message>
+    <message>
+        <source>轴%1的目标超出范围: %2</source>
+        <translation>Axis %1 target out of range: %2</translation>
+    </message>
+    <message>
+        <source>轴%1目标超出行程: %2</source>
+        <translation>Axis %1 target beyond its travel: %2</translation>
     </message>
 </context>
 <context>

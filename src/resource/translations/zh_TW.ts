@@ -6224,6 +6224,70 @@
         <source>飞行线程未能停止,驱动保留至程序结束</source>
         <translation>飛行執行緒未能停止,驅動保留至程式結束</translation>
     </message>
+    <message>
+        <source>%1 保存失败: %2</source>
+        <translation>%1 儲存失敗: %2</translation>
+    </message>
+    <message>
+        <source>%1 无法打开: %2</source>
+        <translation>%1 無法開啟: %2</translation>
+    </message>
+    <message>
+        <source>XY移动: 板卡%1未执行轴%2的移动</source>
+        <translation>XY移動: 板卡%1未執行軸%2的移動</translation>
+    </message>
+    <message>
+        <source>mcc命令 &lt;=: %1</source>
+        <translation>mcc命令 &lt;=: %1</translation>
+    </message>
+    <message>
+        <source>mcc响应 =&gt;: %1</source>
+        <translation>mcc回應 =&gt;: %1</translation>
+    </message>
+    <message>
+        <source>mcc错误输出 =&gt;: %1</source>
+        <translation>mcc錯誤輸出 =&gt;: %1</translation>
+    </message>
+    <message>
+        <source>卡%1轴%2的坐标系细分为0, 位置不更新</source>
+        <translation>卡%1軸%2的座標系細分為0, 位置不更新</translation>
+    </message>
+    <message>
+        <source>提示框无法显示: %1</source>
+        <translation>提示框無法顯示: %1</translation>
+    </message>
+    <message>
+        <source>日志文件无法写入: %1</source>
+        <translation>日誌檔案無法寫入: %1</translation>
+    </message>
+    <message>
+        <source>板卡%1拒绝命令: %2</source>
+        <translation>板卡%1拒絕命令: %2</translation>
+    </message>
+    <message>
+        <source>板卡%1读取当前位置失败, 未保存</source>
+        <translation>板卡%1讀取當前位置失敗, 未儲存</translation>
+    </message>
+    <message>
+        <source>板卡%1轴%2的脉冲当量无效</source>
+        <translation>板卡%1軸%2的脈衝當量無效</translation>
+    </message>
+    <message>
+        <source>板卡%1输出口读取失败: %2</source>
+        <translation>板卡%1輸出口讀取失敗: %2</translation>
+    </message>
+    <message>
+        <source>激光器型号无效: %1</source>
+        <translation>雷射器型號無效: %1</translation>
+    </message>
+    <message>
+        <source>轴%1的目标超出范围: %2</source>
+        <translation>軸%1的目標超出範圍: %2</translation>
+    </message>
+    <message>
+        <source>轴%1目标超出行程: %2</source>
+        <translation>軸%1目標超出行程: %2</translation>
+    </message>
 </context>
 <context>
     <name>MotorParaSettings</name>
