@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -306,7 +307,8 @@ namespace {
 };
 
 // Messages that carry values, each value as %1, %2... (once each, in that order). An anchored
-// match keeps a longer message from taking a shorter pattern's entry.
+// match keeps a longer message from taking a shorter pattern's entry; patterns with more text
+// are tried first, so a short one ("text%1") does not take a longer message with its text.
 const char* const kPatterns[] = {
     // The drilling job.
     QT_TRANSLATE_NOOP("Messages", "开始钻孔,加工孔数： %1"),
@@ -369,6 +371,141 @@ const char* const kPatterns[] = {
     QT_TRANSLATE_NOOP("Messages", "设置的输出信号: %1"),
     QT_TRANSLATE_NOOP("Messages", "当前选择轴:%1"),
     QT_TRANSLATE_NOOP("Messages", "图像大小: %1 %2"),
+    // The messages the program streams as a text and one value ("text" + v, "text" << v).
+    QT_TRANSLATE_NOOP("Messages", " 收到返回结果:%1"),
+    QT_TRANSLATE_NOOP("Messages", "########变换后的图形中心: %1"),
+    QT_TRANSLATE_NOOP("Messages", "PLC地址无效: %1"),
+    QT_TRANSLATE_NOOP("Messages", "Z轴补偿点数超出范围:%1"),
+    QT_TRANSLATE_NOOP("Messages", "[ERROR]CNC 回复无法识别: %1"),
+    QT_TRANSLATE_NOOP("Messages", "calcTransform有误！%1"),
+    QT_TRANSLATE_NOOP("Messages", "ccdPnts 大小: %1"),
+    QT_TRANSLATE_NOOP("Messages", "data测试:%1"),
+    QT_TRANSLATE_NOOP("Messages", "end 当前自动校正列表行高是0：%1"),
+    QT_TRANSLATE_NOOP("Messages", "end 当前自动校正列表行高是1：%1"),
+    QT_TRANSLATE_NOOP("Messages", "getTransParamsOfFourLine有误！%1"),
+    QT_TRANSLATE_NOOP("Messages", "laserPnts 大小: %1"),
+    QT_TRANSLATE_NOOP("Messages", "mark点数量不支持: %1"),
+    QT_TRANSLATE_NOOP("Messages", "mark点相对偏移: %1"),
+    QT_TRANSLATE_NOOP("Messages", "pntTransformToLine有误%1"),
+    QT_TRANSLATE_NOOP("Messages", "setDstPolygonInfo 中振镜号无效: %1"),
+    QT_TRANSLATE_NOOP("Messages", "trace 上传结果ret: %1"),
+    QT_TRANSLATE_NOOP("Messages", "主动停止退出: %1"),
+    QT_TRANSLATE_NOOP("Messages", "九点校正行: %1"),
+    QT_TRANSLATE_NOOP("Messages", "修改网格行高，当前排列方式0: %1"),
+    QT_TRANSLATE_NOOP("Messages", "修改网格行高，当前行高current:%1"),
+    QT_TRANSLATE_NOOP("Messages", "修改网格行高，当前行高import:%1"),
+    QT_TRANSLATE_NOOP("Messages", "共有图形： %1"),
+    QT_TRANSLATE_NOOP("Messages", "删除微小图形 %1"),
+    QT_TRANSLATE_NOOP("Messages", "删除重复图形 %1"),
+    QT_TRANSLATE_NOOP("Messages", "到清晰位置的Z轴速度： %1"),
+    QT_TRANSLATE_NOOP("Messages", "加工次数: %1"),
+    QT_TRANSLATE_NOOP("Messages", "加载到的CCD坐标： %1"),
+    QT_TRANSLATE_NOOP("Messages", "加载到的理论坐标： %1"),
+    QT_TRANSLATE_NOOP("Messages", "参数保存失败: %1"),
+    QT_TRANSLATE_NOOP("Messages", "参数库中没有参数: %1"),
+    QT_TRANSLATE_NOOP("Messages", "参数库保存失败: %1"),
+    QT_TRANSLATE_NOOP("Messages", "参数库文件已损坏或无法读取: %1"),
+    QT_TRANSLATE_NOOP("Messages", "参数库文件已损坏或无法读取，未删除参数: %1"),
+    QT_TRANSLATE_NOOP("Messages", "参数库文件无法读取，未保存: %1"),
+    QT_TRANSLATE_NOOP("Messages", "发送在数据内容: %1"),
+    QT_TRANSLATE_NOOP("Messages", "启用PLC: %1"),
+    QT_TRANSLATE_NOOP("Messages", "固定旋转: %1"),
+    QT_TRANSLATE_NOOP("Messages", "图层飞行加工失败: %1"),
+    QT_TRANSLATE_NOOP("Messages", "图形大小: %1"),
+    QT_TRANSLATE_NOOP("Messages", "外部视觉连接失败!错误:%1"),
+    QT_TRANSLATE_NOOP("Messages", "孔定位偏移： %1"),
+    QT_TRANSLATE_NOOP("Messages", "字体加载成功-%1"),
+    QT_TRANSLATE_NOOP("Messages", "实际坐标信息： %1"),
+    QT_TRANSLATE_NOOP("Messages", "实际应用测试数据***************: %1"),
+    QT_TRANSLATE_NOOP("Messages", "导入测试数据长度: %1"),
+    QT_TRANSLATE_NOOP("Messages", "工位号无效: %1"),
+    QT_TRANSLATE_NOOP("Messages", "已发送命令:%1"),
+    QT_TRANSLATE_NOOP("Messages", "平台1是否加工信息11: %1"),
+    QT_TRANSLATE_NOOP("Messages", "平台1未能移动到%1"),
+    QT_TRANSLATE_NOOP("Messages", "平台1的X/Y轴板卡未连接，不能移动到%1"),
+    QT_TRANSLATE_NOOP("Messages", "平台2是否加工信息11: %1"),
+    QT_TRANSLATE_NOOP("Messages", "平台二未到mark点位置, 停止抓靶: %1"),
+    QT_TRANSLATE_NOOP("Messages", "平台是否加工信息00: %1"),
+    QT_TRANSLATE_NOOP("Messages", "当前位置坐标: %1"),
+    QT_TRANSLATE_NOOP("Messages", "当前坐标： %1"),
+    QT_TRANSLATE_NOOP("Messages", "当前平台: %1"),
+    QT_TRANSLATE_NOOP("Messages", "当前振镜头:%1"),
+    QT_TRANSLATE_NOOP("Messages", "当前振镜轴: %1"),
+    QT_TRANSLATE_NOOP("Messages", "当前自动校正列表行高是：%1"),
+    QT_TRANSLATE_NOOP("Messages", "当前返回2: %1"),
+    QT_TRANSLATE_NOOP("Messages", "当前飞行加工起始点: %1"),
+    QT_TRANSLATE_NOOP("Messages", "形状: %1"),
+    QT_TRANSLATE_NOOP("Messages", "打开失败:%1"),
+    QT_TRANSLATE_NOOP("Messages", "打开缓冲区2 %1"),
+    QT_TRANSLATE_NOOP("Messages", "抓靶平台无效: %1"),
+    QT_TRANSLATE_NOOP("Messages", "抓靶流程平台索引:%1"),
+    QT_TRANSLATE_NOOP("Messages", "抓靶错误处理:%1"),
+    QT_TRANSLATE_NOOP("Messages", "折断交叉图形 %1"),
+    QT_TRANSLATE_NOOP("Messages", "振镜4加工次数： %1"),
+    QT_TRANSLATE_NOOP("Messages", "振镜号超出范围:%1"),
+    QT_TRANSLATE_NOOP("Messages", "文本目录:%1"),
+    QT_TRANSLATE_NOOP("Messages", "是否2加工信息00: %1"),
+    QT_TRANSLATE_NOOP("Messages", "是否多层同步规划: %1"),
+    QT_TRANSLATE_NOOP("Messages", "智能模式填充次数: %1"),
+    QT_TRANSLATE_NOOP("Messages", "暂停失败, 板卡无应答: %1"),
+    QT_TRANSLATE_NOOP("Messages", "最终模式为: %1"),
+    QT_TRANSLATE_NOOP("Messages", "未查到该模板名字:%1"),
+    QT_TRANSLATE_NOOP("Messages", "板卡当前状态 plc: %1"),
+    QT_TRANSLATE_NOOP("Messages", "板卡当前状态: %1"),
+    QT_TRANSLATE_NOOP("Messages", "查询到的value:%1"),
+    QT_TRANSLATE_NOOP("Messages", "标刻范围无效:%1"),
+    QT_TRANSLATE_NOOP("Messages", "校正文件名无效:%1"),
+    QT_TRANSLATE_NOOP("Messages", "校正文件行列数超出范围:%1"),
+    QT_TRANSLATE_NOOP("Messages", "模型文件加载失败，无法识别: %1"),
+    QT_TRANSLATE_NOOP("Messages", "模型文件名无效，无法识别: %1"),
+    QT_TRANSLATE_NOOP("Messages", "模型文件名无效，未删除: %1"),
+    QT_TRANSLATE_NOOP("Messages", "水平个数: %1"),
+    QT_TRANSLATE_NOOP("Messages", "没有振镜号对应的校正文件:%1"),
+    QT_TRANSLATE_NOOP("Messages", "没有飞行驱动，不加工: %1"),
+    QT_TRANSLATE_NOOP("Messages", "测试数据 workNo: %1"),
+    QT_TRANSLATE_NOOP("Messages", "测试数据: %1"),
+    QT_TRANSLATE_NOOP("Messages", "测试频率无效, 不加工:  %1"),
+    QT_TRANSLATE_NOOP("Messages", "清洁流程结束，清洁次数: %1"),
+    QT_TRANSLATE_NOOP("Messages", "激光器当前状态 plc: %1"),
+    QT_TRANSLATE_NOOP("Messages", "激光器当前状态: %1"),
+    QT_TRANSLATE_NOOP("Messages", "理论位置: %1"),
+    QT_TRANSLATE_NOOP("Messages", "理论坐标信息： %1"),
+    QT_TRANSLATE_NOOP("Messages", "理论移到位置: %1"),
+    QT_TRANSLATE_NOOP("Messages", "相机偏移: %1"),
+    QT_TRANSLATE_NOOP("Messages", "移到指令,CCD偏移量: %1"),
+    QT_TRANSLATE_NOOP("Messages", "移到指令,图纸坐标: %1"),
+    QT_TRANSLATE_NOOP("Messages", "移到最下,当前序号: %1"),
+    QT_TRANSLATE_NOOP("Messages", "空运行，不飞行图层: %1"),
+    QT_TRANSLATE_NOOP("Messages", "线程未能按时结束： %1"),
+    QT_TRANSLATE_NOOP("Messages", "继续失败, 板卡无应答: %1"),
+    QT_TRANSLATE_NOOP("Messages", "识别前 孔定位偏差: %1"),
+    QT_TRANSLATE_NOOP("Messages", "识别后 孔定位偏差: %1"),
+    QT_TRANSLATE_NOOP("Messages", "识别异常:%1"),
+    QT_TRANSLATE_NOOP("Messages", "该图层未规划 %1"),
+    QT_TRANSLATE_NOOP("Messages", "读码器数据:%1"),
+    QT_TRANSLATE_NOOP("Messages", "读码结果:%1"),
+    QT_TRANSLATE_NOOP("Messages", "转换在结果:%1"),
+    QT_TRANSLATE_NOOP("Messages", "运动缓冲区计数无效, 不跟随Z: %1"),
+    QT_TRANSLATE_NOOP("Messages", "返回RE： %1"),
+    QT_TRANSLATE_NOOP("Messages", "返回的结果:%1"),
+    QT_TRANSLATE_NOOP("Messages", "返回结果： %1"),
+    QT_TRANSLATE_NOOP("Messages", "连接丢失:%1"),
+    QT_TRANSLATE_NOOP("Messages", "选中图形： %1"),
+    QT_TRANSLATE_NOOP("Messages", "遇到无法规划对象，退出规划: %1"),
+    QT_TRANSLATE_NOOP("Messages", "配置文件未找到该型号:%1"),
+    QT_TRANSLATE_NOOP("Messages", "错误请求 %1"),
+    QT_TRANSLATE_NOOP("Messages", "错误请求%1"),
+    QT_TRANSLATE_NOOP("Messages", "零点坐标： %1"),
+    QT_TRANSLATE_NOOP("Messages", "飞行加工进行中，不加工: %1"),
+    QT_TRANSLATE_NOOP("Messages", "飞行模式个数: %1"),
+    QT_TRANSLATE_NOOP("Messages", "飞行段为空, 图层 %1"),
+    QT_TRANSLATE_NOOP("Messages", "飞行段时间无效, Z速度不变:  %1"),
+    QT_TRANSLATE_NOOP("Messages", "飞行线程启动: %1"),
+    QT_TRANSLATE_NOOP("Messages", "飞行线程启动前 状态: %1"),
+    QT_TRANSLATE_NOOP("Messages", "飞行线程启动状态: %1"),
+    QT_TRANSLATE_NOOP("Messages", "飞行线程未能按时结束: %1"),
+    QT_TRANSLATE_NOOP("Messages", "驱动器当前状态 plc: %1"),
+    QT_TRANSLATE_NOOP("Messages", "驱动器当前状态: %1"),
     // The other messages the program issues with values (printf forms), each value as %N.
     QT_TRANSLATE_NOOP("Messages", "%1 保存失败: %2"),
     QT_TRANSLATE_NOOP("Messages", "%1 无法打开: %2"),
@@ -403,6 +540,13 @@ struct Pattern {
     QRegularExpression match;
 };
 
+// A pattern's own text: its length without the value markers.
+int textLength(const char* source)
+{
+    static const QRegularExpression value(QStringLiteral("%[1-9]"));
+    return QString::fromUtf8(source).remove(value).size();
+}
+
 const std::vector<Pattern>& patterns()
 {
     static const std::vector<Pattern> all = [] {
@@ -416,6 +560,9 @@ const std::vector<Pattern>& patterns()
                            QRegularExpression(QRegularExpression::anchoredPattern(re),
                                               QRegularExpression::DotMatchesEverythingOption)});
         }
+        std::stable_sort(out.begin(), out.end(), [](const Pattern& a, const Pattern& b) {
+            return textLength(a.source) > textLength(b.source);
+        });
         return out;
     }();
     return all;

@@ -89,9 +89,10 @@ TEST(Catalogues, EveryTextOfTheSourcesIsTranslatedInBothInterfaceCatalogues)
     }
 }
 
-// Every message the program's C++ issues as a plain text, or as a printf form with values,
-// reaches the System and Alarm tabs in English when English is the interface language.
-TEST(Catalogues, EveryPlainOrPrintfMessageOfTheSourcesReadsInEnglish)
+// Every message the program's C++ issues as a plain text, as a printf form with values, or
+// streamed as a text and one value, reaches the System and Alarm tabs in English when English
+// is the interface language.
+TEST(Catalogues, EveryPlainPrintfOrStreamedMessageOfTheSourcesReadsInEnglish)
 {
     const QString source = ov::test::sourceDir();
     ASSERT_FALSE(source.isEmpty());
@@ -100,6 +101,10 @@ TEST(Catalogues, EveryPlainOrPrintfMessageOfTheSourcesReadsInEnglish)
     // A printf form, its values filled in as the program would.
     static const QRegularExpression printfForm(QStringLiteral("q(?:Info|Warning|Critical)\\(\"([^\"\\\\]+)\","));
     static const QRegularExpression conversion(QStringLiteral("%[dsf]"));
+    // A text and one value: "text" + v reads "text7", "text" << v reads "text 7".
+    static const QRegularExpression streamed(
+        QStringLiteral("q(?:Info|Warning|Critical)\\(\\)\\.noquote\\(\\) << QStringLiteral\\(\"([^\"%\\\\]+)\"\\) "
+                       "(\\+|<<) [^;<\"]+;"));
     static const QRegularExpression han(QStringLiteral("[\\x{4e00}-\\x{9fa5}]"));
     QSet<QString> messages;
     const QStringList skipped{"tests", "bench", "cmake", "scripts", "cardlink", "flyscan", "src"};
@@ -118,6 +123,13 @@ TEST(Catalogues, EveryPlainOrPrintfMessageOfTheSourcesReadsInEnglish)
                 if (message.contains(han))
                     messages.insert(message);
             }
+            for (auto it = streamed.globalMatch(text); it.hasNext();) {
+                const QRegularExpressionMatch m = it.next();
+                if (m.captured(1).contains(han))
+                    messages.insert(
+                        m.captured(1)
+                        + (m.captured(2) == QLatin1String("+") ? QStringLiteral("7") : QStringLiteral(" 7")));
+            }
             for (auto it = printfForm.globalMatch(text); it.hasNext();) {
                 QString message = it.next().captured(1);
                 if (message.contains(han))
@@ -125,7 +137,7 @@ TEST(Catalogues, EveryPlainOrPrintfMessageOfTheSourcesReadsInEnglish)
             }
         }
     }
-    ASSERT_GT(messages.size(), 200) << "the scan found the program's messages";
+    ASSERT_GT(messages.size(), 400) << "the scan found the program's messages";
     QTranslator english;
     ASSERT_TRUE(english.load(QStringLiteral(":/en_US.qm")));
     QCoreApplication::installTranslator(&english);

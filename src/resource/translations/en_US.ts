@@ -6288,6 +6288,542 @@
         <source>轴%1目标超出行程: %2</source>
         <translation>Axis %1 target beyond its travel: %2</translation>
     </message>
+    <message>
+        <source> 收到返回结果:%1</source>
+        <translation> Reply received:%1</translation>
+    </message>
+    <message>
+        <source>########变换后的图形中心: %1</source>
+        <translation>########Shape centre after the transform: %1</translation>
+    </message>
+    <message>
+        <source>PLC地址无效: %1</source>
+        <translation>Invalid PLC address: %1</translation>
+    </message>
+    <message>
+        <source>Z轴补偿点数超出范围:%1</source>
+        <translation>Z compensation point count out of range:%1</translation>
+    </message>
+    <message>
+        <source>[ERROR]CNC 回复无法识别: %1</source>
+        <translation>[ERROR]CNC reply not understood: %1</translation>
+    </message>
+    <message>
+        <source>calcTransform有误！%1</source>
+        <translation>calcTransform failed!%1</translation>
+    </message>
+    <message>
+        <source>ccdPnts 大小: %1</source>
+        <translation>ccdPnts size: %1</translation>
+    </message>
+    <message>
+        <source>data测试:%1</source>
+        <translation>data test:%1</translation>
+    </message>
+    <message>
+        <source>end 当前自动校正列表行高是0：%1</source>
+        <translation>end: current auto calibration list row height 0:%1</translation>
+    </message>
+    <message>
+        <source>end 当前自动校正列表行高是1：%1</source>
+        <translation>end: current auto calibration list row height 1:%1</translation>
+    </message>
+    <message>
+        <source>getTransParamsOfFourLine有误！%1</source>
+        <translation>getTransParamsOfFourLine failed!%1</translation>
+    </message>
+    <message>
+        <source>laserPnts 大小: %1</source>
+        <translation>laserPnts size: %1</translation>
+    </message>
+    <message>
+        <source>mark点数量不支持: %1</source>
+        <translation>Mark point count not supported: %1</translation>
+    </message>
+    <message>
+        <source>mark点相对偏移: %1</source>
+        <translation>Mark point relative offset: %1</translation>
+    </message>
+    <message>
+        <source>pntTransformToLine有误%1</source>
+        <translation>pntTransformToLine failed%1</translation>
+    </message>
+    <message>
+        <source>setDstPolygonInfo 中振镜号无效: %1</source>
+        <translation>setDstPolygonInfo: invalid galvo number: %1</translation>
+    </message>
+    <message>
+        <source>trace 上传结果ret: %1</source>
+        <translation>trace upload result ret: %1</translation>
+    </message>
+    <message>
+        <source>主动停止退出: %1</source>
+        <translation>Stopped on request: %1</translation>
+    </message>
+    <message>
+        <source>九点校正行: %1</source>
+        <translation>Nine-point calibration row: %1</translation>
+    </message>
+    <message>
+        <source>修改网格行高，当前排列方式0: %1</source>
+        <translation>Grid row height changed, current order 0: %1</translation>
+    </message>
+    <message>
+        <source>修改网格行高，当前行高current:%1</source>
+        <translation>Grid row height changed, current height current:%1</translation>
+    </message>
+    <message>
+        <source>修改网格行高，当前行高import:%1</source>
+        <translation>Grid row height changed, current height import:%1</translation>
+    </message>
+    <message>
+        <source>共有图形： %1</source>
+        <translation>Shapes in all: %1</translation>
+    </message>
+    <message>
+        <source>删除微小图形 %1</source>
+        <translation>Tiny shapes deleted %1</translation>
+    </message>
+    <message>
+        <source>删除重复图形 %1</source>
+        <translation>Duplicate shapes deleted %1</translation>
+    </message>
+    <message>
+        <source>到清晰位置的Z轴速度： %1</source>
+        <translation>Z speed to the focus position: %1</translation>
+    </message>
+    <message>
+        <source>加工次数: %1</source>
+        <translation>Process count: %1</translation>
+    </message>
+    <message>
+        <source>加载到的CCD坐标： %1</source>
+        <translation>CCD coordinates loaded: %1</translation>
+    </message>
+    <message>
+        <source>加载到的理论坐标： %1</source>
+        <translation>Nominal coordinates loaded: %1</translation>
+    </message>
+    <message>
+        <source>参数保存失败: %1</source>
+        <translation>Saving the parameters failed: %1</translation>
+    </message>
+    <message>
+        <source>参数库中没有参数: %1</source>
+        <translation>No such parameter in the library: %1</translation>
+    </message>
+    <message>
+        <source>参数库保存失败: %1</source>
+        <translation>Saving the parameter library failed: %1</translation>
+    </message>
+    <message>
+        <source>参数库文件已损坏或无法读取: %1</source>
+        <translation>The parameter library file is damaged or unreadable: %1</translation>
+    </message>
+    <message>
+        <source>参数库文件已损坏或无法读取，未删除参数: %1</source>
+        <translation>The parameter library file is damaged or unreadable, the parameter was not deleted: %1</translation>
+    </message>
+    <message>
+        <source>参数库文件无法读取，未保存: %1</source>
+        <translation>The parameter library file cannot be read, not saved: %1</translation>
+    </message>
+    <message>
+        <source>发送在数据内容: %1</source>
+        <translation>Data sent: %1</translation>
+    </message>
+    <message>
+        <source>启用PLC: %1</source>
+        <translation>Use PLC: %1</translation>
+    </message>
+    <message>
+        <source>固定旋转: %1</source>
+        <translation>Fixed rotation: %1</translation>
+    </message>
+    <message>
+        <source>图层飞行加工失败: %1</source>
+        <translation>Flying processing of the layer failed: %1</translation>
+    </message>
+    <message>
+        <source>图形大小: %1</source>
+        <translation>Shape size: %1</translation>
+    </message>
+    <message>
+        <source>外部视觉连接失败!错误:%1</source>
+        <translation>External vision connection failed! Error:%1</translation>
+    </message>
+    <message>
+        <source>孔定位偏移： %1</source>
+        <translation>Hole position offset: %1</translation>
+    </message>
+    <message>
+        <source>字体加载成功-%1</source>
+        <translation>Font loaded-%1</translation>
+    </message>
+    <message>
+        <source>实际坐标信息： %1</source>
+        <translation>Actual coordinates: %1</translation>
+    </message>
+    <message>
+        <source>实际应用测试数据***************: %1</source>
+        <translation>Applied test data***************: %1</translation>
+    </message>
+    <message>
+        <source>导入测试数据长度: %1</source>
+        <translation>Imported test data length: %1</translation>
+    </message>
+    <message>
+        <source>工位号无效: %1</source>
+        <translation>Invalid station number: %1</translation>
+    </message>
+    <message>
+        <source>已发送命令:%1</source>
+        <translation>Command sent:%1</translation>
+    </message>
+    <message>
+        <source>平台1是否加工信息11: %1</source>
+        <translation>Platform 1 processing flag 11: %1</translation>
+    </message>
+    <message>
+        <source>平台1未能移动到%1</source>
+        <translation>Platform 1 could not move to %1</translation>
+    </message>
+    <message>
+        <source>平台1的X/Y轴板卡未连接，不能移动到%1</source>
+        <translation>Platform 1&apos;s X/Y card is not connected, cannot move to %1</translation>
+    </message>
+    <message>
+        <source>平台2是否加工信息11: %1</source>
+        <translation>Platform 2 processing flag 11: %1</translation>
+    </message>
+    <message>
+        <source>平台二未到mark点位置, 停止抓靶: %1</source>
+        <translation>Platform two is not at the mark point, mark capture stops: %1</translation>
+    </message>
+    <message>
+        <source>平台是否加工信息00: %1</source>
+        <translation>Platform processing flag 00: %1</translation>
+    </message>
+    <message>
+        <source>当前位置坐标: %1</source>
+        <translation>Current position: %1</translation>
+    </message>
+    <message>
+        <source>当前坐标： %1</source>
+        <translation>Current coordinates: %1</translation>
+    </message>
+    <message>
+        <source>当前平台: %1</source>
+        <translation>Current platform: %1</translation>
+    </message>
+    <message>
+        <source>当前振镜头:%1</source>
+        <translation>Current galvo head:%1</translation>
+    </message>
+    <message>
+        <source>当前振镜轴: %1</source>
+        <translation>Current galvo axis: %1</translation>
+    </message>
+    <message>
+        <source>当前自动校正列表行高是：%1</source>
+        <translation>Current auto calibration list row height:%1</translation>
+    </message>
+    <message>
+        <source>当前返回2: %1</source>
+        <translation>Current reply 2: %1</translation>
+    </message>
+    <message>
+        <source>当前飞行加工起始点: %1</source>
+        <translation>Current flying start point: %1</translation>
+    </message>
+    <message>
+        <source>形状: %1</source>
+        <translation>Shape: %1</translation>
+    </message>
+    <message>
+        <source>打开失败:%1</source>
+        <translation>Opening failed:%1</translation>
+    </message>
+    <message>
+        <source>打开缓冲区2 %1</source>
+        <translation>Opening buffer 2 %1</translation>
+    </message>
+    <message>
+        <source>抓靶平台无效: %1</source>
+        <translation>Invalid mark capture platform: %1</translation>
+    </message>
+    <message>
+        <source>抓靶流程平台索引:%1</source>
+        <translation>Mark capture platform index:%1</translation>
+    </message>
+    <message>
+        <source>抓靶错误处理:%1</source>
+        <translation>Mark capture error handling:%1</translation>
+    </message>
+    <message>
+        <source>折断交叉图形 %1</source>
+        <translation>Crossing shapes broken %1</translation>
+    </message>
+    <message>
+        <source>振镜4加工次数： %1</source>
+        <translation>Galvo 4 process count: %1</translation>
+    </message>
+    <message>
+        <source>振镜号超出范围:%1</source>
+        <translation>Galvo number out of range:%1</translation>
+    </message>
+    <message>
+        <source>文本目录:%1</source>
+        <translation>Text folder:%1</translation>
+    </message>
+    <message>
+        <source>是否2加工信息00: %1</source>
+        <translation>Processing flag 2 00: %1</translation>
+    </message>
+    <message>
+        <source>是否多层同步规划: %1</source>
+        <translation>Layers planned together: %1</translation>
+    </message>
+    <message>
+        <source>智能模式填充次数: %1</source>
+        <translation>Smart mode hatch count: %1</translation>
+    </message>
+    <message>
+        <source>暂停失败, 板卡无应答: %1</source>
+        <translation>Pause failed, the card does not answer: %1</translation>
+    </message>
+    <message>
+        <source>最终模式为: %1</source>
+        <translation>Final mode: %1</translation>
+    </message>
+    <message>
+        <source>未查到该模板名字:%1</source>
+        <translation>Template name not found:%1</translation>
+    </message>
+    <message>
+        <source>板卡当前状态 plc: %1</source>
+        <translation>Card state plc: %1</translation>
+    </message>
+    <message>
+        <source>板卡当前状态: %1</source>
+        <translation>Card state: %1</translation>
+    </message>
+    <message>
+        <source>查询到的value:%1</source>
+        <translation>Value read:%1</translation>
+    </message>
+    <message>
+        <source>标刻范围无效:%1</source>
+        <translation>Invalid marking range:%1</translation>
+    </message>
+    <message>
+        <source>校正文件名无效:%1</source>
+        <translation>Invalid calibration file name:%1</translation>
+    </message>
+    <message>
+        <source>校正文件行列数超出范围:%1</source>
+        <translation>Calibration file row or column count out of range:%1</translation>
+    </message>
+    <message>
+        <source>模型文件加载失败，无法识别: %1</source>
+        <translation>Loading the model file failed, no recognition: %1</translation>
+    </message>
+    <message>
+        <source>模型文件名无效，无法识别: %1</source>
+        <translation>Invalid model file name, no recognition: %1</translation>
+    </message>
+    <message>
+        <source>模型文件名无效，未删除: %1</source>
+        <translation>Invalid model file name, not deleted: %1</translation>
+    </message>
+    <message>
+        <source>水平个数: %1</source>
+        <translation>Horizontal count: %1</translation>
+    </message>
+    <message>
+        <source>没有振镜号对应的校正文件:%1</source>
+        <translation>No calibration file for the galvo number:%1</translation>
+    </message>
+    <message>
+        <source>没有飞行驱动，不加工: %1</source>
+        <translation>No flying driver, no processing: %1</translation>
+    </message>
+    <message>
+        <source>测试数据 workNo: %1</source>
+        <translation>Test data workNo: %1</translation>
+    </message>
+    <message>
+        <source>测试数据: %1</source>
+        <translation>Test data: %1</translation>
+    </message>
+    <message>
+        <source>测试频率无效, 不加工:  %1</source>
+        <translation>Invalid test frequency, no processing:  %1</translation>
+    </message>
+    <message>
+        <source>清洁流程结束，清洁次数: %1</source>
+        <translation>Cleaning sequence finished, cleanings: %1</translation>
+    </message>
+    <message>
+        <source>激光器当前状态 plc: %1</source>
+        <translation>Laser state plc: %1</translation>
+    </message>
+    <message>
+        <source>激光器当前状态: %1</source>
+        <translation>Laser state: %1</translation>
+    </message>
+    <message>
+        <source>理论位置: %1</source>
+        <translation>Nominal position: %1</translation>
+    </message>
+    <message>
+        <source>理论坐标信息： %1</source>
+        <translation>Nominal coordinates: %1</translation>
+    </message>
+    <message>
+        <source>理论移到位置: %1</source>
+        <translation>Nominal move position: %1</translation>
+    </message>
+    <message>
+        <source>相机偏移: %1</source>
+        <translation>Camera offset: %1</translation>
+    </message>
+    <message>
+        <source>移到指令,CCD偏移量: %1</source>
+        <translation>Move command, CCD offset: %1</translation>
+    </message>
+    <message>
+        <source>移到指令,图纸坐标: %1</source>
+        <translation>Move command, drawing coordinates: %1</translation>
+    </message>
+    <message>
+        <source>移到最下,当前序号: %1</source>
+        <translation>Moved to the bottom, current number: %1</translation>
+    </message>
+    <message>
+        <source>空运行，不飞行图层: %1</source>
+        <translation>Dry run, the layer is not flown: %1</translation>
+    </message>
+    <message>
+        <source>线程未能按时结束： %1</source>
+        <translation>A thread did not end in time: %1</translation>
+    </message>
+    <message>
+        <source>继续失败, 板卡无应答: %1</source>
+        <translation>Resume failed, the card does not answer: %1</translation>
+    </message>
+    <message>
+        <source>识别前 孔定位偏差: %1</source>
+        <translation>Hole position deviation before recognition: %1</translation>
+    </message>
+    <message>
+        <source>识别后 孔定位偏差: %1</source>
+        <translation>Hole position deviation after recognition: %1</translation>
+    </message>
+    <message>
+        <source>识别异常:%1</source>
+        <translation>Recognition error:%1</translation>
+    </message>
+    <message>
+        <source>该图层未规划 %1</source>
+        <translation>The layer is not planned %1</translation>
+    </message>
+    <message>
+        <source>读码器数据:%1</source>
+        <translation>Code reader data:%1</translation>
+    </message>
+    <message>
+        <source>读码结果:%1</source>
+        <translation>Code read result:%1</translation>
+    </message>
+    <message>
+        <source>转换在结果:%1</source>
+        <translation>Conversion result:%1</translation>
+    </message>
+    <message>
+        <source>运动缓冲区计数无效, 不跟随Z: %1</source>
+        <translation>Invalid motion buffer count, Z does not follow: %1</translation>
+    </message>
+    <message>
+        <source>返回RE： %1</source>
+        <translation>Reply RE: %1</translation>
+    </message>
+    <message>
+        <source>返回的结果:%1</source>
+        <translation>Result returned:%1</translation>
+    </message>
+    <message>
+        <source>返回结果： %1</source>
+        <translation>Result: %1</translation>
+    </message>
+    <message>
+        <source>连接丢失:%1</source>
+        <translation>Connection lost:%1</translation>
+    </message>
+    <message>
+        <source>选中图形： %1</source>
+        <translation>Selected shapes: %1</translation>
+    </message>
+    <message>
+        <source>遇到无法规划对象，退出规划: %1</source>
+        <translation>An object cannot be planned, planning ends: %1</translation>
+    </message>
+    <message>
+        <source>配置文件未找到该型号:%1</source>
+        <translation>The model is not in the configuration file:%1</translation>
+    </message>
+    <message>
+        <source>错误请求 %1</source>
+        <translation>Wrong request %1</translation>
+    </message>
+    <message>
+        <source>错误请求%1</source>
+        <translation>Wrong request%1</translation>
+    </message>
+    <message>
+        <source>零点坐标： %1</source>
+        <translation>Zero point: %1</translation>
+    </message>
+    <message>
+        <source>飞行加工进行中，不加工: %1</source>
+        <translation>Flying processing under way, no processing: %1</translation>
+    </message>
+    <message>
+        <source>飞行模式个数: %1</source>
+        <translation>Flying mode count: %1</translation>
+    </message>
+    <message>
+        <source>飞行段为空, 图层 %1</source>
+        <translation>No flying segment, layer %1</translation>
+    </message>
+    <message>
+        <source>飞行段时间无效, Z速度不变:  %1</source>
+        <translation>Invalid flying segment time, Z speed unchanged:  %1</translation>
+    </message>
+    <message>
+        <source>飞行线程启动: %1</source>
+        <translation>Flying thread started: %1</translation>
+    </message>
+    <message>
+        <source>飞行线程启动前 状态: %1</source>
+        <translation>Flying thread state before the start: %1</translation>
+    </message>
+    <message>
+        <source>飞行线程启动状态: %1</source>
+        <translation>Flying thread start state: %1</translation>
+    </message>
+    <message>
+        <source>飞行线程未能按时结束: %1</source>
+        <translation>The flying thread did not end in time: %1</translation>
+    </message>
+    <message>
+        <source>驱动器当前状态 plc: %1</source>
+        <translation>Drive state plc: %1</translation>
+    </message>
+    <message>
+        <source>驱动器当前状态: %1</source>
+        <translation>Drive state: %1</translation>
+    </message>
 </context>
 <context>
     <name>MotorParaSettings</name>

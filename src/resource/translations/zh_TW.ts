@@ -6288,6 +6288,542 @@
         <source>轴%1目标超出行程: %2</source>
         <translation>軸%1目標超出行程: %2</translation>
     </message>
+    <message>
+        <source> 收到返回结果:%1</source>
+        <translation> 收到返回結果:%1</translation>
+    </message>
+    <message>
+        <source>########变换后的图形中心: %1</source>
+        <translation>########變換後的圖形中心: %1</translation>
+    </message>
+    <message>
+        <source>PLC地址无效: %1</source>
+        <translation>PLC位址無效: %1</translation>
+    </message>
+    <message>
+        <source>Z轴补偿点数超出范围:%1</source>
+        <translation>Z軸補償點數超出範圍:%1</translation>
+    </message>
+    <message>
+        <source>[ERROR]CNC 回复无法识别: %1</source>
+        <translation>[ERROR]CNC 回覆無法識別: %1</translation>
+    </message>
+    <message>
+        <source>calcTransform有误！%1</source>
+        <translation>calcTransform有誤！%1</translation>
+    </message>
+    <message>
+        <source>ccdPnts 大小: %1</source>
+        <translation>ccdPnts 大小: %1</translation>
+    </message>
+    <message>
+        <source>data测试:%1</source>
+        <translation>data測試:%1</translation>
+    </message>
+    <message>
+        <source>end 当前自动校正列表行高是0：%1</source>
+        <translation>end 當前自動校正列表行高是0：%1</translation>
+    </message>
+    <message>
+        <source>end 当前自动校正列表行高是1：%1</source>
+        <translation>end 當前自動校正列表行高是1：%1</translation>
+    </message>
+    <message>
+        <source>getTransParamsOfFourLine有误！%1</source>
+        <translation>getTransParamsOfFourLine有誤！%1</translation>
+    </message>
+    <message>
+        <source>laserPnts 大小: %1</source>
+        <translation>laserPnts 大小: %1</translation>
+    </message>
+    <message>
+        <source>mark点数量不支持: %1</source>
+        <translation>mark點數量不支援: %1</translation>
+    </message>
+    <message>
+        <source>mark点相对偏移: %1</source>
+        <translation>mark點相對偏移: %1</translation>
+    </message>
+    <message>
+        <source>pntTransformToLine有误%1</source>
+        <translation>pntTransformToLine有誤%1</translation>
+    </message>
+    <message>
+        <source>setDstPolygonInfo 中振镜号无效: %1</source>
+        <translation>setDstPolygonInfo 中振鏡號無效: %1</translation>
+    </message>
+    <message>
+        <source>trace 上传结果ret: %1</source>
+        <translation>trace 上傳結果ret: %1</translation>
+    </message>
+    <message>
+        <source>主动停止退出: %1</source>
+        <translation>主動停止退出: %1</translation>
+    </message>
+    <message>
+        <source>九点校正行: %1</source>
+        <translation>九點校正行: %1</translation>
+    </message>
+    <message>
+        <source>修改网格行高，当前排列方式0: %1</source>
+        <translation>修改網格行高，當前排列方式0: %1</translation>
+    </message>
+    <message>
+        <source>修改网格行高，当前行高current:%1</source>
+        <translation>修改網格行高，當前行高current:%1</translation>
+    </message>
+    <message>
+        <source>修改网格行高，当前行高import:%1</source>
+        <translation>修改網格行高，當前行高import:%1</translation>
+    </message>
+    <message>
+        <source>共有图形： %1</source>
+        <translation>共有圖形： %1</translation>
+    </message>
+    <message>
+        <source>删除微小图形 %1</source>
+        <translation>刪除微小圖形 %1</translation>
+    </message>
+    <message>
+        <source>删除重复图形 %1</source>
+        <translation>刪除重複圖形 %1</translation>
+    </message>
+    <message>
+        <source>到清晰位置的Z轴速度： %1</source>
+        <translation>到清晰位置的Z軸速度： %1</translation>
+    </message>
+    <message>
+        <source>加工次数: %1</source>
+        <translation>加工次數: %1</translation>
+    </message>
+    <message>
+        <source>加载到的CCD坐标： %1</source>
+        <translation>載入的CCD座標： %1</translation>
+    </message>
+    <message>
+        <source>加载到的理论坐标： %1</source>
+        <translation>載入的理論座標： %1</translation>
+    </message>
+    <message>
+        <source>参数保存失败: %1</source>
+        <translation>參數儲存失敗: %1</translation>
+    </message>
+    <message>
+        <source>参数库中没有参数: %1</source>
+        <translation>參數庫中沒有參數: %1</translation>
+    </message>
+    <message>
+        <source>参数库保存失败: %1</source>
+        <translation>參數庫儲存失敗: %1</translation>
+    </message>
+    <message>
+        <source>参数库文件已损坏或无法读取: %1</source>
+        <translation>參數庫檔案已損壞或無法讀取: %1</translation>
+    </message>
+    <message>
+        <source>参数库文件已损坏或无法读取，未删除参数: %1</source>
+        <translation>參數庫檔案已損壞或無法讀取，未刪除參數: %1</translation>
+    </message>
+    <message>
+        <source>参数库文件无法读取，未保存: %1</source>
+        <translation>參數庫檔案無法讀取，未儲存: %1</translation>
+    </message>
+    <message>
+        <source>发送在数据内容: %1</source>
+        <translation>傳送的資料內容: %1</translation>
+    </message>
+    <message>
+        <source>启用PLC: %1</source>
+        <translation>啟用PLC: %1</translation>
+    </message>
+    <message>
+        <source>固定旋转: %1</source>
+        <translation>固定旋轉: %1</translation>
+    </message>
+    <message>
+        <source>图层飞行加工失败: %1</source>
+        <translation>圖層飛行加工失敗: %1</translation>
+    </message>
+    <message>
+        <source>图形大小: %1</source>
+        <translation>圖形大小: %1</translation>
+    </message>
+    <message>
+        <source>外部视觉连接失败!错误:%1</source>
+        <translation>外部視覺連線失敗!錯誤:%1</translation>
+    </message>
+    <message>
+        <source>孔定位偏移： %1</source>
+        <translation>孔定位偏移： %1</translation>
+    </message>
+    <message>
+        <source>字体加载成功-%1</source>
+        <translation>字型載入成功-%1</translation>
+    </message>
+    <message>
+        <source>实际坐标信息： %1</source>
+        <translation>實際座標資訊： %1</translation>
+    </message>
+    <message>
+        <source>实际应用测试数据***************: %1</source>
+        <translation>實際應用測試資料***************: %1</translation>
+    </message>
+    <message>
+        <source>导入测试数据长度: %1</source>
+        <translation>匯入測試資料長度: %1</translation>
+    </message>
+    <message>
+        <source>工位号无效: %1</source>
+        <translation>工位號無效: %1</translation>
+    </message>
+    <message>
+        <source>已发送命令:%1</source>
+        <translation>已傳送命令:%1</translation>
+    </message>
+    <message>
+        <source>平台1是否加工信息11: %1</source>
+        <translation>平台1是否加工資訊11: %1</translation>
+    </message>
+    <message>
+        <source>平台1未能移动到%1</source>
+        <translation>平台1未能移動到%1</translation>
+    </message>
+    <message>
+        <source>平台1的X/Y轴板卡未连接，不能移动到%1</source>
+        <translation>平台1的X/Y軸板卡未連接，不能移動到%1</translation>
+    </message>
+    <message>
+        <source>平台2是否加工信息11: %1</source>
+        <translation>平台2是否加工資訊11: %1</translation>
+    </message>
+    <message>
+        <source>平台二未到mark点位置, 停止抓靶: %1</source>
+        <translation>平台二未到mark點位置, 停止抓靶: %1</translation>
+    </message>
+    <message>
+        <source>平台是否加工信息00: %1</source>
+        <translation>平台是否加工資訊00: %1</translation>
+    </message>
+    <message>
+        <source>当前位置坐标: %1</source>
+        <translation>當前位置座標: %1</translation>
+    </message>
+    <message>
+        <source>当前坐标： %1</source>
+        <translation>當前座標： %1</translation>
+    </message>
+    <message>
+        <source>当前平台: %1</source>
+        <translation>當前平台: %1</translation>
+    </message>
+    <message>
+        <source>当前振镜头:%1</source>
+        <translation>當前振鏡頭:%1</translation>
+    </message>
+    <message>
+        <source>当前振镜轴: %1</source>
+        <translation>當前振鏡軸: %1</translation>
+    </message>
+    <message>
+        <source>当前自动校正列表行高是：%1</source>
+        <translation>當前自動校正列表行高是：%1</translation>
+    </message>
+    <message>
+        <source>当前返回2: %1</source>
+        <translation>當前返回2: %1</translation>
+    </message>
+    <message>
+        <source>当前飞行加工起始点: %1</source>
+        <translation>當前飛行加工起始點: %1</translation>
+    </message>
+    <message>
+        <source>形状: %1</source>
+        <translation>形狀: %1</translation>
+    </message>
+    <message>
+        <source>打开失败:%1</source>
+        <translation>開啟失敗:%1</translation>
+    </message>
+    <message>
+        <source>打开缓冲区2 %1</source>
+        <translation>開啟緩衝區2 %1</translation>
+    </message>
+    <message>
+        <source>抓靶平台无效: %1</source>
+        <translation>抓靶平台無效: %1</translation>
+    </message>
+    <message>
+        <source>抓靶流程平台索引:%1</source>
+        <translation>抓靶流程平台索引:%1</translation>
+    </message>
+    <message>
+        <source>抓靶错误处理:%1</source>
+        <translation>抓靶錯誤處理:%1</translation>
+    </message>
+    <message>
+        <source>折断交叉图形 %1</source>
+        <translation>折斷交叉圖形 %1</translation>
+    </message>
+    <message>
+        <source>振镜4加工次数： %1</source>
+        <translation>振鏡4加工次數： %1</translation>
+    </message>
+    <message>
+        <source>振镜号超出范围:%1</source>
+        <translation>振鏡號超出範圍:%1</translation>
+    </message>
+    <message>
+        <source>文本目录:%1</source>
+        <translation>文字目錄:%1</translation>
+    </message>
+    <message>
+        <source>是否2加工信息00: %1</source>
+        <translation>是否2加工資訊00: %1</translation>
+    </message>
+    <message>
+        <source>是否多层同步规划: %1</source>
+        <translation>是否多層同步規劃: %1</translation>
+    </message>
+    <message>
+        <source>智能模式填充次数: %1</source>
+        <translation>智慧模式填充次數: %1</translation>
+    </message>
+    <message>
+        <source>暂停失败, 板卡无应答: %1</source>
+        <translation>暫停失敗, 板卡無應答: %1</translation>
+    </message>
+    <message>
+        <source>最终模式为: %1</source>
+        <translation>最終模式為: %1</translation>
+    </message>
+    <message>
+        <source>未查到该模板名字:%1</source>
+        <translation>未查到該模板名字:%1</translation>
+    </message>
+    <message>
+        <source>板卡当前状态 plc: %1</source>
+        <translation>板卡當前狀態 plc: %1</translation>
+    </message>
+    <message>
+        <source>板卡当前状态: %1</source>
+        <translation>板卡當前狀態: %1</translation>
+    </message>
+    <message>
+        <source>查询到的value:%1</source>
+        <translation>查詢到的value:%1</translation>
+    </message>
+    <message>
+        <source>标刻范围无效:%1</source>
+        <translation>標刻範圍無效:%1</translation>
+    </message>
+    <message>
+        <source>校正文件名无效:%1</source>
+        <translation>校正檔名無效:%1</translation>
+    </message>
+    <message>
+        <source>校正文件行列数超出范围:%1</source>
+        <translation>校正檔案行列數超出範圍:%1</translation>
+    </message>
+    <message>
+        <source>模型文件加载失败，无法识别: %1</source>
+        <translation>模型檔案載入失敗，無法識別: %1</translation>
+    </message>
+    <message>
+        <source>模型文件名无效，无法识别: %1</source>
+        <translation>模型檔名無效，無法識別: %1</translation>
+    </message>
+    <message>
+        <source>模型文件名无效，未删除: %1</source>
+        <translation>模型檔名無效，未刪除: %1</translation>
+    </message>
+    <message>
+        <source>水平个数: %1</source>
+        <translation>水平個數: %1</translation>
+    </message>
+    <message>
+        <source>没有振镜号对应的校正文件:%1</source>
+        <translation>沒有振鏡號對應的校正檔案:%1</translation>
+    </message>
+    <message>
+        <source>没有飞行驱动，不加工: %1</source>
+        <translation>沒有飛行驅動，不加工: %1</translation>
+    </message>
+    <message>
+        <source>测试数据 workNo: %1</source>
+        <translation>測試資料 workNo: %1</translation>
+    </message>
+    <message>
+        <source>测试数据: %1</source>
+        <translation>測試資料: %1</translation>
+    </message>
+    <message>
+        <source>测试频率无效, 不加工:  %1</source>
+        <translation>測試頻率無效, 不加工:  %1</translation>
+    </message>
+    <message>
+        <source>清洁流程结束，清洁次数: %1</source>
+        <translation>清潔流程結束，清潔次數: %1</translation>
+    </message>
+    <message>
+        <source>激光器当前状态 plc: %1</source>
+        <translation>雷射器當前狀態 plc: %1</translation>
+    </message>
+    <message>
+        <source>激光器当前状态: %1</source>
+        <translation>雷射器當前狀態: %1</translation>
+    </message>
+    <message>
+        <source>理论位置: %1</source>
+        <translation>理論位置: %1</translation>
+    </message>
+    <message>
+        <source>理论坐标信息： %1</source>
+        <translation>理論座標資訊： %1</translation>
+    </message>
+    <message>
+        <source>理论移到位置: %1</source>
+        <translation>理論移到位置: %1</translation>
+    </message>
+    <message>
+        <source>相机偏移: %1</source>
+        <translation>相機偏移: %1</translation>
+    </message>
+    <message>
+        <source>移到指令,CCD偏移量: %1</source>
+        <translation>移到指令,CCD偏移量: %1</translation>
+    </message>
+    <message>
+        <source>移到指令,图纸坐标: %1</source>
+        <translation>移到指令,圖紙座標: %1</translation>
+    </message>
+    <message>
+        <source>移到最下,当前序号: %1</source>
+        <translation>移到最下,當前序號: %1</translation>
+    </message>
+    <message>
+        <source>空运行，不飞行图层: %1</source>
+        <translation>空運行，不飛行圖層: %1</translation>
+    </message>
+    <message>
+        <source>线程未能按时结束： %1</source>
+        <translation>執行緒未能按時結束： %1</translation>
+    </message>
+    <message>
+        <source>继续失败, 板卡无应答: %1</source>
+        <translation>繼續失敗, 板卡無應答: %1</translation>
+    </message>
+    <message>
+        <source>识别前 孔定位偏差: %1</source>
+        <translation>識別前 孔定位偏差: %1</translation>
+    </message>
+    <message>
+        <source>识别后 孔定位偏差: %1</source>
+        <translation>識別後 孔定位偏差: %1</translation>
+    </message>
+    <message>
+        <source>识别异常:%1</source>
+        <translation>識別異常:%1</translation>
+    </message>
+    <message>
+        <source>该图层未规划 %1</source>
+        <translation>該圖層未規劃 %1</translation>
+    </message>
+    <message>
+        <source>读码器数据:%1</source>
+        <translation>讀碼器資料:%1</translation>
+    </message>
+    <message>
+        <source>读码结果:%1</source>
+        <translation>讀碼結果:%1</translation>
+    </message>
+    <message>
+        <source>转换在结果:%1</source>
+        <translation>轉換的結果:%1</translation>
+    </message>
+    <message>
+        <source>运动缓冲区计数无效, 不跟随Z: %1</source>
+        <translation>運動緩衝區計數無效, 不跟隨Z: %1</translation>
+    </message>
+    <message>
+        <source>返回RE： %1</source>
+        <translation>返回RE： %1</translation>
+    </message>
+    <message>
+        <source>返回的结果:%1</source>
+        <translation>返回的結果:%1</translation>
+    </message>
+    <message>
+        <source>返回结果： %1</source>
+        <translation>返回結果： %1</translation>
+    </message>
+    <message>
+        <source>连接丢失:%1</source>
+        <translation>連線遺失:%1</translation>
+    </message>
+    <message>
+        <source>选中图形： %1</source>
+        <translation>選中圖形： %1</translation>
+    </message>
+    <message>
+        <source>遇到无法规划对象，退出规划: %1</source>
+        <translation>遇到無法規劃物件，退出規劃: %1</translation>
+    </message>
+    <message>
+        <source>配置文件未找到该型号:%1</source>
+        <translation>設定檔未找到該型號:%1</translation>
+    </message>
+    <message>
+        <source>错误请求 %1</source>
+        <translation>錯誤請求 %1</translation>
+    </message>
+    <message>
+        <source>错误请求%1</source>
+        <translation>錯誤請求%1</translation>
+    </message>
+    <message>
+        <source>零点坐标： %1</source>
+        <translation>零點座標： %1</translation>
+    </message>
+    <message>
+        <source>飞行加工进行中，不加工: %1</source>
+        <translation>飛行加工進行中，不加工: %1</translation>
+    </message>
+    <message>
+        <source>飞行模式个数: %1</source>
+        <translation>飛行模式個數: %1</translation>
+    </message>
+    <message>
+        <source>飞行段为空, 图层 %1</source>
+        <translation>飛行段為空, 圖層 %1</translation>
+    </message>
+    <message>
+        <source>飞行段时间无效, Z速度不变:  %1</source>
+        <translation>飛行段時間無效, Z速度不變:  %1</translation>
+    </message>
+    <message>
+        <source>飞行线程启动: %1</source>
+        <translation>飛行執行緒啟動: %1</translation>
+    </message>
+    <message>
+        <source>飞行线程启动前 状态: %1</source>
+        <translation>飛行執行緒啟動前 狀態: %1</translation>
+    </message>
+    <message>
+        <source>飞行线程启动状态: %1</source>
+        <translation>飛行執行緒啟動狀態: %1</translation>
+    </message>
+    <message>
+        <source>飞行线程未能按时结束: %1</source>
+        <translation>飛行執行緒未能按時結束: %1</translation>
+    </message>
+    <message>
+        <source>驱动器当前状态 plc: %1</source>
+        <translation>驅動器當前狀態 plc: %1</translation>
+    </message>
+    <message>
+        <source>驱动器当前状态: %1</source>
+        <translation>驅動器當前狀態: %1</translation>
+    </message>
 </context>
 <context>
     <name>MotorParaSettings</name>
