@@ -358,7 +358,6 @@ const char* const kPatterns[] = {
     QT_TRANSLATE_NOOP("Messages", "removeZ: 板卡%1未连接"),
     QT_TRANSLATE_NOOP("Messages", "轴%1回零超时..."),
     QT_TRANSLATE_NOOP("Messages", "轴号有误!: %1"),
-    // Before the shorter form, which would take it with "的" as its value.
     QT_TRANSLATE_NOOP("Messages", "轴%1的目标超出范围: %2"),
     QT_TRANSLATE_NOOP("Messages", "轴%1目标超出范围: %2"),
     QT_TRANSLATE_NOOP("Messages", "X轴有误!: %1"),
