@@ -33,9 +33,13 @@ QString splashPicture(const QString& appDir)
 Catalogues cataloguesFor(int languageIndex)
 {
     switch (languageIndex) {
-    case 1: return {QStringLiteral(":/OVVisionLib_zh_CN.qm"), QStringLiteral(":/en_US.qm"), QString()};
-    case 2: return {QStringLiteral(":/OVVisionLib_zh_TW.qm"), QStringLiteral(":/zh_TW.qm"), QStringLiteral("zh_TW")};
-    default: return {QString(), QString(), QStringLiteral("zh_CN")};
+    case 1:
+        return {QStringLiteral(":/OVVisionLib_zh_CN.qm"), QStringLiteral(":/en_US.qm"), QString(),
+                QStringLiteral("en_US")};
+    case 2:
+        return {QStringLiteral(":/OVVisionLib_zh_TW.qm"), QStringLiteral(":/zh_TW.qm"), QStringLiteral("zh_TW"),
+                QStringLiteral("zh_TW")};
+    default: return {QString(), QString(), QStringLiteral("zh_CN"), QStringLiteral("zh_CN")};
     }
 }
 

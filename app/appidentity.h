@@ -27,7 +27,8 @@ QString splashPicture(const QString& appDir);
 struct Catalogues {
     QString vision; // empty: none
     QString interface;
-    QString qtLocale; // Qt's own texts (buttons, file dialogs): its catalogues' locale, empty for English
+    QString qtLocale;   // Qt's own texts (buttons, file dialogs): its catalogues' locale, empty for English
+    QString uiLanguage; // the interface's locale (dates of the panes, QML's Qt.uiLanguage)
 };
 // Catalogues for a language index: 1 English, 2 Traditional Chinese, anything else none
 // (the interface's own language, Simplified Chinese).

@@ -23,6 +23,11 @@ const char* const kCreateTable =
 // to the file only, so the handler never re-enters the interface or blocks on itself.
 thread_local bool t_inHandler = false;
 
+bool isQtsOwn(const QMessageLogContext& context)
+{
+    return context.category && qstrncmp(context.category, "qt.", 3) == 0;
+}
+
 void insertRows(QSqlDatabase& db, const QList<KCutLogRow>& rows)
 {
     db.transaction();
@@ -54,7 +59,7 @@ KLogRecord::KLogRecord() { s_existing.store(this); }
 
 KLogRecord::~KLogRecord() { s_existing.store(nullptr); }
 
-void KLogRecord::messageHandler(QtMsgType type, const QMessageLogContext&, const QString& text)
+void KLogRecord::messageHandler(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
     if (type == QtDebugMsg) {
         const QByteArray bytes = text.toUtf8();
@@ -76,7 +81,9 @@ void KLogRecord::messageHandler(QtMsgType type, const QMessageLogContext&, const
     if (level == KLogLevel::Fatal)
         KLogThread::ins()->drainNow(); // Qt aborts when this handler returns
 
-    if (t_inHandler)
+    // Qt's own reports (its categories are "qt.*": an X server's error, a platform plugin's
+    // note) mean nothing to the operator; the daily file keeps them.
+    if (t_inHandler || isQtsOwn(context))
         return;
     t_inHandler = true;
     if (level == KLogLevel::Info)

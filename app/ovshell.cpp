@@ -138,6 +138,8 @@ void OvShell::startUp(const std::function<void()>& servicesReady)
     // main window's load).
     m_engine->setUrlInterceptor(nullptr);
     m_engine->addImportPath(ov::appDir() + QStringLiteral("/qml"));
+    // Dates the windows show follow the interface's language, not the system's locale.
+    m_engine->setUiLanguage(cat.uiLanguage);
     // Qt.quit() of the interface (the exit entry) first asks to save a changed drawing.
     QObject::disconnect(m_engine.get(), &QQmlEngine::quit, nullptr, nullptr);
     connect(m_engine.get(), &QQmlEngine::quit, this, [] {

@@ -7,9 +7,49 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <condition_variable>
+
+namespace {
+
+// The file kinds the program's file dialogs name, as their callers write them; the
+// catalogues give each in the interface language (English gives the callers' text back).
+struct FileKind {
+    const char* asWritten;
+    const char* source;
+};
+const FileKind kFileKinds[] = {
+    {"All files", QT_TRANSLATE_NOOP("FileFilters", "所有文件")},
+    {"files", QT_TRANSLATE_NOOP("FileFilters", "文件")},
+    {"OVCut files", QT_TRANSLATE_NOOP("FileFilters", "OVCut文件")},
+    {"DXF files", QT_TRANSLATE_NOOP("FileFilters", "DXF文件")},
+    {"OVCut CursePoints", QT_TRANSLATE_NOOP("FileFilters", "OVCut曲线点文件")},
+    {"OVCut Store", QT_TRANSLATE_NOOP("FileFilters", "OVCut工艺库文件")},
+    {"csv File", QT_TRANSLATE_NOOP("FileFilters", "csv文件")},
+};
+
+} // namespace
+
+QString KPromptService::shownFilter(const QString& filter)
+{
+    // "<blanks><name><blanks>(<patterns>)"; a part of another form stays as it is.
+    static const QRegularExpression part(QStringLiteral("^(\\s*)(.*?)(\\s*\\(.*)$"));
+    QStringList parts = filter.split(QStringLiteral(";;"));
+    for (QString& p : parts) {
+        const QRegularExpressionMatch m = part.match(p);
+        if (!m.hasMatch())
+            continue;
+        for (const FileKind& k : kFileKinds) {
+            if (m.captured(2) == QLatin1String(k.asWritten)) {
+                p = m.captured(1) + QCoreApplication::translate("FileFilters", k.source) + m.captured(3);
+                break;
+            }
+        }
+    }
+    return parts.join(QStringLiteral(";;"));
+}
 
 struct KPromptService::Pending {
     std::mutex mutex;
@@ -165,11 +205,11 @@ KPromptAnswer KPromptService::answerOnGui(const KPrompt& prompt)
         break;
     }
     case KPrompt::SaveFile:
-        a.text = QFileDialog::getSaveFileName(nullptr, prompt.title, prompt.directory, prompt.filter);
+        a.text = QFileDialog::getSaveFileName(nullptr, prompt.title, prompt.directory, shownFilter(prompt.filter));
         a.accepted = !a.text.isEmpty();
         break;
     case KPrompt::OpenFile:
-        a.text = QFileDialog::getOpenFileName(nullptr, prompt.title, prompt.directory, prompt.filter);
+        a.text = QFileDialog::getOpenFileName(nullptr, prompt.title, prompt.directory, shownFilter(prompt.filter));
         a.accepted = !a.text.isEmpty();
         break;
     case KPrompt::Directory:

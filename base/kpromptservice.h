@@ -63,6 +63,9 @@ public:
     // Empty when cancelled.
     QString getSaveFileName(const QString& caption, const QString& directory, const QString& filter);
     QString getOpenFileName(const QString& caption, const QString& directory, const QString& filter);
+    // A file dialog's filter as the dialog shows it: each file kind's name in the interface
+    // language ("All files (*.dxf)" -> "所有文件 (*.dxf)"), the patterns as they are.
+    static QString shownFilter(const QString& filter);
     // A folder dialog showing folders only; empty when cancelled.
     QString getExistingDirectory(const QString& caption, const QString& directory);
     // An invalid colour when cancelled.

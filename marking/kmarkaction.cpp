@@ -78,6 +78,11 @@ KMarkAction::KMarkAction()
     connect(view, &KDrawingView::notifyDrawInfo, this, &KMarkAction::onNotifyDrawInfo);
     connect(view, &KDrawingView::notifyMessage, this, &KMarkAction::onNotifyMessage);
     connect(view, &KDrawingView::notifyWarning, this, [this](const QString& text, int) { onNotifyWarning(text); });
+    // Card 1 connected after start-up gets its coordinate system then.
+    connect(UserCardControlManager::ins(), &UserCardControlManager::cardConnected, this, [this](int card) {
+        if (card == 0)
+            CoorDefinition();
+    });
     // A change of a hatch value, whoever made it, is a change of this object's property.
     KWorkParamSettings* w = work();
     connect(w, &KWorkParamSettings::hatchEnableContourChanged, this, &KMarkAction::hatchEnableContourChanged);

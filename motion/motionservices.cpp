@@ -62,6 +62,7 @@ void registerMotionServices(ServiceTable& table)
     table.add(Service::of<UserCardControlManager>("UserCardControlManager")
                   .context("userCardManager", 41)
                   .start(StartPhase::Services, 20, [] { UserCardControlManager::ins()->initCards(); })
+                  .start(StartPhase::WindowLoaded, 15, [] { UserCardControlManager::ins()->reportUnconnectedCards(); })
                   // The cards bind before the language is loaded: a failure is told once it is.
                   .start(StartPhase::Prepare, 11, holdCardLinkNotice)
                   .start(StartPhase::Localised, 0, releaseCardLinkNotice)

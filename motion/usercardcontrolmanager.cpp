@@ -363,6 +363,19 @@ void UserCardControlManager::connectCard(int nCard)
     QList<bool> flags = cardConnect();
     flags[nCard] = ok;
     setCardConnect(flags);
+    if (ok) {
+        qInfo().noquote() << QStringLiteral("板卡%1已连接").arg(nCard + 1);
+        emit cardConnected(nCard);
+    }
+}
+
+void UserCardControlManager::reportUnconnectedCards() const
+{
+    const QList<bool> flags = cardConnect();
+    for (int i = 1; i < kCards && i <= cardNum(); ++i) {
+        if (!flags.value(i))
+            qWarning().noquote() << QStringLiteral("板卡%1未连接").arg(i + 1);
+    }
 }
 
 void UserCardControlManager::disconnectCard(int nCard)

@@ -113,6 +113,9 @@ public:
     // stopped (at most 5000 ms), the file saved, the cards closed.
     void initCards();
     void shutdown();
+    // Start-up, once the window shows the panes: a second card taking part that did not
+    // connect is told (card 1's is told with its coordinate system).
+    void reportUnconnectedCards() const;
 
     // Absolute move of a mapped axis; false (nothing sent) for an axis outside the map, a
     // card not connected or a target beyond a pulse count, and when the card refused.
@@ -152,6 +155,8 @@ public slots:
 signals:
     void notifyXY();
     void notifyCardInfo(const QString& str);
+    // connectCard opened the card (card index).
+    void cardConnected(int nCard);
 
 private:
     friend class KMotionState;

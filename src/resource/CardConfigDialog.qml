@@ -134,12 +134,13 @@ KWindow {
                         width: 16
                         height: 16
                         radius: 8
-                        color: root.connected ? "red" : "#a0a0a0"
+                        // Green for a working link: red is kept for the limit and alarm lamps.
+                        color: root.connected ? "limegreen" : "#a0a0a0"
                     }
                     Label {
                         objectName: "connectText"
-                        // The state, not the button's verb: a catalogue entry of its own.
-                        text: root.connected ? qsTr("连接", "card state") : qsTr("未连接")
+                        // The state, not the button's verb "连接".
+                        text: root.connected ? qsTr("已连接") : qsTr("未连接")
                     }
                     Label { text: qsTr("通讯参数") }
                     TextField {
@@ -300,7 +301,7 @@ KWindow {
                             }
                             KButton {
                                 objectName: "autoCali" + index
-                                text: qsTr("Auto校正")
+                                text: qsTr("自动校正")
                                 onClicked: {
                                     autoGalvoCali.currentGalvo = head
                                     galvoCali.selectGalvoNumber = head

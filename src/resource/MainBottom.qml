@@ -27,7 +27,8 @@ Rectangle {
         id_tabs.currentIndex = kind
         var a = area(kind)
         // The program's messages are Chinese; the catalogue gives those it holds in the language.
-        a.append(new Date().toLocaleString(Qt.locale(), Locale.ShortFormat) + " >> " + drawingView.paneText(text))
+        a.append(new Date().toLocaleString(Qt.locale(Qt.uiLanguage), Locale.ShortFormat) + " >> "
+                 + drawingView.paneText(text))
         if (a.length > limits[kind])
             a.text = a.text.substring(1000) // a new text also drops the undo history
     }

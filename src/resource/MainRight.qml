@@ -154,7 +154,7 @@ Item {
         anchors.top: id_tabs.bottom
         anchors.bottom: parent.bottom
         width: root.width - 50
-        contentHeight: Math.max(850, id_page.height)
+        contentHeight: id_page.height
         clip: true
         ScrollBar.vertical: ScrollBar {}
 
@@ -163,9 +163,9 @@ Item {
 
             objectName: "motionPage"
             width: parent.width
-            topPadding: 10
-            bottomPadding: 10
-            spacing: 8
+            topPadding: 4
+            bottomPadding: 4
+            spacing: 6
 
             Row {
                 x: 6
@@ -209,39 +209,40 @@ Item {
                 }
             }
 
-            // Jog pad: Y up/down, X left/right, stop between, and a Z column.
+            // Jog pad: Y up/down, X left/right, stop between, and a Z column; rows of 36, so the
+            // page fits a 900-row screen.
             Item {
                 x: 20
                 width: 240
-                height: 140
+                height: 112
                 enabled: root.canSetUp
 
-                KButton { objectName: "jogYPlus"; x: 50; y: 0; width: 50; height: 40; text: "Y+"
+                KButton { objectName: "jogYPlus"; x: 50; y: 0; width: 50; height: 36; text: "Y+"
                     onPressed: root.jogPress(1, 1); onReleased: root.jogRelease(1) }
-                KButton { objectName: "jogXMinus"; x: 0; y: 50; width: 50; height: 40; text: "X-"
+                KButton { objectName: "jogXMinus"; x: 0; y: 38; width: 50; height: 36; text: "X-"
                     onPressed: root.jogPress(0, -1); onReleased: root.jogRelease(0) }
-                KButton { objectName: "jogXYStop"; x: 50; y: 50; width: 50; height: 40; text: "■"
+                KButton { objectName: "jogXYStop"; x: 50; y: 38; width: 50; height: 36; text: "■"
                     onClicked: {
                         userCardManager.stopCurSelAxis(0, Math.max(0, id_axisX.currentIndex))
                         userCardManager.stopCurSelAxis(1, Math.max(0, id_axisY.currentIndex))
                     } }
-                KButton { objectName: "jogXPlus"; x: 100; y: 50; width: 50; height: 40; text: "X+"
+                KButton { objectName: "jogXPlus"; x: 100; y: 38; width: 50; height: 36; text: "X+"
                     onPressed: root.jogPress(0, 1); onReleased: root.jogRelease(0) }
-                KButton { objectName: "jogYMinus"; x: 50; y: 100; width: 50; height: 40; text: "Y-"
+                KButton { objectName: "jogYMinus"; x: 50; y: 76; width: 50; height: 36; text: "Y-"
                     onPressed: root.jogPress(1, -1); onReleased: root.jogRelease(1) }
-                KButton { objectName: "jogZPlus"; x: 180; y: 0; width: 50; height: 40; text: "Z+"
+                KButton { objectName: "jogZPlus"; x: 180; y: 0; width: 50; height: 36; text: "Z+"
                     onPressed: root.jogPress(2, 1); onReleased: root.jogRelease(2) }
-                KButton { objectName: "jogZStop"; x: 180; y: 50; width: 50; height: 40; text: "■"
+                KButton { objectName: "jogZStop"; x: 180; y: 38; width: 50; height: 36; text: "■"
                     onClicked: userCardManager.stopCurSelAxis(2, Math.max(0, id_axisZ.currentIndex)) }
-                KButton { objectName: "jogZMinus"; x: 180; y: 100; width: 50; height: 40; text: "Z-"
+                KButton { objectName: "jogZMinus"; x: 180; y: 76; width: 50; height: 36; text: "Z-"
                     onPressed: root.jogPress(2, -1); onReleased: root.jogRelease(2) }
             }
 
             // Continuous move and the step; the step goes below when both do not fit in a row.
             Flow {
-                x: 10
-                width: parent.width - 20
-                spacing: 10
+                x: 6
+                width: parent.width - 12
+                spacing: 4
                 enabled: root.canSetUp
                 KCheckBox {
                     id: id_continuous
@@ -338,7 +339,7 @@ Item {
             Flow {
                 x: 10
                 width: parent.width - 20
-                spacing: 8
+                spacing: 5
                 enabled: root.canRun
                 KButton {
                     objectName: "toMarkPoint"
@@ -408,10 +409,12 @@ Item {
                 }
             }
 
-            // Mark points.
+            // Mark points. The table gives up rows (down to three) where the screen is low, so
+            // the buttons below it stay in sight; it scrolls its rows itself.
             Rectangle {
+                id: id_markArea
                 width: 280
-                height: id_markButtons.y + id_markButtons.height + 10
+                height: id_markButtons.y + id_markButtons.height + 6
                 color: "#EBEBEB"
                 enabled: root.canSetUp
 
@@ -421,7 +424,8 @@ Item {
                     x: 10
                     y: 5
                     width: 260
-                    height: 180
+                    height: Math.max(22 + 3 * 25, Math.min(180, id_flick.height - id_page.bottomPadding - id_markArea.y - y
+                                                             - 6 - id_markButtons.height - 6))
                     model: markLocatorModel
                     currentRow: markLocator.nCurrentRow
                     onCurrentRowChanged: {
@@ -469,7 +473,7 @@ Item {
                 Flow {
                     id: id_markButtons
                     x: 5
-                    y: 195
+                    y: id_markTable.y + id_markTable.height + 6
                     width: 270
                     spacing: 4
                     KButton { objectName: "addMark"; text: qsTr("添加"); onClicked: markLocator.addMarkPoint() }

@@ -312,7 +312,7 @@ Rectangle {
                 objectName: "caliMenu"
                 title: qsTr(" 校正 ")
                 Entry { objectName: "galvoCali"; text: qsTr("振镜校正..."); run: function() { openDialog(id_galvoCali2Dialog) } }
-                Entry { objectName: "autoGalvoCali"; text: qsTr("Auto振镜校正"); run: function() { openDialog(id_AutoGalvoCaliDialog) } }
+                Entry { objectName: "autoGalvoCali"; text: qsTr("自动振镜校正"); run: function() { openDialog(id_AutoGalvoCaliDialog) } }
             }
             KMenu {
                 objectName: "deviceMenu"

@@ -2,6 +2,7 @@
 #include "db_fixture.h"
 
 #include <QFile>
+#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QTextCodec>
 #include <QThread>
@@ -59,6 +60,27 @@ TEST_F(LogTest, RoutesEachTypeAndStampsWhenIssued)
               QByteArray("[2026-12-19 08:05:03.007] 信息 one\n"
                          "[2026-12-19 08:05:04.007] [WARNING] warn\nsecond line\n"
                          "[2026-12-19 08:05:04.007] [CRITICAL] crit\n"));
+}
+
+// Qt's own reports (an X server's error under the platform plugin's category) go to the daily
+// file, not to the panes; the program's own warnings of any category still reach them.
+TEST_F(LogTest, QtsOwnReportsStayOutOfThePanes)
+{
+    ov::Clock::ins().setDriven(kMorning);
+    KLogRecord::ins()->open();
+    QSignalSpy messages(KMessageSink::ins(), &KMessageSink::notifyMessage);
+    QSignalSpy warnings(KMessageSink::ins(), &KMessageSink::notifyWarning);
+    const QLoggingCategory xcb("qt.qpa.xcb");
+    const QLoggingCategory ours("ov.motion");
+    qCWarning(xcb, "QXcbConnection: XCB error: 3 (BadWindow), sequence: 1, resource id: 2, major code: 40");
+    qCInfo(QLoggingCategory("qt.qpa.input"), "xi2 note");
+    qCWarning(ours, "到达正限位");
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_EQ(warnings[0][0].toString(), QStringLiteral("到达正限位"));
+    EXPECT_TRUE(messages.isEmpty());
+    startWriter();
+    ASSERT_TRUE(waitForFile("2026-12-19", 2));
+    EXPECT_TRUE(dayFile("2026-12-19").contains("[WARNING] QXcbConnection: XCB error: 3 (BadWindow)"));
 }
 
 TEST_F(LogTest, EntriesAroundMidnightGoToTwoFiles)

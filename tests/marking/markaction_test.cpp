@@ -631,6 +631,21 @@ TEST_F(MarkActionCardPeer, AxisDefinitionInNormalAndDoubleDriveMode)
     EXPECT_GE(ov::steadyMs() - start, 1000);
 }
 
+// Card 1 connected from the Cards dialog after start-up gets its coordinate system then; card 2
+// is not card 1.
+TEST_F(MarkActionCardPeer, CardOneConnectedLaterGetsItsCoordinateSystem)
+{
+    KWorkParamSettings::ins()->setIsDoubleDrive(false);
+    action();
+    emit UserCardControlManager::ins()->cardConnected(1);
+    EXPECT_TRUE(sent().empty());
+    emit UserCardControlManager::ins()->cardConnected(0);
+    const Strings s = sent();
+    ASSERT_FALSE(s.empty());
+    EXPECT_EQ(s.front(), "&1");
+    EXPECT_NE(std::find(s.begin(), s.end(), std::string("#1->400J")), s.end());
+}
+
 TEST_F(MarkActionCardPeer, NoOtherCommandComesInsideTheSequence)
 {
     KWorkParamSettings::ins()->setIsDoubleDrive(false);

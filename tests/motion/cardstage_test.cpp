@@ -178,7 +178,12 @@ TEST_F(CardStageLanguage, JogLimitsHomingAndInjectedFaults)
     stage.advance(100);
     EXPECT_EQ(ask(stage, "M303"), "1");
     EXPECT_EQ(ask(stage, "#3P"), "50");
+    EXPECT_EQ(motorInfo(stage, 3).msts & (1 << 12), 1 << 12) << "on the home switch";
+    EXPECT_EQ(motorInfo(stage, 2).msts & (1 << 12), 0) << "a motor without one";
 
+    ask(stage, "#3j-");
+    stage.advance(10);
+    EXPECT_EQ(motorInfo(stage, 3).msts & (1 << 12), 0) << "off the home switch";
     ask(stage, "#3HMZ");
     EXPECT_EQ(ask(stage, "#3P"), "0");
     stage.setPosition(2, 77);

@@ -366,6 +366,44 @@ TEST_F(CardTablePeers, CardsThatCannotBeReachedStayInTheListUnconnected)
     }
 }
 
+// The operator hears of each card: a second card taking part that is not there at start, and a
+// card connected later (whose connection the marking controller follows).
+TEST_F(CardTablePeers, EachCardsConnectionIsTold)
+{
+    ov::peer::CardPeer gone;
+    ASSERT_TRUE(gone.start());
+    const int closedPort = gone.port();
+    gone.stop();
+    writeFile({{"cardNum", 1}, {"cardCommPort", QJsonArray{m_peers[0]->port(), closedPort}}});
+    table()->initCards();
+    stopPoll();
+    ASSERT_EQ(table()->cardConnect(), (QList<bool>{true, false}));
+    {
+        motiontest::LogCapture log;
+        table()->reportUnconnectedCards();
+        EXPECT_EQ(log.warnings(), QStringList{QStringLiteral("板卡2未连接")});
+    }
+    {
+        // One card in use: the second is nobody's concern.
+        table()->setCardNum(0);
+        motiontest::LogCapture log;
+        table()->reportUnconnectedCards();
+        EXPECT_TRUE(log.warnings().isEmpty()) << log.warnings().join('\n').toStdString();
+        table()->setCardNum(1);
+    }
+    QSignalSpy connected(table(), &UserCardControlManager::cardConnected);
+    motiontest::LogCapture log;
+    table()->setCardCommPort({m_peers[0]->port(), m_peers[1]->port()});
+    table()->connectCard(1);
+    EXPECT_EQ(table()->cardConnect(), (QList<bool>{true, true}));
+    ASSERT_EQ(connected.count(), 1);
+    EXPECT_EQ(connected[0][0].toInt(), 1);
+    EXPECT_TRUE(log.infos().contains(QStringLiteral("板卡2已连接"))) << log.infos().join('\n').toStdString();
+    motiontest::LogCapture quiet;
+    table()->reportUnconnectedCards();
+    EXPECT_TRUE(quiet.warnings().isEmpty());
+}
+
 TEST_F(CardTablePeers, ReconnectReplacesTheChannelAndDisconnectClosesIt)
 {
     connectBoth();
@@ -661,6 +699,26 @@ TEST_F(PollPass, RepliesBecomeStatusPositionAndVelocities)
 }
 
 // A word set while the pass talks to card 1 is not overwritten by the pass's copy of it.
+// The stage's switches reach the status words the Cards dialog's lamps show: home while the
+// motor stands on its home switch, a limit once it reached it.
+TEST_F(PollPass, TheStagesHomeAndLimitSwitchesReachTheStatusWords)
+{
+    CardStage& stage = *m_stages[0];
+    stage.clearMotorInfo(1);
+    stage.setTravel(1, -100, 200);
+    stage.setHome(1, 0);
+    stage.setPosition(1, 0);
+    pass();
+    const auto status = [this] { return table()->cardMotorState()[0][0]; };
+    EXPECT_EQ(status() & 0x1003, 0x1000) << "on the home switch";
+    stage.setPosition(1, -100);
+    pass();
+    EXPECT_EQ(status() & 0x1003, 0x2) << "at the negative limit";
+    stage.setPosition(1, 200);
+    pass();
+    EXPECT_EQ(status() & 0x1003, 0x1) << "at the positive limit";
+}
+
 TEST_F(PollPass, AWordSetDuringThePassForACardItDoesNotReadStays)
 {
     UserCardControlManager* t = table();

@@ -515,6 +515,8 @@ int CardStage::statusOf(const Motor& mo) const
         s |= 1 << 8;
     if (mo.alarm)
         s |= 1 << 10;
+    if (mo.hasHome && std::fabs(mo.pos - mo.home) < 0.5)
+        s |= 1 << 12;
     return s;
 }
 
@@ -621,6 +623,7 @@ void CardStage::setHome(int motor, double pulses)
 {
     std::lock_guard<std::mutex> g(m_mx);
     m_motors[motor].home = pulses;
+    m_motors[motor].hasHome = true;
 }
 
 void CardStage::setFollowingError(int motor, bool on)

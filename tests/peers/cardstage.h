@@ -42,6 +42,7 @@ public:
     void setGalvoLevel(int buffer, int count, bool busy = false);
     void setMotionLevel(int buffer, int count, bool busy = false);
     void setTravel(int motor, double negativePulses, double positivePulses);
+    // The motor's home switch: MSTS bit 12 reads set while the motor stands on it.
     void setHome(int motor, double pulses);
     void setFollowingError(int motor, bool on);
     void setDriveAlarm(int motor, bool on);
@@ -131,6 +132,7 @@ private:
         double neg = -1e9;
         double posLimit = 1e9;
         double home = 0;
+        bool hasHome = false; // a home switch at home (setHome)
         double scale = 1000;
         double speedA = -1;
         int jogSpeed = 0;

@@ -239,7 +239,9 @@ TEST_F(CardDialogsQml, CardConfigurationBindsTheCardTable)
     EXPECT_FALSE(address->property("enabled").toBool());
     EXPECT_FALSE(findObject(d, "port")->property("enabled").toBool());
     EXPECT_EQ(findObject(d, "connectButton")->property("text").toString(), QStringLiteral("断开"));
-    EXPECT_EQ(findObject(d, "connectText")->property("text").toString(), QStringLiteral("连接"));
+    // A connected card reads "connected" (not the button's "connect") beside a green lamp.
+    EXPECT_EQ(findObject(d, "connectText")->property("text").toString(), QStringLiteral("已连接"));
+    EXPECT_EQ(findObject(d, "connectLamp")->property("color").value<QColor>(), QColor("limegreen"));
     // In English the lamp's text is the state, the button the action. (The program never
     // retranslates a loaded window; the size loops a retranslation stirs up elsewhere are not
     // this test's.)

@@ -1,11 +1,19 @@
 // Both interface catalogues hold every text of the sources, each one translated.
+#include "base/kmessagesink.h"
+#include "base/kpromptservice.h"
 #include "common/testsupport.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
@@ -79,6 +87,114 @@ TEST(Catalogues, EveryTextOfTheSourcesIsTranslatedInBothInterfaceCatalogues)
         EXPECT_TRUE(missing.isEmpty()) << "missing: " << missing.join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(unfinished.isEmpty()) << "unfinished: " << unfinished.join(QLatin1Char('\n')).toStdString();
     }
+}
+
+// Every message the program's C++ issues as a plain text, as a printf form with values, or
+// streamed as a text and one value, reaches the System and Alarm tabs in English when English
+// is the interface language.
+TEST(Catalogues, EveryPlainPrintfOrStreamedMessageOfTheSourcesReadsInEnglish)
+{
+    const QString source = ov::test::sourceDir();
+    ASSERT_FALSE(source.isEmpty());
+    static const QRegularExpression issued(QStringLiteral("q(?:Info|Warning|Critical)\\((?:\"([^\"%\\\\]+)\"\\)|\\)\\."
+                                                          "noquote\\(\\) << QStringLiteral\\(\"([^\"%\\\\]+)\"\\);)"));
+    // A printf form, its values filled in as the program would.
+    static const QRegularExpression printfForm(QStringLiteral("q(?:Info|Warning|Critical)\\(\"([^\"\\\\]+)\","));
+    static const QRegularExpression conversion(QStringLiteral("%[dsf]"));
+    // A text and one value: "text" + v reads "text7", "text" << v reads "text 7".
+    static const QRegularExpression streamed(
+        QStringLiteral("q(?:Info|Warning|Critical)\\(\\)\\.noquote\\(\\) << QStringLiteral\\(\"([^\"%\\\\]+)\"\\) "
+                       "(\\+|<<) [^;<\"]+;"));
+    static const QRegularExpression han(QStringLiteral("[\\x{4e00}-\\x{9fa5}]"));
+    QSet<QString> messages;
+    const QStringList skipped{"tests", "bench", "cmake", "scripts", "cardlink", "flyscan", "src"};
+    for (const QFileInfo& dir : QDir(source).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (skipped.contains(dir.fileName()) || dir.fileName().startsWith(QLatin1String("build"))
+            || dir.fileName().startsWith(QLatin1Char('.')))
+            continue;
+        QDirIterator files(dir.filePath(), {QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile f(files.next());
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
+            const QString text = QString::fromUtf8(f.readAll());
+            for (auto it = issued.globalMatch(text); it.hasNext();) {
+                const QRegularExpressionMatch m = it.next();
+                const QString message = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
+                if (message.contains(han))
+                    messages.insert(message);
+            }
+            for (auto it = streamed.globalMatch(text); it.hasNext();) {
+                const QRegularExpressionMatch m = it.next();
+                if (m.captured(1).contains(han))
+                    messages.insert(
+                        m.captured(1)
+                        + (m.captured(2) == QLatin1String("+") ? QStringLiteral("7") : QStringLiteral(" 7")));
+            }
+            for (auto it = printfForm.globalMatch(text); it.hasNext();) {
+                QString message = it.next().captured(1);
+                if (message.contains(han))
+                    messages.insert(message.replace(conversion, QStringLiteral("7")));
+            }
+        }
+    }
+    ASSERT_GT(messages.size(), 400) << "the scan found the program's messages";
+    QTranslator english;
+    ASSERT_TRUE(english.load(QStringLiteral(":/en_US.qm")));
+    QCoreApplication::installTranslator(&english);
+    QStringList chinese;
+    for (const QString& m : messages) {
+        if (KMessageSink::paneText(m).contains(han))
+            chinese << m;
+    }
+    QCoreApplication::removeTranslator(&english);
+    chinese.sort();
+    EXPECT_TRUE(chinese.isEmpty()) << "in Chinese in English:\n" << chinese.join(QLatin1Char('\n')).toStdString();
+}
+
+// What the program shows from C++ reads in the interface language: the file kinds of its file
+// dialogs (their patterns as they are) and the cards' messages of the System and Alarm tabs.
+TEST(Catalogues, FileKindsAndCardMessagesReadInTheInterfaceLanguage)
+{
+    const QString filter = QStringLiteral("All files (*.ovc *.dxf);; files (*.ovc);;DXF files (*.dxf)");
+    const struct {
+        const char* catalogue; // none: the sources' own language
+        const char* filter;
+        const char* cardTwoMissing;
+        const char* cardOneConnected;
+        const char* started;
+    } cases[] = {
+        {nullptr, "所有文件 (*.ovc *.dxf);; 文件 (*.ovc);;DXF文件 (*.dxf)", "板卡2未连接", "板卡1已连接", "失败"},
+        {":/en_US.qm", "All files (*.ovc *.dxf);; files (*.ovc);;DXF files (*.dxf)", "Card 2 is not connected",
+         "Card 1 is connected", "Not connected"},
+        {":/zh_TW.qm", "所有檔案 (*.ovc *.dxf);; 檔案 (*.ovc);;DXF檔案 (*.dxf)", "板卡2未連接", "板卡1已連接", "失敗"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.catalogue ? c.catalogue : "zh_CN");
+        QTranslator t;
+        if (c.catalogue) {
+            ASSERT_TRUE(t.load(QString::fromLatin1(c.catalogue)));
+            QCoreApplication::installTranslator(&t);
+        }
+        EXPECT_EQ(KPromptService::shownFilter(filter), QString::fromUtf8(c.filter));
+        EXPECT_TRUE(KPromptService::shownFilter(QStringLiteral("csv File(*.csv)")).endsWith(QLatin1String("(*.csv)")));
+        EXPECT_EQ(KMessageSink::paneText(QStringLiteral("板卡2未连接")), QString::fromUtf8(c.cardTwoMissing));
+        EXPECT_EQ(KMessageSink::paneText(QStringLiteral("板卡1已连接")), QString::fromUtf8(c.cardOneConnected));
+        EXPECT_EQ(KMessageSink::paneText(QStringLiteral("失败")), QString::fromUtf8(c.started));
+        // The machine buttons' and the windows' own reports.
+        const char* const said[][3] = {
+            {"轴3回零超时...", "Axis 3 homing timed out...", "軸3回零逾時..."},
+            {"当前选择轴:1", "Selected axis:1", "當前選擇軸:1"},
+            {"试刻...", "Test marking...", "試刻..."},
+            {"回零: 板卡2未连接, 不移动", "回零: card 2 is not connected, no move", "回零: 板卡2未連接, 不移動"},
+        };
+        const int column = !c.catalogue ? 0 : QByteArray(c.catalogue).contains("en_US") ? 1 : 2;
+        for (const auto& m : said)
+            EXPECT_EQ(KMessageSink::paneText(QString::fromUtf8(m[0])), QString::fromUtf8(m[column])) << m[0];
+        if (c.catalogue)
+            QCoreApplication::removeTranslator(&t);
+    }
+    // A filter of another form is left as it is.
+    EXPECT_EQ(KPromptService::shownFilter(QStringLiteral("*.txt")), QStringLiteral("*.txt"));
 }
 
 } // namespace

@@ -4,22 +4,29 @@
 // Panes and dialogs are found through the main window's loaders, so each one that lands is
 // covered; the one list below adds the states a dialog shows only after a switch. Every menu
 // is opened once, and the panes are seen on a full-HD screen as well, where nothing of
-// theirs may need scrolling.
+// theirs may need scrolling, and so on the operator's screens in each state the operator meets.
 #include "app/adminlogin.h"
 #include "app/ovshell.h"
 #include "base/kpromptservice.h"
 #include "common/testsupport.h"
+#include "marking/kcutter.h"
+#include "motion/usercardcontrolmanager.h"
 #include "qmltestsupport.h"
 
+#include <QDate>
 #include <QFontMetricsF>
+#include <QLocale>
+#include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 
+#include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -52,6 +59,29 @@ const ExtraState kExtraStates[] = {
     {"leftLoader", "markAction.selectModel = 12", "markAction.selectModel = 0"},
     // The marking window's pause text.
     {"id_markingDialog", "id_text.text = qsTr(\"当前图形加工完成将暂停\")", "id_text.text = qsTr(\"标刻中\")"},
+};
+
+// The operator's screens, and the states of the main window the operator meets on them: who
+// is logged in, and a job under way as the panes see it (its time and count, the red light
+// on, the automatic positioning running, the marking process running). The cards' alarm summary
+// shows in every state: no card answers here.
+const QSize kOperatorScreens[] = {{1600, 900}, {1280, 1024}};
+struct OperatorView {
+    const char* name;
+    QList<bool> users;
+    const char* enter;
+    const char* leave;
+};
+const OperatorView kOperatorViews[] = {
+    {"logged out", {false, false, false}, nullptr, nullptr},
+    {"administrator", {true, false, false}, nullptr, nullptr},
+    {"operator", {false, false, true}, nullptr, nullptr},
+    {"during a job",
+     {false, false, true},
+     "jogMotion.bStartTime = true; galvoCali.bRedLight = true; markLocator.testName = \"停止\";"
+     " markSetting.completeCnt = 123456",
+     "jogMotion.bStartTime = false; galvoCali.bRedLight = false; markLocator.testName = \"自动定位\";"
+     " markSetting.completeCnt = 0"},
 };
 
 constexpr qreal kTolerance = 0.5;
@@ -406,6 +436,18 @@ protected:
         }
     }
 
+    // Rows and flows place their items when the window polishes, before a frame: one frame
+    // drawn after a change shows it placed.
+    static void nextFrame(QQuickWindow* w)
+    {
+        int frames = 0;
+        const QMetaObject::Connection c = QObject::connect(w, &QQuickWindow::frameSwapped, [&] { ++frames; });
+        w->update();
+        ov::test::waitUntil([&] { return frames > 0; }, 5000);
+        QObject::disconnect(c);
+        settle();
+    }
+
     static bool run(QObject* scope, const char* statement)
     {
         QQmlExpression e(qmlContext(scope), scope, QString::fromUtf8(statement));
@@ -616,6 +658,87 @@ TEST_P(WindowLayoutQml, EveryPaneAndDialogFitsItsFrameAtTheSmallestAndTheMaximis
 
     EXPECT_TRUE(check.problems.isEmpty()) << check.problems.size() << " problems:\n"
                                           << check.problems.join(QLatin1Char('\n')).toStdString();
+}
+
+// On the operator's screens the main window's panes show every control at once: inside the
+// window, covering none of the others, none of them scrolled out of sight, whoever is logged
+// in and while a job runs.
+TEST_P(WindowLayoutQml, ThePanesShowEveryControlOnTheOperatorsScreens)
+{
+    QQuickWindow* w = window();
+    LayoutCheck check;
+    // A machine's cards: two, with the platform's X and Y and four Z axes, so the axis
+    // selectors show.
+    UserCardControlManager* cards = UserCardControlManager::ins();
+    const QList<QList<int>> roles = cards->cardAxisConfig();
+    const int cardNum = cards->cardNum();
+    cards->setCardNum(1);
+    cards->setCardAxisConfig({{1, 2, 3, 3}, {0, 0, 3, 3}});
+    cards->updateAxisConfig();
+    for (const QSize& size : kOperatorScreens) {
+        w->showNormal();
+        w->resize(size);
+        ASSERT_TRUE(ov::test::waitUntil([&] { return w->size() == size; }, kStateWaitMs));
+        settle();
+        for (const OperatorView& v : kOperatorViews) {
+            const QString where = QStringLiteral("%1x%2 %3").arg(size.width()).arg(size.height()).arg(v.name);
+            AdminLogin::ins()->setUsers(v.users);
+            if (v.enter) {
+                KCutter::ins()->setRunning(true);
+                EXPECT_TRUE(run(w, v.enter)) << v.enter;
+            }
+            settle();
+            nextFrame(w);
+            checkWindow(check, w, where);
+            check.unscrolled(w->contentItem(), where);
+            if (v.leave) {
+                EXPECT_TRUE(run(w, v.leave)) << v.leave;
+                KCutter::ins()->setRunning(false);
+            }
+        }
+    }
+    AdminLogin::ins()->setUsers({true, false, false});
+    cards->setCardAxisConfig(roles);
+    cards->setCardNum(cardNum);
+    cards->updateAxisConfig();
+    settle();
+    EXPECT_TRUE(check.problems.isEmpty()) << check.problems.size() << " problems:\n"
+                                          << check.problems.join(QLatin1Char('\n')).toStdString();
+}
+
+// What the operator is told in the System and Alarm tabs at start-up (the cards) reads in the
+// interface language, dated as that language writes dates; Qt's own reports (an X server's
+// error) are not among it. In English no line keeps its Chinese.
+TEST_P(WindowLayoutQml, TheTabsSpeakTheInterfaceLanguage)
+{
+    // Card 2 taking part and not there, as start-up tells it once the window is up.
+    UserCardControlManager* cards = UserCardControlManager::ins();
+    const int cardNum = cards->cardNum();
+    cards->setCardNum(1);
+    cards->reportUnconnectedCards();
+    cards->setCardNum(cardNum);
+    qCWarning(QLoggingCategory("qt.qpa.xcb"), "QXcbConnection: XCB error: 3 (BadWindow), sequence: 9");
+    settle();
+
+    static const QRegularExpression han(QStringLiteral("[\\x{4e00}-\\x{9fa5}]"));
+    const char* const locales[] = {"zh_CN", "en_US", "zh_TW"};
+    const QString today =
+        QLocale(QString::fromLatin1(locales[language()])).toString(QDate::currentDate(), QLocale::ShortFormat);
+    QStringList lines, wrong;
+    for (const char* pane : {"systemText", "alarmText"}) {
+        const QString text = named(QString::fromLatin1(pane))->property("text").toString();
+        for (const QString& line :
+             text.split(QRegularExpression(QStringLiteral("[\\n\\x{2029}]")), Qt::SkipEmptyParts)) {
+            const QString where = QString::fromLatin1(pane) + QStringLiteral(": ") + line;
+            lines << where;
+            if ((language() == 1 && line.contains(han)) || !line.startsWith(today)
+                || line.contains(QLatin1String("XCB")))
+                wrong << where;
+        }
+    }
+    EXPECT_GE(lines.size(), 2) << "card 1 and card 2 not told";
+    EXPECT_TRUE(wrong.isEmpty()) << "not in the language, not dated as " << today.toStdString() << ":\n"
+                                 << wrong.join(QLatin1Char('\n')).toStdString();
 }
 
 // Each keypad opens beside its own field, inside the window, and holds all its keys, at the

@@ -8,6 +8,8 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDateTime>
+#include <QLocale>
 #include <QPixmap>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -105,6 +107,24 @@ TEST_F(MainBottomQml, EveryMessageReachesItsTabInEveryLanguage)
         EXPECT_TRUE(text("alarmText").endsWith(QStringLiteral(" >> 平台移动未到位 X 3")))
             << text("alarmText").toStdString();
         QCoreApplication::removeTranslator(&t);
+    }
+}
+
+// Each line's date is written as the interface's language writes dates, whatever the system's
+// locale.
+TEST_F(MainBottomQml, LinesAreDatedInTheInterfaceLanguage)
+{
+    for (const char* locale : {"zh_CN", "en_US", "zh_TW"}) {
+        SCOPED_TRACE(locale);
+        m_engine.setUiLanguage(QString::fromLatin1(locale));
+        const QLocale l(QString::fromLatin1(locale));
+        const QString before = l.toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+        emit KDrawingView::ins()->notifyMessage(QStringLiteral("振镜就绪"));
+        const QString after = l.toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+        const QString shown = text("systemText");
+        EXPECT_TRUE(shown.endsWith(before + QStringLiteral(" >> 振镜就绪"))
+                    || shown.endsWith(after + QStringLiteral(" >> 振镜就绪")))
+            << shown.right(40).toStdString() << " is not dated like " << after.toStdString();
     }
 }
 

@@ -429,17 +429,16 @@
         <translation>Galvo calibration</translation>
     </message>
     <message>
-        <source>Auto校正</source>
-        <translation>Auto calibration</translation>
-    </message>
-    <message>
         <source>发送</source>
         <translation>Send</translation>
     </message>
     <message>
-        <source>连接</source>
-        <comment>card state</comment>
+        <source>已连接</source>
         <translation>Connected</translation>
+    </message>
+    <message>
+        <source>自动校正</source>
+        <translation>Auto calibration</translation>
     </message>
 </context>
 <context>
@@ -1367,6 +1366,37 @@
     <message>
         <source>取消</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>FileFilters</name>
+    <message>
+        <source>所有文件</source>
+        <translation>All files</translation>
+    </message>
+    <message>
+        <source>文件</source>
+        <translation>files</translation>
+    </message>
+    <message>
+        <source>OVCut文件</source>
+        <translation>OVCut files</translation>
+    </message>
+    <message>
+        <source>DXF文件</source>
+        <translation>DXF files</translation>
+    </message>
+    <message>
+        <source>OVCut曲线点文件</source>
+        <translation>OVCut CursePoints</translation>
+    </message>
+    <message>
+        <source>OVCut工艺库文件</source>
+        <translation>OVCut Store</translation>
+    </message>
+    <message>
+        <source>csv文件</source>
+        <translation>csv File</translation>
     </message>
 </context>
 <context>
@@ -4005,10 +4035,6 @@
         <translation>Galvo calibration...</translation>
     </message>
     <message>
-        <source>Auto振镜校正</source>
-        <translation>Auto galvo calibration</translation>
-    </message>
-    <message>
         <source> 设备设置 </source>
         <translation> Device </translation>
     </message>
@@ -4365,8 +4391,12 @@
         <translation>Log</translation>
     </message>
     <message>
+        <source>自动振镜校正</source>
+        <translation>Auto galvo calibration</translation>
+    </message>
+    <message>
         <source>窗口颜色</source>
-        <translation>Window colour</translation>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -5340,8 +5370,1692 @@
         <translation>The access code of the parameter editor is not set</translation>
     </message>
     <message>
+        <source>成功</source>
+        <translation>Connected</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>Not connected</translation>
+    </message>
+    <message>
+        <source>板卡%1已连接</source>
+        <translation>Card %1 is connected</translation>
+    </message>
+    <message>
+        <source>板卡%1未连接</source>
+        <translation>Card %1 is not connected</translation>
+    </message>
+    <message>
+        <source>负极限检测结束</source>
+        <translation>Negative limit search finished</translation>
+    </message>
+    <message>
+        <source>开始回零</source>
+        <translation>Homing started</translation>
+    </message>
+    <message>
+        <source>停止回零</source>
+        <translation>Homing stopped</translation>
+    </message>
+    <message>
+        <source>全部轴回零完成!</source>
+        <translation>All axes homed!</translation>
+    </message>
+    <message>
+        <source>正在回零, 不再启动</source>
+        <translation>Homing under way, not started again</translation>
+    </message>
+    <message>
+        <source>当前已在机械零位状态</source>
+        <translation>Already at the machine zero</translation>
+    </message>
+    <message>
+        <source>启用双驱</source>
+        <translation>Dual drive enabled</translation>
+    </message>
+    <message>
+        <source>移动到所选图形中心</source>
+        <translation>Moving to the centre of the selected shapes</translation>
+    </message>
+    <message>
+        <source>移动所选图形到平台位置</source>
+        <translation>Moving the selected shapes to the platform position</translation>
+    </message>
+    <message>
+        <source>设置零点</source>
+        <translation>Setting the zero point</translation>
+    </message>
+    <message>
+        <source>当前平台是 1</source>
+        <translation>The current platform is 1</translation>
+    </message>
+    <message>
+        <source>当前平台是2</source>
+        <translation>The current platform is 2</translation>
+    </message>
+    <message>
+        <source>轴号选择错误!</source>
+        <translation>Wrong axis number!</translation>
+    </message>
+    <message>
+        <source>试刻...</source>
+        <translation>Test marking...</translation>
+    </message>
+    <message>
+        <source>停止...</source>
+        <translation>Stopping...</translation>
+    </message>
+    <message>
+        <source>准备重连相机</source>
+        <translation>Reconnecting the camera</translation>
+    </message>
+    <message>
+        <source>重连成功!</source>
+        <translation>Reconnected!</translation>
+    </message>
+    <message>
+        <source>重连失败!</source>
+        <translation>Reconnecting failed!</translation>
+    </message>
+    <message>
+        <source>参数验证通过</source>
+        <translation>Parameters checked</translation>
+    </message>
+    <message>
+        <source>密码错误</source>
+        <translation>Wrong password</translation>
+    </message>
+    <message>
+        <source>阵列加工参数保存完成</source>
+        <translation>Array processing parameters saved</translation>
+    </message>
+    <message>
+        <source>需重启生效</source>
+        <translation>Takes effect after a restart</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>Saving failed</translation>
+    </message>
+    <message>
+        <source>卡%1的通讯地址无效, 不连接: %2:%3</source>
+        <translation>Card %1&apos;s address is invalid, not connecting: %2:%3</translation>
+    </message>
+    <message>
+        <source>%1: 板卡%2未连接, 不移动</source>
+        <translation>%1: card %2 is not connected, no move</translation>
+    </message>
+    <message>
+        <source>%1: 目标位置超出范围: %2</source>
+        <translation>%1: target position out of range: %2</translation>
+    </message>
+    <message>
+        <source>板卡%1未执行: %2</source>
+        <translation>Card %1 did not execute: %2</translation>
+    </message>
+    <message>
+        <source>removeZ: 未配置Z轴(序号%1), 不发送</source>
+        <translation>removeZ: no Z axis configured (entry %1), nothing sent</translation>
+    </message>
+    <message>
+        <source>removeZ: 板卡%1未连接</source>
+        <translation>removeZ: card %1 is not connected</translation>
+    </message>
+    <message>
+        <source>轴%1回零超时...</source>
+        <translation>Axis %1 homing timed out...</translation>
+    </message>
+    <message>
+        <source>轴号有误!: %1</source>
+        <translation>Wrong axis number!: %1</translation>
+    </message>
+    <message>
+        <source>轴%1目标超出范围: %2</source>
+        <translation>Axis %1 target out of range: %2</translation>
+    </message>
+    <message>
+        <source>X轴有误!: %1</source>
+        <translation>Wrong X axis!: %1</translation>
+    </message>
+    <message>
+        <source>Y轴有误!: %1</source>
+        <translation>Wrong Y axis!: %1</translation>
+    </message>
+    <message>
+        <source>XY目标超出范围: %1, %2</source>
+        <translation>XY target out of range: %1, %2</translation>
+    </message>
+    <message>
+        <source>X轴动命令:%1</source>
+        <translation>X axis move command:%1</translation>
+    </message>
+    <message>
+        <source>Y轴动命令:%1</source>
+        <translation>Y axis move command:%1</translation>
+    </message>
+    <message>
+        <source>平台%1无零点, 不设置零点</source>
+        <translation>Platform %1 has no zero point, the zero point is not set</translation>
+    </message>
+    <message>
+        <source>得到的状态: %1</source>
+        <translation>State read: %1</translation>
+    </message>
+    <message>
+        <source>设置的输出信号: %1</source>
+        <translation>Output signal set: %1</translation>
+    </message>
+    <message>
+        <source>当前选择轴:%1</source>
+        <translation>Selected axis:%1</translation>
+    </message>
+    <message>
+        <source>图像大小: %1 %2</source>
+        <translation>Image size: %1 %2</translation>
+    </message>
+    <message>
+        <source> 显示错误或日志记录</source>
+        <translation> Show the error or log it</translation>
+    </message>
+    <message>
+        <source>1  非填充图形等待缓冲区执行结束</source>
+        <translation>1  Non-hatch shape: waiting for the buffer to finish</translation>
+    </message>
+    <message>
+        <source>2个mark点，可确定平移旋转</source>
+        <translation>2 mark points: offset and rotation can be found</translation>
+    </message>
+    <message>
+        <source>3.Trace读码_vb_bc_qc:无效的JSON响应数据</source>
+        <translation>3.Trace code read _vb_bc_qc: invalid JSON reply</translation>
+    </message>
+    <message>
+        <source>3.Trace读码_vb_bc_qc回复为空</source>
+        <translation>3.Trace code read _vb_bc_qc: empty reply</translation>
+    </message>
+    <message>
+        <source>4个mark点，可确定平移旋转（四个顶点）</source>
+        <translation>4 mark points: offset and rotation can be found (four corners)</translation>
+    </message>
+    <message>
+        <source>5、Trace卡站接口:无效的JSON响应数据</source>
+        <translation>5. Trace station check: invalid JSON reply</translation>
+    </message>
+    <message>
+        <source>5、Trace卡站接口:无效的after响应数据</source>
+        <translation>5. Trace station check: invalid &quot;after&quot; reply</translation>
+    </message>
+    <message>
+        <source>5、卡站接口回复为空</source>
+        <translation>5. Station check: empty reply</translation>
+    </message>
+    <message>
+        <source>8个mark点，可确定平移旋转（一条边2个mark点）</source>
+        <translation>8 mark points: offset and rotation can be found (2 mark points a side)</translation>
+    </message>
+    <message>
+        <source>MR_TraceCheck 数据格式不是1个不正确</source>
+        <translation>MR_TraceCheck: the data is not one record, not valid</translation>
+    </message>
+    <message>
+        <source>Mark点未全部识别, 不应用结果</source>
+        <translation>Not every mark point was recognised: the result is not applied</translation>
+    </message>
+    <message>
+        <source>PLC 连接异常!</source>
+        <translation>PLC connection error!</translation>
+    </message>
+    <message>
+        <source>PLCTcpSocket 服务器有反应</source>
+        <translation>PLCTcpSocket: the server answers</translation>
+    </message>
+    <message>
+        <source>PLC请求停止, 停止加工</source>
+        <translation>The PLC asked to stop: processing stops</translation>
+    </message>
+    <message>
+        <source>QCW150 连接成功 </source>
+        <translation>QCW150 connected </translation>
+    </message>
+    <message>
+        <source>Trace数据保存成功</source>
+        <translation>Trace data saved</translation>
+    </message>
+    <message>
+        <source>Z1开始抬升</source>
+        <translation>Z1 lifting</translation>
+    </message>
+    <message>
+        <source>Z3开始抬升</source>
+        <translation>Z3 lifting</translation>
+    </message>
+    <message>
+        <source>Z轴回起始点</source>
+        <translation>Z axis back to the start point</translation>
+    </message>
+    <message>
+        <source>Z轴开始等待缓冲区是否结束</source>
+        <translation>Z axis: waiting for the buffer to finish</translation>
+    </message>
+    <message>
+        <source>Z轴未到清晰位置, 停止抓靶</source>
+        <translation>The Z axis is not at the focus position: mark capture stops</translation>
+    </message>
+    <message>
+        <source>Z轴跟随线程运行中</source>
+        <translation>Z axis following thread running</translation>
+    </message>
+    <message>
+        <source>[ERROR]GMBUF FULL: 缓冲区长时间未下降</source>
+        <translation>[ERROR]GMBUF FULL: the buffer has not gone down for long</translation>
+    </message>
+    <message>
+        <source>mark偏移识别失败</source>
+        <translation>Mark offset recognition failed</translation>
+    </message>
+    <message>
+        <source>mark点不存在!</source>
+        <translation>No mark point!</translation>
+    </message>
+    <message>
+        <source>mark点数量过少，无法识别</source>
+        <translation>Too few mark points to recognise</translation>
+    </message>
+    <message>
+        <source>seekTargetPlat1 f返回 false</source>
+        <translation>seekTargetPlat1 returned false</translation>
+    </message>
+    <message>
+        <source>sendGmCnc 缓冲区未执行完</source>
+        <translation>sendGmCnc: the buffer has not finished</translation>
+    </message>
+    <message>
+        <source>setDstPolygonInfo 中平台无效</source>
+        <translation>setDstPolygonInfo: invalid platform</translation>
+    </message>
+    <message>
+        <source>setQTransform 中平台无效</source>
+        <translation>setQTransform: invalid platform</translation>
+    </message>
+    <message>
+        <source>users.init 不完整，改为输入初始密码</source>
+        <translation>users.init is incomplete: the initial passwords are asked instead</translation>
+    </message>
+    <message>
+        <source>workOffset.ini 保存失败</source>
+        <translation>Saving workOffset.ini failed</translation>
+    </message>
+    <message>
+        <source>一个mark点，仅计算平移值</source>
+        <translation>One mark point: only the offset is found</translation>
+    </message>
+    <message>
+        <source>不上传</source>
+        <translation>Not uploaded</translation>
+    </message>
+    <message>
+        <source>不出光计算当前列表</source>
+        <translation>Current list computed without laser</translation>
+    </message>
+    <message>
+        <source>不回零....</source>
+        <translation>No homing....</translation>
+    </message>
+    <message>
+        <source>不能全为空格</source>
+        <translation>Must not be all blanks</translation>
+    </message>
+    <message>
+        <source>专门检测线程启动</source>
+        <translation>Watch thread started</translation>
+    </message>
+    <message>
+        <source>两个缓冲区同时执行end</source>
+        <translation>Both buffers ran end together</translation>
+    </message>
+    <message>
+        <source>主动停止加工线程...判断结束</source>
+        <translation>Processing thread stopped on request... check done</translation>
+    </message>
+    <message>
+        <source>主动停止加工线程111</source>
+        <translation>Processing thread stopped on request 111</translation>
+    </message>
+    <message>
+        <source>九点测试...</source>
+        <translation>Nine-point test...</translation>
+    </message>
+    <message>
+        <source>仍不启用PLC</source>
+        <translation>PLC still not in use</translation>
+    </message>
+    <message>
+        <source>仿射变换估计失败</source>
+        <translation>Estimating the affine transform failed</translation>
+    </message>
+    <message>
+        <source>保存失败!</source>
+        <translation>Saving failed!</translation>
+    </message>
+    <message>
+        <source>保存成功!</source>
+        <translation>Saved!</translation>
+    </message>
+    <message>
+        <source>保存的mark点模板信息:</source>
+        <translation>Saved mark point template:</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>停止信号 结束</source>
+        <translation>Stop signal: ended</translation>
+    </message>
+    <message>
+        <source>停止飞行线程，停止规划...</source>
+        <translation>Stopping the flying thread and the planning...</translation>
+    </message>
+    <message>
+        <source>像素比计算失败: 移动距离为0</source>
+        <translation>Computing the pixel ratio failed: the move distance is 0</translation>
+    </message>
+    <message>
+        <source>关闭4个缓冲区</source>
+        <translation>Closing the 4 buffers</translation>
+    </message>
+    <message>
+        <source>关闭缓冲区1</source>
+        <translation>Closing buffer 1</translation>
+    </message>
+    <message>
+        <source>关闭缓冲区2</source>
+        <translation>Closing buffer 2</translation>
+    </message>
+    <message>
+        <source>其他流程</source>
+        <translation>Other sequence</translation>
+    </message>
+    <message>
+        <source>准备清洁流程</source>
+        <translation>Preparing the cleaning sequence</translation>
+    </message>
+    <message>
+        <source>分析是否加工 平台 有误</source>
+        <translation>Deciding whether to process: wrong platform</translation>
+    </message>
+    <message>
+        <source>创建ini数据</source>
+        <translation>Creating the ini data</translation>
+    </message>
+    <message>
+        <source>初始化ImagingCamera驱动库失败！</source>
+        <translation>Initialising the ImagingCamera driver library failed!</translation>
+    </message>
+    <message>
+        <source>加工</source>
+        <translation>Processing</translation>
+    </message>
+    <message>
+        <source>加工进行中, 不能再次启动</source>
+        <translation>Processing under way: cannot start again</translation>
+    </message>
+    <message>
+        <source>加载MVCameraControl.dll失败</source>
+        <translation>Loading MVCameraControl.dll failed</translation>
+    </message>
+    <message>
+        <source>动态Z轴测试启动加工</source>
+        <translation>Dynamic Z axis test: processing started</translation>
+    </message>
+    <message>
+        <source>半沉孔情况</source>
+        <translation>Half counterbore</translation>
+    </message>
+    <message>
+        <source>卡1上传数据为空</source>
+        <translation>Card 1 uploaded no data</translation>
+    </message>
+    <message>
+        <source>取走料片，等待重新抓靶</source>
+        <translation>Sheet taken away: waiting for a new mark capture</translation>
+    </message>
+    <message>
+        <source>向csv添加数据</source>
+        <translation>Adding data to the csv</translation>
+    </message>
+    <message>
+        <source>启动二维飞行失败！</source>
+        <translation>Starting the 2D flying failed!</translation>
+    </message>
+    <message>
+        <source>启动回零</source>
+        <translation>Homing started</translation>
+    </message>
+    <message>
+        <source>启动振镜校正</source>
+        <translation>Galvo calibration started</translation>
+    </message>
+    <message>
+        <source>启动线程成功</source>
+        <translation>Thread started</translation>
+    </message>
+    <message>
+        <source>启动飞行加工</source>
+        <translation>Flying processing started</translation>
+    </message>
+    <message>
+        <source>四个工位抓靶完成!</source>
+        <translation>Mark capture of the four stations done!</translation>
+    </message>
+    <message>
+        <source>四边交点计算失败</source>
+        <translation>Computing the corners from the four sides failed</translation>
+    </message>
+    <message>
+        <source>回型填充加工</source>
+        <translation>Ring hatch processing</translation>
+    </message>
+    <message>
+        <source>回型填充加工 模式一</source>
+        <translation>Ring hatch processing, mode one</translation>
+    </message>
+    <message>
+        <source>图标主题 breeze 不可用</source>
+        <translation>The icon theme breeze is not available</translation>
+    </message>
+    <message>
+        <source>图片没有可加工的像素</source>
+        <translation>The picture has no pixel to process</translation>
+    </message>
+    <message>
+        <source>填充加工</source>
+        <translation>Hatch processing</translation>
+    </message>
+    <message>
+        <source>外部视觉标定结束</source>
+        <translation>External vision calibration finished</translation>
+    </message>
+    <message>
+        <source>外部视觉连接异常,重新连接...</source>
+        <translation>External vision connection error, reconnecting...</translation>
+    </message>
+    <message>
+        <source>外部视觉通讯失败</source>
+        <translation>External vision communication failed</translation>
+    </message>
+    <message>
+        <source>字体加载失败</source>
+        <translation>Loading the font failed</translation>
+    </message>
+    <message>
+        <source>完成</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>定位点共线，无法计算变换</source>
+        <translation>The locating points are collinear: no transform can be found</translation>
+    </message>
+    <message>
+        <source>已到下料位</source>
+        <translation>At the unloading position</translation>
+    </message>
+    <message>
+        <source>已到清洁位位</source>
+        <translation>At the cleaning position</translation>
+    </message>
+    <message>
+        <source>已到清洁起点位</source>
+        <translation>At the cleaning start position</translation>
+    </message>
+    <message>
+        <source>已到达下料位</source>
+        <translation>Unloading position reached</translation>
+    </message>
+    <message>
+        <source>平台XY移动失败</source>
+        <translation>Platform XY move failed</translation>
+    </message>
+    <message>
+        <source>平台二终止抓靶</source>
+        <translation>Platform two: mark capture ended</translation>
+    </message>
+    <message>
+        <source>开启下料流程</source>
+        <translation>Unloading sequence started</translation>
+    </message>
+    <message>
+        <source>开始启动加工Z轴</source>
+        <translation>Starting the processing Z axes</translation>
+    </message>
+    <message>
+        <source>开始平台二抓靶</source>
+        <translation>Platform two: mark capture started</translation>
+    </message>
+    <message>
+        <source>开始执行mark自动测试</source>
+        <translation>Automatic mark test started</translation>
+    </message>
+    <message>
+        <source>开始抽废料流程</source>
+        <translation>Waste extraction sequence started</translation>
+    </message>
+    <message>
+        <source>开始试刻...</source>
+        <translation>Test marking started...</translation>
+    </message>
+    <message>
+        <source>异常停止,重新启用PLC</source>
+        <translation>Stopped on an error, the PLC is used again</translation>
+    </message>
+    <message>
+        <source>当前模式: 大圆模式</source>
+        <translation>Current mode: large circles</translation>
+    </message>
+    <message>
+        <source>当前模式: 小圆模式</source>
+        <translation>Current mode: small circles</translation>
+    </message>
+    <message>
+        <source>当前环类填充模式</source>
+        <translation>Current mode: ring hatch</translation>
+    </message>
+    <message>
+        <source>急停中</source>
+        <translation>Emergency stop</translation>
+    </message>
+    <message>
+        <source>打开code.csv失败</source>
+        <translation>Opening code.csv failed</translation>
+    </message>
+    <message>
+        <source>打开振镜缓冲区</source>
+        <translation>Opening the galvo buffer</translation>
+    </message>
+    <message>
+        <source>打开缓冲区1</source>
+        <translation>Opening buffer 1</translation>
+    </message>
+    <message>
+        <source>执行写入参数:</source>
+        <translation>Writing the parameters:</translation>
+    </message>
+    <message>
+        <source>执行四个缓冲区</source>
+        <translation>Running the four buffers</translation>
+    </message>
+    <message>
+        <source>执行振镜回中心点</source>
+        <translation>Galvo back to the centre</translation>
+    </message>
+    <message>
+        <source>执行校正结束</source>
+        <translation>Calibration finished</translation>
+    </message>
+    <message>
+        <source>抓靶</source>
+        <translation>Mark capture</translation>
+    </message>
+    <message>
+        <source>抓靶成功</source>
+        <translation>Mark capture succeeded</translation>
+    </message>
+    <message>
+        <source>抽废料动作结束</source>
+        <translation>Waste extraction finished</translation>
+    </message>
+    <message>
+        <source>振镜坐标系方向测试</source>
+        <translation>Galvo axis direction test</translation>
+    </message>
+    <message>
+        <source>振镜方向测试结束</source>
+        <translation>Galvo direction test finished</translation>
+    </message>
+    <message>
+        <source>振镜校正移动失败,板卡未连接</source>
+        <translation>Galvo calibration move failed: the card is not connected</translation>
+    </message>
+    <message>
+        <source>振镜画圆2222</source>
+        <translation>Galvo circle 2222</translation>
+    </message>
+    <message>
+        <source>接收平台二抓靶动作</source>
+        <translation>Platform two mark capture received</translation>
+    </message>
+    <message>
+        <source>接收数据超时</source>
+        <translation>Receiving data timed out</translation>
+    </message>
+    <message>
+        <source>数据应用完成</source>
+        <translation>Data applied</translation>
+    </message>
+    <message>
+        <source>数据规划失败,请检查参数</source>
+        <translation>Planning the data failed, check the parameters</translation>
+    </message>
+    <message>
+        <source>方向测试失败,板卡未连接。</source>
+        <translation>Direction test failed: the card is not connected.</translation>
+    </message>
+    <message>
+        <source>方向测试失败,退出等待。</source>
+        <translation>Direction test failed: waiting given up.</translation>
+    </message>
+    <message>
+        <source>无mark点,无法计算</source>
+        <translation>No mark point: nothing can be computed</translation>
+    </message>
+    <message>
+        <source>无效数据</source>
+        <translation>Invalid data</translation>
+    </message>
+    <message>
+        <source>普通图形</source>
+        <translation>Plain shape</translation>
+    </message>
+    <message>
+        <source>普通填充逻辑</source>
+        <translation>Plain hatch</translation>
+    </message>
+    <message>
+        <source>暂停</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>更新UI或处理状态</source>
+        <translation>Updating the interface or the state</translation>
+    </message>
+    <message>
+        <source>有飞行线程未停止，无法加工</source>
+        <translation>A flying thread has not stopped: no processing</translation>
+    </message>
+    <message>
+        <source>服务器有反应</source>
+        <translation>The server answers</translation>
+    </message>
+    <message>
+        <source>未框选图形</source>
+        <translation>No shape selected</translation>
+    </message>
+    <message>
+        <source>未设置初始密码，用户表未创建</source>
+        <translation>No initial passwords: the user table was not created</translation>
+    </message>
+    <message>
+        <source>未读取成功</source>
+        <translation>Not read</translation>
+    </message>
+    <message>
+        <source>条码数量超过4,异常结束</source>
+        <translation>More than 4 barcodes: ended on an error</translation>
+    </message>
+    <message>
+        <source>板卡一 缓冲区1空</source>
+        <translation>Card one: buffer 1 empty</translation>
+    </message>
+    <message>
+        <source>检测到位，结束</source>
+        <translation>In position: done</translation>
+    </message>
+    <message>
+        <source>模式一 大幅面</source>
+        <translation>Mode one, large format</translation>
+    </message>
+    <message>
+        <source>模式二 大幅面</source>
+        <translation>Mode two, large format</translation>
+    </message>
+    <message>
+        <source>模式二 振镜加工</source>
+        <translation>Mode two, galvo processing</translation>
+    </message>
+    <message>
+        <source>模拟</source>
+        <translation>Dry run</translation>
+    </message>
+    <message>
+        <source>模拟4头切割完成</source>
+        <translation>Dry run of the 4 heads done</translation>
+    </message>
+    <message>
+        <source>模拟飞行....加工</source>
+        <translation>Dry run of the flying processing....</translation>
+    </message>
+    <message>
+        <source>正在执行振镜校正</source>
+        <translation>Galvo calibration under way</translation>
+    </message>
+    <message>
+        <source>正在进行数据规划...</source>
+        <translation>Planning the data...</translation>
+    </message>
+    <message>
+        <source>正常三层沉孔</source>
+        <translation>Normal three-level counterbore</translation>
+    </message>
+    <message>
+        <source>没数据退出</source>
+        <translation>No data: leaving</translation>
+    </message>
+    <message>
+        <source>没有图形，无法模拟</source>
+        <translation>No shape: nothing to dry run</translation>
+    </message>
+    <message>
+        <source>没有找到相机！</source>
+        <translation>No camera found!</translation>
+    </message>
+    <message>
+        <source>没有抓取mark点的流程</source>
+        <translation>No mark capture sequence</translation>
+    </message>
+    <message>
+        <source>没有校正参数, 不加工</source>
+        <translation>No calibration parameters: no processing</translation>
+    </message>
+    <message>
+        <source>没有相机，无法抓靶</source>
+        <translation>No camera: no mark capture</translation>
+    </message>
+    <message>
+        <source>没有选择数据</source>
+        <translation>No data selected</translation>
+    </message>
+    <message>
+        <source>没有飞行驱动，不能规划</source>
+        <translation>No flying driver: no planning</translation>
+    </message>
+    <message>
+        <source>测试...</source>
+        <translation>Testing...</translation>
+    </message>
+    <message>
+        <source>测试数据***************</source>
+        <translation>Test data***************</translation>
+    </message>
+    <message>
+        <source>测试移到到位时停止加工线程</source>
+        <translation>Test: processing thread stopped on reaching the position</translation>
+    </message>
+    <message>
+        <source>测试线数至少为2</source>
+        <translation>At least 2 test lines</translation>
+    </message>
+    <message>
+        <source>测量尺寸为0，比例未修改</source>
+        <translation>The measured size is 0: the scale is unchanged</translation>
+    </message>
+    <message>
+        <source>清洁流程结束</source>
+        <translation>Cleaning sequence finished</translation>
+    </message>
+    <message>
+        <source>清除驱动器报警</source>
+        <translation>Clearing the drive alarm</translation>
+    </message>
+    <message>
+        <source>激光头位置未知，无法停靠</source>
+        <translation>Laser head position unknown: cannot dock</translation>
+    </message>
+    <message>
+        <source>激光测试超过最长出光时间, 关闭激光</source>
+        <translation>Laser test beyond the longest emission time: laser off</translation>
+    </message>
+    <message>
+        <source>激光类型 光纤</source>
+        <translation>Laser kind: fibre</translation>
+    </message>
+    <message>
+        <source>激活虚拟轴</source>
+        <translation>Virtual axis activated</translation>
+    </message>
+    <message>
+        <source>独立填充逻辑</source>
+        <translation>Independent hatch</translation>
+    </message>
+    <message>
+        <source>用户取消选择振镜文件夹</source>
+        <translation>The user did not choose a galvo folder</translation>
+    </message>
+    <message>
+        <source>用户表创建失败</source>
+        <translation>Creating the user table failed</translation>
+    </message>
+    <message>
+        <source>相机移动到图形中心</source>
+        <translation>Camera moving to the shape&apos;s centre</translation>
+    </message>
+    <message>
+        <source>相机移动到该图形中心</source>
+        <translation>Camera moving to this shape&apos;s centre</translation>
+    </message>
+    <message>
+        <source>矩形...</source>
+        <translation>Rectangle...</translation>
+    </message>
+    <message>
+        <source>确定平台和Z轴到达预定位置</source>
+        <translation>Platform and Z axes at their set positions</translation>
+    </message>
+    <message>
+        <source>移到平台二砸C角1</source>
+        <translation>Moving to platform two corner C1</translation>
+    </message>
+    <message>
+        <source>移动到最后一个Mark点</source>
+        <translation>Moving to the last mark point</translation>
+    </message>
+    <message>
+        <source>移动到第一个Mark点</source>
+        <translation>Moving to the first mark point</translation>
+    </message>
+    <message>
+        <source>空切中...</source>
+        <translation>Dry cutting...</translation>
+    </message>
+    <message>
+        <source>第一张卡未连接，不能移动XYZ</source>
+        <translation>Card 1 is not connected: XYZ cannot move</translation>
+    </message>
+    <message>
+        <source>等待XY轴到位超时</source>
+        <translation>Waiting for the XY axes timed out</translation>
+    </message>
+    <message>
+        <source>等待Z运动到位</source>
+        <translation>Waiting for the Z move</translation>
+    </message>
+    <message>
+        <source>等待线程释放视觉识别失败</source>
+        <translation>Waiting for the thread: vision recognition failed</translation>
+    </message>
+    <message>
+        <source>等待超时: Z</source>
+        <translation>Wait timed out: Z</translation>
+    </message>
+    <message>
+        <source>等待超时: Z轴移动</source>
+        <translation>Wait timed out: Z axis move</translation>
+    </message>
+    <message>
+        <source>等待超时: 试刻缓冲区</source>
+        <translation>Wait timed out: test mark buffer</translation>
+    </message>
+    <message>
+        <source>红光</source>
+        <translation>Red light</translation>
+    </message>
+    <message>
+        <source>绘制飞行填充</source>
+        <translation>Drawing the flying hatch</translation>
+    </message>
+    <message>
+        <source>继续</source>
+        <translation>Resume</translation>
+    </message>
+    <message>
+        <source>缓冲区已执行完</source>
+        <translation>Buffer finished</translation>
+    </message>
+    <message>
+        <source>缓冲区未执行完</source>
+        <translation>Buffer not finished</translation>
+    </message>
+    <message>
+        <source>自动mark点偏位识别结束</source>
+        <translation>Automatic mark offset recognition finished</translation>
+    </message>
+    <message>
+        <source>自动寻焦测试</source>
+        <translation>Auto focus test</translation>
+    </message>
+    <message>
+        <source>自动寻焦结束</source>
+        <translation>Auto focus finished</translation>
+    </message>
+    <message>
+        <source>补偿失败</source>
+        <translation>Compensation failed</translation>
+    </message>
+    <message>
+        <source>规划失败，不填充</source>
+        <translation>Planning failed: no hatch</translation>
+    </message>
+    <message>
+        <source>规划或飞行进行中，不能获取数据</source>
+        <translation>Planning or flying under way: no data can be taken</translation>
+    </message>
+    <message>
+        <source>规划或飞行进行中，不能规划</source>
+        <translation>Planning or flying under way: no planning</translation>
+    </message>
+    <message>
+        <source>解析失败</source>
+        <translation>Parsing failed</translation>
+    </message>
+    <message>
+        <source>解析数据格式错误</source>
+        <translation>Wrong data format</translation>
+    </message>
+    <message>
+        <source>设置功率或频率失败 </source>
+        <translation>Setting the power or frequency failed </translation>
+    </message>
+    <message>
+        <source>设置当前为默认参数</source>
+        <translation>Current parameters set as the defaults</translation>
+    </message>
+    <message>
+        <source>设置脉宽</source>
+        <translation>Setting the pulse width</translation>
+    </message>
+    <message>
+        <source>识别失败</source>
+        <translation>Recognition failed</translation>
+    </message>
+    <message>
+        <source>识别结束</source>
+        <translation>Recognition finished</translation>
+    </message>
+    <message>
+        <source>试刻超时</source>
+        <translation>Test marking timed out</translation>
+    </message>
+    <message>
+        <source>该mark点识别失败</source>
+        <translation>Recognising this mark point failed</translation>
+    </message>
+    <message>
+        <source>请求读码</source>
+        <translation>Code read requested</translation>
+    </message>
+    <message>
+        <source>读码NG</source>
+        <translation>Code read NG</translation>
+    </message>
+    <message>
+        <source>读码内容保存失败!</source>
+        <translation>Saving the code read failed!</translation>
+    </message>
+    <message>
+        <source>读码器连接异常,重新连接...</source>
+        <translation>Code reader connection error, reconnecting...</translation>
+    </message>
+    <message>
+        <source>读码失败!</source>
+        <translation>Code read failed!</translation>
+    </message>
+    <message>
+        <source>跑道</source>
+        <translation>Runway</translation>
+    </message>
+    <message>
+        <source>路径画圆模式加工中....</source>
+        <translation>Processing in path circle mode....</translation>
+    </message>
+    <message>
+        <source>跳过校验 ok</source>
+        <translation>Check skipped, ok</translation>
+    </message>
+    <message>
+        <source>还未加工，正在执行...</source>
+        <translation>Not processed yet, running...</translation>
+    </message>
+    <message>
+        <source>退出 stop  break</source>
+        <translation>Leaving: stop  break</translation>
+    </message>
+    <message>
+        <source>重新摆片，等待重新抓靶</source>
+        <translation>Sheet placed again: waiting for a new mark capture</translation>
+    </message>
+    <message>
+        <source>重置校正文件完成</source>
+        <translation>Calibration file reset</translation>
+    </message>
+    <message>
+        <source>钻孔中止</source>
+        <translation>Drilling aborted</translation>
+    </message>
+    <message>
+        <source>钻孔失败,停止加工</source>
+        <translation>Drilling failed: processing stops</translation>
+    </message>
+    <message>
+        <source>错误条码编码</source>
+        <translation>Wrong barcode encoding</translation>
+    </message>
+    <message>
+        <source>阵列参数有误</source>
+        <translation>Wrong array parameters</translation>
+    </message>
+    <message>
+        <source>飞行停止!!!!</source>
+        <translation>Flying stopped!!!!</translation>
+    </message>
+    <message>
+        <source>飞行切割启动失败</source>
+        <translation>Starting the flying cut failed</translation>
+    </message>
+    <message>
+        <source>飞行启动-- ---- ----- -------- --</source>
+        <translation>Flying started-- ---- ----- -------- --</translation>
+    </message>
+    <message>
+        <source>飞行线程未结束,等待其结束后再释放</source>
+        <translation>The flying thread has not ended: released once it ends</translation>
+    </message>
+    <message>
+        <source>飞行线程未能停止,驱动保留至程序结束</source>
+        <translation>The flying thread could not be stopped: the driver is kept to the end of the program</translation>
+    </message>
+    <message>
+        <source>%1 保存失败: %2</source>
+        <translation>Saving %1 failed: %2</translation>
+    </message>
+    <message>
+        <source>%1 无法打开: %2</source>
+        <translation>%1 cannot be opened: %2</translation>
+    </message>
+    <message>
+        <source>XY移动: 板卡%1未执行轴%2的移动</source>
+        <translation>XY move: card %1 did not execute the move of axis %2</translation>
+    </message>
+    <message>
+        <source>mcc命令 &lt;=: %1</source>
+        <translation>mcc command &lt;=: %1</translation>
+    </message>
+    <message>
+        <source>mcc响应 =&gt;: %1</source>
+        <translation>mcc reply =&gt;: %1</translation>
+    </message>
+    <message>
+        <source>mcc错误输出 =&gt;: %1</source>
+        <translation>mcc error output =&gt;: %1</translation>
+    </message>
+    <message>
+        <source>卡%1轴%2的坐标系细分为0, 位置不更新</source>
+        <translation>Card %1 axis %2: subdivision 0, the position is not updated</translation>
+    </message>
+    <message>
+        <source>提示框无法显示: %1</source>
+        <translation>The message box cannot be shown: %1</translation>
+    </message>
+    <message>
+        <source>日志文件无法写入: %1</source>
+        <translation>The log file cannot be written: %1</translation>
+    </message>
+    <message>
+        <source>板卡%1拒绝命令: %2</source>
+        <translation>Card %1 refused the command: %2</translation>
+    </message>
+    <message>
+        <source>板卡%1读取当前位置失败, 未保存</source>
+        <translation>Card %1: reading the position failed, not saved</translation>
+    </message>
+    <message>
+        <source>板卡%1轴%2的脉冲当量无效</source>
+        <translation>Card %1 axis %2: invalid pulse equivalent</translation>
+    </message>
+    <message>
+        <source>板卡%1输出口读取失败: %2</source>
+        <translation>Card %1: reading the outputs failed: %2</translation>
+    </message>
+    <message>
+        <source>激光器型号无效: %1</source>
+        <translation>Invalid laser model: %1</translation>
+    </message>
+    <message>
+        <source>轴%1的目标超出范围: %2</source>
+        <translation>Axis %1 target out of range: %2</translation>
+    </message>
+    <message>
+        <source>轴%1目标超出行程: %2</source>
+        <translation>Axis %1 target beyond its travel: %2</translation>
+    </message>
+    <message>
+        <source> 收到返回结果:%1</source>
+        <translation> Reply received:%1</translation>
+    </message>
+    <message>
+        <source>########变换后的图形中心: %1</source>
+        <translation>########Shape centre after the transform: %1</translation>
+    </message>
+    <message>
+        <source>PLC地址无效: %1</source>
+        <translation>Invalid PLC address: %1</translation>
+    </message>
+    <message>
+        <source>Z轴补偿点数超出范围:%1</source>
+        <translation>Z compensation point count out of range:%1</translation>
+    </message>
+    <message>
+        <source>[ERROR]CNC 回复无法识别: %1</source>
+        <translation>[ERROR]CNC reply not understood: %1</translation>
+    </message>
+    <message>
+        <source>calcTransform有误！%1</source>
+        <translation>calcTransform failed!%1</translation>
+    </message>
+    <message>
+        <source>ccdPnts 大小: %1</source>
+        <translation>ccdPnts size: %1</translation>
+    </message>
+    <message>
+        <source>data测试:%1</source>
+        <translation>data test:%1</translation>
+    </message>
+    <message>
+        <source>end 当前自动校正列表行高是0：%1</source>
+        <translation>end: current auto calibration list row height 0:%1</translation>
+    </message>
+    <message>
+        <source>end 当前自动校正列表行高是1：%1</source>
+        <translation>end: current auto calibration list row height 1:%1</translation>
+    </message>
+    <message>
+        <source>getTransParamsOfFourLine有误！%1</source>
+        <translation>getTransParamsOfFourLine failed!%1</translation>
+    </message>
+    <message>
+        <source>laserPnts 大小: %1</source>
+        <translation>laserPnts size: %1</translation>
+    </message>
+    <message>
+        <source>mark点数量不支持: %1</source>
+        <translation>Mark point count not supported: %1</translation>
+    </message>
+    <message>
+        <source>mark点相对偏移: %1</source>
+        <translation>Mark point relative offset: %1</translation>
+    </message>
+    <message>
+        <source>pntTransformToLine有误%1</source>
+        <translation>pntTransformToLine failed%1</translation>
+    </message>
+    <message>
+        <source>setDstPolygonInfo 中振镜号无效: %1</source>
+        <translation>setDstPolygonInfo: invalid galvo number: %1</translation>
+    </message>
+    <message>
+        <source>trace 上传结果ret: %1</source>
+        <translation>trace upload result ret: %1</translation>
+    </message>
+    <message>
+        <source>主动停止退出: %1</source>
+        <translation>Stopped on request: %1</translation>
+    </message>
+    <message>
+        <source>九点校正行: %1</source>
+        <translation>Nine-point calibration row: %1</translation>
+    </message>
+    <message>
+        <source>修改网格行高，当前排列方式0: %1</source>
+        <translation>Grid row height changed, current order 0: %1</translation>
+    </message>
+    <message>
+        <source>修改网格行高，当前行高current:%1</source>
+        <translation>Grid row height changed, current height current:%1</translation>
+    </message>
+    <message>
+        <source>修改网格行高，当前行高import:%1</source>
+        <translation>Grid row height changed, current height import:%1</translation>
+    </message>
+    <message>
+        <source>共有图形： %1</source>
+        <translation>Shapes in all: %1</translation>
+    </message>
+    <message>
+        <source>删除微小图形 %1</source>
+        <translation>Tiny shapes deleted %1</translation>
+    </message>
+    <message>
+        <source>删除重复图形 %1</source>
+        <translation>Duplicate shapes deleted %1</translation>
+    </message>
+    <message>
+        <source>到清晰位置的Z轴速度： %1</source>
+        <translation>Z speed to the focus position: %1</translation>
+    </message>
+    <message>
+        <source>加工次数: %1</source>
+        <translation>Process count: %1</translation>
+    </message>
+    <message>
+        <source>加载到的CCD坐标： %1</source>
+        <translation>CCD coordinates loaded: %1</translation>
+    </message>
+    <message>
+        <source>加载到的理论坐标： %1</source>
+        <translation>Nominal coordinates loaded: %1</translation>
+    </message>
+    <message>
+        <source>参数保存失败: %1</source>
+        <translation>Saving the parameters failed: %1</translation>
+    </message>
+    <message>
+        <source>参数库中没有参数: %1</source>
+        <translation>No such parameter in the library: %1</translation>
+    </message>
+    <message>
+        <source>参数库保存失败: %1</source>
+        <translation>Saving the parameter library failed: %1</translation>
+    </message>
+    <message>
+        <source>参数库文件已损坏或无法读取: %1</source>
+        <translation>The parameter library file is damaged or unreadable: %1</translation>
+    </message>
+    <message>
+        <source>参数库文件已损坏或无法读取，未删除参数: %1</source>
+        <translation>The parameter library file is damaged or unreadable, the parameter was not deleted: %1</translation>
+    </message>
+    <message>
+        <source>参数库文件无法读取，未保存: %1</source>
+        <translation>The parameter library file cannot be read, not saved: %1</translation>
+    </message>
+    <message>
+        <source>发送在数据内容: %1</source>
+        <translation>Data sent: %1</translation>
+    </message>
+    <message>
+        <source>启用PLC: %1</source>
+        <translation>Use PLC: %1</translation>
+    </message>
+    <message>
+        <source>固定旋转: %1</source>
+        <translation>Fixed rotation: %1</translation>
+    </message>
+    <message>
+        <source>图层飞行加工失败: %1</source>
+        <translation>Flying processing of the layer failed: %1</translation>
+    </message>
+    <message>
+        <source>图形大小: %1</source>
+        <translation>Shape size: %1</translation>
+    </message>
+    <message>
+        <source>外部视觉连接失败!错误:%1</source>
+        <translation>External vision connection failed! Error:%1</translation>
+    </message>
+    <message>
+        <source>孔定位偏移： %1</source>
+        <translation>Hole position offset: %1</translation>
+    </message>
+    <message>
+        <source>字体加载成功-%1</source>
+        <translation>Font loaded-%1</translation>
+    </message>
+    <message>
+        <source>实际坐标信息： %1</source>
+        <translation>Actual coordinates: %1</translation>
+    </message>
+    <message>
+        <source>实际应用测试数据***************: %1</source>
+        <translation>Applied test data***************: %1</translation>
+    </message>
+    <message>
+        <source>导入测试数据长度: %1</source>
+        <translation>Imported test data length: %1</translation>
+    </message>
+    <message>
+        <source>工位号无效: %1</source>
+        <translation>Invalid station number: %1</translation>
+    </message>
+    <message>
+        <source>已发送命令:%1</source>
+        <translation>Command sent:%1</translation>
+    </message>
+    <message>
+        <source>平台1是否加工信息11: %1</source>
+        <translation>Platform 1 processing flag 11: %1</translation>
+    </message>
+    <message>
+        <source>平台1未能移动到%1</source>
+        <translation>Platform 1 could not move to %1</translation>
+    </message>
+    <message>
+        <source>平台1的X/Y轴板卡未连接，不能移动到%1</source>
+        <translation>Platform 1&apos;s X/Y card is not connected, cannot move to %1</translation>
+    </message>
+    <message>
+        <source>平台2是否加工信息11: %1</source>
+        <translation>Platform 2 processing flag 11: %1</translation>
+    </message>
+    <message>
+        <source>平台二未到mark点位置, 停止抓靶: %1</source>
+        <translation>Platform two is not at the mark point, mark capture stops: %1</translation>
+    </message>
+    <message>
+        <source>平台是否加工信息00: %1</source>
+        <translation>Platform processing flag 00: %1</translation>
+    </message>
+    <message>
+        <source>当前位置坐标: %1</source>
+        <translation>Current position: %1</translation>
+    </message>
+    <message>
+        <source>当前坐标： %1</source>
+        <translation>Current coordinates: %1</translation>
+    </message>
+    <message>
+        <source>当前平台: %1</source>
+        <translation>Current platform: %1</translation>
+    </message>
+    <message>
+        <source>当前振镜头:%1</source>
+        <translation>Current galvo head:%1</translation>
+    </message>
+    <message>
+        <source>当前振镜轴: %1</source>
+        <translation>Current galvo axis: %1</translation>
+    </message>
+    <message>
+        <source>当前自动校正列表行高是：%1</source>
+        <translation>Current auto calibration list row height:%1</translation>
+    </message>
+    <message>
+        <source>当前返回2: %1</source>
+        <translation>Current reply 2: %1</translation>
+    </message>
+    <message>
+        <source>当前飞行加工起始点: %1</source>
+        <translation>Current flying start point: %1</translation>
+    </message>
+    <message>
+        <source>形状: %1</source>
+        <translation>Shape: %1</translation>
+    </message>
+    <message>
+        <source>打开失败:%1</source>
+        <translation>Opening failed:%1</translation>
+    </message>
+    <message>
+        <source>打开缓冲区2 %1</source>
+        <translation>Opening buffer 2 %1</translation>
+    </message>
+    <message>
+        <source>抓靶平台无效: %1</source>
+        <translation>Invalid mark capture platform: %1</translation>
+    </message>
+    <message>
+        <source>抓靶流程平台索引:%1</source>
+        <translation>Mark capture platform index:%1</translation>
+    </message>
+    <message>
+        <source>抓靶错误处理:%1</source>
+        <translation>Mark capture error handling:%1</translation>
+    </message>
+    <message>
+        <source>折断交叉图形 %1</source>
+        <translation>Crossing shapes broken %1</translation>
+    </message>
+    <message>
+        <source>振镜4加工次数： %1</source>
+        <translation>Galvo 4 process count: %1</translation>
+    </message>
+    <message>
+        <source>振镜号超出范围:%1</source>
+        <translation>Galvo number out of range:%1</translation>
+    </message>
+    <message>
+        <source>文本目录:%1</source>
+        <translation>Text folder:%1</translation>
+    </message>
+    <message>
+        <source>是否2加工信息00: %1</source>
+        <translation>Processing flag 2 00: %1</translation>
+    </message>
+    <message>
+        <source>是否多层同步规划: %1</source>
+        <translation>Layers planned together: %1</translation>
+    </message>
+    <message>
+        <source>智能模式填充次数: %1</source>
+        <translation>Smart mode hatch count: %1</translation>
+    </message>
+    <message>
+        <source>暂停失败, 板卡无应答: %1</source>
+        <translation>Pause failed, the card does not answer: %1</translation>
+    </message>
+    <message>
+        <source>最终模式为: %1</source>
+        <translation>Final mode: %1</translation>
+    </message>
+    <message>
+        <source>未查到该模板名字:%1</source>
+        <translation>Template name not found:%1</translation>
+    </message>
+    <message>
+        <source>板卡当前状态 plc: %1</source>
+        <translation>Card state plc: %1</translation>
+    </message>
+    <message>
+        <source>板卡当前状态: %1</source>
+        <translation>Card state: %1</translation>
+    </message>
+    <message>
+        <source>查询到的value:%1</source>
+        <translation>Value read:%1</translation>
+    </message>
+    <message>
+        <source>标刻范围无效:%1</source>
+        <translation>Invalid marking range:%1</translation>
+    </message>
+    <message>
+        <source>校正文件名无效:%1</source>
+        <translation>Invalid calibration file name:%1</translation>
+    </message>
+    <message>
+        <source>校正文件行列数超出范围:%1</source>
+        <translation>Calibration file row or column count out of range:%1</translation>
+    </message>
+    <message>
+        <source>模型文件加载失败，无法识别: %1</source>
+        <translation>Loading the model file failed, no recognition: %1</translation>
+    </message>
+    <message>
+        <source>模型文件名无效，无法识别: %1</source>
+        <translation>Invalid model file name, no recognition: %1</translation>
+    </message>
+    <message>
+        <source>模型文件名无效，未删除: %1</source>
+        <translation>Invalid model file name, not deleted: %1</translation>
+    </message>
+    <message>
+        <source>水平个数: %1</source>
+        <translation>Horizontal count: %1</translation>
+    </message>
+    <message>
+        <source>没有振镜号对应的校正文件:%1</source>
+        <translation>No calibration file for the galvo number:%1</translation>
+    </message>
+    <message>
+        <source>没有飞行驱动，不加工: %1</source>
+        <translation>No flying driver, no processing: %1</translation>
+    </message>
+    <message>
+        <source>测试数据 workNo: %1</source>
+        <translation>Test data workNo: %1</translation>
+    </message>
+    <message>
+        <source>测试数据: %1</source>
+        <translation>Test data: %1</translation>
+    </message>
+    <message>
+        <source>测试频率无效, 不加工:  %1</source>
+        <translation>Invalid test frequency, no processing:  %1</translation>
+    </message>
+    <message>
+        <source>清洁流程结束，清洁次数: %1</source>
+        <translation>Cleaning sequence finished, cleanings: %1</translation>
+    </message>
+    <message>
+        <source>激光器当前状态 plc: %1</source>
+        <translation>Laser state plc: %1</translation>
+    </message>
+    <message>
+        <source>激光器当前状态: %1</source>
+        <translation>Laser state: %1</translation>
+    </message>
+    <message>
+        <source>理论位置: %1</source>
+        <translation>Nominal position: %1</translation>
+    </message>
+    <message>
+        <source>理论坐标信息： %1</source>
+        <translation>Nominal coordinates: %1</translation>
+    </message>
+    <message>
+        <source>理论移到位置: %1</source>
+        <translation>Nominal move position: %1</translation>
+    </message>
+    <message>
+        <source>相机偏移: %1</source>
+        <translation>Camera offset: %1</translation>
+    </message>
+    <message>
+        <source>移到指令,CCD偏移量: %1</source>
+        <translation>Move command, CCD offset: %1</translation>
+    </message>
+    <message>
+        <source>移到指令,图纸坐标: %1</source>
+        <translation>Move command, drawing coordinates: %1</translation>
+    </message>
+    <message>
+        <source>移到最下,当前序号: %1</source>
+        <translation>Moved to the bottom, current number: %1</translation>
+    </message>
+    <message>
+        <source>空运行，不飞行图层: %1</source>
+        <translation>Dry run, the layer is not flown: %1</translation>
+    </message>
+    <message>
+        <source>线程未能按时结束： %1</source>
+        <translation>A thread did not end in time: %1</translation>
+    </message>
+    <message>
+        <source>继续失败, 板卡无应答: %1</source>
+        <translation>Resume failed, the card does not answer: %1</translation>
+    </message>
+    <message>
+        <source>识别前 孔定位偏差: %1</source>
+        <translation>Hole position deviation before recognition: %1</translation>
+    </message>
+    <message>
+        <source>识别后 孔定位偏差: %1</source>
+        <translation>Hole position deviation after recognition: %1</translation>
+    </message>
+    <message>
+        <source>识别异常:%1</source>
+        <translation>Recognition error:%1</translation>
+    </message>
+    <message>
+        <source>该图层未规划 %1</source>
+        <translation>The layer is not planned %1</translation>
+    </message>
+    <message>
+        <source>读码器数据:%1</source>
+        <translation>Code reader data:%1</translation>
+    </message>
+    <message>
+        <source>读码结果:%1</source>
+        <translation>Code read result:%1</translation>
+    </message>
+    <message>
+        <source>转换在结果:%1</source>
+        <translation>Conversion result:%1</translation>
+    </message>
+    <message>
+        <source>运动缓冲区计数无效, 不跟随Z: %1</source>
+        <translation>Invalid motion buffer count, Z does not follow: %1</translation>
+    </message>
+    <message>
+        <source>返回RE： %1</source>
+        <translation>Reply RE: %1</translation>
+    </message>
+    <message>
+        <source>返回的结果:%1</source>
+        <translation>Result returned:%1</translation>
+    </message>
+    <message>
+        <source>返回结果： %1</source>
+        <translation>Result: %1</translation>
+    </message>
+    <message>
+        <source>连接丢失:%1</source>
+        <translation>Connection lost:%1</translation>
+    </message>
+    <message>
+        <source>选中图形： %1</source>
+        <translation>Selected shapes: %1</translation>
+    </message>
+    <message>
+        <source>遇到无法规划对象，退出规划: %1</source>
+        <translation>An object cannot be planned, planning ends: %1</translation>
+    </message>
+    <message>
+        <source>配置文件未找到该型号:%1</source>
+        <translation>The model is not in the configuration file:%1</translation>
+    </message>
+    <message>
+        <source>错误请求 %1</source>
+        <translation>Wrong request %1</translation>
+    </message>
+    <message>
+        <source>错误请求%1</source>
+        <translation>Wrong request%1</translation>
+    </message>
+    <message>
+        <source>零点坐标： %1</source>
+        <translation>Zero point: %1</translation>
+    </message>
+    <message>
+        <source>飞行加工进行中，不加工: %1</source>
+        <translation>Flying processing under way, no processing: %1</translation>
+    </message>
+    <message>
+        <source>飞行模式个数: %1</source>
+        <translation>Flying mode count: %1</translation>
+    </message>
+    <message>
+        <source>飞行段为空, 图层 %1</source>
+        <translation>No flying segment, layer %1</translation>
+    </message>
+    <message>
+        <source>飞行段时间无效, Z速度不变:  %1</source>
+        <translation>Invalid flying segment time, Z speed unchanged:  %1</translation>
+    </message>
+    <message>
+        <source>飞行线程启动: %1</source>
+        <translation>Flying thread started: %1</translation>
+    </message>
+    <message>
+        <source>飞行线程启动前 状态: %1</source>
+        <translation>Flying thread state before the start: %1</translation>
+    </message>
+    <message>
+        <source>飞行线程启动状态: %1</source>
+        <translation>Flying thread start state: %1</translation>
+    </message>
+    <message>
+        <source>飞行线程未能按时结束: %1</source>
+        <translation>The flying thread did not end in time: %1</translation>
+    </message>
+    <message>
+        <source>驱动器当前状态 plc: %1</source>
+        <translation>Drive state plc: %1</translation>
+    </message>
+    <message>
+        <source>驱动器当前状态: %1</source>
+        <translation>Drive state: %1</translation>
+    </message>
+    <message>
         <source>参数编辑密码未能保存: %1</source>
-        <translation>The access code of the parameter editor could not be saved: %1</translation>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -5519,7 +7233,7 @@
     </message>
     <message>
         <source>加工参数</source>
-        <translation>Step values</translation>
+        <translation>Process parameters</translation>
     </message>
     <message>
         <source>速度</source>

@@ -429,17 +429,16 @@
         <translation>振鏡校正</translation>
     </message>
     <message>
-        <source>Auto校正</source>
-        <translation>Auto校正</translation>
-    </message>
-    <message>
         <source>发送</source>
         <translation>傳送</translation>
     </message>
     <message>
-        <source>连接</source>
-        <comment>card state</comment>
+        <source>已连接</source>
         <translation>已連接</translation>
+    </message>
+    <message>
+        <source>自动校正</source>
+        <translation>自動校正</translation>
     </message>
 </context>
 <context>
@@ -1367,6 +1366,37 @@
     <message>
         <source>取消</source>
         <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>FileFilters</name>
+    <message>
+        <source>所有文件</source>
+        <translation>所有檔案</translation>
+    </message>
+    <message>
+        <source>文件</source>
+        <translation>檔案</translation>
+    </message>
+    <message>
+        <source>OVCut文件</source>
+        <translation>OVCut檔案</translation>
+    </message>
+    <message>
+        <source>DXF文件</source>
+        <translation>DXF檔案</translation>
+    </message>
+    <message>
+        <source>OVCut曲线点文件</source>
+        <translation>OVCut曲線點檔案</translation>
+    </message>
+    <message>
+        <source>OVCut工艺库文件</source>
+        <translation>OVCut工藝庫檔案</translation>
+    </message>
+    <message>
+        <source>csv文件</source>
+        <translation>csv檔案</translation>
     </message>
 </context>
 <context>
@@ -4005,10 +4035,6 @@
         <translation>振鏡校正...</translation>
     </message>
     <message>
-        <source>Auto振镜校正</source>
-        <translation>Auto振鏡校正</translation>
-    </message>
-    <message>
         <source> 设备设置 </source>
         <translation> 設備設定 </translation>
     </message>
@@ -4365,8 +4391,12 @@
         <translation>日誌</translation>
     </message>
     <message>
+        <source>自动振镜校正</source>
+        <translation>自動振鏡校正</translation>
+    </message>
+    <message>
         <source>窗口颜色</source>
-        <translation>視窗顏色</translation>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -5340,8 +5370,1692 @@
         <translation>參數編輯密碼未設置</translation>
     </message>
     <message>
+        <source>成功</source>
+        <translation>成功</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>失敗</translation>
+    </message>
+    <message>
+        <source>板卡%1已连接</source>
+        <translation>板卡%1已連接</translation>
+    </message>
+    <message>
+        <source>板卡%1未连接</source>
+        <translation>板卡%1未連接</translation>
+    </message>
+    <message>
+        <source>负极限检测结束</source>
+        <translation>負極限檢測結束</translation>
+    </message>
+    <message>
+        <source>开始回零</source>
+        <translation>開始回零</translation>
+    </message>
+    <message>
+        <source>停止回零</source>
+        <translation>停止回零</translation>
+    </message>
+    <message>
+        <source>全部轴回零完成!</source>
+        <translation>全部軸回零完成!</translation>
+    </message>
+    <message>
+        <source>正在回零, 不再启动</source>
+        <translation>正在回零, 不再啟動</translation>
+    </message>
+    <message>
+        <source>当前已在机械零位状态</source>
+        <translation>當前已在機械零位狀態</translation>
+    </message>
+    <message>
+        <source>启用双驱</source>
+        <translation>啟用雙驅</translation>
+    </message>
+    <message>
+        <source>移动到所选图形中心</source>
+        <translation>移動到所選圖形中心</translation>
+    </message>
+    <message>
+        <source>移动所选图形到平台位置</source>
+        <translation>移動所選圖形到平台位置</translation>
+    </message>
+    <message>
+        <source>设置零点</source>
+        <translation>設定零點</translation>
+    </message>
+    <message>
+        <source>当前平台是 1</source>
+        <translation>當前平台是 1</translation>
+    </message>
+    <message>
+        <source>当前平台是2</source>
+        <translation>當前平台是2</translation>
+    </message>
+    <message>
+        <source>轴号选择错误!</source>
+        <translation>軸號選擇錯誤!</translation>
+    </message>
+    <message>
+        <source>试刻...</source>
+        <translation>試刻...</translation>
+    </message>
+    <message>
+        <source>停止...</source>
+        <translation>停止...</translation>
+    </message>
+    <message>
+        <source>准备重连相机</source>
+        <translation>準備重連相機</translation>
+    </message>
+    <message>
+        <source>重连成功!</source>
+        <translation>重連成功!</translation>
+    </message>
+    <message>
+        <source>重连失败!</source>
+        <translation>重連失敗!</translation>
+    </message>
+    <message>
+        <source>参数验证通过</source>
+        <translation>參數驗證通過</translation>
+    </message>
+    <message>
+        <source>密码错误</source>
+        <translation>密碼錯誤</translation>
+    </message>
+    <message>
+        <source>阵列加工参数保存完成</source>
+        <translation>陣列加工參數儲存完成</translation>
+    </message>
+    <message>
+        <source>需重启生效</source>
+        <translation>需重啟生效</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>儲存失敗</translation>
+    </message>
+    <message>
+        <source>卡%1的通讯地址无效, 不连接: %2:%3</source>
+        <translation>卡%1的通訊位址無效, 不連接: %2:%3</translation>
+    </message>
+    <message>
+        <source>%1: 板卡%2未连接, 不移动</source>
+        <translation>%1: 板卡%2未連接, 不移動</translation>
+    </message>
+    <message>
+        <source>%1: 目标位置超出范围: %2</source>
+        <translation>%1: 目標位置超出範圍: %2</translation>
+    </message>
+    <message>
+        <source>板卡%1未执行: %2</source>
+        <translation>板卡%1未執行: %2</translation>
+    </message>
+    <message>
+        <source>removeZ: 未配置Z轴(序号%1), 不发送</source>
+        <translation>removeZ: 未配置Z軸(序號%1), 不傳送</translation>
+    </message>
+    <message>
+        <source>removeZ: 板卡%1未连接</source>
+        <translation>removeZ: 板卡%1未連接</translation>
+    </message>
+    <message>
+        <source>轴%1回零超时...</source>
+        <translation>軸%1回零逾時...</translation>
+    </message>
+    <message>
+        <source>轴号有误!: %1</source>
+        <translation>軸號有誤!: %1</translation>
+    </message>
+    <message>
+        <source>轴%1目标超出范围: %2</source>
+        <translation>軸%1目標超出範圍: %2</translation>
+    </message>
+    <message>
+        <source>X轴有误!: %1</source>
+        <translation>X軸有誤!: %1</translation>
+    </message>
+    <message>
+        <source>Y轴有误!: %1</source>
+        <translation>Y軸有誤!: %1</translation>
+    </message>
+    <message>
+        <source>XY目标超出范围: %1, %2</source>
+        <translation>XY目標超出範圍: %1, %2</translation>
+    </message>
+    <message>
+        <source>X轴动命令:%1</source>
+        <translation>X軸動命令:%1</translation>
+    </message>
+    <message>
+        <source>Y轴动命令:%1</source>
+        <translation>Y軸動命令:%1</translation>
+    </message>
+    <message>
+        <source>平台%1无零点, 不设置零点</source>
+        <translation>平台%1無零點, 不設定零點</translation>
+    </message>
+    <message>
+        <source>得到的状态: %1</source>
+        <translation>得到的狀態: %1</translation>
+    </message>
+    <message>
+        <source>设置的输出信号: %1</source>
+        <translation>設定的輸出訊號: %1</translation>
+    </message>
+    <message>
+        <source>当前选择轴:%1</source>
+        <translation>當前選擇軸:%1</translation>
+    </message>
+    <message>
+        <source>图像大小: %1 %2</source>
+        <translation>圖像大小: %1 %2</translation>
+    </message>
+    <message>
+        <source> 显示错误或日志记录</source>
+        <translation> 顯示錯誤或日誌記錄</translation>
+    </message>
+    <message>
+        <source>1  非填充图形等待缓冲区执行结束</source>
+        <translation>1  非填充圖形等待緩衝區執行結束</translation>
+    </message>
+    <message>
+        <source>2个mark点，可确定平移旋转</source>
+        <translation>2個mark點，可確定平移旋轉</translation>
+    </message>
+    <message>
+        <source>3.Trace读码_vb_bc_qc:无效的JSON响应数据</source>
+        <translation>3.Trace讀碼_vb_bc_qc:無效的JSON回應資料</translation>
+    </message>
+    <message>
+        <source>3.Trace读码_vb_bc_qc回复为空</source>
+        <translation>3.Trace讀碼_vb_bc_qc回覆為空</translation>
+    </message>
+    <message>
+        <source>4个mark点，可确定平移旋转（四个顶点）</source>
+        <translation>4個mark點，可確定平移旋轉（四個頂點）</translation>
+    </message>
+    <message>
+        <source>5、Trace卡站接口:无效的JSON响应数据</source>
+        <translation>5、Trace卡站介面:無效的JSON回應資料</translation>
+    </message>
+    <message>
+        <source>5、Trace卡站接口:无效的after响应数据</source>
+        <translation>5、Trace卡站介面:無效的after回應資料</translation>
+    </message>
+    <message>
+        <source>5、卡站接口回复为空</source>
+        <translation>5、卡站介面回覆為空</translation>
+    </message>
+    <message>
+        <source>8个mark点，可确定平移旋转（一条边2个mark点）</source>
+        <translation>8個mark點，可確定平移旋轉（一條邊2個mark點）</translation>
+    </message>
+    <message>
+        <source>MR_TraceCheck 数据格式不是1个不正确</source>
+        <translation>MR_TraceCheck 資料格式不是1個不正確</translation>
+    </message>
+    <message>
+        <source>Mark点未全部识别, 不应用结果</source>
+        <translation>Mark點未全部識別, 不套用結果</translation>
+    </message>
+    <message>
+        <source>PLC 连接异常!</source>
+        <translation>PLC 連線異常!</translation>
+    </message>
+    <message>
+        <source>PLCTcpSocket 服务器有反应</source>
+        <translation>PLCTcpSocket 伺服器有反應</translation>
+    </message>
+    <message>
+        <source>PLC请求停止, 停止加工</source>
+        <translation>PLC請求停止, 停止加工</translation>
+    </message>
+    <message>
+        <source>QCW150 连接成功 </source>
+        <translation>QCW150 連線成功 </translation>
+    </message>
+    <message>
+        <source>Trace数据保存成功</source>
+        <translation>Trace資料儲存成功</translation>
+    </message>
+    <message>
+        <source>Z1开始抬升</source>
+        <translation>Z1開始抬升</translation>
+    </message>
+    <message>
+        <source>Z3开始抬升</source>
+        <translation>Z3開始抬升</translation>
+    </message>
+    <message>
+        <source>Z轴回起始点</source>
+        <translation>Z軸回起始點</translation>
+    </message>
+    <message>
+        <source>Z轴开始等待缓冲区是否结束</source>
+        <translation>Z軸開始等待緩衝區是否結束</translation>
+    </message>
+    <message>
+        <source>Z轴未到清晰位置, 停止抓靶</source>
+        <translation>Z軸未到清晰位置, 停止抓靶</translation>
+    </message>
+    <message>
+        <source>Z轴跟随线程运行中</source>
+        <translation>Z軸跟隨執行緒執行中</translation>
+    </message>
+    <message>
+        <source>[ERROR]GMBUF FULL: 缓冲区长时间未下降</source>
+        <translation>[ERROR]GMBUF FULL: 緩衝區長時間未下降</translation>
+    </message>
+    <message>
+        <source>mark偏移识别失败</source>
+        <translation>mark偏移識別失敗</translation>
+    </message>
+    <message>
+        <source>mark点不存在!</source>
+        <translation>mark點不存在!</translation>
+    </message>
+    <message>
+        <source>mark点数量过少，无法识别</source>
+        <translation>mark點數量過少，無法識別</translation>
+    </message>
+    <message>
+        <source>seekTargetPlat1 f返回 false</source>
+        <translation>seekTargetPlat1 f返回 false</translation>
+    </message>
+    <message>
+        <source>sendGmCnc 缓冲区未执行完</source>
+        <translation>sendGmCnc 緩衝區未執行完</translation>
+    </message>
+    <message>
+        <source>setDstPolygonInfo 中平台无效</source>
+        <translation>setDstPolygonInfo 中平台無效</translation>
+    </message>
+    <message>
+        <source>setQTransform 中平台无效</source>
+        <translation>setQTransform 中平台無效</translation>
+    </message>
+    <message>
+        <source>users.init 不完整，改为输入初始密码</source>
+        <translation>users.init 不完整，改為輸入初始密碼</translation>
+    </message>
+    <message>
+        <source>workOffset.ini 保存失败</source>
+        <translation>workOffset.ini 儲存失敗</translation>
+    </message>
+    <message>
+        <source>一个mark点，仅计算平移值</source>
+        <translation>一個mark點，僅計算平移值</translation>
+    </message>
+    <message>
+        <source>不上传</source>
+        <translation>不上傳</translation>
+    </message>
+    <message>
+        <source>不出光计算当前列表</source>
+        <translation>不出光計算當前列表</translation>
+    </message>
+    <message>
+        <source>不回零....</source>
+        <translation>不回零....</translation>
+    </message>
+    <message>
+        <source>不能全为空格</source>
+        <translation>不能全為空格</translation>
+    </message>
+    <message>
+        <source>专门检测线程启动</source>
+        <translation>專門檢測執行緒啟動</translation>
+    </message>
+    <message>
+        <source>两个缓冲区同时执行end</source>
+        <translation>兩個緩衝區同時執行end</translation>
+    </message>
+    <message>
+        <source>主动停止加工线程...判断结束</source>
+        <translation>主動停止加工執行緒...判斷結束</translation>
+    </message>
+    <message>
+        <source>主动停止加工线程111</source>
+        <translation>主動停止加工執行緒111</translation>
+    </message>
+    <message>
+        <source>九点测试...</source>
+        <translation>九點測試...</translation>
+    </message>
+    <message>
+        <source>仍不启用PLC</source>
+        <translation>仍不啟用PLC</translation>
+    </message>
+    <message>
+        <source>仿射变换估计失败</source>
+        <translation>仿射變換估計失敗</translation>
+    </message>
+    <message>
+        <source>保存失败!</source>
+        <translation>儲存失敗!</translation>
+    </message>
+    <message>
+        <source>保存成功!</source>
+        <translation>儲存成功!</translation>
+    </message>
+    <message>
+        <source>保存的mark点模板信息:</source>
+        <translation>儲存的mark點模板資訊:</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>停止信号 结束</source>
+        <translation>停止訊號 結束</translation>
+    </message>
+    <message>
+        <source>停止飞行线程，停止规划...</source>
+        <translation>停止飛行執行緒，停止規劃...</translation>
+    </message>
+    <message>
+        <source>像素比计算失败: 移动距离为0</source>
+        <translation>像素比計算失敗: 移動距離為0</translation>
+    </message>
+    <message>
+        <source>关闭4个缓冲区</source>
+        <translation>關閉4個緩衝區</translation>
+    </message>
+    <message>
+        <source>关闭缓冲区1</source>
+        <translation>關閉緩衝區1</translation>
+    </message>
+    <message>
+        <source>关闭缓冲区2</source>
+        <translation>關閉緩衝區2</translation>
+    </message>
+    <message>
+        <source>其他流程</source>
+        <translation>其他流程</translation>
+    </message>
+    <message>
+        <source>准备清洁流程</source>
+        <translation>準備清潔流程</translation>
+    </message>
+    <message>
+        <source>分析是否加工 平台 有误</source>
+        <translation>分析是否加工 平台 有誤</translation>
+    </message>
+    <message>
+        <source>创建ini数据</source>
+        <translation>建立ini資料</translation>
+    </message>
+    <message>
+        <source>初始化ImagingCamera驱动库失败！</source>
+        <translation>初始化ImagingCamera驅動庫失敗！</translation>
+    </message>
+    <message>
+        <source>加工</source>
+        <translation>加工</translation>
+    </message>
+    <message>
+        <source>加工进行中, 不能再次启动</source>
+        <translation>加工進行中, 不能再次啟動</translation>
+    </message>
+    <message>
+        <source>加载MVCameraControl.dll失败</source>
+        <translation>載入MVCameraControl.dll失敗</translation>
+    </message>
+    <message>
+        <source>动态Z轴测试启动加工</source>
+        <translation>動態Z軸測試啟動加工</translation>
+    </message>
+    <message>
+        <source>半沉孔情况</source>
+        <translation>半沉孔情況</translation>
+    </message>
+    <message>
+        <source>卡1上传数据为空</source>
+        <translation>卡1上傳資料為空</translation>
+    </message>
+    <message>
+        <source>取走料片，等待重新抓靶</source>
+        <translation>取走料片，等待重新抓靶</translation>
+    </message>
+    <message>
+        <source>向csv添加数据</source>
+        <translation>向csv新增資料</translation>
+    </message>
+    <message>
+        <source>启动二维飞行失败！</source>
+        <translation>啟動二維飛行失敗！</translation>
+    </message>
+    <message>
+        <source>启动回零</source>
+        <translation>啟動回零</translation>
+    </message>
+    <message>
+        <source>启动振镜校正</source>
+        <translation>啟動振鏡校正</translation>
+    </message>
+    <message>
+        <source>启动线程成功</source>
+        <translation>啟動執行緒成功</translation>
+    </message>
+    <message>
+        <source>启动飞行加工</source>
+        <translation>啟動飛行加工</translation>
+    </message>
+    <message>
+        <source>四个工位抓靶完成!</source>
+        <translation>四個工位抓靶完成!</translation>
+    </message>
+    <message>
+        <source>四边交点计算失败</source>
+        <translation>四邊交點計算失敗</translation>
+    </message>
+    <message>
+        <source>回型填充加工</source>
+        <translation>回型填充加工</translation>
+    </message>
+    <message>
+        <source>回型填充加工 模式一</source>
+        <translation>回型填充加工 模式一</translation>
+    </message>
+    <message>
+        <source>图标主题 breeze 不可用</source>
+        <translation>圖示主題 breeze 不可用</translation>
+    </message>
+    <message>
+        <source>图片没有可加工的像素</source>
+        <translation>圖片沒有可加工的像素</translation>
+    </message>
+    <message>
+        <source>填充加工</source>
+        <translation>填充加工</translation>
+    </message>
+    <message>
+        <source>外部视觉标定结束</source>
+        <translation>外部視覺標定結束</translation>
+    </message>
+    <message>
+        <source>外部视觉连接异常,重新连接...</source>
+        <translation>外部視覺連線異常,重新連線...</translation>
+    </message>
+    <message>
+        <source>外部视觉通讯失败</source>
+        <translation>外部視覺通訊失敗</translation>
+    </message>
+    <message>
+        <source>字体加载失败</source>
+        <translation>字型載入失敗</translation>
+    </message>
+    <message>
+        <source>完成</source>
+        <translation>完成</translation>
+    </message>
+    <message>
+        <source>定位点共线，无法计算变换</source>
+        <translation>定位點共線，無法計算變換</translation>
+    </message>
+    <message>
+        <source>已到下料位</source>
+        <translation>已到下料位</translation>
+    </message>
+    <message>
+        <source>已到清洁位位</source>
+        <translation>已到清潔位位</translation>
+    </message>
+    <message>
+        <source>已到清洁起点位</source>
+        <translation>已到清潔起點位</translation>
+    </message>
+    <message>
+        <source>已到达下料位</source>
+        <translation>已到達下料位</translation>
+    </message>
+    <message>
+        <source>平台XY移动失败</source>
+        <translation>平台XY移動失敗</translation>
+    </message>
+    <message>
+        <source>平台二终止抓靶</source>
+        <translation>平台二終止抓靶</translation>
+    </message>
+    <message>
+        <source>开启下料流程</source>
+        <translation>開啟下料流程</translation>
+    </message>
+    <message>
+        <source>开始启动加工Z轴</source>
+        <translation>開始啟動加工Z軸</translation>
+    </message>
+    <message>
+        <source>开始平台二抓靶</source>
+        <translation>開始平台二抓靶</translation>
+    </message>
+    <message>
+        <source>开始执行mark自动测试</source>
+        <translation>開始執行mark自動測試</translation>
+    </message>
+    <message>
+        <source>开始抽废料流程</source>
+        <translation>開始抽廢料流程</translation>
+    </message>
+    <message>
+        <source>开始试刻...</source>
+        <translation>開始試刻...</translation>
+    </message>
+    <message>
+        <source>异常停止,重新启用PLC</source>
+        <translation>異常停止,重新啟用PLC</translation>
+    </message>
+    <message>
+        <source>当前模式: 大圆模式</source>
+        <translation>當前模式: 大圓模式</translation>
+    </message>
+    <message>
+        <source>当前模式: 小圆模式</source>
+        <translation>當前模式: 小圓模式</translation>
+    </message>
+    <message>
+        <source>当前环类填充模式</source>
+        <translation>當前環類填充模式</translation>
+    </message>
+    <message>
+        <source>急停中</source>
+        <translation>急停中</translation>
+    </message>
+    <message>
+        <source>打开code.csv失败</source>
+        <translation>開啟code.csv失敗</translation>
+    </message>
+    <message>
+        <source>打开振镜缓冲区</source>
+        <translation>開啟振鏡緩衝區</translation>
+    </message>
+    <message>
+        <source>打开缓冲区1</source>
+        <translation>開啟緩衝區1</translation>
+    </message>
+    <message>
+        <source>执行写入参数:</source>
+        <translation>執行寫入參數:</translation>
+    </message>
+    <message>
+        <source>执行四个缓冲区</source>
+        <translation>執行四個緩衝區</translation>
+    </message>
+    <message>
+        <source>执行振镜回中心点</source>
+        <translation>執行振鏡回中心點</translation>
+    </message>
+    <message>
+        <source>执行校正结束</source>
+        <translation>執行校正結束</translation>
+    </message>
+    <message>
+        <source>抓靶</source>
+        <translation>抓靶</translation>
+    </message>
+    <message>
+        <source>抓靶成功</source>
+        <translation>抓靶成功</translation>
+    </message>
+    <message>
+        <source>抽废料动作结束</source>
+        <translation>抽廢料動作結束</translation>
+    </message>
+    <message>
+        <source>振镜坐标系方向测试</source>
+        <translation>振鏡座標系方向測試</translation>
+    </message>
+    <message>
+        <source>振镜方向测试结束</source>
+        <translation>振鏡方向測試結束</translation>
+    </message>
+    <message>
+        <source>振镜校正移动失败,板卡未连接</source>
+        <translation>振鏡校正移動失敗,板卡未連接</translation>
+    </message>
+    <message>
+        <source>振镜画圆2222</source>
+        <translation>振鏡畫圓2222</translation>
+    </message>
+    <message>
+        <source>接收平台二抓靶动作</source>
+        <translation>接收平台二抓靶動作</translation>
+    </message>
+    <message>
+        <source>接收数据超时</source>
+        <translation>接收資料逾時</translation>
+    </message>
+    <message>
+        <source>数据应用完成</source>
+        <translation>資料套用完成</translation>
+    </message>
+    <message>
+        <source>数据规划失败,请检查参数</source>
+        <translation>資料規劃失敗,請檢查參數</translation>
+    </message>
+    <message>
+        <source>方向测试失败,板卡未连接。</source>
+        <translation>方向測試失敗,板卡未連接。</translation>
+    </message>
+    <message>
+        <source>方向测试失败,退出等待。</source>
+        <translation>方向測試失敗,退出等待。</translation>
+    </message>
+    <message>
+        <source>无mark点,无法计算</source>
+        <translation>無mark點,無法計算</translation>
+    </message>
+    <message>
+        <source>无效数据</source>
+        <translation>無效資料</translation>
+    </message>
+    <message>
+        <source>普通图形</source>
+        <translation>普通圖形</translation>
+    </message>
+    <message>
+        <source>普通填充逻辑</source>
+        <translation>普通填充邏輯</translation>
+    </message>
+    <message>
+        <source>暂停</source>
+        <translation>暫停</translation>
+    </message>
+    <message>
+        <source>更新UI或处理状态</source>
+        <translation>更新UI或處理狀態</translation>
+    </message>
+    <message>
+        <source>有飞行线程未停止，无法加工</source>
+        <translation>有飛行執行緒未停止，無法加工</translation>
+    </message>
+    <message>
+        <source>服务器有反应</source>
+        <translation>伺服器有反應</translation>
+    </message>
+    <message>
+        <source>未框选图形</source>
+        <translation>未框選圖形</translation>
+    </message>
+    <message>
+        <source>未设置初始密码，用户表未创建</source>
+        <translation>未設定初始密碼，使用者表未建立</translation>
+    </message>
+    <message>
+        <source>未读取成功</source>
+        <translation>未讀取成功</translation>
+    </message>
+    <message>
+        <source>条码数量超过4,异常结束</source>
+        <translation>條碼數量超過4,異常結束</translation>
+    </message>
+    <message>
+        <source>板卡一 缓冲区1空</source>
+        <translation>板卡一 緩衝區1空</translation>
+    </message>
+    <message>
+        <source>检测到位，结束</source>
+        <translation>檢測到位，結束</translation>
+    </message>
+    <message>
+        <source>模式一 大幅面</source>
+        <translation>模式一 大幅面</translation>
+    </message>
+    <message>
+        <source>模式二 大幅面</source>
+        <translation>模式二 大幅面</translation>
+    </message>
+    <message>
+        <source>模式二 振镜加工</source>
+        <translation>模式二 振鏡加工</translation>
+    </message>
+    <message>
+        <source>模拟</source>
+        <translation>模擬</translation>
+    </message>
+    <message>
+        <source>模拟4头切割完成</source>
+        <translation>模擬4頭切割完成</translation>
+    </message>
+    <message>
+        <source>模拟飞行....加工</source>
+        <translation>模擬飛行....加工</translation>
+    </message>
+    <message>
+        <source>正在执行振镜校正</source>
+        <translation>正在執行振鏡校正</translation>
+    </message>
+    <message>
+        <source>正在进行数据规划...</source>
+        <translation>正在進行資料規劃...</translation>
+    </message>
+    <message>
+        <source>正常三层沉孔</source>
+        <translation>正常三層沉孔</translation>
+    </message>
+    <message>
+        <source>没数据退出</source>
+        <translation>沒資料退出</translation>
+    </message>
+    <message>
+        <source>没有图形，无法模拟</source>
+        <translation>沒有圖形，無法模擬</translation>
+    </message>
+    <message>
+        <source>没有找到相机！</source>
+        <translation>沒有找到相機！</translation>
+    </message>
+    <message>
+        <source>没有抓取mark点的流程</source>
+        <translation>沒有抓取mark點的流程</translation>
+    </message>
+    <message>
+        <source>没有校正参数, 不加工</source>
+        <translation>沒有校正參數, 不加工</translation>
+    </message>
+    <message>
+        <source>没有相机，无法抓靶</source>
+        <translation>沒有相機，無法抓靶</translation>
+    </message>
+    <message>
+        <source>没有选择数据</source>
+        <translation>沒有選擇資料</translation>
+    </message>
+    <message>
+        <source>没有飞行驱动，不能规划</source>
+        <translation>沒有飛行驅動，不能規劃</translation>
+    </message>
+    <message>
+        <source>测试...</source>
+        <translation>測試...</translation>
+    </message>
+    <message>
+        <source>测试数据***************</source>
+        <translation>測試資料***************</translation>
+    </message>
+    <message>
+        <source>测试移到到位时停止加工线程</source>
+        <translation>測試移到到位時停止加工執行緒</translation>
+    </message>
+    <message>
+        <source>测试线数至少为2</source>
+        <translation>測試線數至少為2</translation>
+    </message>
+    <message>
+        <source>测量尺寸为0，比例未修改</source>
+        <translation>測量尺寸為0，比例未修改</translation>
+    </message>
+    <message>
+        <source>清洁流程结束</source>
+        <translation>清潔流程結束</translation>
+    </message>
+    <message>
+        <source>清除驱动器报警</source>
+        <translation>清除驅動器報警</translation>
+    </message>
+    <message>
+        <source>激光头位置未知，无法停靠</source>
+        <translation>雷射頭位置未知，無法停靠</translation>
+    </message>
+    <message>
+        <source>激光测试超过最长出光时间, 关闭激光</source>
+        <translation>雷射測試超過最長出光時間, 關閉雷射</translation>
+    </message>
+    <message>
+        <source>激光类型 光纤</source>
+        <translation>雷射類型 光纖</translation>
+    </message>
+    <message>
+        <source>激活虚拟轴</source>
+        <translation>啟用虛擬軸</translation>
+    </message>
+    <message>
+        <source>独立填充逻辑</source>
+        <translation>獨立填充邏輯</translation>
+    </message>
+    <message>
+        <source>用户取消选择振镜文件夹</source>
+        <translation>使用者取消選擇振鏡資料夾</translation>
+    </message>
+    <message>
+        <source>用户表创建失败</source>
+        <translation>使用者表建立失敗</translation>
+    </message>
+    <message>
+        <source>相机移动到图形中心</source>
+        <translation>相機移動到圖形中心</translation>
+    </message>
+    <message>
+        <source>相机移动到该图形中心</source>
+        <translation>相機移動到該圖形中心</translation>
+    </message>
+    <message>
+        <source>矩形...</source>
+        <translation>矩形...</translation>
+    </message>
+    <message>
+        <source>确定平台和Z轴到达预定位置</source>
+        <translation>確定平台和Z軸到達預定位置</translation>
+    </message>
+    <message>
+        <source>移到平台二砸C角1</source>
+        <translation>移到平台二砸C角1</translation>
+    </message>
+    <message>
+        <source>移动到最后一个Mark点</source>
+        <translation>移動到最後一個Mark點</translation>
+    </message>
+    <message>
+        <source>移动到第一个Mark点</source>
+        <translation>移動到第一個Mark點</translation>
+    </message>
+    <message>
+        <source>空切中...</source>
+        <translation>空切中...</translation>
+    </message>
+    <message>
+        <source>第一张卡未连接，不能移动XYZ</source>
+        <translation>第一張卡未連接，不能移動XYZ</translation>
+    </message>
+    <message>
+        <source>等待XY轴到位超时</source>
+        <translation>等待XY軸到位逾時</translation>
+    </message>
+    <message>
+        <source>等待Z运动到位</source>
+        <translation>等待Z運動到位</translation>
+    </message>
+    <message>
+        <source>等待线程释放视觉识别失败</source>
+        <translation>等待執行緒釋放視覺識別失敗</translation>
+    </message>
+    <message>
+        <source>等待超时: Z</source>
+        <translation>等待逾時: Z</translation>
+    </message>
+    <message>
+        <source>等待超时: Z轴移动</source>
+        <translation>等待逾時: Z軸移動</translation>
+    </message>
+    <message>
+        <source>等待超时: 试刻缓冲区</source>
+        <translation>等待逾時: 試刻緩衝區</translation>
+    </message>
+    <message>
+        <source>红光</source>
+        <translation>紅光</translation>
+    </message>
+    <message>
+        <source>绘制飞行填充</source>
+        <translation>繪製飛行填充</translation>
+    </message>
+    <message>
+        <source>继续</source>
+        <translation>繼續</translation>
+    </message>
+    <message>
+        <source>缓冲区已执行完</source>
+        <translation>緩衝區已執行完</translation>
+    </message>
+    <message>
+        <source>缓冲区未执行完</source>
+        <translation>緩衝區未執行完</translation>
+    </message>
+    <message>
+        <source>自动mark点偏位识别结束</source>
+        <translation>自動mark點偏位識別結束</translation>
+    </message>
+    <message>
+        <source>自动寻焦测试</source>
+        <translation>自動尋焦測試</translation>
+    </message>
+    <message>
+        <source>自动寻焦结束</source>
+        <translation>自動尋焦結束</translation>
+    </message>
+    <message>
+        <source>补偿失败</source>
+        <translation>補償失敗</translation>
+    </message>
+    <message>
+        <source>规划失败，不填充</source>
+        <translation>規劃失敗，不填充</translation>
+    </message>
+    <message>
+        <source>规划或飞行进行中，不能获取数据</source>
+        <translation>規劃或飛行進行中，不能獲取資料</translation>
+    </message>
+    <message>
+        <source>规划或飞行进行中，不能规划</source>
+        <translation>規劃或飛行進行中，不能規劃</translation>
+    </message>
+    <message>
+        <source>解析失败</source>
+        <translation>解析失敗</translation>
+    </message>
+    <message>
+        <source>解析数据格式错误</source>
+        <translation>解析資料格式錯誤</translation>
+    </message>
+    <message>
+        <source>设置功率或频率失败 </source>
+        <translation>設定功率或頻率失敗 </translation>
+    </message>
+    <message>
+        <source>设置当前为默认参数</source>
+        <translation>設定當前為預設參數</translation>
+    </message>
+    <message>
+        <source>设置脉宽</source>
+        <translation>設定脈寬</translation>
+    </message>
+    <message>
+        <source>识别失败</source>
+        <translation>識別失敗</translation>
+    </message>
+    <message>
+        <source>识别结束</source>
+        <translation>識別結束</translation>
+    </message>
+    <message>
+        <source>试刻超时</source>
+        <translation>試刻逾時</translation>
+    </message>
+    <message>
+        <source>该mark点识别失败</source>
+        <translation>該mark點識別失敗</translation>
+    </message>
+    <message>
+        <source>请求读码</source>
+        <translation>請求讀碼</translation>
+    </message>
+    <message>
+        <source>读码NG</source>
+        <translation>讀碼NG</translation>
+    </message>
+    <message>
+        <source>读码内容保存失败!</source>
+        <translation>讀碼內容儲存失敗!</translation>
+    </message>
+    <message>
+        <source>读码器连接异常,重新连接...</source>
+        <translation>讀碼器連線異常,重新連線...</translation>
+    </message>
+    <message>
+        <source>读码失败!</source>
+        <translation>讀碼失敗!</translation>
+    </message>
+    <message>
+        <source>跑道</source>
+        <translation>跑道</translation>
+    </message>
+    <message>
+        <source>路径画圆模式加工中....</source>
+        <translation>路徑畫圓模式加工中....</translation>
+    </message>
+    <message>
+        <source>跳过校验 ok</source>
+        <translation>跳過校驗 ok</translation>
+    </message>
+    <message>
+        <source>还未加工，正在执行...</source>
+        <translation>還未加工，正在執行...</translation>
+    </message>
+    <message>
+        <source>退出 stop  break</source>
+        <translation>退出 stop  break</translation>
+    </message>
+    <message>
+        <source>重新摆片，等待重新抓靶</source>
+        <translation>重新擺片，等待重新抓靶</translation>
+    </message>
+    <message>
+        <source>重置校正文件完成</source>
+        <translation>重置校正檔案完成</translation>
+    </message>
+    <message>
+        <source>钻孔中止</source>
+        <translation>鑽孔中止</translation>
+    </message>
+    <message>
+        <source>钻孔失败,停止加工</source>
+        <translation>鑽孔失敗,停止加工</translation>
+    </message>
+    <message>
+        <source>错误条码编码</source>
+        <translation>錯誤條碼編碼</translation>
+    </message>
+    <message>
+        <source>阵列参数有误</source>
+        <translation>陣列參數有誤</translation>
+    </message>
+    <message>
+        <source>飞行停止!!!!</source>
+        <translation>飛行停止!!!!</translation>
+    </message>
+    <message>
+        <source>飞行切割启动失败</source>
+        <translation>飛行切割啟動失敗</translation>
+    </message>
+    <message>
+        <source>飞行启动-- ---- ----- -------- --</source>
+        <translation>飛行啟動-- ---- ----- -------- --</translation>
+    </message>
+    <message>
+        <source>飞行线程未结束,等待其结束后再释放</source>
+        <translation>飛行執行緒未結束,等待其結束後再釋放</translation>
+    </message>
+    <message>
+        <source>飞行线程未能停止,驱动保留至程序结束</source>
+        <translation>飛行執行緒未能停止,驅動保留至程式結束</translation>
+    </message>
+    <message>
+        <source>%1 保存失败: %2</source>
+        <translation>%1 儲存失敗: %2</translation>
+    </message>
+    <message>
+        <source>%1 无法打开: %2</source>
+        <translation>%1 無法開啟: %2</translation>
+    </message>
+    <message>
+        <source>XY移动: 板卡%1未执行轴%2的移动</source>
+        <translation>XY移動: 板卡%1未執行軸%2的移動</translation>
+    </message>
+    <message>
+        <source>mcc命令 &lt;=: %1</source>
+        <translation>mcc命令 &lt;=: %1</translation>
+    </message>
+    <message>
+        <source>mcc响应 =&gt;: %1</source>
+        <translation>mcc回應 =&gt;: %1</translation>
+    </message>
+    <message>
+        <source>mcc错误输出 =&gt;: %1</source>
+        <translation>mcc錯誤輸出 =&gt;: %1</translation>
+    </message>
+    <message>
+        <source>卡%1轴%2的坐标系细分为0, 位置不更新</source>
+        <translation>卡%1軸%2的座標系細分為0, 位置不更新</translation>
+    </message>
+    <message>
+        <source>提示框无法显示: %1</source>
+        <translation>提示框無法顯示: %1</translation>
+    </message>
+    <message>
+        <source>日志文件无法写入: %1</source>
+        <translation>日誌檔案無法寫入: %1</translation>
+    </message>
+    <message>
+        <source>板卡%1拒绝命令: %2</source>
+        <translation>板卡%1拒絕命令: %2</translation>
+    </message>
+    <message>
+        <source>板卡%1读取当前位置失败, 未保存</source>
+        <translation>板卡%1讀取當前位置失敗, 未儲存</translation>
+    </message>
+    <message>
+        <source>板卡%1轴%2的脉冲当量无效</source>
+        <translation>板卡%1軸%2的脈衝當量無效</translation>
+    </message>
+    <message>
+        <source>板卡%1输出口读取失败: %2</source>
+        <translation>板卡%1輸出口讀取失敗: %2</translation>
+    </message>
+    <message>
+        <source>激光器型号无效: %1</source>
+        <translation>雷射器型號無效: %1</translation>
+    </message>
+    <message>
+        <source>轴%1的目标超出范围: %2</source>
+        <translation>軸%1的目標超出範圍: %2</translation>
+    </message>
+    <message>
+        <source>轴%1目标超出行程: %2</source>
+        <translation>軸%1目標超出行程: %2</translation>
+    </message>
+    <message>
+        <source> 收到返回结果:%1</source>
+        <translation> 收到返回結果:%1</translation>
+    </message>
+    <message>
+        <source>########变换后的图形中心: %1</source>
+        <translation>########變換後的圖形中心: %1</translation>
+    </message>
+    <message>
+        <source>PLC地址无效: %1</source>
+        <translation>PLC位址無效: %1</translation>
+    </message>
+    <message>
+        <source>Z轴补偿点数超出范围:%1</source>
+        <translation>Z軸補償點數超出範圍:%1</translation>
+    </message>
+    <message>
+        <source>[ERROR]CNC 回复无法识别: %1</source>
+        <translation>[ERROR]CNC 回覆無法識別: %1</translation>
+    </message>
+    <message>
+        <source>calcTransform有误！%1</source>
+        <translation>calcTransform有誤！%1</translation>
+    </message>
+    <message>
+        <source>ccdPnts 大小: %1</source>
+        <translation>ccdPnts 大小: %1</translation>
+    </message>
+    <message>
+        <source>data测试:%1</source>
+        <translation>data測試:%1</translation>
+    </message>
+    <message>
+        <source>end 当前自动校正列表行高是0：%1</source>
+        <translation>end 當前自動校正列表行高是0：%1</translation>
+    </message>
+    <message>
+        <source>end 当前自动校正列表行高是1：%1</source>
+        <translation>end 當前自動校正列表行高是1：%1</translation>
+    </message>
+    <message>
+        <source>getTransParamsOfFourLine有误！%1</source>
+        <translation>getTransParamsOfFourLine有誤！%1</translation>
+    </message>
+    <message>
+        <source>laserPnts 大小: %1</source>
+        <translation>laserPnts 大小: %1</translation>
+    </message>
+    <message>
+        <source>mark点数量不支持: %1</source>
+        <translation>mark點數量不支援: %1</translation>
+    </message>
+    <message>
+        <source>mark点相对偏移: %1</source>
+        <translation>mark點相對偏移: %1</translation>
+    </message>
+    <message>
+        <source>pntTransformToLine有误%1</source>
+        <translation>pntTransformToLine有誤%1</translation>
+    </message>
+    <message>
+        <source>setDstPolygonInfo 中振镜号无效: %1</source>
+        <translation>setDstPolygonInfo 中振鏡號無效: %1</translation>
+    </message>
+    <message>
+        <source>trace 上传结果ret: %1</source>
+        <translation>trace 上傳結果ret: %1</translation>
+    </message>
+    <message>
+        <source>主动停止退出: %1</source>
+        <translation>主動停止退出: %1</translation>
+    </message>
+    <message>
+        <source>九点校正行: %1</source>
+        <translation>九點校正行: %1</translation>
+    </message>
+    <message>
+        <source>修改网格行高，当前排列方式0: %1</source>
+        <translation>修改網格行高，當前排列方式0: %1</translation>
+    </message>
+    <message>
+        <source>修改网格行高，当前行高current:%1</source>
+        <translation>修改網格行高，當前行高current:%1</translation>
+    </message>
+    <message>
+        <source>修改网格行高，当前行高import:%1</source>
+        <translation>修改網格行高，當前行高import:%1</translation>
+    </message>
+    <message>
+        <source>共有图形： %1</source>
+        <translation>共有圖形： %1</translation>
+    </message>
+    <message>
+        <source>删除微小图形 %1</source>
+        <translation>刪除微小圖形 %1</translation>
+    </message>
+    <message>
+        <source>删除重复图形 %1</source>
+        <translation>刪除重複圖形 %1</translation>
+    </message>
+    <message>
+        <source>到清晰位置的Z轴速度： %1</source>
+        <translation>到清晰位置的Z軸速度： %1</translation>
+    </message>
+    <message>
+        <source>加工次数: %1</source>
+        <translation>加工次數: %1</translation>
+    </message>
+    <message>
+        <source>加载到的CCD坐标： %1</source>
+        <translation>載入的CCD座標： %1</translation>
+    </message>
+    <message>
+        <source>加载到的理论坐标： %1</source>
+        <translation>載入的理論座標： %1</translation>
+    </message>
+    <message>
+        <source>参数保存失败: %1</source>
+        <translation>參數儲存失敗: %1</translation>
+    </message>
+    <message>
+        <source>参数库中没有参数: %1</source>
+        <translation>參數庫中沒有參數: %1</translation>
+    </message>
+    <message>
+        <source>参数库保存失败: %1</source>
+        <translation>參數庫儲存失敗: %1</translation>
+    </message>
+    <message>
+        <source>参数库文件已损坏或无法读取: %1</source>
+        <translation>參數庫檔案已損壞或無法讀取: %1</translation>
+    </message>
+    <message>
+        <source>参数库文件已损坏或无法读取，未删除参数: %1</source>
+        <translation>參數庫檔案已損壞或無法讀取，未刪除參數: %1</translation>
+    </message>
+    <message>
+        <source>参数库文件无法读取，未保存: %1</source>
+        <translation>參數庫檔案無法讀取，未儲存: %1</translation>
+    </message>
+    <message>
+        <source>发送在数据内容: %1</source>
+        <translation>傳送的資料內容: %1</translation>
+    </message>
+    <message>
+        <source>启用PLC: %1</source>
+        <translation>啟用PLC: %1</translation>
+    </message>
+    <message>
+        <source>固定旋转: %1</source>
+        <translation>固定旋轉: %1</translation>
+    </message>
+    <message>
+        <source>图层飞行加工失败: %1</source>
+        <translation>圖層飛行加工失敗: %1</translation>
+    </message>
+    <message>
+        <source>图形大小: %1</source>
+        <translation>圖形大小: %1</translation>
+    </message>
+    <message>
+        <source>外部视觉连接失败!错误:%1</source>
+        <translation>外部視覺連線失敗!錯誤:%1</translation>
+    </message>
+    <message>
+        <source>孔定位偏移： %1</source>
+        <translation>孔定位偏移： %1</translation>
+    </message>
+    <message>
+        <source>字体加载成功-%1</source>
+        <translation>字型載入成功-%1</translation>
+    </message>
+    <message>
+        <source>实际坐标信息： %1</source>
+        <translation>實際座標資訊： %1</translation>
+    </message>
+    <message>
+        <source>实际应用测试数据***************: %1</source>
+        <translation>實際應用測試資料***************: %1</translation>
+    </message>
+    <message>
+        <source>导入测试数据长度: %1</source>
+        <translation>匯入測試資料長度: %1</translation>
+    </message>
+    <message>
+        <source>工位号无效: %1</source>
+        <translation>工位號無效: %1</translation>
+    </message>
+    <message>
+        <source>已发送命令:%1</source>
+        <translation>已傳送命令:%1</translation>
+    </message>
+    <message>
+        <source>平台1是否加工信息11: %1</source>
+        <translation>平台1是否加工資訊11: %1</translation>
+    </message>
+    <message>
+        <source>平台1未能移动到%1</source>
+        <translation>平台1未能移動到%1</translation>
+    </message>
+    <message>
+        <source>平台1的X/Y轴板卡未连接，不能移动到%1</source>
+        <translation>平台1的X/Y軸板卡未連接，不能移動到%1</translation>
+    </message>
+    <message>
+        <source>平台2是否加工信息11: %1</source>
+        <translation>平台2是否加工資訊11: %1</translation>
+    </message>
+    <message>
+        <source>平台二未到mark点位置, 停止抓靶: %1</source>
+        <translation>平台二未到mark點位置, 停止抓靶: %1</translation>
+    </message>
+    <message>
+        <source>平台是否加工信息00: %1</source>
+        <translation>平台是否加工資訊00: %1</translation>
+    </message>
+    <message>
+        <source>当前位置坐标: %1</source>
+        <translation>當前位置座標: %1</translation>
+    </message>
+    <message>
+        <source>当前坐标： %1</source>
+        <translation>當前座標： %1</translation>
+    </message>
+    <message>
+        <source>当前平台: %1</source>
+        <translation>當前平台: %1</translation>
+    </message>
+    <message>
+        <source>当前振镜头:%1</source>
+        <translation>當前振鏡頭:%1</translation>
+    </message>
+    <message>
+        <source>当前振镜轴: %1</source>
+        <translation>當前振鏡軸: %1</translation>
+    </message>
+    <message>
+        <source>当前自动校正列表行高是：%1</source>
+        <translation>當前自動校正列表行高是：%1</translation>
+    </message>
+    <message>
+        <source>当前返回2: %1</source>
+        <translation>當前返回2: %1</translation>
+    </message>
+    <message>
+        <source>当前飞行加工起始点: %1</source>
+        <translation>當前飛行加工起始點: %1</translation>
+    </message>
+    <message>
+        <source>形状: %1</source>
+        <translation>形狀: %1</translation>
+    </message>
+    <message>
+        <source>打开失败:%1</source>
+        <translation>開啟失敗:%1</translation>
+    </message>
+    <message>
+        <source>打开缓冲区2 %1</source>
+        <translation>開啟緩衝區2 %1</translation>
+    </message>
+    <message>
+        <source>抓靶平台无效: %1</source>
+        <translation>抓靶平台無效: %1</translation>
+    </message>
+    <message>
+        <source>抓靶流程平台索引:%1</source>
+        <translation>抓靶流程平台索引:%1</translation>
+    </message>
+    <message>
+        <source>抓靶错误处理:%1</source>
+        <translation>抓靶錯誤處理:%1</translation>
+    </message>
+    <message>
+        <source>折断交叉图形 %1</source>
+        <translation>折斷交叉圖形 %1</translation>
+    </message>
+    <message>
+        <source>振镜4加工次数： %1</source>
+        <translation>振鏡4加工次數： %1</translation>
+    </message>
+    <message>
+        <source>振镜号超出范围:%1</source>
+        <translation>振鏡號超出範圍:%1</translation>
+    </message>
+    <message>
+        <source>文本目录:%1</source>
+        <translation>文字目錄:%1</translation>
+    </message>
+    <message>
+        <source>是否2加工信息00: %1</source>
+        <translation>是否2加工資訊00: %1</translation>
+    </message>
+    <message>
+        <source>是否多层同步规划: %1</source>
+        <translation>是否多層同步規劃: %1</translation>
+    </message>
+    <message>
+        <source>智能模式填充次数: %1</source>
+        <translation>智慧模式填充次數: %1</translation>
+    </message>
+    <message>
+        <source>暂停失败, 板卡无应答: %1</source>
+        <translation>暫停失敗, 板卡無應答: %1</translation>
+    </message>
+    <message>
+        <source>最终模式为: %1</source>
+        <translation>最終模式為: %1</translation>
+    </message>
+    <message>
+        <source>未查到该模板名字:%1</source>
+        <translation>未查到該模板名字:%1</translation>
+    </message>
+    <message>
+        <source>板卡当前状态 plc: %1</source>
+        <translation>板卡當前狀態 plc: %1</translation>
+    </message>
+    <message>
+        <source>板卡当前状态: %1</source>
+        <translation>板卡當前狀態: %1</translation>
+    </message>
+    <message>
+        <source>查询到的value:%1</source>
+        <translation>查詢到的value:%1</translation>
+    </message>
+    <message>
+        <source>标刻范围无效:%1</source>
+        <translation>標刻範圍無效:%1</translation>
+    </message>
+    <message>
+        <source>校正文件名无效:%1</source>
+        <translation>校正檔名無效:%1</translation>
+    </message>
+    <message>
+        <source>校正文件行列数超出范围:%1</source>
+        <translation>校正檔案行列數超出範圍:%1</translation>
+    </message>
+    <message>
+        <source>模型文件加载失败，无法识别: %1</source>
+        <translation>模型檔案載入失敗，無法識別: %1</translation>
+    </message>
+    <message>
+        <source>模型文件名无效，无法识别: %1</source>
+        <translation>模型檔名無效，無法識別: %1</translation>
+    </message>
+    <message>
+        <source>模型文件名无效，未删除: %1</source>
+        <translation>模型檔名無效，未刪除: %1</translation>
+    </message>
+    <message>
+        <source>水平个数: %1</source>
+        <translation>水平個數: %1</translation>
+    </message>
+    <message>
+        <source>没有振镜号对应的校正文件:%1</source>
+        <translation>沒有振鏡號對應的校正檔案:%1</translation>
+    </message>
+    <message>
+        <source>没有飞行驱动，不加工: %1</source>
+        <translation>沒有飛行驅動，不加工: %1</translation>
+    </message>
+    <message>
+        <source>测试数据 workNo: %1</source>
+        <translation>測試資料 workNo: %1</translation>
+    </message>
+    <message>
+        <source>测试数据: %1</source>
+        <translation>測試資料: %1</translation>
+    </message>
+    <message>
+        <source>测试频率无效, 不加工:  %1</source>
+        <translation>測試頻率無效, 不加工:  %1</translation>
+    </message>
+    <message>
+        <source>清洁流程结束，清洁次数: %1</source>
+        <translation>清潔流程結束，清潔次數: %1</translation>
+    </message>
+    <message>
+        <source>激光器当前状态 plc: %1</source>
+        <translation>雷射器當前狀態 plc: %1</translation>
+    </message>
+    <message>
+        <source>激光器当前状态: %1</source>
+        <translation>雷射器當前狀態: %1</translation>
+    </message>
+    <message>
+        <source>理论位置: %1</source>
+        <translation>理論位置: %1</translation>
+    </message>
+    <message>
+        <source>理论坐标信息： %1</source>
+        <translation>理論座標資訊： %1</translation>
+    </message>
+    <message>
+        <source>理论移到位置: %1</source>
+        <translation>理論移到位置: %1</translation>
+    </message>
+    <message>
+        <source>相机偏移: %1</source>
+        <translation>相機偏移: %1</translation>
+    </message>
+    <message>
+        <source>移到指令,CCD偏移量: %1</source>
+        <translation>移到指令,CCD偏移量: %1</translation>
+    </message>
+    <message>
+        <source>移到指令,图纸坐标: %1</source>
+        <translation>移到指令,圖紙座標: %1</translation>
+    </message>
+    <message>
+        <source>移到最下,当前序号: %1</source>
+        <translation>移到最下,當前序號: %1</translation>
+    </message>
+    <message>
+        <source>空运行，不飞行图层: %1</source>
+        <translation>空運行，不飛行圖層: %1</translation>
+    </message>
+    <message>
+        <source>线程未能按时结束： %1</source>
+        <translation>執行緒未能按時結束： %1</translation>
+    </message>
+    <message>
+        <source>继续失败, 板卡无应答: %1</source>
+        <translation>繼續失敗, 板卡無應答: %1</translation>
+    </message>
+    <message>
+        <source>识别前 孔定位偏差: %1</source>
+        <translation>識別前 孔定位偏差: %1</translation>
+    </message>
+    <message>
+        <source>识别后 孔定位偏差: %1</source>
+        <translation>識別後 孔定位偏差: %1</translation>
+    </message>
+    <message>
+        <source>识别异常:%1</source>
+        <translation>識別異常:%1</translation>
+    </message>
+    <message>
+        <source>该图层未规划 %1</source>
+        <translation>該圖層未規劃 %1</translation>
+    </message>
+    <message>
+        <source>读码器数据:%1</source>
+        <translation>讀碼器資料:%1</translation>
+    </message>
+    <message>
+        <source>读码结果:%1</source>
+        <translation>讀碼結果:%1</translation>
+    </message>
+    <message>
+        <source>转换在结果:%1</source>
+        <translation>轉換的結果:%1</translation>
+    </message>
+    <message>
+        <source>运动缓冲区计数无效, 不跟随Z: %1</source>
+        <translation>運動緩衝區計數無效, 不跟隨Z: %1</translation>
+    </message>
+    <message>
+        <source>返回RE： %1</source>
+        <translation>返回RE： %1</translation>
+    </message>
+    <message>
+        <source>返回的结果:%1</source>
+        <translation>返回的結果:%1</translation>
+    </message>
+    <message>
+        <source>返回结果： %1</source>
+        <translation>返回結果： %1</translation>
+    </message>
+    <message>
+        <source>连接丢失:%1</source>
+        <translation>連線遺失:%1</translation>
+    </message>
+    <message>
+        <source>选中图形： %1</source>
+        <translation>選中圖形： %1</translation>
+    </message>
+    <message>
+        <source>遇到无法规划对象，退出规划: %1</source>
+        <translation>遇到無法規劃物件，退出規劃: %1</translation>
+    </message>
+    <message>
+        <source>配置文件未找到该型号:%1</source>
+        <translation>設定檔未找到該型號:%1</translation>
+    </message>
+    <message>
+        <source>错误请求 %1</source>
+        <translation>錯誤請求 %1</translation>
+    </message>
+    <message>
+        <source>错误请求%1</source>
+        <translation>錯誤請求%1</translation>
+    </message>
+    <message>
+        <source>零点坐标： %1</source>
+        <translation>零點座標： %1</translation>
+    </message>
+    <message>
+        <source>飞行加工进行中，不加工: %1</source>
+        <translation>飛行加工進行中，不加工: %1</translation>
+    </message>
+    <message>
+        <source>飞行模式个数: %1</source>
+        <translation>飛行模式個數: %1</translation>
+    </message>
+    <message>
+        <source>飞行段为空, 图层 %1</source>
+        <translation>飛行段為空, 圖層 %1</translation>
+    </message>
+    <message>
+        <source>飞行段时间无效, Z速度不变:  %1</source>
+        <translation>飛行段時間無效, Z速度不變:  %1</translation>
+    </message>
+    <message>
+        <source>飞行线程启动: %1</source>
+        <translation>飛行執行緒啟動: %1</translation>
+    </message>
+    <message>
+        <source>飞行线程启动前 状态: %1</source>
+        <translation>飛行執行緒啟動前 狀態: %1</translation>
+    </message>
+    <message>
+        <source>飞行线程启动状态: %1</source>
+        <translation>飛行執行緒啟動狀態: %1</translation>
+    </message>
+    <message>
+        <source>飞行线程未能按时结束: %1</source>
+        <translation>飛行執行緒未能按時結束: %1</translation>
+    </message>
+    <message>
+        <source>驱动器当前状态 plc: %1</source>
+        <translation>驅動器當前狀態 plc: %1</translation>
+    </message>
+    <message>
+        <source>驱动器当前状态: %1</source>
+        <translation>驅動器當前狀態: %1</translation>
+    </message>
+    <message>
         <source>参数编辑密码未能保存: %1</source>
-        <translation>參數編輯密碼未能保存: %1</translation>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
