@@ -4396,7 +4396,7 @@
     </message>
     <message>
         <source>窗口颜色</source>
-        <translation type="unfinished"></translation>
+        <translation>Window colour</translation>
     </message>
 </context>
 <context>
@@ -7055,7 +7055,7 @@
     </message>
     <message>
         <source>参数编辑密码未能保存: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>The access code of the parameter editor could not be saved: %1</translation>
     </message>
 </context>
 <context>

@@ -4396,7 +4396,7 @@
     </message>
     <message>
         <source>窗口颜色</source>
-        <translation type="unfinished"></translation>
+        <translation>視窗顏色</translation>
     </message>
 </context>
 <context>
@@ -7055,7 +7055,7 @@
     </message>
     <message>
         <source>参数编辑密码未能保存: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>參數編輯密碼未能保存: %1</translation>
     </message>
 </context>
 <context>
