@@ -146,6 +146,8 @@ public slots:
     void moveZAxisToCCDClearPos();
 
 signals:
+    // onClickedCaliStop from a window: whether every card took its lines, once they are out.
+    void cardCommandsSent(const QString& slot, bool ok);
     void clearTableData();
     void initTableData();
     void setTableData(int index, QString str, int role);

@@ -75,8 +75,13 @@ QString KGalvoCali::galvoFolder() { return QDir::currentPath() + QStringLiteral(
 QString KGalvoCali::setFile(const QString& name, const char* suffix)
 {
     const QString bare = ov::safeFileName(name);
-    if (bare.isEmpty()) {
-        qWarning().noquote() << QStringLiteral("校正文件名无效:") + name;
+    // A name whose file name does not fit in one name of the folder (255 bytes, less the
+    // ".XXXXXX" of the whole-file writer's temporary file) is refused before it reaches a file
+    // or the list; the warning shows only its start.
+    constexpr int kNameMax = 255 - 7;
+    if (bare.isEmpty() || QFile::encodeName(bare + QLatin1String(suffix)).size() > kNameMax) {
+        qWarning().noquote() << QStringLiteral("校正文件名无效:")
+                + (name.size() > 64 ? name.left(64) + QStringLiteral("...") : name);
         return QString();
     }
     return galvoFolder() + QLatin1Char('/') + bare + QLatin1String(suffix);

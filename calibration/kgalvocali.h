@@ -230,6 +230,8 @@ public slots:
     // False, with a notice, when the head's card is not connected: nothing is started.
     bool onClickedCali2Start();
     void onClickedTestSize();
+    // From a window (the GUI thread) the card lines of these two go out off it: the call
+    // returns at once and cardCommandsSent tells when they are out.
     void onClickedCaliStop();
     void onTestFinished();
     void onClickedGalvoCaliNew();
@@ -245,6 +247,10 @@ public slots:
     // True when the pattern ran out of the galvo buffer in time.
     bool onBnClickGalvanometerDirectionTest();
     void testcalc();
+
+signals:
+    // The slot's name and whether every card took its lines.
+    void cardCommandsSent(const QString& slot, bool ok);
 
 private:
     KGalvoCali();

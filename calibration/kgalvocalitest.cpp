@@ -14,6 +14,7 @@
 #include "marking/kcutter.h"
 #include "marking/kmarkaction.h"
 #include "marking/kmarkscan.h"
+#include "motion/axiswait.h"
 #include "motion/cardcommand.h"
 #include "motion/cardfanout.h"
 #include "motion/cardreply.h"
@@ -26,6 +27,9 @@
 #include "settings/kmarkparameter.h"
 
 #include <QDebug>
+
+#include <atomic>
+#include <memory>
 
 namespace {
 
@@ -114,26 +118,37 @@ void KGalvoCali::onClickedCaliStop()
 {
     qInfo().noquote() << QStringLiteral("停止");
     qDebug() << "KGalvoCali::onClickedCaliStop()";
-    // Heads 3 and 4 are on card 2: the stop reaches both cards.
+    const bool running = m_testRunning;
+    if (running) {
+        KMarkScan::ins()->setStopFlag(true);
+        m_markProcess.setStoped(true);
+    }
+    // Heads 3 and 4 are on card 2: the stop reaches both cards, each on its own, so a card that
+    // does not answer holds only its own lines.
+    const QStringList lines = running ? QStringList{GalvoCommand::closeBuffer(1), LaserCommand::pwmClose()}
+                                      : QStringList{LaserCommand::pwmClose(), CardCommand::activate()};
+    const auto ok = std::make_shared<std::atomic<bool>>(true);
+    const auto toCard = [lines, ok](const MccHandle& mcc) {
+        for (const QString& line : lines)
+            if (!mcc || !mcc->sendCommand(line)) {
+                *ok = false;
+                qWarning().noquote() << QStringLiteral("板卡%1停止命令失败: %2").arg(mcc ? mcc->cardNo() : 0).arg(line);
+            }
+    };
     const QList<MccHandle> cards = UserCardControlManager::ins()->channels();
-    // Each card on its own: a card that does not answer holds only its own lines.
-    auto toCards =
-        [&cards](const QStringList& lines) {
-            ov::toEachCard(cards, [&lines](const MccHandle& mcc) {
-                for (const QString& line : lines)
-                    if (!mcc || !mcc->sendCommand(line))
-                        qWarning().noquote()
-                            << QStringLiteral("板卡%1停止命令失败: %2").arg(mcc ? mcc->cardNo() : 0).arg(line);
-            });
-        };
-    if (!m_testRunning) {
-        toCards({LaserCommand::pwmClose(), CardCommand::activate()});
-        ov::sleepMs(500);
+    if (!ov::AxisWaiter::onGuiThread()) {
+        ov::toEachCard(cards, toCard);
+        if (!running)
+            ov::sleepMs(500);
         return;
     }
-    KMarkScan::ins()->setStopFlag(true);
-    m_markProcess.setStoped(true);
-    toCards({GalvoCommand::closeBuffer(1), LaserCommand::pwmClose()});
+    // A window's stop: the flags are set, the lines go out at once on the cards' own threads
+    // (behind nothing queued) and cardCommandsSent tells when they are out.
+    ov::toEachCardWithin(cards, 0, toCard, [this, running, ok] {
+        if (!running)
+            ov::sleepMs(500);
+        emit cardCommandsSent(QStringLiteral("onClickedCaliStop"), *ok);
+    });
 }
 
 void KGalvoCali::onClickedGalvoCaliNew()
@@ -258,13 +273,28 @@ void KGalvoCali::onClickedRedLight()
 {
     KCallRecorder::ins()->record(QStringLiteral("KGalvoCali::onClickedRedLight"));
     setBRedLight(!m_bRedLight);
-    for (const MccHandle& mcc : UserCardControlManager::ins()->channels()) {
-        for (int head = 1; head <= 2; ++head) {
-            const QString line = LaserCommand::fibreRedLight(head, m_bRedLight);
-            if (!mcc || !mcc->sendCommand(line))
-                qWarning().noquote() << QStringLiteral("板卡%1红光命令失败: %2").arg(mcc ? mcc->cardNo() : 0).arg(line);
-        }
+    const bool on = m_bRedLight;
+    const auto send =
+        [on] {
+            bool ok = true;
+            for (const MccHandle& mcc : UserCardControlManager::ins()->channels()) {
+                for (int head = 1; head <= 2; ++head) {
+                    const QString line = LaserCommand::fibreRedLight(head, on);
+                    if (!mcc || !mcc->sendCommand(line)) {
+                        ok = false;
+                        qWarning().noquote()
+                            << QStringLiteral("板卡%1红光命令失败: %2").arg(mcc ? mcc->cardNo() : 0).arg(line);
+                    }
+                }
+            }
+            return ok;
+        };
+    if (!ov::AxisWaiter::onGuiThread()) {
+        send();
+        return;
     }
+    // A window's switch: the lines go to the card worker, in the order of the clicks.
+    ov::AxisWaiter::ins()->post([this, send] { emit cardCommandsSent(QStringLiteral("onClickedRedLight"), send()); });
 }
 
 bool KGalvoCali::onBnClickGalvanometerDirectionTest()

@@ -421,8 +421,8 @@ bool KFly2DCutter::claimLayer(int layer)
 void KFly2DCutter::sendPower(double percent)
 {
     const double v = clampPercent(percent) / 100 * 10;
-    KMotionManager::ins()->getMccResponse(MotorCommand::analogOut(3, v));
-    KMotionManager::ins()->getMccResponse(MotorCommand::analogOut(4, v));
+    KMotionManager::ins()->mccResponse(MotorCommand::analogOut(3, v));
+    KMotionManager::ins()->mccResponse(MotorCommand::analogOut(4, v));
 }
 
 void KFly2DCutter::setPowerVoltage(double percent) { sendPower(percent); }

@@ -3,6 +3,7 @@
 #include "base/kpromptservice.h"
 #include "base/ovclock.h"
 #include "line/plccomm.h"
+#include "motion/axiswait.h"
 #include "motion/usercardcontrolmanager.h"
 #include "settings/extendedparameter.h"
 
@@ -137,7 +138,28 @@ bool PlcPollingThread::sendWrite(const QString& frame)
     return goodReply(QString::fromLocal8Bit(buffer.data()), QLatin1String("WD"), frame);
 }
 
+namespace {
+// A block write's registers: numbers, in order, at most kMaxBlock of them.
+bool blockInRange(const QString& startDT, const QString& endDT)
+{
+    bool okStart = false, okEnd = false;
+    const int first = startDT.toInt(&okStart);
+    const int last = endDT.toInt(&okEnd);
+    if (okStart && okEnd && first >= 0 && last >= first && last - first < PlcPollingThread::kMaxBlock)
+        return true;
+    qWarning().noquote() << QStringLiteral("PLC寄存器范围无效:") << startDT.left(16) << endDT.left(16);
+    return false;
+}
+} // namespace
+
 bool PlcPollingThread::writePLCDT(const QString& DTNum, const QString& value)
+{
+    if (queuedOffGui([=] { emit writeFinished(DTNum, writeWordNow(DTNum, value)); }))
+        return false; // not written yet
+    return writeWordNow(DTNum, value);
+}
+
+bool PlcPollingThread::writeWordNow(const QString& DTNum, const QString& value)
 {
     return sendWrite(QStringLiteral("%01#WDD") + address(DTNum) + address(DTNum) + value + QStringLiteral("**\r"));
 }
@@ -171,12 +193,24 @@ int PlcPollingThread::readPLCDT(const QString& startDT, const QString& endDT, QM
 
 int PlcPollingThread::writePLCLongDT(const QString& startDTNum, const QString& endDTNum)
 {
-    return writePLCLongDT(startDTNum, endDTNum, writeMap());
+    if (queuedOffGui([=] { emit writeFinished(startDTNum, writeBlockNow(startDTNum, endDTNum, writeMap()) == 0); }))
+        return -1; // not written yet
+    return writeBlockNow(startDTNum, endDTNum, writeMap());
 }
 
 int PlcPollingThread::writePLCLongDT(const QString& startDTNum, const QString& endDTNum,
                                      const QMap<QString, QString>& map)
 {
+    if (queuedOffGui([=] { emit writeFinished(startDTNum, writeBlockNow(startDTNum, endDTNum, map) == 0); }))
+        return -1; // not written yet
+    return writeBlockNow(startDTNum, endDTNum, map);
+}
+
+int PlcPollingThread::writeBlockNow(const QString& startDTNum, const QString& endDTNum,
+                                    const QMap<QString, QString>& map)
+{
+    if (!blockInRange(startDTNum, endDTNum))
+        return -1;
     QString frame = QStringLiteral("<01#WDD") + address(startDTNum) + address(endDTNum);
     for (int dt = startDTNum.toInt(); dt <= endDTNum.toInt(); ++dt)
         frame += map.value(QString::number(dt));
@@ -186,6 +220,8 @@ int PlcPollingThread::writePLCLongDT(const QString& startDTNum, const QString& e
 
 int PlcPollingThread::writePLCLongDT(const QString& startDTNum, const QString& endDTNum, const char* pszData)
 {
+    if (!blockInRange(startDTNum, endDTNum))
+        return -1;
     const QString frame = QStringLiteral("<01#WDD") + address(startDTNum) + address(endDTNum)
         + QString::fromLatin1(pszData ? pszData : "") + QStringLiteral("**\r");
     qInfo().noquote() << QStringLiteral("发送在数据内容:") << frame;

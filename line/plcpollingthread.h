@@ -60,6 +60,7 @@ public:
     static constexpr int kRoundMs = 100;  // at most one polling round per this time
     static constexpr int kRetryMs = 5000; // between connection attempts of the loop
     static constexpr double kAtPointMm = 0.01;
+    static constexpr int kMaxBlock = 91; // registers of one block write: the write map's DT400-DT490
 
     static PlcPollingThread* ins();
     // Short-lived instances for one slot call.
@@ -99,13 +100,27 @@ public:
     // The request of one watched word (index in DTlist), as the loop dispatches it.
     void dispatch(int index, const QString& word);
 
+    // The platform moves of the slots below on the caller's thread, whichever it is (what the
+    // request loop and the capture use; no window reaches them).
+    int platform1Now(double pos, bool wait = true);
+    int platform2Now(double pos, bool wait = true);
+    int x1Now(double pos, bool wait = true);
+    int x2Now(double pos, bool wait = true);
+    int x1y1Now(double x1, double y1, bool waite);
+    int x1y2Now(double x1, double y2, bool waite);
+    // The writes of writePLCDT and writePLCLongDT (map) on the caller's thread.
+    bool writeWordNow(const QString& DTNum, const QString& value);
+    int writeBlockNow(const QString& startDTNum, const QString& endDTNum, const QMap<QString, QString>& map);
+
 public slots:
-    // Single write of one word text; true when the PLC took it.
+    // Single write of one word text; true when the PLC took it. On the GUI thread (a window's
+    // call) the process-wide object queues it and returns false at once: writeFinished tells.
     bool writePLCDT(const QString& DTNum, const QString& value);
     // Block read into map (only watched registers are stored); -1 when nothing was stored.
     int readPLCDT(const QString& startDT, const QString& endDT, QMap<QString, QString>& map);
     // Block writes from the write map, from map or from ready-made word texts; 0 when the
-    // PLC took them, -1 otherwise.
+    // PLC took them, -1 otherwise (also for a range outside the registers, kMaxBlock at most).
+    // The first two queue like writePLCDT on the GUI thread (-1 at once, then writeFinished).
     int writePLCLongDT(const QString& startDTNum, const QString& endDTNum);
     int writePLCLongDT(const QString& startDTNum, const QString& endDTNum, const QMap<QString, QString>& map);
     int writePLCLongDT(const QString& startDTNum, const QString& endDTNum, const char* pszData);
@@ -146,6 +161,8 @@ public slots:
 
     // Platform moves of the first card's axes 1-4 (X1, X2, Y1, Y2): 0 when sent and, with
     // wait, done and in position; the wait result (1, 2) or -1 when nothing could be sent.
+    // On the GUI thread (a window's call) the process-wide object queues the move with its
+    // wait on the card worker and returns 0 at once: the result comes with moveFinished.
     int platform1_MoveTo(double pos, bool wait = true);
     int platform2_MoveTo(double pos, bool wait = true);
     int x1MoveTo(double pos, bool wait = true);
@@ -180,6 +197,9 @@ public slots:
     QTcpSocket* pollSocket();
 
 signals:
+    // The result of a move or a write a window asked for (the slot's name and its result).
+    void moveFinished(const QString& move, int result);
+    void writeFinished(const QString& startDT, bool ok);
     void recogStopChanged();
     void plcStatusUpdated(const QByteArray& status);
     void errorOccurred(const QString& errorMsg);
@@ -189,6 +209,9 @@ protected:
     void run() override;
 
 private:
+    // A window's call on the GUI thread: run goes to the card worker (the process-wide object
+    // only; a short-lived instance serves its one call where it is). True when queued.
+    bool queuedOffGui(std::function<void()> run);
     // Pauses in slices so a stop is seen; false when stopped.
     bool pause(int ms);
     bool stationMove(int plat, const QString& code, int bit, const std::function<int()>& move, bool bitFirst,

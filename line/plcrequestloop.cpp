@@ -9,6 +9,7 @@
 #include "line/plctcpsocket.h"
 #include "line/seektarget.h"
 #include "marking/kmarkaction.h"
+#include "motion/axiswait.h"
 #include "motion/kjogmotion.h"
 #include "motion/motorcommand.h"
 #include "motion/usercardcontrolmanager.h"
@@ -211,7 +212,7 @@ void PlcPollingThread::dispatch(int index, const QString& word)
                 qInfo().noquote() << QStringLiteral("接收平台二抓靶动作");
             startOnce(seek);
         } else if (word == QLatin1String("C900")) {
-            writePLCDT(echoRegister(plat), word);
+            writeWordNow(echoRegister(plat), word);
             startCutProduce(plat);
         } else if (const MoveRequest* r = moveRequest(word)) {
             if (const char* text = plat == 1 ? r->log1 : r->log2)
@@ -419,7 +420,7 @@ QString PlcPollingThread::axisStateInfo(int plat)
     if (near(x, ext(QStringLiteral("NGPointX"))))
         bits |= 1 << 10;
     const QString word = statusTransToPLCSignal(bits);
-    writePLCDT(positionRegister(plat), word);
+    writeWordNow(positionRegister(plat), word);
     return word;
 }
 
@@ -431,7 +432,7 @@ void PlcPollingThread::axisDriveInfo()
         for (int axis = 1; axis <= 4; ++axis)
             if (states.value(card).value(axis - 1) & 0x400)
                 nib[card] |= 1 << (axis - 1);
-    writePLCDT(QStringLiteral("444"), QString::asprintf("%X%X00", nib[1], nib[0]));
+    writeWordNow(QStringLiteral("444"), QString::asprintf("%X%X00", nib[1], nib[0]));
 }
 
 void PlcPollingThread::cardChanged()
@@ -439,7 +440,7 @@ void PlcPollingThread::cardChanged()
     qInfo().noquote() << QStringLiteral("板卡当前状态:") << cardWarningValue();
     const QString word = statusTransToPLCSignal(cardWarningValue());
     qInfo().noquote() << QStringLiteral("板卡当前状态 plc:") << word;
-    writePLCDT(QStringLiteral("442"), word);
+    writeWordNow(QStringLiteral("442"), word);
 }
 
 void PlcPollingThread::drivceChanged()
@@ -447,7 +448,7 @@ void PlcPollingThread::drivceChanged()
     qInfo().noquote() << QStringLiteral("驱动器当前状态:") << drivceWarningValue();
     const QString word = statusTransToPLCSignal(drivceWarningValue());
     qInfo().noquote() << QStringLiteral("驱动器当前状态 plc:") << word;
-    writePLCDT(QStringLiteral("444"), word);
+    writeWordNow(QStringLiteral("444"), word);
 }
 
 void PlcPollingThread::laserChanged()
@@ -455,7 +456,7 @@ void PlcPollingThread::laserChanged()
     qInfo().noquote() << QStringLiteral("激光器当前状态:") << laserWarningValue();
     const QString word = statusTransToPLCSignal(laserWarningValue());
     qInfo().noquote() << QStringLiteral("激光器当前状态 plc:") << word;
-    writePLCDT(QStringLiteral("443"), word);
+    writeWordNow(QStringLiteral("443"), word);
 }
 
 void PlcPollingThread::sendSoftWarn(int) { sendSoftWarn(); }
@@ -465,7 +466,7 @@ void PlcPollingThread::sendSoftWarn()
     const PlcPollingThread* s = ins();
     const int status = (s->softStart() ? 1 : 0) | (s->softWarnnig() ? 2 : 0) | (s->softIsGoHome() ? 4 : 0)
         | (s->softGoHomeSucess() ? 8 : 0) | (s->softStop() ? 16 : 0);
-    writePLCDT(QStringLiteral("440"), QString::asprintf("%02X00", status));
+    writeWordNow(QStringLiteral("440"), QString::asprintf("%02X00", status));
 }
 
 void PlcPollingThread::clearPLCFormPC()
@@ -475,7 +476,7 @@ void PlcPollingThread::clearPLCFormPC()
         for (auto it = m_writeMap.begin(); it != m_writeMap.end(); ++it)
             it.value() = QStringLiteral("0000");
     }
-    writePLCLongDT(QStringLiteral("400"), QStringLiteral("490"));
+    writeBlockNow(QStringLiteral("400"), QStringLiteral("490"), writeMap());
 }
 
 void PlcPollingThread::startCutProduce(int plat)
@@ -493,7 +494,7 @@ void PlcPollingThread::startCutProduce(int plat)
     const QString echo = echoRegister(plat);
     drillPort()->startJob(plat, stations, [echo] {
         PlcPollingThread local;
-        local.writePLCDT(echo, QStringLiteral("0000"));
+        local.writeWordNow(echo, QStringLiteral("0000"));
     });
 }
 
@@ -510,7 +511,7 @@ bool PlcPollingThread::startClearProcedure(int plat)
     for (int i = 0; i < e->cleans() && ok; ++i) {
         const double y = i % 2 == 0 ? (plat == 1 ? e->endCleanY() : e->endCleanY_2())
                                     : (plat == 1 ? e->startCleanY() : e->startCleanY_2());
-        const int r = plat == 1 ? platform1_MoveTo(y) : platform2_MoveTo(y);
+        const int r = plat == 1 ? platform1Now(y) : platform2Now(y);
         if (r != 0) {
             qWarning().noquote()
                 << QStringLiteral("cleaning pass %1 of platform %2 failed (%3)").arg(i).arg(plat).arg(r);
@@ -518,7 +519,7 @@ bool PlcPollingThread::startClearProcedure(int plat)
         }
     }
     if (ok)
-        writePLCDT(echoRegister(plat), QStringLiteral("0000"));
+        writeWordNow(echoRegister(plat), QStringLiteral("0000"));
     const KWorkParamSettings* w = KWorkParamSettings::ins();
     if (card && card->isOpen())
         card->sendCommand(VariableCommand::speedInt(axis, int(plat == 1 ? w->fWorkSpeedZ() : w->fWorkSpeedW())));
@@ -533,10 +534,10 @@ bool PlcPollingThread::stationMove(int plat, const QString& code, int bit, const
         return false;
     const QString echo = echoRegister(plat);
     if (!moveFirst)
-        writePLCDT(echo, code);
+        writeWordNow(echo, code);
     const int result = move();
     if (moveFirst)
-        writePLCDT(echo, code);
+        writeWordNow(echo, code);
     if (result != 0) {
         // The echo stands, so the PLC sees the request unserved.
         qWarning().noquote()
@@ -545,11 +546,11 @@ bool PlcPollingThread::stationMove(int plat, const QString& code, int bit, const
     }
     const QString word = statusTransToPLCSignal(1 << bit);
     if (bitFirst) {
-        writePLCDT(positionRegister(plat), word);
-        writePLCDT(echo, QStringLiteral("0000"));
+        writeWordNow(positionRegister(plat), word);
+        writeWordNow(echo, QStringLiteral("0000"));
     } else {
-        writePLCDT(echo, QStringLiteral("0000"));
-        writePLCDT(positionRegister(plat), word);
+        writeWordNow(echo, QStringLiteral("0000"));
+        writeWordNow(positionRegister(plat), word);
     }
     return true;
 }
@@ -564,15 +565,15 @@ bool PlcPollingThread::moveToNG(int plat, int i)
     const double x = ext("x" + n + "NGPoint_" + p);
     const double y = ext("y" + n + "NGPoint_" + p);
     return stationMove(
-        plat, QLatin1String(kCodes[i]), i, [=] { return plat == 1 ? moveToX1Y1(x, y, true) : moveToX1Y2(x, y, true); },
-        false, plat == 2 && i == 3);
+        plat, QLatin1String(kCodes[i]), i, [=] { return plat == 1 ? x1y1Now(x, y, true) : x1y2Now(x, y, true); }, false,
+        plat == 2 && i == 3);
 }
 
 bool PlcPollingThread::moveToNGPlace(int plat)
 {
     const double x = ExtendedParameter::ins()->NGPointX();
     return stationMove(
-        plat, QStringLiteral("F501"), 10, [=] { return x1MoveTo(x); }, false);
+        plat, QStringLiteral("F501"), 10, [=] { return x1Now(x); }, false);
 }
 
 bool PlcPollingThread::moveToScrapPlace(int plat, int i)
@@ -585,14 +586,14 @@ bool PlcPollingThread::moveToScrapPlace(int plat, int i)
     const double x = ext("x" + n + "WastePoint" + w);
     const double y = ext("y" + n + "WastePoint" + w);
     return stationMove(
-        plat, QLatin1String(kCodes[i]), 4 + i,
-        [=] { return plat == 1 ? moveToX1Y1(x, y, true) : moveToX1Y2(x, y, true); }, true);
+        plat, QLatin1String(kCodes[i]), 4 + i, [=] { return plat == 1 ? x1y1Now(x, y, true) : x1y2Now(x, y, true); },
+        true);
 }
 
 namespace {
 std::function<int()> platformMove(PlcPollingThread* self, int plat, double y)
 {
-    return [=] { return plat == 1 ? self->platform1_MoveTo(y) : self->platform2_MoveTo(y); };
+    return [=] { return plat == 1 ? self->platform1Now(y) : self->platform2Now(y); };
 }
 } // namespace
 
@@ -650,7 +651,22 @@ int PlcPollingThread::moveToErrPlace(int platNo)
     return ok ? 0 : -1;
 }
 
+bool PlcPollingThread::queuedOffGui(std::function<void()> run)
+{
+    if (!ov::AxisWaiter::onGuiThread() || this != ins())
+        return false;
+    ov::AxisWaiter::ins()->post(std::move(run));
+    return true;
+}
+
 int PlcPollingThread::platform1_MoveTo(double pos, bool wait)
+{
+    if (queuedOffGui([=] { emit moveFinished(QStringLiteral("platform1_MoveTo"), platform1Now(pos, wait)); }))
+        return 0;
+    return platform1Now(pos, wait);
+}
+
+int PlcPollingThread::platform1Now(double pos, bool wait)
 {
     const KWorkParamSettings* w = KWorkParamSettings::ins();
     return axisMove(3, pos, w->fCoordinateSubdivideZ(), w->fVaSpeefTimeZ(), wait);
@@ -658,11 +674,25 @@ int PlcPollingThread::platform1_MoveTo(double pos, bool wait)
 
 int PlcPollingThread::platform2_MoveTo(double pos, bool wait)
 {
+    if (queuedOffGui([=] { emit moveFinished(QStringLiteral("platform2_MoveTo"), platform2Now(pos, wait)); }))
+        return 0;
+    return platform2Now(pos, wait);
+}
+
+int PlcPollingThread::platform2Now(double pos, bool wait)
+{
     const KWorkParamSettings* w = KWorkParamSettings::ins();
     return axisMove(4, pos, w->fCoordinateSubdivideW(), w->fVaSpeefTimeW(), wait);
 }
 
 int PlcPollingThread::x1MoveTo(double pos, bool wait)
+{
+    if (queuedOffGui([=] { emit moveFinished(QStringLiteral("x1MoveTo"), x1Now(pos, wait)); }))
+        return 0;
+    return x1Now(pos, wait);
+}
+
+int PlcPollingThread::x1Now(double pos, bool wait)
 {
     const KWorkParamSettings* w = KWorkParamSettings::ins();
     return axisMove(1, pos, w->fCoordinateSubdivideX(), w->fVaSpeefTimeX(), wait);
@@ -670,11 +700,25 @@ int PlcPollingThread::x1MoveTo(double pos, bool wait)
 
 int PlcPollingThread::x2MoveTo(double pos, bool wait)
 {
+    if (queuedOffGui([=] { emit moveFinished(QStringLiteral("x2MoveTo"), x2Now(pos, wait)); }))
+        return 0;
+    return x2Now(pos, wait);
+}
+
+int PlcPollingThread::x2Now(double pos, bool wait)
+{
     const KWorkParamSettings* w = KWorkParamSettings::ins();
     return axisMove(2, pos, w->fCoordinateSubdivideY(), w->fVaSpeefTimeY(), wait);
 }
 
 int PlcPollingThread::moveToX1Y1(double x1, double y1, bool waite)
+{
+    if (queuedOffGui([=] { emit moveFinished(QStringLiteral("moveToX1Y1"), x1y1Now(x1, y1, waite)); }))
+        return 0;
+    return x1y1Now(x1, y1, waite);
+}
+
+int PlcPollingThread::x1y1Now(double x1, double y1, bool waite)
 {
     KJOGMotion::ins()->applyWorkParaToBoardCard();
     if (!UserCardControlManager::ins()->moveXY(QPointF(x1, y1), 0)) {
@@ -690,8 +734,15 @@ int PlcPollingThread::moveToX1Y1(double x1, double y1, bool waite)
 
 int PlcPollingThread::moveToX1Y2(double x1, double y2, bool waite)
 {
-    const int rx = x1MoveTo(x1, false);
-    const int ry = rx == 0 ? platform2_MoveTo(y2, false) : rx;
+    if (queuedOffGui([=] { emit moveFinished(QStringLiteral("moveToX1Y2"), x1y2Now(x1, y2, waite)); }))
+        return 0;
+    return x1y2Now(x1, y2, waite);
+}
+
+int PlcPollingThread::x1y2Now(double x1, double y2, bool waite)
+{
+    const int rx = x1Now(x1, false);
+    const int ry = rx == 0 ? platform2Now(y2, false) : rx;
     if (ry != 0 || !waite)
         return ry;
     const int wx = waited(1);

@@ -116,7 +116,7 @@ bool PlcPollingThread::externalPlacement(int plat, int num, DstPolygonInfo& info
 {
     double x = 0, y = 0, angle = 0;
     if (!KVisionProxy::ins()->getResult(x, y, angle, QString::asprintf("P%dW%d_GR", plat, num + 1))) {
-        writePLCDT(errRegister(plat), seekNGWorkInfo(num));
+        writeWordNow(errRegister(plat), seekNGWorkInfo(num));
         SeekTarget::ins()->setSeekErrProceType(1);
         sendSeekErrType(1);
         m_seekErrShown = true;
@@ -323,7 +323,7 @@ bool PlcPollingThread::seekTargetPlat2(int num, double offsetX, double offsetY)
         const QPointF target = zero
             + QPointF(marks[i].x + offsetX + listValue(eightX, num, i),
                       marks[i].y + offsetY + listValue(eightY, num, i));
-        const int moved = moveToX1Y2(target.x(), target.y(), true);
+        const int moved = x1y2Now(target.x(), target.y(), true);
         if (moved != 0) {
             qWarning().noquote() << QStringLiteral("平台二未到mark点位置, 停止抓靶:") << moved;
             return false;
@@ -357,7 +357,7 @@ bool PlcPollingThread::seekTargetPlat2(int num, double offsetX, double offsetY)
     if (num < 3) {
         // Head for the next station's first mark while this one is computed.
         const KVisionView* v = KVisionView::ins();
-        moveToX1Y2(zero.x() + marks[0].x + v->offsetX(), zero.y() + marks[0].y + v->offsetY(), false);
+        x1y2Now(zero.x() + marks[0].x + v->offsetX(), zero.y() + marks[0].y + v->offsetY(), false);
     }
     qInfo().noquote() << QStringLiteral("识别结束");
 
@@ -411,7 +411,7 @@ int PlcPollingThread::seekErrorChoice(int plat, int num)
     if (!m_seekErrShown) {
         // The station failed before the vision could answer: tell the PLC and the operator
         // as for a failed answer, else nobody would ever choose.
-        writePLCDT(reg, seekNGWorkInfo(num));
+        writeWordNow(reg, seekNGWorkInfo(num));
         emit openMesgForSeekErr();
     }
     m_seekErrShown = false;
@@ -428,20 +428,20 @@ int PlcPollingThread::seekErrorChoice(int plat, int num)
     case 1:
         qInfo().noquote() << p + QStringLiteral("继续抓靶");
         ov::sleepMs(kHandshakeMs);
-        writePLCDT(reg, QStringLiteral("0000"));
+        writeWordNow(reg, QStringLiteral("0000"));
         ov::sleepMs(kHandshakeMs);
         qInfo().noquote() << QStringLiteral("抓靶错误处理:") + QStringLiteral("0000");
-        writePLCDT(QStringLiteral("441"), QStringLiteral("0000"));
+        writeWordNow(QStringLiteral("441"), QStringLiteral("0000"));
         return 1;
     case 2:
         qInfo().noquote() << p + QStringLiteral("跳过抓靶");
         ov::sleepMs(kHandshakeMs);
         sendSeekErrType(2);
         ov::sleepMs(kHandshakeMs);
-        writePLCDT(reg, QStringLiteral("0000"));
+        writeWordNow(reg, QStringLiteral("0000"));
         ov::sleepMs(kHandshakeMs);
         qInfo().noquote() << QStringLiteral("抓靶错误处理:") + QStringLiteral("0000");
-        writePLCDT(QStringLiteral("441"), QStringLiteral("0000"));
+        writeWordNow(QStringLiteral("441"), QStringLiteral("0000"));
         return 2;
     case 3:
         qInfo().noquote() << p + QStringLiteral("重新摆片");
@@ -534,9 +534,9 @@ bool PlcPollingThread::seekTargetProcedure(int plat)
     qInfo().noquote() << QStringLiteral("四个工位抓靶完成!");
     const ExtendedParameter* e = ExtendedParameter::ins();
     if (plat == 1)
-        platform1_MoveTo(e->y1StartPoint(), false);
+        platform1Now(e->y1StartPoint(), false);
     else
-        platform2_MoveTo(e->y2StartPoint(), false);
+        platform2Now(e->y2StartPoint(), false);
     return true;
 }
 
@@ -563,7 +563,7 @@ int PlcPollingThread::sendSeekErrType(int errType)
     const QChar digit = errType >= 0 && errType < 5 ? QLatin1Char(digits[errType]) : QLatin1Char('0');
     const QString word = QStringLiteral("0") + digit + QStringLiteral("00");
     qInfo().noquote() << QStringLiteral("抓靶错误处理:") + word;
-    writePLCDT(QStringLiteral("441"), word);
+    writeWordNow(QStringLiteral("441"), word);
     return 0;
 }
 

@@ -53,14 +53,29 @@ bool AxisWaiter::onGuiThread()
 
 void AxisWaiter::post(int card, const QVector<int>& axes, std::function<void(int, int)> done)
 {
+    std::deque<Job> jobs;
+    for (int axis : axes)
+        jobs.push_back({card, axis, done, {}});
+    enqueue(std::move(jobs));
+}
+
+void AxisWaiter::post(std::function<void()> work)
+{
+    std::deque<Job> jobs;
+    jobs.push_back({0, 0, {}, std::move(work)});
+    enqueue(std::move(jobs));
+}
+
+void AxisWaiter::enqueue(std::deque<Job> jobs)
+{
     bool startNow = false;
     {
         std::lock_guard<std::mutex> g(m_mx);
         // Waits asked for after a stop start afresh.
         if (!m_busy)
             m_stop = false;
-        for (int axis : axes)
-            m_jobs.push_back({card, axis, done});
+        for (Job& j : jobs)
+            m_jobs.push_back(std::move(j));
         startNow = !m_busy && !m_jobs.empty();
         if (startNow)
             m_busy = true;
@@ -103,6 +118,11 @@ void AxisWaiter::run()
             }
             job = std::move(m_jobs.front());
             m_jobs.pop_front();
+        }
+        if (job.work) {
+            if (!m_stop)
+                job.work();
+            continue;
         }
         const int result = m_stop ? 1 : waitAxisDone(job.card, job.axis, &m_stop);
         if (job.done)

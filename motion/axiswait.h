@@ -29,6 +29,10 @@ public:
 
     // Queues waitAxisDone for each axis of card, in order; done(axis, result) after each.
     void post(int card, const QVector<int>& axes, std::function<void(int axis, int result)> done);
+    // Queues card or PLC work a window asked for (exchanges that may wait out a link's
+    // time-outs), run here in order with the waits; it reports by its own signal. A stop
+    // drops it unrun.
+    void post(std::function<void()> work);
     // Ends the wait under way within one poll and drops the queued ones (each reports 1).
     void requestStop();
     // Test seam: nothing queued and nothing under way.
@@ -42,10 +46,12 @@ private:
     // A wait still under way at exit ends with the stop.
     ~AxisWaiter() override;
     struct Job {
-        int card;
-        int axis;
+        int card = 0;
+        int axis = 0;
         std::function<void(int, int)> done;
+        std::function<void()> work; // set for work, in place of a wait
     };
+    void enqueue(std::deque<Job> jobs);
     mutable std::mutex m_mx;
     std::deque<Job> m_jobs;
     bool m_busy = false; // the thread runs or is about to

@@ -14,4 +14,12 @@ namespace ov {
 // One channel runs on the caller's thread.
 void toEachCard(const QList<MccHandle>& cards, const std::function<void(const MccHandle&)>& work);
 
+// The same, each card on a thread of its own, waiting at most waitMs (real time, as the card
+// link's time-outs) for all of them. Returns the cards whose work had not ended by then; their
+// threads go on with their own copy of the handle and of work, and end with that work.
+// done, when given, runs on the thread of the last card to finish (also after the return).
+QList<MccHandle> toEachCardWithin(const QList<MccHandle>& cards, int waitMs,
+                                  const std::function<void(const MccHandle&)>& work,
+                                  const std::function<void()>& done = {});
+
 } // namespace ov

@@ -8,7 +8,9 @@
 #include <QLibrary>
 #include <QMessageBox>
 #include <QStringList>
+#include <QTextStream>
 
+#include <climits>
 #include <mutex>
 #include <shared_mutex>
 
@@ -254,4 +256,33 @@ void unloadCardLinkLibrary()
     b.library->unload();
     delete b.library;
     b.library = nullptr;
+}
+
+int cardLinkReceiveTimeoutMs()
+{
+    constexpr int kDefault = 5000;
+    QFile file(ov::appFile(QStringLiteral("cardlink.ini")));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return kDefault;
+    // Read as the library reads it: sections and keys in any letter case, ';' and '#' comments.
+    QTextStream in(&file);
+    QString section;
+    int value = kDefault;
+    while (!in.atEnd()) {
+        const QString line = in.readLine(1024).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QLatin1Char('['))) {
+            section = line.mid(1, line.indexOf(QLatin1Char(']')) - 1).trimmed().toLower();
+            continue;
+        }
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0 || section != QLatin1String("net")
+            || line.left(eq).trimmed().toLower() != QLatin1String("recvtimeoutms"))
+            continue;
+        bool ok = false;
+        const qlonglong v = line.mid(eq + 1).trimmed().toLongLong(&ok);
+        value = ok && v > 0 ? int(qMin<qlonglong>(v, INT_MAX)) : kDefault;
+    }
+    return value;
 }

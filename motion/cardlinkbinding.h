@@ -74,3 +74,6 @@ void releaseCardLinkNotice();
 void setCardLinkLibraryName(const QString& name);
 // Releases the library when it is loaded and empties the table.
 void unloadCardLinkLibrary();
+// How long the library waits for one reply (RecvTimeoutMs of section Net in "cardlink.ini",
+// the file it reads in the application directory; 5000 when it is missing or not positive).
+int cardLinkReceiveTimeoutMs();

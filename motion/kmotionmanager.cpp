@@ -2,6 +2,7 @@
 
 #include "base/ovclock.h"
 #include "base/ovpaths.h"
+#include "motion/axiswait.h"
 #include "motion/cardcommand.h"
 #include "motion/cardlinkbinding.h"
 #include "motion/cardreply.h"
@@ -166,6 +167,15 @@ bool KMotionManager::reversed(int axis) { return KDeviceConfig::ins()->jogRevers
 QString KMotionManager::getResponse(const QString& cmd) { return m_link.query(cmd); }
 
 QString KMotionManager::getMccResponse(const QString& cmd)
+{
+    if (ov::AxisWaiter::onGuiThread()) {
+        ov::AxisWaiter::ins()->post([this, cmd] { emit mccResponded(cmd, mccResponse(cmd)); });
+        return QString();
+    }
+    return mccResponse(cmd);
+}
+
+QString KMotionManager::mccResponse(const QString& cmd)
 {
     qInfo().noquote() << QStringLiteral("Mcc命令 -> ") + cmd;
     const QString reply = m_link.query(cmd);

@@ -87,9 +87,13 @@ public:
     void stopPolling();
     // "#%d->%dJ" with each axis's pulses per unit, axes 1-12.
     void sendAxisScaling();
+    // The logged exchange of getMccResponse on the caller's thread (what C++ callers use).
+    QString mccResponse(const QString& cmd);
 
 public slots:
     QString getResponse(const QString& cmd);
+    // The logged exchange. A window's call (on the GUI thread) goes to the card worker instead:
+    // it returns "" at once and the reply comes with mccResponded.
     QString getMccResponse(const QString& cmd);
     void sendLine(const QString& cmd);
     void activation();
@@ -119,6 +123,7 @@ public slots:
     QByteArray getDiffMeasure();
 
 signals:
+    void mccResponded(const QString& cmd, const QString& reply);
     void notifyCutterPosition(QPointF pos);
     void notifyMoterStateSet(QList<int> state);
     void notifyAxisPosSet(QList<double> pos);

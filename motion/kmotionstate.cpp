@@ -192,7 +192,5 @@ QString KMotionState::alarmText() const
             }
         }
     }
-    if (summary.size() > 20)
-        summary = summary.left(20) + QStringLiteral("...");
-    return summary;
+    return UserCardControlManager::fitWarning(summary);
 }

@@ -67,3 +67,11 @@ bool lockedStore(QMutex& lock, T& member, const T& value)
     OV_PROPERTY_ACCESSORS(Type, name, setter, ::ov::lockedRead(m_lock, m_##name),                                      \
                           ::ov::lockedStore(m_lock, m_##name, value), emit name##Changed())                            \
     Type m_##name = __VA_ARGS__;
+
+// The same, with what is written passed through the static member `fit` first (a count or a
+// text from the interface bounded to what the object can hold).
+#define OV_LOCKED_PROPERTY_FIT(fit, Type, name, setter, ...)                                                           \
+    Q_PROPERTY(Type name READ name WRITE setter NOTIFY name##Changed)                                                  \
+    OV_PROPERTY_ACCESSORS(Type, name, setter, ::ov::lockedRead(m_lock, m_##name),                                      \
+                          ::ov::lockedStore(m_lock, m_##name, Type(fit(value))), emit name##Changed())                 \
+    Type m_##name = __VA_ARGS__;

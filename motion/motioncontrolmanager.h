@@ -73,6 +73,13 @@ public:
     virtual bool h24exinRead(int32_t* value, int port);
     virtual bool h24exoutWrite(int32_t value, int port);
     virtual bool isOpen() const { return m_open; }
+    // A card that did not answer in time at shutdown: the channel counts as closed from now on,
+    // so what follows sends it nothing (and waits neither for it nor for its lock).
+    void giveUp()
+    {
+        m_open = false;
+        m_secondOpen = false;
+    }
     virtual bool isBufferOpen() const { return m_bufferOpen; }
     virtual bool isBuffer2Open() const { return m_buffer2Open; }
 

@@ -71,7 +71,9 @@ void registerMotionServices(ServiceTable& table)
                   // The edit hub docks the drawing under the laser head.
                   .start(StartPhase::Services, 22, [] { installLaserHeadPort(); })
                   // Motors 1 to 4 of cards 1 and 2 killed, each card on its own: a silent card
-                  // does not hold the other's kills. Replies are not awaited.
+                  // does not hold the other's kills. Replies are not awaited. A card that has
+                  // not taken its kills within one receive time-out is given up: the rest of
+                  // the shutdown sends it nothing, instead of waiting out the link's repairs.
                   .stop(StopPhase::SafeState, 10, "killMotors",
                         [] {
                             const QList<MccHandle> channels = UserCardControlManager::ins()->channels();
@@ -79,10 +81,15 @@ void registerMotionServices(ServiceTable& table)
                             for (int i = 0; i < channels.size() && i < 2; ++i)
                                 if (channels.at(i) && channels.at(i)->isOpen())
                                     open << channels.at(i);
-                            toEachCard(open, [](const MccHandle& c) {
-                                for (int motor = 1; motor <= 4; ++motor)
-                                    c->sendCardCommand(MotorCommand::kill(motor));
-                            });
+                            const QList<MccHandle> silent =
+                                toEachCardWithin(open, cardLinkReceiveTimeoutMs(), [](const MccHandle& c) {
+                                    for (int motor = 1; motor <= 4 && c->isOpen(); ++motor)
+                                        c->sendCardCommand(MotorCommand::kill(motor));
+                                });
+                            for (const MccHandle& c : silent) {
+                                qWarning("板卡%d无应答, 关机不再等待", c->cardNo());
+                                c->giveUp();
+                            }
                         })
                   .stop(StopPhase::Save, 30, [] { UserCardControlManager::ins()->shutdown(); }));
     // The card table's axis-state poll: shutdown asks it to stop and waits at most 5000 ms, so

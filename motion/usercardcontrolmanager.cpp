@@ -265,6 +265,11 @@ bool UserCardControlManager::getCardAxis(int& nCard, int& nAxis, AxisMotor nXYZ,
     return true;
 }
 
+QString UserCardControlManager::fitWarning(const QString& text)
+{
+    return text.size() > 20 ? text.left(20) + QStringLiteral("...") : text;
+}
+
 QString UserCardControlManager::missingAxisText(AxisMotor kind, int index)
 {
     // An empty axis list hands in -1: it is the first axis that is missing.

@@ -60,9 +60,9 @@ private:
     OV_LOCKED_PROPERTY(QList<int>, cardExOutputState, setCardExOutputState, perCard(0))
     OV_LOCKED_PROPERTY(QList<QList<int>>, cardAxisConfig, setCardAxisConfig, perAxis(0))
     OV_LOCKED_PROPERTY(QList<QStringList>, cardAxisName, setCardAxisName, perAxisNames())
-    OV_LOCKED_PROPERTY(int, xAxisNum, setXAxisNum, 0)
-    OV_LOCKED_PROPERTY(int, yAxisNum, setYAxisNum, 0)
-    OV_LOCKED_PROPERTY(int, zAxisNum, setZAxisNum, 0)
+    OV_LOCKED_PROPERTY_FIT(fitAxisCount, int, xAxisNum, setXAxisNum, 0)
+    OV_LOCKED_PROPERTY_FIT(fitAxisCount, int, yAxisNum, setYAxisNum, 0)
+    OV_LOCKED_PROPERTY_FIT(fitAxisCount, int, zAxisNum, setZAxisNum, 0)
     OV_LOCKED_PROPERTY(QList<double>, xPos, setXPos, positions())
     OV_LOCKED_PROPERTY(QList<double>, yPos, setYPos, positions())
     OV_LOCKED_PROPERTY(QList<double>, zPos, setZPos, positions())
@@ -74,10 +74,14 @@ private:
     OV_LOCKED_PROPERTY(QList<QList<int>>, cardAxisCoordinateSubdivide, setCardAxisCoordinateSubdivide, perAxis(1000))
     OV_LOCKED_PROPERTY(QList<QList<double>>, cardAxisVaSpeefTime, setCardAxisVaSpeefTime, perAxis(2000.0))
     OV_LOCKED_PROPERTY(QList<QList<bool>>, cardAxisOpposition, setCardAxisOpposition, perAxis(false))
-    OV_LOCKED_PROPERTY(QString, deviceWarningString, setDeviceWarningString, QString())
+    OV_LOCKED_PROPERTY_FIT(fitWarning, QString, deviceWarningString, setDeviceWarningString, QString())
 
 public:
     static UserCardControlManager* ins();
+    // A kind has at most every axis of both cards; the alarm summary is cut to 20 characters
+    // and "..." as the poll cuts it. Whatever the interface writes stays in these bounds.
+    static int fitAxisCount(int n) { return qBound(0, n, kCards * kAxes); }
+    static QString fitWarning(const QString& text);
     ~UserCardControlManager() override;
 
     // Channels, index 0 for card 1. A holder copies the handle for the time of a use.

@@ -559,8 +559,13 @@ TEST_F(AutoCali, AutoFocusStepsAndStops)
     EXPECT_EQ(KCutter::ins()->markMode(), QStringLiteral("idle"));
 
     // Idle: "a" and "SPWM CLOSE" to every card, then the settle.
+    std::vector<bool> sentOk; // what the window hears, queued to this thread
+    QObject receiver;
+    QObject::connect(a, &KAutoGalvoCali::cardCommandsSent, &receiver,
+                     [&sentOk](const QString&, bool ok) { sentOk.push_back(ok); });
     peer.clearRecord();
     a->onClickedCaliStop();
+    ASSERT_TRUE(ov::test::waitUntil([&] { return sentOk.size() == 1; }, 30000));
     auto commands = [this] {
         std::vector<std::string> out;
         for (const CardRequest& r : peer.requests())
@@ -575,6 +580,7 @@ TEST_F(AutoCali, AutoFocusStepsAndStops)
     peer.clearRecord();
     a->onClickedCaliStop();
     EXPECT_TRUE(a->caliMarkProcess.isStop());
+    ASSERT_TRUE(ov::test::waitUntil([&] { return sentOk.size() == 2; }, 30000));
     EXPECT_EQ(commands(), (std::vector<std::string>{"close gmbuf", "SPWM CLOSE"}));
     g->setTestRunning(false);
 }

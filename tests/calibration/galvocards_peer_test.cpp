@@ -4,6 +4,7 @@
 #include "calibration/kgalvocali.h"
 #include "marking/kcutter.h"
 #include "marking/kmarkscan.h"
+#include "motion/axiswait.h"
 #include "motion/cardlinkbinding.h"
 #include "motion/usercardcontrolmanager.h"
 #include "settings/kmarkparameter.h"
@@ -245,10 +246,27 @@ TEST_F(GalvoCards, ImportedResultsAreSavedButNotSent)
     EXPECT_TRUE(texts(1).empty());
 }
 
+// What a window hears of its card lines (queued to this thread, as they reach it).
+class SentRecorder : public QObject {
+public:
+    explicit SentRecorder(KGalvoCali* g)
+    {
+        connect(g, &KGalvoCali::cardCommandsSent, this,
+                [this](const QString& slot, bool ok) { sent.emplace_back(slot, ok); });
+    }
+    bool waitFor(size_t n) const
+    {
+        return ov::test::waitUntil([&] { return sent.size() >= n; }, 30000);
+    }
+    std::vector<std::pair<QString, bool>> sent;
+};
+
 TEST_F(GalvoCards, StopsReachBothCards)
 {
+    SentRecorder heard(g);
     const qint64 t0 = ov::steadyMs();
     g->onClickedCaliStop();
+    ASSERT_TRUE(heard.waitFor(1));
     EXPECT_GE(ov::steadyMs() - t0, 500);
     for (int c = 0; c < 2; ++c)
         EXPECT_EQ(texts(c), (std::vector<std::string>{"SPWM CLOSE", "a"})) << c;
@@ -258,19 +276,57 @@ TEST_F(GalvoCards, StopsReachBothCards)
     g->onClickedCali2Start();
     ASSERT_TRUE(g->testRunning());
     g->onClickedCaliStop();
+    // The flags are set before the call returns.
     EXPECT_TRUE(KMarkScan::ins()->stopFlag());
     EXPECT_TRUE(g->m_markProcess.isStop());
+    EXPECT_TRUE(g->testRunning()); // until the process reports its end
+    ASSERT_TRUE(heard.waitFor(2));
     for (int c = 0; c < 2; ++c)
         EXPECT_EQ(texts(c), (std::vector<std::string>{"close gmbuf", "SPWM CLOSE"})) << c;
-    EXPECT_TRUE(g->testRunning()); // until the process reports its end
+    EXPECT_EQ(heard.sent,
+              (std::vector<std::pair<QString, bool>>{{QStringLiteral("onClickedCaliStop"), true},
+                                                     {QStringLiteral("onClickedCaliStop"), true}}));
     g->onTestFinished();
+}
+
+TEST_F(GalvoCards, AWindowsStopAndLightReturnBeforeASilentCardAnswers)
+{
+    SentRecorder heard(g);
+    // Card 1 keeps its lines unanswered until its link's repair asks again.
+    for (const char* line : {"SPWM CLOSE", "FLC RL,1"}) {
+        CardScript silent;
+        silent.match = line;
+        silent.action = CardScript::Action::Silence;
+        peers[0].addScript(silent);
+    }
+    const auto has = [this](int card, const std::string& line) {
+        const std::vector<std::string> t = texts(card);
+        return std::find(t.begin(), t.end(), line) != t.end();
+    };
+    g->onClickedCaliStop();
+    // Returned with card 1's first line unanswered: its second has not gone out.
+    EXPECT_FALSE(has(0, "a"));
+    g->onClickedRedLight();
+    EXPECT_FALSE(ov::AxisWaiter::ins()->idle());
+    EXPECT_FALSE(has(0, "FLC2 RL,1"));
+    ASSERT_TRUE(heard.waitFor(2));
+    EXPECT_EQ(heard.sent.size(), 2u);
+    EXPECT_TRUE(ov::test::waitUntil([] { return ov::AxisWaiter::ins()->idle(); }, 10000));
+    for (int c = 0; c < 2; ++c) {
+        std::vector<std::string> t = texts(c);
+        t.erase(std::unique(t.begin(), t.end()), t.end()); // the repair sends a silent line again
+        EXPECT_EQ(t, (std::vector<std::string>{"SPWM CLOSE", "a", "FLC RL,1", "FLC2 RL,1"})) << c;
+    }
+    g->setBRedLight(false);
 }
 
 TEST_F(GalvoCards, PointerLightsOfAllHeadsToggleAndTestSizeSetsOutputs)
 {
+    SentRecorder heard(g);
     g->onClickedRedLight();
     g->onClickedRedLight();
     EXPECT_FALSE(g->bRedLight());
+    ASSERT_TRUE(heard.waitFor(2));
     for (int c = 0; c < 2; ++c)
         EXPECT_EQ(texts(c), (std::vector<std::string>{"FLC RL,1", "FLC2 RL,1", "FLC RL,0", "FLC2 RL,0"})) << c;
 

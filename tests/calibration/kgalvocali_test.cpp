@@ -274,6 +274,18 @@ TEST_F(GalvoSets, NamesBecomeBareFileNamesInTheFolder)
     EXPECT_EQ(g->galvoCaliList(), (QStringList{"escape", "振镜甲"}));
     EXPECT_EQ(log.lines(QtWarningMsg).size(), 1);
 
+    // A name whose files cannot have it (a folder entry holds 255 bytes, and the writer's
+    // temporary file adds 7) is refused whole, and the warning shows only its start.
+    g->addGalvoCali(QString(70000, QLatin1Char('n')));
+    g->addGalvoCali(QString(245, QLatin1Char('m')));
+    EXPECT_EQ(g->galvoCaliList(), (QStringList{"escape", "振镜甲"}));
+    const QStringList warned = log.lines(QtWarningMsg);
+    ASSERT_EQ(warned.size(), 3);
+    EXPECT_LT(warned.at(1).size(), 100);
+    g->addGalvoCali(QString(244, QLatin1Char('k')));
+    EXPECT_TRUE(QFile::exists(galvo(QString(244, QLatin1Char('k')) + ".ovm")));
+    EXPECT_EQ(g->galvoCaliList().size(), 3);
+
     // A listed name from elsewhere is reduced the same way when it is loaded.
     g->setGalvoCaliList({QStringLiteral("../escape")});
     g->setGalvoCaliLf(3);

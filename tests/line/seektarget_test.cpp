@@ -8,6 +8,7 @@
 #include "line/plcpollingthread.h"
 #include "line/seektarget.h"
 #include "machinefixture.h"
+#include "motion/axiswait.h"
 #include "settings/extendedparameter.h"
 #include "settings/kworkparamsettings.h"
 #include "tests/peers/plcpeer.h"
@@ -34,6 +35,16 @@ using ov::peer::VisionScript;
 using Lines = std::vector<std::string>;
 
 namespace {
+
+// Runs call on a thread of its own, as a worker would, and returns its result.
+template <typename F>
+auto offGui(F call)
+{
+    decltype(call()) result{};
+    std::thread t([&] { result = call(); });
+    t.join();
+    return result;
+}
 
 std::string wd(const std::string& dt, const std::string& word) { return "%01#WDD00" + dt + "00" + dt + word + "**\r"; }
 
@@ -435,17 +446,18 @@ TEST_F(CaptureTest, PlatformMovesAndMachineCommands)
     w->setFCoordinateSubdivideZ(1000);
     w->setFCoordinateSubdivideX(1000);
     PlcPollingThread* p = PlcPollingThread::ins();
-    EXPECT_EQ(p->platform1_MoveTo(100), 0);
-    EXPECT_EQ(p->x1MoveTo(-5.5, false), 0);
+    // Off the GUI thread, as the request loop and the capture call them: the result is returned.
+    EXPECT_EQ(offGui([p] { return p->platform1_MoveTo(100); }), 0);
+    EXPECT_EQ(offGui([p] { return p->x1MoveTo(-5.5, false); }), 0);
     EXPECT_EQ(moves(1), (Lines{"#3j=100000A0.200", "#1j=-5500A0.200"}));
     EXPECT_TRUE(contains(sent(1), "M307"));
-    EXPECT_EQ(p->moveToX1Y1(1, 2, true), 0);
+    EXPECT_EQ(offGui([p] { return p->moveToX1Y1(1, 2, true); }), 0);
 
     // A move that does not finish reports it and says so.
     script(1, "M407", "0");
-    EXPECT_EQ(p->platform2_MoveTo(3), 1);
+    EXPECT_EQ(offGui([p] { return p->platform2_MoveTo(3); }), 1);
     EXPECT_TRUE(m_log->has(QtWarningMsg, QStringLiteral("平台轴4等待超时:")));
-    EXPECT_EQ(p->moveToX1Y2(1, 2, true), 1);
+    EXPECT_EQ(offGui([p] { return p->moveToX1Y2(1, 2, true); }), 1);
 
     clearSent();
     p->axisAllEnable();
@@ -464,5 +476,53 @@ TEST_F(CaptureTest, PlatformMovesAndMachineCommands)
 
     // No card: nothing sent, failure.
     UserCardControlManager::ins()->setChannel(0, MccHandle());
-    EXPECT_EQ(p->x2MoveTo(1), -1);
+    EXPECT_EQ(offGui([p] { return p->x2MoveTo(1); }), -1);
+}
+
+TEST_F(CaptureTest, AWindowsMovesAndWritesReturnAtOnceAndTellTheirResultBySignal)
+{
+    KWorkParamSettings::ins()->setFCoordinateSubdivideX(1000);
+    PlcPollingThread* p = PlcPollingThread::ins();
+    std::vector<std::pair<QString, int>> moved;
+    std::vector<std::pair<QString, bool>> written;
+    QObject receiver; // the results come queued to this thread, as they reach the window
+    QObject::connect(p, &PlcPollingThread::moveFinished, &receiver,
+                     [&moved](const QString& m, int r) { moved.emplace_back(m, r); });
+    QObject::connect(p, &PlcPollingThread::writeFinished, &receiver,
+                     [&written](const QString& dt, bool ok) { written.emplace_back(dt, ok); });
+
+    // Card 1 keeps the move line unanswered until its link's repair asks again.
+    ov::peer::CardScript silent;
+    silent.match = "#1j=";
+    silent.prefix = true;
+    silent.action = ov::peer::CardScript::Action::Silence;
+    m_peers[0]->addScript(silent);
+    EXPECT_EQ(p->x1MoveTo(7, false), 0);
+    // Returned with the exchange still under way on the worker.
+    EXPECT_FALSE(ov::AxisWaiter::ins()->idle());
+    EXPECT_TRUE(moved.empty());
+    ASSERT_TRUE(ov::test::waitUntil([&] { return !moved.empty(); }, 30000));
+    EXPECT_EQ(moved, (std::vector<std::pair<QString, int>>{{QStringLiteral("x1MoveTo"), 0}}));
+    EXPECT_EQ(moves(1).front(), "#1j=7000A0.200"); // sent again by the repair
+
+    // The PLC answers the writes late; the window hears the results.
+    ov::peer::PlcScript late;
+    late.match = "%01#WDD";
+    late.prefix = true;
+    late.action = ov::peer::PlcScript::Action::Delay;
+    late.delayMs = 1500;
+    m_plc->addScript(late);
+    EXPECT_FALSE(p->writePLCDT(QStringLiteral("400"), QStringLiteral("0100")));
+    EXPECT_FALSE(ov::AxisWaiter::ins()->idle()) << "returned with the write under way";
+    EXPECT_EQ(p->writePLCLongDT(QStringLiteral("400"), QStringLiteral("401")), -1);
+    ASSERT_TRUE(ov::test::waitUntil([&] { return written.size() == 2; }, 30000));
+    EXPECT_EQ(written,
+              (std::vector<std::pair<QString, bool>>{{QStringLiteral("400"), true}, {QStringLiteral("400"), true}}));
+    EXPECT_TRUE(ov::test::waitUntil([] { return ov::AxisWaiter::ins()->idle(); }, 10000));
+
+    // A block wider than the write map is refused before anything is formed or sent.
+    m_plc->clearLog();
+    EXPECT_EQ(offGui([p] { return p->writePLCLongDT(QStringLiteral("0"), QStringLiteral("1000000")); }), -1);
+    EXPECT_EQ(offGui([p] { return p->writePLCLongDT(QStringLiteral("401"), QStringLiteral("400")); }), -1);
+    EXPECT_TRUE(plc().empty());
 }

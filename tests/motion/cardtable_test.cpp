@@ -164,6 +164,43 @@ protected:
     std::unique_ptr<CardStage> m_stages[2];
 };
 
+TEST(CardTableBounds, CountsAndTheWarningFromTheInterfaceStayInTheirRange)
+{
+    UserCardControlManager* t = table();
+    const int x = t->xAxisNum(), y = t->yAxisNum(), z = t->zAxisNum();
+    const QString warning = t->deviceWarningString();
+    // A kind has at most every axis of both cards.
+    const struct {
+        int written, kept;
+    } counts[] = {{1000000, 8}, {-5, 0}, {3, 3}, {8, 8}};
+    for (const auto& c : counts) {
+        SCOPED_TRACE(c.written);
+        t->setXAxisNum(c.written);
+        t->setYAxisNum(c.written);
+        t->setZAxisNum(c.written);
+        EXPECT_EQ(t->xAxisNum(), c.kept);
+        EXPECT_EQ(t->yAxisNum(), c.kept);
+        EXPECT_EQ(t->zAxisNum(), c.kept);
+    }
+    // The summary is cut as the poll cuts it: 20 characters and "...".
+    const struct {
+        QString written, kept;
+    } texts[] = {
+        {QString(70000, QLatin1Char('w')), QString(20, QLatin1Char('w')) + QStringLiteral("...")},
+        {QStringLiteral("卡1轴1:正限位!"), QStringLiteral("卡1轴1:正限位!")},
+        {QString(20, QLatin1Char('a')), QString(20, QLatin1Char('a'))},
+        {QString(20, QLatin1Char('a')) + QStringLiteral("..."), QString(20, QLatin1Char('a')) + QStringLiteral("...")},
+    };
+    for (const auto& c : texts) {
+        t->setDeviceWarningString(c.written);
+        EXPECT_EQ(t->deviceWarningString(), c.kept);
+    }
+    t->setXAxisNum(x);
+    t->setYAxisNum(y);
+    t->setZAxisNum(z);
+    t->setDeviceWarningString(warning);
+}
+
 TEST_F(CardTablePeers, SaveWritesTheTableKeysOnlyAndLogsAfterTheCommit)
 {
     writeFile(defaultFile()); // the defaults' own addresses and ports

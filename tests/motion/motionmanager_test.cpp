@@ -2,6 +2,7 @@
 // the card, the command logs, the words and the poll loop that nothing in the program starts.
 #include "base/ovclock.h"
 #include "document/kactiondispatch.h"
+#include "motion/axiswait.h"
 #include "motion/kmotionmanager.h"
 #include "motion/kmotionstate.h"
 #include "motion/machineport.h"
@@ -259,7 +260,7 @@ TEST_F(MotionManagerPeer, WordsCountsAndPinsReadAsNumbers)
     m->storeOutputState(0);
 
     motiontest::LogCapture log;
-    const QString reply = m->getMccResponse("ver");
+    const QString reply = m->mccResponse("ver");
     EXPECT_EQ(log.infos(), (QStringList{"Mcc命令 -> ver", "Mcc回应 <= " + reply}));
 }
 
@@ -408,4 +409,28 @@ TEST_F(MotionManagerPeer, HubSoftLimitsReachCardOne)
     dc->setCutRangeRight(right);
     dc->setCutRangeBottom(bottom);
     dc->setCutRangeTop(top);
+}
+
+TEST_F(MotionManagerPeer, AWindowsCommandLineReturnsAtOnceAndTheReplyComesBySignal)
+{
+    KMotionManager* m = manager();
+    QObject receiver; // the reply comes queued to this thread, as it reaches the window
+    std::vector<std::pair<QString, QString>> replies;
+    QObject::connect(m, &KMotionManager::mccResponded, &receiver,
+                     [&replies](const QString& cmd, const QString& reply) { replies.emplace_back(cmd, reply); });
+    // The card keeps the first "ver" unanswered until its link's repair asks again.
+    ov::peer::CardScript silent;
+    silent.match = "ver";
+    silent.action = ov::peer::CardScript::Action::Silence;
+    m_peer->addScript(silent);
+    motiontest::LogCapture log;
+    EXPECT_EQ(m->getMccResponse(QStringLiteral("ver")), QString());
+    EXPECT_FALSE(ov::AxisWaiter::ins()->idle()) << "returned with the exchange under way";
+    EXPECT_TRUE(replies.empty());
+    ASSERT_TRUE(ov::test::waitUntil([&] { return !replies.empty(); }, 30000));
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies.front().first, QStringLiteral("ver"));
+    EXPECT_FALSE(replies.front().second.isEmpty());
+    EXPECT_EQ(log.infos(), (QStringList{"Mcc命令 -> ver", "Mcc回应 <= " + replies.front().second}));
+    EXPECT_TRUE(ov::test::waitUntil([] { return ov::AxisWaiter::ins()->idle(); }, 5000));
 }
