@@ -363,6 +363,10 @@ void UserCardControlManager::connectCard(int nCard)
     QList<bool> flags = cardConnect();
     flags[nCard] = ok;
     setCardConnect(flags);
+    // A new link: lost only once the poll finds it so.
+    QList<bool> lost = cardLinkLost();
+    lost[nCard] = ok && c->linkLost();
+    setCardLinkLost(lost);
 }
 
 void UserCardControlManager::disconnectCard(int nCard)
@@ -378,6 +382,9 @@ void UserCardControlManager::disconnectCard(int nCard)
     QList<bool> flags = cardConnect();
     flags[nCard] = false;
     setCardConnect(flags);
+    QList<bool> lost = cardLinkLost();
+    lost[nCard] = false;
+    setCardLinkLost(lost);
 }
 
 void UserCardControlManager::updateAxisConfig()

@@ -17,6 +17,8 @@ KWindow {
     readonly property int card: id_tabs.currentIndex
     readonly property bool cardUsed: card <= userCardManager.cardNum
     readonly property bool connected: userCardManager.cardConnect[card] === true
+    // Connected, but the card no longer answers: its button connects it again.
+    readonly property bool linkLost: connected && userCardManager.cardLinkLost[card] === true
 
     function open(loader) {
         var dialog = Dialogs.dialogOf(loader)
@@ -134,12 +136,12 @@ KWindow {
                         width: 16
                         height: 16
                         radius: 8
-                        color: root.connected ? "red" : "#a0a0a0"
+                        color: root.linkLost ? "orange" : root.connected ? "red" : "#a0a0a0"
                     }
                     Label {
                         objectName: "connectText"
                         // The state, not the button's verb: a catalogue entry of its own.
-                        text: root.connected ? qsTr("连接", "card state") : qsTr("未连接")
+                        text: root.linkLost ? qsTr("连接丢失") : root.connected ? qsTr("连接", "card state") : qsTr("未连接")
                     }
                     Label { text: qsTr("通讯参数") }
                     TextField {
@@ -163,9 +165,9 @@ KWindow {
                     }
                     KButton {
                         objectName: "connectButton"
-                        text: root.connected ? qsTr("断开") : qsTr("连接")
+                        text: root.connected && !root.linkLost ? qsTr("断开") : qsTr("连接")
                         onClicked: {
-                            if (root.connected)
+                            if (root.connected && !root.linkLost)
                                 userCardManager.disconnectCard(root.card)
                             else
                                 userCardManager.connectCard(root.card)

@@ -441,6 +441,10 @@
         <comment>card state</comment>
         <translation>Connected</translation>
     </message>
+    <message>
+        <source>连接丢失</source>
+        <translation>Link lost</translation>
+    </message>
 </context>
 <context>
     <name>CardLink</name>
@@ -645,6 +649,10 @@
     <message>
         <source>平台移动失败,停止加工!</source>
         <translation>The platform move failed; processing stopped!</translation>
+    </message>
+    <message>
+        <source>板卡%1连接丢失(无应答), 加工失败!</source>
+        <translation>Card %1 link lost (no reply), the job failed!</translation>
     </message>
 </context>
 <context>
@@ -5110,6 +5118,14 @@
         <source>加工线程未在%1ms内结束</source>
         <translation>The processing thread did not end within %1ms</translation>
     </message>
+    <message>
+        <source>头 %1 加工中止...</source>
+        <translation>Head %1 processing aborted...</translation>
+    </message>
+    <message>
+        <source>板卡%1连接丢失, 加工失败</source>
+        <translation>Card %1 link lost, the job failed</translation>
+    </message>
 </context>
 <context>
     <name>MotorParaSettings</name>
@@ -5514,6 +5530,13 @@
     <message>
         <source>数据转换精度：</source>
         <translation>Conversion tolerance:</translation>
+    </message>
+</context>
+<context>
+    <name>OvShell</name>
+    <message>
+        <source>加工正在进行, 是否停止加工并退出?</source>
+        <translation>A job is running. Stop the job and exit?</translation>
     </message>
 </context>
 <context>

@@ -441,6 +441,10 @@
         <comment>card state</comment>
         <translation>已連接</translation>
     </message>
+    <message>
+        <source>连接丢失</source>
+        <translation>連接丟失</translation>
+    </message>
 </context>
 <context>
     <name>CardLink</name>
@@ -645,6 +649,10 @@
     <message>
         <source>平台移动失败,停止加工!</source>
         <translation>平台移動失敗,停止加工!</translation>
+    </message>
+    <message>
+        <source>板卡%1连接丢失(无应答), 加工失败!</source>
+        <translation>板卡%1連接丟失(無應答), 加工失敗!</translation>
     </message>
 </context>
 <context>
@@ -5110,6 +5118,14 @@
         <source>加工线程未在%1ms内结束</source>
         <translation>加工線程未在%1ms內結束</translation>
     </message>
+    <message>
+        <source>头 %1 加工中止...</source>
+        <translation>頭 %1 加工中止...</translation>
+    </message>
+    <message>
+        <source>板卡%1连接丢失, 加工失败</source>
+        <translation>板卡%1連接丟失, 加工失敗</translation>
+    </message>
 </context>
 <context>
     <name>MotorParaSettings</name>
@@ -5514,6 +5530,13 @@
     <message>
         <source>数据转换精度：</source>
         <translation>資料轉換精度：</translation>
+    </message>
+</context>
+<context>
+    <name>OvShell</name>
+    <message>
+        <source>加工正在进行, 是否停止加工并退出?</source>
+        <translation>加工正在進行, 是否停止加工並退出?</translation>
     </message>
 </context>
 <context>
