@@ -25,6 +25,7 @@
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickItem>
+#include <QQuickItemGrabResult>
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QSet>
@@ -323,13 +324,30 @@ protected:
     // E2E_SHOTS=<folder> keeps a picture of the box there, by name and language.
     void shot(QWidget* w, const char* name) const
     {
-        const QString folder = qEnvironmentVariable("E2E_SHOTS");
-        if (folder.isEmpty() || !w)
+        if (!w || shotPath(name).isEmpty())
             return;
         w->show();
         QCoreApplication::processEvents();
-        w->grab().save(QStringLiteral("%1/%2-%3.png")
-                           .arg(folder, QString::fromLatin1(name), QString::fromLatin1(kLanguages[GetParam()])));
+        w->grab().save(shotPath(name));
+    }
+    void shot(QQuickItem* it, const char* name) const
+    {
+        if (!it || shotPath(name).isEmpty())
+            return;
+        const QSharedPointer<QQuickItemGrabResult> r = it->grabToImage();
+        bool done = false;
+        if (r)
+            QObject::connect(r.data(), &QQuickItemGrabResult::ready, [&done] { done = true; });
+        if (r && ov::test::waitUntil([&done] { return done; }, 5000))
+            r->image().save(shotPath(name));
+    }
+    QString shotPath(const char* name) const
+    {
+        const QString folder = qEnvironmentVariable("E2E_SHOTS");
+        return folder.isEmpty()
+            ? QString()
+            : QStringLiteral("%1/%2-%3.png")
+                  .arg(folder, QString::fromLatin1(name), QString::fromLatin1(kLanguages[GetParam()]));
     }
 
     void setFileAnswer(const QString& path)
@@ -1048,6 +1066,7 @@ TEST_P(OperatorRoad, ACardLostMidJobAndExitDuringAJob)
     EXPECT_TRUE(ov::test::waitUntil([&] { return state->property("text").toString() == lost; }, 10000))
         << qPrintable(state->property("text").toString());
     EXPECT_FALSE(start->isEnabled()) << "Start is offered while card 1 is lost";
+    shot(window()->contentItem(), "cards-lost");
 
     // Card 1 back on its port: the link comes back by itself, and Start with it.
     step("card 1 back");
