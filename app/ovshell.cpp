@@ -6,12 +6,16 @@
 #include "app/crashhandler.h"
 #include "app/kstylewindow.h"
 #include "base/kcallrecorder.h"
+#include "base/kpromptservice.h"
+#include "base/ovclock.h"
 #include "base/ovpaths.h"
 #include "base/servicetable.h"
 #include "base/steptiming.h"
 #include "document/kactiondispatch.h"
 #include "document/kdrawingview.h"
 #include "document/kimageview.h"
+#include "drilling/cuttingthreadcontorls.h"
+#include "marking/kcutter.h"
 #include "marking/kmarkaction.h"
 #include "motion/kmotionmanager.h"
 #include "settings/systemparameter.h"
@@ -20,12 +24,14 @@
 #include <QApplication>
 #include <QDebug>
 #include <QDir>
+#include <QEventLoop>
 #include <QPixmap>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickWindow>
 #include <QSet>
 #include <QSplashScreen>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -64,6 +70,10 @@ private:
 
 // How long shutdown waits for one worker thread; each leaves its loop within one cycle.
 constexpr int kThreadJoinMs = 3000;
+// Exit during a job: how long its wind-down may take before the program ends anyway, and how
+// often it is looked at.
+constexpr qint64 kJobWindDownMs = 60000;
+constexpr int kJobPollMs = 50;
 
 } // namespace
 
@@ -142,8 +152,13 @@ void OvShell::startUp(const std::function<void()>& servicesReady)
     m_engine->setUiLanguage(cat.uiLanguage);
     // Qt.quit() of the interface (the exit entry) first asks to save a changed drawing.
     QObject::disconnect(m_engine.get(), &QQmlEngine::quit, nullptr, nullptr);
-    connect(m_engine.get(), &QQmlEngine::quit, this, [] {
-        if (KMarkAction::ins()->askSaveChanges())
+    connect(m_engine.get(), &QQmlEngine::quit, this, [this] {
+        if (m_quitAsked)
+            return;
+        m_quitAsked = true;
+        const bool quit = endJobBeforeQuit() && KMarkAction::ins()->askSaveChanges();
+        m_quitAsked = false;
+        if (quit)
             QCoreApplication::quit();
     });
     static const int singleton = qmlRegisterSingletonInstance("VTRMarking", 1, 0, "KDrawingView", KDrawingView::ins());
@@ -183,6 +198,42 @@ void OvShell::startUp(const std::function<void()>& servicesReady)
     connect(KVisionView::ins(), &KVisionView::notifyImageUpdated, this, &OvShell::placeCameraFrame);
 
     services.runStart(StartPhase::Ready);
+}
+
+bool OvShell::endJobBeforeQuit()
+{
+    CuttingThreadContorls* job = CuttingThreadContorls::ins();
+    KCutter* cutter = KCutter::ins();
+    const auto running = [job, cutter] {
+        return job->isRunning() || job->QThread::isRunning() || cutter->isRunning()
+            || cutter->markProcess().isRunning();
+    };
+    if (!running())
+        return true;
+    const int answer = KPromptService::ins()->question(QString(), tr("加工正在进行, 是否停止加工并退出?"),
+                                                       QMessageBox::Yes | QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return false;
+    qInfo("退出: 停止加工");
+    // The stops the Marking window's Stop gives, for whichever job runs.
+    if (job->isRunning() || job->QThread::isRunning())
+        job->setStopFlag(true);
+    if (cutter->isRunning() || cutter->markProcess().isRunning())
+        cutter->stop();
+    // The job's own wind-down (programs closed, galvos homed, lasers off) comes before the
+    // shutdown; the window goes on drawing meanwhile.
+    const ov::Deadline d(kJobWindDownMs);
+    QEventLoop loop;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (!running() || d.expired())
+            loop.quit();
+    });
+    poll.start(kJobPollMs);
+    loop.exec();
+    if (running())
+        qWarning("退出: 加工未在限时内结束");
+    return true;
 }
 
 void OvShell::setContextProperties()

@@ -42,6 +42,9 @@ public:
 
 private:
     void setContextProperties();
+    // Exit while a job runs: the operator is asked; on yes the job stops through its own stop
+    // and has wound down (bounded) before the program goes on to end. False: stay.
+    bool endJobBeforeQuit();
     void placeCameraFrame(const QImage& frame);
 
     QUrl m_mainUrl;
@@ -53,4 +56,5 @@ private:
     std::vector<std::unique_ptr<QTranslator>> m_qtTranslators;
     bool m_mainFailed = false;
     bool m_shutDown = false;
+    bool m_quitAsked = false; // a quit question or a job's wind-down is under way
 };

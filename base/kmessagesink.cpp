@@ -316,6 +316,8 @@ const char* const kPatterns[] = {
     QT_TRANSLATE_NOOP("Messages", "XY移动 %1 %2"),
     QT_TRANSLATE_NOOP("Messages", "加工完成 %1 %2"),
     QT_TRANSLATE_NOOP("Messages", "头 %1 加工完成..."),
+    QT_TRANSLATE_NOOP("Messages", "头 %1 加工中止..."),
+    QT_TRANSLATE_NOOP("Messages", "板卡%1连接丢失, 加工失败"),
     QT_TRANSLATE_NOOP("Messages", "头 %1 加工完成"),
     QT_TRANSLATE_NOOP("Messages", "头 %1 加工完成第 %2 次加工"),
     QT_TRANSLATE_NOOP("Messages", "头 %1 加工完成第 %2 次抬升"),

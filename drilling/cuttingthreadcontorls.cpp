@@ -90,6 +90,30 @@ QString noWorkReason(const QList<KEntityHandle>& all, int drillMode, const Galvo
     return why.join(QLatin1Char('\n'));
 }
 
+// The first card (1 or 2) the job works with whose link is lost, 0 when all of them answer:
+// the platform's, the programs' (card 1) and the heads' cards.
+int lostJobCard(const QList<int>& heads)
+{
+    UserCardControlManager* t = UserCardControlManager::ins();
+    QList<int> cards{0};
+    for (int head : heads)
+        cards << (head >= 3 ? 1 : 0);
+    for (AxisMotor kind : {AxisX, AxisY}) {
+        int card = 0, axis = 1;
+        if (t->getCardAxis(card, axis, kind, 0))
+            cards << card;
+    }
+    for (int card = 0; card < UserCardControlManager::kCards; ++card) {
+        if (!cards.contains(card))
+            continue;
+        if (const MccHandle c = t->channel(card); c && c->isOpen() && c->linkLost())
+            return card + 1;
+    }
+    return 0;
+}
+
+QString lostCardText(int card) { return CuttingThreadContorls::tr("板卡%1连接丢失(无应答), 加工失败!").arg(card); }
+
 } // namespace
 
 // The settings a job reads, taken when it is started.
@@ -362,6 +386,11 @@ void CuttingThreadContorls::homeGalvos(const QList<int>& heads)
         ov::sleepMs(kPollMs);
         const ov::Deadline d(kHomeBusyMs);
         while (c->isGalvoBufferBusy(b) && !m_stop) {
+            // A failed query reads as busy: a lost card would hold the wind-down here.
+            if (c->linkLost()) {
+                qWarning() << "振镜回零: 板卡连接丢失, 振镜头" << head;
+                break;
+            }
             if (d.expired()) {
                 qWarning() << "振镜回零超时, 振镜头" << head;
                 break;
@@ -383,6 +412,21 @@ void CuttingThreadContorls::run()
     setRunning(false);
 }
 
+void CuttingThreadContorls::failLost(int card)
+{
+    qWarning().noquote() << QStringLiteral("板卡%1连接丢失, 加工失败").arg(card);
+    DrillMachine::ins()->showMessage(lostCardText(card));
+}
+
+bool CuttingThreadContorls::failLostCard()
+{
+    const int card = lostJobCard(lastJobHeads());
+    if (card == 0)
+        return false;
+    failLost(card);
+    return true;
+}
+
 bool CuttingThreadContorls::waitPlatform(const Workers& workers, bool flyingStop)
 {
     UserCardControlManager* t = UserCardControlManager::ins();
@@ -395,6 +439,10 @@ bool CuttingThreadContorls::waitPlatform(const Workers& workers, bool flyingStop
             return false;
         }
         int r = m->waitAxisDone(card + 1, axis, &m_stop);
+        if (r == 4 && !m_stop) {
+            failLost(card + 1);
+            return false;
+        }
         if (r == 3 || m_stop) {
             awaitStopLines();
             if (flyingStop) {
@@ -415,7 +463,8 @@ bool CuttingThreadContorls::waitPlatform(const Workers& workers, bool flyingStop
         }
         if (r != 0) {
             qWarning() << "平台移动未到位" << (kind == AxisX ? "X" : "Y") << r;
-            m->showMessage(tr("平台移动未到位,停止加工!"));
+            if (!failLostCard())
+                m->showMessage(tr("平台移动未到位,停止加工!"));
             return false;
         }
     }
@@ -426,6 +475,7 @@ void CuttingThreadContorls::runJob()
 {
     DrillMachine* m = DrillMachine::ins();
     m_completed = false;
+    m_failed = false;
     {
         QMutexLocker l(&m_mx);
         m_skipped.clear();
@@ -495,6 +545,9 @@ void CuttingThreadContorls::runJob()
     {
         QMutexLocker l(&m_mx);
         m_live = workers;
+        m_lastHeads.clear();
+        for (const auto& w : workers)
+            m_lastHeads << w->head();
     }
 
     bool endRun = false;
@@ -551,6 +604,12 @@ void CuttingThreadContorls::runJob()
                         endRun = true;
                         break;
                     }
+                    // A card lost between two shapes: nothing more is sent to it.
+                    if (failLostCard()) {
+                        failed = true;
+                        endRun = true;
+                        break;
+                    }
                     qInfo() << "移动平台到第" << k + 1 << "个图形...";
                     m->setAxisSpeed(1, s.workSpeed.value(0).value(0), s.plat);
                     if (s.plat == 1 || s.plat == 2)
@@ -563,7 +622,8 @@ void CuttingThreadContorls::runJob()
                     }
                     if (!moved && !m_stop) {
                         // Drilling where the platform happens to stand would be a wrong part.
-                        m->showMessage(platformFault());
+                        if (!failLostCard())
+                            m->showMessage(platformFault());
                         failed = true;
                         endRun = true;
                         break;
@@ -605,7 +665,8 @@ void CuttingThreadContorls::runJob()
                     }
                     if (std::any_of(workers.begin(), workers.end(), [](const auto& w) { return w->failed(); })) {
                         qWarning("钻孔失败,停止加工");
-                        m->showMessage(tr("钻孔失败,停止加工!"));
+                        if (!failLostCard())
+                            m->showMessage(tr("钻孔失败,停止加工!"));
                         failed = true;
                         endRun = true;
                         break;
@@ -651,6 +712,7 @@ void CuttingThreadContorls::runJob()
 
     // 9. End of job: the pulse only when every cell was drilled.
     const bool stopped = m_stop;
+    m_failed = failed;
     if (!stopped && !failed && skipped.isEmpty()) {
         m_completed = true;
         if (s.usePLCSignal) {

@@ -48,6 +48,8 @@ public:
     // (column, row); and whether its end pulse went out.
     QList<QPoint> skippedCells() const;
     bool lastJobCompleted() const { return m_completed; }
+    // The last job ended on a failure (a card lost, a refused packet, an axis fault), not a stop.
+    bool lastJobFailed() const { return m_failed; }
     // Whether the last job was a dry run (latched at its start), and the heads (1-4) it worked with.
     bool lastJobDryRun() const { return m_dryRun; }
     QList<int> lastJobHeads() const;
@@ -86,6 +88,9 @@ private:
     // Waits for both platform axes; false when the job must end (a stop or an axis fault).
     bool waitPlatform(const QList<std::shared_ptr<DrillOneEntThread>>& workers, bool flyingStop);
     void setAllHeads(bool on);
+    // The operator's box for a card of the job whose link is lost; false when every card answers.
+    bool failLostCard();
+    void failLost(int card);
     // Bounded wait for a stop's motor stops to be out: the run's own stop and homing lines follow them.
     void awaitStopLines();
 
@@ -96,6 +101,7 @@ private:
     std::atomic<bool> m_request{false};
     std::atomic<int> m_curPlat{1};
     std::atomic<bool> m_completed{false};
+    std::atomic<bool> m_failed{false};
     std::atomic<bool> m_dryRun{false};
     std::atomic<int> m_jobDone{0};
     std::atomic<int> m_jobTotal{0};

@@ -337,8 +337,14 @@ void DrillOneEntThread::drillCountersink(const KEntityHandle& entity, int head, 
     flushGalvoPacket(head);
     if (!started)
         startRun();
-    while (c && c->isGalvoBufferBusy(h) && !(stop && stop->load()))
+    while (c && c->isGalvoBufferBusy(h) && !(stop && stop->load())) {
+        // A failed query reads as busy: a lost card would hold the head here.
+        if (c->linkLost()) {
+            setFailed(QStringLiteral("板卡连接丢失"));
+            break;
+        }
         ov::sleepMs(10);
+    }
     qDebug() << "saomiao ceng:" << e->boundingRect().width();
 }
 

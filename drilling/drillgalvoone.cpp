@@ -36,7 +36,11 @@ KEntityHandle centred(const KEntityHandle& e) { return GalvoRun::centred(e); }
 // stop or failure, else back to its start when asked.
 bool endSequence(GalvoRun& r, int layer, double zSpeed, double zStart)
 {
-    qInfo() << "头" << r.g << "加工完成...";
+    // A head that was stopped or failed did not finish its hole.
+    if (r.flow() == Flow::Go)
+        qInfo() << "头" << r.g << "加工完成...";
+    else
+        qInfo() << "头" << r.g << "加工中止...";
     r.direct(GalvoCommand::closeBuffer(r.h));
     ov::sleepMs(5);
     r.direct(GalvoCommand::openBuffer(r.h));

@@ -224,7 +224,10 @@ bool DrillOneEntThread::drillOneEntGalvo2(const KEntityHandle& entity, int platf
         return Flow::Go;
     };
     const Flow result = body();
-    qInfo() << "头" << g << "加工完成...";
+    if (result == Flow::Go && r.flow() == Flow::Go)
+        qInfo() << "头" << g << "加工完成...";
+    else
+        qInfo() << "头" << g << "加工中止...";
     // The buffer is closed on every way out, a stop or failure included.
     if (result != Flow::Go || r.flow() != Flow::Go) {
         r.stopZ();

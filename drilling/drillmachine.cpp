@@ -30,13 +30,19 @@ int pulses(int cardIndex, int axis, double units)
 }
 
 // A flag of an axis read until it is set, polled every 20 ms within the time: 0 when it came,
-// 1 on the time-out, 3 on the stop flag.
+// 1 on the time-out, 3 on the stop flag, 4 when the card cannot be reached.
 int waitFlag(const MccHandle& c, int axis, int flag, int ms, const std::atomic<bool>* stop)
 {
     const ov::Deadline d(ms);
     for (;;) {
-        if (c && c->isOpen() && CardReply::flag(c->sendCardCommand(VariableCommand::motorFlag(axis, flag))) == 1)
-            return 0;
+        if (c && c->isOpen()) {
+            const QString reply = c->sendCardCommand(VariableCommand::motorFlag(axis, flag));
+            if (CardReply::flag(reply) == 1)
+                return 0;
+            // A lost card will not report the axis done within any wait.
+            if (reply.isEmpty() && c->linkLost())
+                return 4;
+        }
         if (stop && stop->load())
             return 3;
         if (d.expired())
@@ -114,6 +120,12 @@ bool DrillMachine::moveToXY(double x, double y, bool relative, bool wait, const 
         }
         if (done || (stop && stop->load()) || d.expired())
             return true;
+        for (const Axis& a : ax) {
+            if (const MccHandle c = cardChannel(a.card); c && c->linkLost()) {
+                qWarning("XY移动: 板卡%d连接丢失", a.card + 1);
+                return false;
+            }
+        }
         ov::sleepMs(10);
     }
 }

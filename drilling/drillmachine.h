@@ -30,13 +30,13 @@ public:
     // -1 when the head has no Z axis or the card did not take the move.
     virtual int zMoveTo(int head, double position, bool relative, bool wait, const std::atomic<bool>* stop);
     // The first X and Y axes to (x, y); with wait, until both are in position (bounded), ending
-    // early on the stop flag. False when a move was not sent.
+    // early on the stop flag. False when a move was not sent or a card's link was lost meanwhile.
     virtual bool moveToXY(double x, double y, bool relative, bool wait, const std::atomic<bool>* stop);
     virtual void stopXY();
     virtual void stopZ(int head);
     // Move done ("M%d07", up to 60000 ms), then in position ("M%d05", up to 5000 ms), polled
     // every 20 ms: 0 when both came, 1 or 2 on the first or second time-out, 3 when the stop
-    // flag ended the wait.
+    // flag ended the wait, 4 when the card's link is lost.
     virtual int waitAxisDone(int card, int axis, const std::atomic<bool>* stop = nullptr);
 
     // The current platform's zero point.

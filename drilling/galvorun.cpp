@@ -80,6 +80,8 @@ GalvoRun::Flow GalvoRun::waitZInPosition()
             return Flow::Go;
         if (stopped())
             return Flow::Stop;
+        if (zc && zc->linkLost())
+            return fail(QStringLiteral("Z轴%1所在板卡连接丢失").arg(zAxis));
         if (d.expired())
             return fail(QStringLiteral("Z轴%1到位等待超时").arg(zAxis));
         ov::sleepMs(10);

@@ -115,13 +115,14 @@ int PlcPollingThread::waitAxisDone(int card, int axis)
     ov::Deadline moving(kMoveDoneMs);
     ov::sleepMs(kAxisPollMs);
     while (!channel->isMoveDone(axis)) {
-        if (moving.expired())
+        // A lost card reports nothing done: the wait ends as a time-out would.
+        if (moving.expired() || channel->linkLost())
             return 1;
         ov::sleepMs(kAxisPollMs);
     }
     ov::Deadline settling(kInPositionMs);
     while (!channel->isInPosition(axis)) {
-        if (settling.expired())
+        if (settling.expired() || channel->linkLost())
             return 2;
         ov::sleepMs(kAxisPollMs);
     }

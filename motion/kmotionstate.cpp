@@ -58,6 +58,7 @@ void KMotionState::pass()
     const QList<MccHandle> channels = t->channels();
 
     bool polled[UserCardControlManager::kCards] = {};
+    QList<bool> lost{false, false};
     for (int i = 0; i < UserCardControlManager::kCards && i <= cards; ++i) {
         const MccHandle c = channels.value(i);
         if (!connected.value(i) || !c)
@@ -112,6 +113,7 @@ void KMotionState::pass()
         v = c->getExOutputState(&ok);
         if (ok)
             exOut[i] = v;
+        lost[i] = c->linkLost();
     }
 
     // Only the cards this pass read go back: what was set meanwhile for the others stays.
@@ -129,6 +131,8 @@ void KMotionState::pass()
     t->setCardOutputState(merged(t->cardOutputState(), out));
     t->setCardExInputState(merged(t->cardExInputState(), exIn));
     t->setCardExOutputState(merged(t->cardExOutputState(), exOut));
+    // A card that is not polled is not known to be lost.
+    t->setCardLinkLost(lost);
     pos = t->cardAxisPos();
 
     const struct {

@@ -133,7 +133,17 @@ int MotionControlManager::exchangeLocked(const char* command, char* reply, int s
     const CardLinkCall api;
     if (!api.mcc_get_response)
         return -1;
-    return api.mcc_get_response(m_card, command, reply, size);
+    const int r = api.mcc_get_response(m_card, command, reply, size);
+    noteLink(r);
+    return r;
+}
+
+void MotionControlManager::noteLink(int code)
+{
+    if (code == -1 || code == -4)
+        m_linkLost = true;
+    else if (code == 0 || code == -3)
+        m_linkLost = false;
 }
 
 int MotionControlManager::exchange(const char* command, char* reply, int size)
@@ -238,7 +248,10 @@ bool MotionControlManager::sendLine(const QString& line)
     if (!isOpen() || !api.mcc_send_line)
         return false;
     QMutexLocker lock(&m_lock);
-    return api.mcc_send_line(m_card, line.toUtf8().constData()) == 0;
+    const int r = api.mcc_send_line(m_card, line.toUtf8().constData());
+    // "[ERR]" comes back as -2, which is an answer too.
+    noteLink(r == -2 ? 0 : r);
+    return r == 0;
 }
 
 int MotionControlManager::galvoBufferCount(int buffer, bool flag)

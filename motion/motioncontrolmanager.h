@@ -84,6 +84,9 @@ public:
     virtual bool isBuffer2Open() const { return m_buffer2Open; }
 
     int cardNumber() const { return m_card; }
+    // The last exchange could not reach the card (sending or receiving failed after the link
+    // library's own repair); any answer of the card clears it.
+    bool linkLost() const { return m_linkLost; }
 
 protected:
     // One request and its reply; the caller holds m_lock. Returns the library's code
@@ -92,6 +95,8 @@ protected:
     // The same, taking the lock.
     int exchange(const char* command, char* reply, int size);
     int galvoBufferCount(int buffer, bool flag);
+    // Takes the link state from a library result: -1 and -4 lost, 0 and -3 answered.
+    void noteLink(int code);
 
     QMutex m_lock; // one request/reply pair of this card at a time
 
@@ -106,6 +111,7 @@ private:
     std::atomic<bool> m_bufferOpen{false};
     std::atomic<bool> m_secondOpen{false};
     std::atomic<bool> m_buffer2Open{false};
+    std::atomic<bool> m_linkLost{false};
     char m_axisCodes[2][4] = {{0}, {0}};
     char m_replyArea[1024] = {0};
 };

@@ -368,6 +368,10 @@ void UserCardControlManager::connectCard(int nCard)
     QList<bool> flags = cardConnect();
     flags[nCard] = ok;
     setCardConnect(flags);
+    // A new link: lost only once the poll finds it so.
+    QList<bool> lost = cardLinkLost();
+    lost[nCard] = ok && c->linkLost();
+    setCardLinkLost(lost);
     if (ok) {
         qInfo().noquote() << QStringLiteral("板卡%1已连接").arg(nCard + 1);
         emit cardConnected(nCard);
@@ -396,6 +400,9 @@ void UserCardControlManager::disconnectCard(int nCard)
     QList<bool> flags = cardConnect();
     flags[nCard] = false;
     setCardConnect(flags);
+    QList<bool> lost = cardLinkLost();
+    lost[nCard] = false;
+    setCardLinkLost(lost);
 }
 
 void UserCardControlManager::updateAxisConfig()

@@ -49,6 +49,9 @@ private:
     OV_LOCKED_PROPERTY(QStringList, cardCommPara, setCardCommPara, defaultAddresses())
     OV_LOCKED_PROPERTY(QList<int>, cardCommPort, setCardCommPort, perCard(5000))
     OV_LOCKED_PROPERTY(QList<bool>, cardConnect, setCardConnect, perCard(false))
+    // A connected card that the poll can no longer reach (its link is lost); cleared when it
+    // answers again.
+    OV_LOCKED_PROPERTY(QList<bool>, cardLinkLost, setCardLinkLost, perCard(false))
     OV_LOCKED_PROPERTY(QList<bool>, cardDoubleGalvo, setCardDoubleGalvo, perCard(false))
     OV_LOCKED_PROPERTY(QList<QList<int>>, cardMotorState, setCardMotorState, perAxis(0))
     OV_LOCKED_PROPERTY(QList<QList<double>>, cardAxisPos, setCardAxisPos, perAxis(0.0))

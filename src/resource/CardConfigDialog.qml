@@ -17,6 +17,8 @@ KWindow {
     readonly property int card: id_tabs.currentIndex
     readonly property bool cardUsed: card <= userCardManager.cardNum
     readonly property bool connected: userCardManager.cardConnect[card] === true
+    // Connected, but the card no longer answers: its button connects it again.
+    readonly property bool linkLost: connected && userCardManager.cardLinkLost[card] === true
 
     function open(loader) {
         var dialog = Dialogs.dialogOf(loader)
@@ -134,13 +136,14 @@ KWindow {
                         width: 16
                         height: 16
                         radius: 8
-                        // Green for a working link: red is kept for the limit and alarm lamps.
-                        color: root.connected ? "limegreen" : "#a0a0a0"
+                        // Green for a working link, orange for one lost: red is kept for the limit
+                        // and alarm lamps.
+                        color: root.linkLost ? "orange" : root.connected ? "limegreen" : "#a0a0a0"
                     }
                     Label {
                         objectName: "connectText"
                         // The state, not the button's verb "连接".
-                        text: root.connected ? qsTr("已连接") : qsTr("未连接")
+                        text: root.linkLost ? qsTr("连接丢失") : root.connected ? qsTr("已连接") : qsTr("未连接")
                     }
                     Label { text: qsTr("通讯参数") }
                     TextField {
@@ -164,9 +167,9 @@ KWindow {
                     }
                     KButton {
                         objectName: "connectButton"
-                        text: root.connected ? qsTr("断开") : qsTr("连接")
+                        text: root.connected && !root.linkLost ? qsTr("断开") : qsTr("连接")
                         onClicked: {
-                            if (root.connected)
+                            if (root.connected && !root.linkLost)
                                 userCardManager.disconnectCard(root.card)
                             else
                                 userCardManager.connectCard(root.card)

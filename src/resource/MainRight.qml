@@ -14,6 +14,14 @@ Item {
 
     // A job runs: the start buttons must not touch its dry-run flag.
     readonly property bool jobRunning: cutter.isRunning || cutThreadCtrl.isRunning
+    // A card of the machine that no longer answers: no job starts until it is back.
+    readonly property bool cardLost: {
+        var lost = userCardManager.cardLinkLost
+        for (var i = 0; i < lost.length && i <= userCardManager.cardNum; ++i)
+            if (lost[i] === true)
+                return true
+        return false
+    }
     // Setting up is the administrator's and the technician's; the machine buttons and the
     // start are every role's, and the PLC's.
     readonly property bool canSetUp: adminLogin.users[0] === true || adminLogin.users[1] === true
@@ -386,7 +394,7 @@ Item {
                 KButton {
                     objectName: "simulate"
                     text: qsTr("模拟切割")
-                    enabled: !root.jobRunning
+                    enabled: !root.jobRunning && !root.cardLost
                     onClicked: root.startJob(true)
                 }
             }
@@ -404,7 +412,7 @@ Item {
                     height: 50
                     font.pixelSize: 20
                     text: qsTr("开  始")
-                    enabled: !PlcPoll.usePLCSignal && !root.jobRunning
+                    enabled: !PlcPoll.usePLCSignal && !root.jobRunning && !root.cardLost
                     onClicked: root.startJob(false)
                 }
             }

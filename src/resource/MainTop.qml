@@ -16,6 +16,9 @@ Rectangle {
         return s.length > 0 && (s[0] & 0x80) !== 0
     }
     readonly property bool hasWarning: userCardManager.deviceWarningString !== ""
+    // While a job runs the drawing and the settings it started with stay: the File entries
+    // that would replace them wait; Exit asks to stop the job.
+    readonly property bool jobRunning: cutter.isRunning || cutThreadCtrl.isRunning
     readonly property bool bannersShown: emergencyStop || hasWarning
 
     function openDialog(loader) {
@@ -163,19 +166,20 @@ Rectangle {
             KMenu {
                 objectName: "fileMenu"
                 title: qsTr(" 文件 ")
-                Entry { objectName: "openVector"; text: qsTr("打开矢量文件"); asks: true; run: function() { markAction.newOpenFile(false) } }
-                Entry { objectName: "openBitmap"; text: qsTr("打开位图文件"); asks: true; run: function() { actionDispatch.importImage() } }
+                Entry { objectName: "openVector"; text: qsTr("打开矢量文件"); asks: true; enabled: !root.jobRunning; run: function() { markAction.newOpenFile(false) } }
+                Entry { objectName: "openBitmap"; text: qsTr("打开位图文件"); asks: true; enabled: !root.jobRunning; run: function() { actionDispatch.importImage() } }
                 Entry { objectName: "saveAs"; text: qsTr("另存为..."); asks: true; run: root.saveAs }
                 Entry {
                     objectName: "systemSettings"
                     text: qsTr("系统设置")
+                    enabled: !root.jobRunning
                     run: function() { actionDispatch.reset(); openDialog(id_SystemParameterDialog) }
                 }
                 KMenu {
                     id: id_recent
                     objectName: "recentFiles"
                     title: qsTr("打开最近文件")
-                    enabled: userSetting.recentFile.length > 0 && (adminLogin.users[0] || adminLogin.users[1])
+                    enabled: !root.jobRunning && userSetting.recentFile.length > 0 && (adminLogin.users[0] || adminLogin.users[1])
                     // Long paths are shortened in the middle.
                     width: 420
                     Instantiator {

@@ -24,12 +24,15 @@
 #include <QFile>
 #include <QHash>
 #include <QLineF>
+#include <QMessageBox>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPixmap>
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickItem>
+#include <QQuickItemGrabResult>
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QSet>
@@ -164,12 +167,16 @@ private:
 // One card peer process, as the README starts it, with its record of what it was sent.
 class PeerProcess {
 public:
-    bool start(const QString& record)
+    // On port (0: any free one), its buffers running at rate lines a second (0: the peer's own).
+    bool start(const QString& record, int port = 0, int rate = 0)
     {
         m_record = record;
         m_process.setProgram(ov::test::binDir() + QStringLiteral("/ov-card-peer"));
-        m_process.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--stage"),
-                                QStringLiteral("--record"), record});
+        QStringList args{QStringLiteral("--port"), QString::number(port), QStringLiteral("--stage"),
+                         QStringLiteral("--record"), record};
+        if (rate > 0)
+            args << QStringLiteral("--rate") << QString::number(rate);
+        m_process.setArguments(args);
         m_process.start();
         if (!m_process.waitForStarted(5000))
             return false;
@@ -185,6 +192,12 @@ public:
         m_process.terminate();
         if (!m_process.waitForFinished(5000))
             m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    // The card is gone at once: its process killed, its links closed.
+    void kill()
+    {
+        m_process.kill();
         m_process.waitForFinished(5000);
     }
     ~PeerProcess() { stop(); }
@@ -312,12 +325,50 @@ protected:
         } else if (p.kind == KPrompt::OpenFile) {
             a.accepted = !m_fileAnswer.isEmpty();
             a.text = m_fileAnswer;
+        } else if (!m_stopJobQuestion.isEmpty() && p.text == m_stopJobQuestion) {
+            a.button = m_stopJobAnswer;
+            if (a.button == QMessageBox::No && !qEnvironmentVariableIsEmpty("E2E_SHOTS")) {
+                // The box as the program shows it; the messages it lets in take the lock.
+                l.unlock();
+                std::unique_ptr<QMessageBox> box(KPromptService::makeMessageBox(p));
+                shot(box.get(), "exit-question");
+                return a;
+            }
         } else if (p.buttons & QMessageBox::Discard) {
             a.button = QMessageBox::Discard;
         } else if (p.buttons & QMessageBox::No) {
             a.button = QMessageBox::No;
         }
         return a;
+    }
+
+    // E2E_SHOTS=<folder> keeps a picture of the box there, by name and language.
+    void shot(QWidget* w, const char* name) const
+    {
+        if (!w || shotPath(name).isEmpty())
+            return;
+        w->show();
+        QCoreApplication::processEvents();
+        w->grab().save(shotPath(name));
+    }
+    void shot(QQuickItem* it, const char* name) const
+    {
+        if (!it || shotPath(name).isEmpty())
+            return;
+        const QSharedPointer<QQuickItemGrabResult> r = it->grabToImage();
+        bool done = false;
+        if (r)
+            QObject::connect(r.data(), &QQuickItemGrabResult::ready, [&done] { done = true; });
+        if (r && ov::test::waitUntil([&done] { return done; }, 5000))
+            r->image().save(shotPath(name));
+    }
+    QString shotPath(const char* name) const
+    {
+        const QString folder = qEnvironmentVariable("E2E_SHOTS");
+        return folder.isEmpty()
+            ? QString()
+            : QStringLiteral("%1/%2-%3.png")
+                  .arg(folder, QString::fromLatin1(name), QString::fromLatin1(kLanguages[GetParam()]));
     }
 
     void setFileAnswer(const QString& path)
@@ -387,6 +438,8 @@ protected:
         guard.start(30000);
         const int code = m_shell->exec();
         guard.stop();
+        m_jobRanAtQuit =
+            CuttingThreadContorls::ins()->isRunning() || CuttingThreadContorls::ins()->QThread::isRunning();
         m_shell->shutDown(code);
         m_shell.reset();
         EXPECT_TRUE(clicked);
@@ -689,6 +742,153 @@ protected:
         return w && ov::test::waitUntil([w] { return w->isVisible() && w->isExposed(); }, 10000);
     }
 
+    // As the README says, in the language of the walk: the first start sets the passwords and
+    // chooses the language, the second start connects both cards from the Cards dialog, opens
+    // the drawing, puts it on pen 2 and sets pen 2's drilling parameters.
+    void walkToAReadyJob(int language)
+    {
+        // First start: the passwords of the three roles, each asked and confirmed, masked.
+        step("first start");
+        startProgram();
+        step("started");
+        ASSERT_FALSE(HasFatalFailure());
+        {
+            const QStringList asked = prompts().filter(QStringLiteral("2|"));
+            for (const Role& r : kRoles)
+                EXPECT_EQ(asked.filter(QString::fromUtf8(r.name)).size(), 2) << r.name << ": asked and confirmed";
+            QMutexLocker l(&m_mx);
+            EXPECT_TRUE(m_unmasked.isEmpty()) << qPrintable(m_unmasked.join(QLatin1Char('\n')));
+        }
+        login(0, "admin-pw");
+        ASSERT_FALSE(HasFatalFailure());
+        step("logged in");
+        // The language of the walk, from the Help menu; it takes effect at the next start.
+        ASSERT_TRUE(menu(
+            {QStringLiteral("helpMenu"), QStringLiteral("languageMenu"), QStringLiteral("language%1").arg(language)}));
+        EXPECT_EQ(context("systemParameter")->property("languageIndex").toInt(), language);
+        EXPECT_TRUE(prompts().filter(QStringLiteral("cardlink"), Qt::CaseInsensitive).isEmpty())
+            << "the card library beside the program was not found";
+        // Nothing was drawn yet: Exit asks nothing.
+        const int questionsAtFirstExit = questions().size();
+        step("exit");
+        exitProgram();
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(questions().size(), questionsAtFirstExit) << qPrintable(questions().join(QLatin1Char('\n')));
+
+        // Second start, in the chosen language: no passwords asked again.
+        const int promptsBefore = prompts().size();
+        step("second start");
+        startProgram();
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_TRUE(prompts().mid(promptsBefore).filter(QStringLiteral("2|")).isEmpty()) << "passwords asked again";
+        EXPECT_TRUE(prompts().mid(promptsBefore).filter(QStringLiteral("cardlink"), Qt::CaseInsensitive).isEmpty());
+        const Catalogue catalogue(language);
+        EXPECT_EQ(item(QStringLiteral("systemTab"))->property("text").toString(), catalogue.of(QStringLiteral("系统")))
+            << "the second start is not in the chosen language";
+        login(0, "admin-pw");
+        ASSERT_FALSE(HasFatalFailure());
+
+        // The cards: both, each at its peer's address and port, connected, and the set-up applied.
+        step("card configuration");
+        ASSERT_TRUE(menu({QStringLiteral("deviceMenu"), QStringLiteral("cardSettings")}));
+        QQuickItem* cards = dialog("id_cardConfig");
+        ASSERT_TRUE(cards && ov::test::waitUntil([cards] { return ready(cards); }, 5000));
+        QQuickItem* cardNum = item(QStringLiteral("cardNum"), cards);
+        ASSERT_TRUE(cardNum);
+        if (cardNum->property("currentIndex").toInt() != 1) {
+            ASSERT_TRUE(choose(cardNum, 1));
+        }
+        QObject* cardManager = context("userCardManager");
+        for (int card = 0; card < 2; ++card) {
+            SCOPED_TRACE(card + 1);
+            ASSERT_TRUE(click(QStringLiteral("tabCard%1").arg(card + 1), cards));
+            ASSERT_TRUE(ov::test::waitUntil([cards, card] { return cards->property("card").toInt() == card; }, 5000));
+            ASSERT_TRUE(typeInto(item(QStringLiteral("address"), cards), QStringLiteral("127.0.0.1")));
+            ASSERT_TRUE(typeInto(item(QStringLiteral("port"), cards), QString::number(m_peers[card].port())));
+            ASSERT_TRUE(click(QStringLiteral("connectButton"), cards));
+            EXPECT_TRUE(ov::test::waitUntil(
+                [cardManager, card] { return cardManager->property("cardConnect").value<QList<bool>>().value(card); },
+                10000))
+                << "card " << card + 1 << " did not connect";
+            // Card 1 drives the platform's X and Y and the Z axes of heads 1 and 2, card 2 those
+            // of heads 3 and 4 (roles: none, X, Y, Z).
+            const int roles[2][4] = {{1, 2, 3, 3}, {0, 0, 3, 3}};
+            for (int axis = 0; axis < 4; ++axis) {
+                QQuickItem* role = item(QStringLiteral("role%1").arg(axis), cards);
+                ASSERT_TRUE(role);
+                if (role->property("currentIndex").toInt() != roles[card][axis]) {
+                    ASSERT_TRUE(choose(role, roles[card][axis]));
+                }
+            }
+            ASSERT_TRUE(click(QStringLiteral("applyAxes"), cards));
+        }
+        ASSERT_TRUE(click(QStringLiteral("apply"), cards));
+        ASSERT_TRUE(closeDialog(cards));
+        step("cards connected");
+
+        // The drawing, from a DXF file: File, Open vector file, the file chosen in the dialog.
+        setFileAnswer(m_dir->file(QStringLiteral("work/first.dxf")));
+        ASSERT_TRUE(menu({QStringLiteral("fileMenu"), QStringLiteral("openVector")}));
+        ASSERT_TRUE(ov::test::waitUntil([] { return KDrawingDocument::ins()->entities().size() > 0; }, 10000));
+        ASSERT_EQ(KDrawingDocument::ins()->entities().size(), int(std::size(kOutlines)))
+            << "the drawing was not opened";
+        step("drawing opened");
+
+        // The first pen of the strip (pen 0) is never processed: Start refuses, and its box says
+        // which pen and why.
+        ASSERT_TRUE(click(QStringLiteral("toolSelectAll"), item(QStringLiteral("mainTop"))));
+        ASSERT_TRUE(click(QStringLiteral("layer0"), item(QStringLiteral("mainRight"))));
+        for (const KEntityHandle& e : KDrawingDocument::ins()->entities())
+            EXPECT_EQ(e->layer(), 0);
+        step("start on pen 0");
+        startJob();
+        ASSERT_FALSE(HasFatalFailure());
+        {
+            QMessageBox* notice = nullptr;
+            ov::test::waitUntil([&] { return (notice = KPromptService::ins()->notice(CuttingThreadContorls::ins())); },
+                                5000);
+            ASSERT_TRUE(notice) << "a start on pen 0 told nothing";
+            EXPECT_EQ(notice->text(),
+                      catalogue.of(QStringLiteral("没有加工数据,不允许加工!!")) + QLatin1Char('\n')
+                          + catalogue.of(QStringLiteral("笔号0的图形不加工 (笔号0不参与加工, 请给图形选另一个笔号)。")));
+            KPromptService::ins()->closeNotice(CuttingThreadContorls::ins());
+            // The Marking window that Start opened closes with the refusal.
+            QObject* markingLoader = findObject(window(), QStringLiteral("id_markingDialog"));
+            QObject* marking = markingLoader ? markingLoader->property("item").value<QObject*>() : nullptr;
+            ASSERT_TRUE(marking);
+            EXPECT_TRUE(ov::test::waitUntil([marking] { return !marking->property("visible").toBool(); }, 5000))
+                << "the Marking window stayed open after a refused start";
+        }
+
+        // The shapes go to pen 2: all selected from the tool bar, then pen 2 of the layer strip.
+        ASSERT_TRUE(click(QStringLiteral("toolSelectAll"), item(QStringLiteral("mainTop"))));
+        ASSERT_EQ(KDrawingDocument::ins()->selectedEntities().size(), int(std::size(kOutlines)));
+        ASSERT_TRUE(click(QStringLiteral("layer2"), item(QStringLiteral("mainRight"))));
+        for (const KEntityHandle& e : KDrawingDocument::ins()->entities())
+            EXPECT_EQ(e->layer(), 2);
+
+        // Pen 2's drilling parameters: Process, Drilling parameters.
+        ASSERT_TRUE(menu({QStringLiteral("processMenu"), QStringLiteral("drillParameters")}));
+        QQuickItem* params = dialog("id_MultipleProcessing");
+        ASSERT_TRUE(params && ov::test::waitUntil([params] { return ready(params); }, 5000));
+        EXPECT_EQ(params->property("curLayer").toInt(), 2) << "the dialog does not show the drawing's pen";
+        QQuickItem* useLayer = item(QStringLiteral("useLayerIndex"), params);
+        ASSERT_TRUE(useLayer);
+        if (!useLayer->property("checked").toBool()) {
+            ASSERT_TRUE(clickOn(useLayer));
+        }
+        EXPECT_TRUE(useLayer->property("checked").toBool());
+        ASSERT_TRUE(typeInto(item(QStringLiteral("speed"), params), QStringLiteral("321")));
+        ASSERT_TRUE(typeInto(item(QStringLiteral("power"), params), QStringLiteral("40")));
+        ASSERT_TRUE(typeInto(item(QStringLiteral("freq"), params), QStringLiteral("30")));
+        ASSERT_TRUE(typeInto(item(QStringLiteral("jumpSpeed"), params), QStringLiteral("2345")));
+        ASSERT_TRUE(click(QStringLiteral("save"), params));
+        ASSERT_TRUE(click(QStringLiteral("cancel"), params));
+        // Closed before Start is pressed: while it closes it still lies over the right panel.
+        ASSERT_TRUE(ov::test::waitUntil([params] { return !params->isVisible(); }, 5000));
+        step("layer parameters set");
+    }
+
     std::unique_ptr<ov::test::TempAppDir> m_dir;
     std::unique_ptr<OvShell> m_shell;
     PeerProcess m_peers[2];
@@ -708,151 +908,19 @@ protected:
     int m_infosAtStart = 0;
     bool m_markingShown = false;
     QList<QMetaObject::Connection> m_links;
+    // The question of Exit during a job, as the walk's language reads it, and its answer.
+    QString m_stopJobQuestion;
+    int m_stopJobAnswer = QMessageBox::No;
+    bool m_jobRanAtQuit = false;
 };
 
 TEST_P(OperatorRoad, AFirstJobFromTheWindows)
 {
     const int language = GetParam();
 
-    // First start: the passwords of the three roles, each asked and confirmed, masked.
-    step("first start");
-    startProgram();
-    step("started");
+    walkToAReadyJob(language);
     ASSERT_FALSE(HasFatalFailure());
-    {
-        const QStringList asked = prompts().filter(QStringLiteral("2|"));
-        for (const Role& r : kRoles)
-            EXPECT_EQ(asked.filter(QString::fromUtf8(r.name)).size(), 2) << r.name << ": asked and confirmed";
-        QMutexLocker l(&m_mx);
-        EXPECT_TRUE(m_unmasked.isEmpty()) << qPrintable(m_unmasked.join(QLatin1Char('\n')));
-    }
-    login(0, "admin-pw");
-    ASSERT_FALSE(HasFatalFailure());
-    step("logged in");
-    // The language of the walk, from the Help menu; it takes effect at the next start.
-    ASSERT_TRUE(
-        menu({QStringLiteral("helpMenu"), QStringLiteral("languageMenu"), QStringLiteral("language%1").arg(language)}));
-    EXPECT_EQ(context("systemParameter")->property("languageIndex").toInt(), language);
-    EXPECT_TRUE(prompts().filter(QStringLiteral("cardlink"), Qt::CaseInsensitive).isEmpty())
-        << "the card library beside the program was not found";
-    // Nothing was drawn yet: Exit asks nothing.
-    const int questionsAtFirstExit = questions().size();
-    step("exit");
-    exitProgram();
-    ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(questions().size(), questionsAtFirstExit) << qPrintable(questions().join(QLatin1Char('\n')));
-
-    // Second start, in the chosen language: no passwords asked again.
-    const int promptsBefore = prompts().size();
-    step("second start");
-    startProgram();
-    ASSERT_FALSE(HasFatalFailure());
-    EXPECT_TRUE(prompts().mid(promptsBefore).filter(QStringLiteral("2|")).isEmpty()) << "passwords asked again";
-    EXPECT_TRUE(prompts().mid(promptsBefore).filter(QStringLiteral("cardlink"), Qt::CaseInsensitive).isEmpty());
     const Catalogue catalogue(language);
-    EXPECT_EQ(item(QStringLiteral("systemTab"))->property("text").toString(), catalogue.of(QStringLiteral("系统")))
-        << "the second start is not in the chosen language";
-    login(0, "admin-pw");
-    ASSERT_FALSE(HasFatalFailure());
-
-    // The cards: both, each at its peer's address and port, connected, and the set-up applied.
-    step("card configuration");
-    ASSERT_TRUE(menu({QStringLiteral("deviceMenu"), QStringLiteral("cardSettings")}));
-    QQuickItem* cards = dialog("id_cardConfig");
-    ASSERT_TRUE(cards && ov::test::waitUntil([cards] { return ready(cards); }, 5000));
-    QQuickItem* cardNum = item(QStringLiteral("cardNum"), cards);
-    ASSERT_TRUE(cardNum);
-    if (cardNum->property("currentIndex").toInt() != 1) {
-        ASSERT_TRUE(choose(cardNum, 1));
-    }
-    QObject* cardManager = context("userCardManager");
-    for (int card = 0; card < 2; ++card) {
-        SCOPED_TRACE(card + 1);
-        ASSERT_TRUE(click(QStringLiteral("tabCard%1").arg(card + 1), cards));
-        ASSERT_TRUE(ov::test::waitUntil([cards, card] { return cards->property("card").toInt() == card; }, 5000));
-        ASSERT_TRUE(typeInto(item(QStringLiteral("address"), cards), QStringLiteral("127.0.0.1")));
-        ASSERT_TRUE(typeInto(item(QStringLiteral("port"), cards), QString::number(m_peers[card].port())));
-        ASSERT_TRUE(click(QStringLiteral("connectButton"), cards));
-        EXPECT_TRUE(ov::test::waitUntil(
-            [cardManager, card] { return cardManager->property("cardConnect").value<QList<bool>>().value(card); },
-            10000))
-            << "card " << card + 1 << " did not connect";
-        // Card 1 drives the platform's X and Y and the Z axes of heads 1 and 2, card 2 those
-        // of heads 3 and 4 (roles: none, X, Y, Z).
-        const int roles[2][4] = {{1, 2, 3, 3}, {0, 0, 3, 3}};
-        for (int axis = 0; axis < 4; ++axis) {
-            QQuickItem* role = item(QStringLiteral("role%1").arg(axis), cards);
-            ASSERT_TRUE(role);
-            if (role->property("currentIndex").toInt() != roles[card][axis]) {
-                ASSERT_TRUE(choose(role, roles[card][axis]));
-            }
-        }
-        ASSERT_TRUE(click(QStringLiteral("applyAxes"), cards));
-    }
-    ASSERT_TRUE(click(QStringLiteral("apply"), cards));
-    ASSERT_TRUE(closeDialog(cards));
-    step("cards connected");
-
-    // The drawing, from a DXF file: File, Open vector file, the file chosen in the dialog.
-    setFileAnswer(m_dir->file(QStringLiteral("work/first.dxf")));
-    ASSERT_TRUE(menu({QStringLiteral("fileMenu"), QStringLiteral("openVector")}));
-    ASSERT_TRUE(ov::test::waitUntil([] { return KDrawingDocument::ins()->entities().size() > 0; }, 10000));
-    ASSERT_EQ(KDrawingDocument::ins()->entities().size(), int(std::size(kOutlines))) << "the drawing was not opened";
-    step("drawing opened");
-
-    // The first pen of the strip (pen 0) is never processed: Start refuses, and its box says
-    // which pen and why.
-    ASSERT_TRUE(click(QStringLiteral("toolSelectAll"), item(QStringLiteral("mainTop"))));
-    ASSERT_TRUE(click(QStringLiteral("layer0"), item(QStringLiteral("mainRight"))));
-    for (const KEntityHandle& e : KDrawingDocument::ins()->entities())
-        EXPECT_EQ(e->layer(), 0);
-    step("start on pen 0");
-    startJob();
-    ASSERT_FALSE(HasFatalFailure());
-    {
-        QMessageBox* notice = nullptr;
-        ov::test::waitUntil([&] { return (notice = KPromptService::ins()->notice(CuttingThreadContorls::ins())); },
-                            5000);
-        ASSERT_TRUE(notice) << "a start on pen 0 told nothing";
-        EXPECT_EQ(notice->text(),
-                  catalogue.of(QStringLiteral("没有加工数据,不允许加工!!")) + QLatin1Char('\n')
-                      + catalogue.of(QStringLiteral("笔号0的图形不加工 (笔号0不参与加工, 请给图形选另一个笔号)。")));
-        KPromptService::ins()->closeNotice(CuttingThreadContorls::ins());
-        // The Marking window that Start opened closes with the refusal.
-        QObject* markingLoader = findObject(window(), QStringLiteral("id_markingDialog"));
-        QObject* marking = markingLoader ? markingLoader->property("item").value<QObject*>() : nullptr;
-        ASSERT_TRUE(marking);
-        EXPECT_TRUE(ov::test::waitUntil([marking] { return !marking->property("visible").toBool(); }, 5000))
-            << "the Marking window stayed open after a refused start";
-    }
-
-    // The shapes go to pen 2: all selected from the tool bar, then pen 2 of the layer strip.
-    ASSERT_TRUE(click(QStringLiteral("toolSelectAll"), item(QStringLiteral("mainTop"))));
-    ASSERT_EQ(KDrawingDocument::ins()->selectedEntities().size(), int(std::size(kOutlines)));
-    ASSERT_TRUE(click(QStringLiteral("layer2"), item(QStringLiteral("mainRight"))));
-    for (const KEntityHandle& e : KDrawingDocument::ins()->entities())
-        EXPECT_EQ(e->layer(), 2);
-
-    // Pen 2's drilling parameters: Process, Drilling parameters.
-    ASSERT_TRUE(menu({QStringLiteral("processMenu"), QStringLiteral("drillParameters")}));
-    QQuickItem* params = dialog("id_MultipleProcessing");
-    ASSERT_TRUE(params && ov::test::waitUntil([params] { return ready(params); }, 5000));
-    EXPECT_EQ(params->property("curLayer").toInt(), 2) << "the dialog does not show the drawing's pen";
-    QQuickItem* useLayer = item(QStringLiteral("useLayerIndex"), params);
-    ASSERT_TRUE(useLayer);
-    if (!useLayer->property("checked").toBool()) {
-        ASSERT_TRUE(clickOn(useLayer));
-    }
-    EXPECT_TRUE(useLayer->property("checked").toBool());
-    ASSERT_TRUE(typeInto(item(QStringLiteral("speed"), params), QStringLiteral("321")));
-    ASSERT_TRUE(typeInto(item(QStringLiteral("power"), params), QStringLiteral("40")));
-    ASSERT_TRUE(typeInto(item(QStringLiteral("freq"), params), QStringLiteral("30")));
-    ASSERT_TRUE(typeInto(item(QStringLiteral("jumpSpeed"), params), QStringLiteral("2345")));
-    ASSERT_TRUE(click(QStringLiteral("save"), params));
-    ASSERT_TRUE(click(QStringLiteral("cancel"), params));
-    // Closed before Start is pressed: while it closes it still lies over the right panel.
-    ASSERT_TRUE(ov::test::waitUntil([params] { return !params->isVisible(); }, 5000));
-    step("layer parameters set");
 
     // Start, from the right panel; the job runs to its end and says so.
     const int said = messages().size();
@@ -980,6 +1048,118 @@ TEST_P(OperatorRoad, AFirstJobFromTheWindows)
     if (!m_blocked.isEmpty())
         GTEST_SKIP() << "blocked by program faults still being mended:\n"
                      << qPrintable(m_blocked.join(QLatin1Char('\n')));
+}
+
+// A card lost in the middle of a job, and Exit while a job runs. Card 1 runs its buffers slowly,
+// so each hole takes seconds and the job is still drilling when its card goes.
+TEST_P(OperatorRoad, ACardLostMidJobAndExitDuringAJob)
+{
+    const int language = GetParam();
+    constexpr int kSlowRate = 5; // galvo lines a second
+    const QString record1 = m_dir->file(QStringLiteral("card1.txt"));
+    m_peers[0].stop();
+    ASSERT_TRUE(m_peers[0].start(record1, 0, kSlowRate));
+    walkToAReadyJob(language);
+    ASSERT_FALSE(HasFatalFailure());
+    const Catalogue catalogue(language);
+    auto* job = CuttingThreadContorls::ins();
+    QQuickItem* start = item(QStringLiteral("start"), item(QStringLiteral("mainRight")));
+    ASSERT_TRUE(start);
+    const auto jobEnded = [job] { return !job->isRunning() && !job->QThread::isRunning(); };
+    // Card 1's head drills: the pen's marking speed reached the card after the line seq.
+    const auto drilling = [this](long long after) {
+        for (const CardLine& l : m_peers[0].lines(1))
+            if (l.seq > after && l.text.find("G06D321.000") != std::string::npos)
+                return true;
+        return false;
+    };
+    QObject* markingLoader = findObject(window(), QStringLiteral("id_markingDialog"));
+    ASSERT_TRUE(markingLoader);
+
+    step("start, card 1 to be lost");
+    ASSERT_TRUE(click(QStringLiteral("start"), item(QStringLiteral("mainRight"))));
+    ASSERT_TRUE(ov::test::waitUntil([&] { return drilling(0); }, 60000)) << "card 1 got no hole";
+    ASSERT_TRUE(job->isRunning());
+    const int said = messages().size();
+    m_peers[0].kill();
+    step("card 1 killed");
+
+    // The job ends as a failure, with a box that names the card, in the walk's language.
+    ASSERT_TRUE(ov::test::waitUntil(jobEnded, 60000)) << "the job hangs on the lost card";
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(job->lastJobCompleted());
+    EXPECT_TRUE(job->lastJobFailed());
+    QMessageBox* notice = nullptr;
+    ov::test::waitUntil([&] { return (notice = KPromptService::ins()->notice(job)); }, 5000);
+    ASSERT_TRUE(notice) << "no box for the lost card";
+    shot(notice, "card-lost");
+    EXPECT_EQ(notice->text(), catalogue.of(QStringLiteral("板卡%1连接丢失(无应答), 加工失败!")).arg(1));
+    // Nothing reports the job, or a head of it, as done.
+    const QStringList after = messages().mid(said);
+    EXPECT_TRUE(after.filter(QStringLiteral("加工完成")).isEmpty()) << qPrintable(after.join(QLatin1Char('\n')));
+    // The Marking window closed.
+    QObject* marking = markingLoader->property("item").value<QObject*>();
+    ASSERT_TRUE(marking);
+    EXPECT_TRUE(ov::test::waitUntil([marking] { return !marking->property("visible").toBool(); }, 5000))
+        << "the Marking window stayed open";
+
+    // The Cards dialog shows card 1's link as lost, and no job starts meanwhile.
+    step("cards dialog, card 1 lost");
+    ASSERT_TRUE(menu({QStringLiteral("deviceMenu"), QStringLiteral("cardSettings")}));
+    QQuickItem* cards = dialog("id_cardConfig");
+    ASSERT_TRUE(cards && ov::test::waitUntil([cards] { return ready(cards); }, 5000));
+    ASSERT_TRUE(click(QStringLiteral("tabCard1"), cards));
+    QQuickItem* state = item(QStringLiteral("connectText"), cards);
+    ASSERT_TRUE(state);
+    const QString lost = catalogue.of(QStringLiteral("连接丢失"));
+    EXPECT_TRUE(ov::test::waitUntil([&] { return state->property("text").toString() == lost; }, 10000))
+        << qPrintable(state->property("text").toString());
+    EXPECT_FALSE(start->isEnabled()) << "Start is offered while card 1 is lost";
+    shot(window()->contentItem(), "cards-lost");
+
+    // Card 1 back on its port: the link comes back by itself, and Start with it.
+    step("card 1 back");
+    const int port = m_peers[0].port();
+    ASSERT_TRUE(m_peers[0].start(record1, port, kSlowRate));
+    EXPECT_TRUE(ov::test::waitUntil([&] { return start->isEnabled(); }, 30000)) << "Start is not offered again";
+    EXPECT_NE(state->property("text").toString(), lost);
+    ASSERT_TRUE(closeDialog(cards));
+
+    // A second job; Exit while it runs asks, and No leaves it running.
+    step("second job");
+    m_stopJobQuestion = catalogue.of(QStringLiteral("加工正在进行, 是否停止加工并退出?"));
+    m_stopJobAnswer = QMessageBox::No;
+    const long long before = m_peers[0].lines(1).empty() ? 0 : m_peers[0].lines(1).back().seq;
+    ASSERT_TRUE(click(QStringLiteral("start"), item(QStringLiteral("mainRight"))));
+    ASSERT_TRUE(ov::test::waitUntil([&] { return drilling(before); }, 60000)) << "the second job drilled nothing";
+    // The File entries that would replace the drawing or its settings are off meanwhile; Exit is not.
+    for (const char* name : {"openVector", "openBitmap", "recentFiles", "systemSettings"})
+        EXPECT_FALSE(findObject(window(), QString::fromLatin1(name))->property("enabled").toBool()) << name;
+    EXPECT_TRUE(findObject(window(), QStringLiteral("exit"))->property("enabled").toBool());
+    ASSERT_TRUE(menu({QStringLiteral("fileMenu"), QStringLiteral("exit")}));
+    EXPECT_TRUE(ov::test::waitUntil([&] { return questions().contains(m_stopJobQuestion); }, 5000))
+        << "Exit during a job did not ask";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(job->isRunning()) << "No stopped the job";
+
+    // Yes: the job stops through its own stop and winds down, then the program ends.
+    step("exit, yes");
+    m_stopJobAnswer = QMessageBox::Yes;
+    const long long beforeExit = m_peers[0].lines(1).back().seq;
+    exitProgram();
+    EXPECT_EQ(questions().filter(m_stopJobQuestion).size(), 2);
+    EXPECT_FALSE(m_jobRanAtQuit) << "the program ended under a running job";
+    EXPECT_FALSE(job->lastJobCompleted());
+    bool axesStopped = false;
+    bool modulationOff = false;
+    for (const CardLine& l : m_peers[0].lines(1)) {
+        if (l.seq <= beforeExit)
+            continue;
+        axesStopped = axesStopped || l.text == "#1JS";
+        modulationOff = modulationOff || l.text == "FLC MO,0";
+    }
+    EXPECT_TRUE(axesStopped) << "the job's stop did not reach card 1";
+    EXPECT_TRUE(modulationOff) << "the job did not wind down";
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, OperatorRoad, ::testing::Values(0, 1, 2),

@@ -854,6 +854,30 @@ TEST_F(PollPass, AZeroPointFromAStalePositionIsRefused)
     w->setFRelZeroY(0);
 }
 
+// A connected card that no longer answers reads as lost, the other card not; connected anew it
+// is not lost any more.
+TEST_F(PollPass, ACardThatIsGoneReadsAsLostUntilItIsBack)
+{
+    UserCardControlManager* t = table();
+    pass();
+    EXPECT_EQ(t->cardLinkLost(), (QList<bool>{false, false}));
+    const int port = m_peers[1]->port();
+    m_stages[1].reset();
+    m_peers[1]->stop();
+    pass();
+    EXPECT_EQ(t->cardLinkLost(), (QList<bool>{false, true}));
+    EXPECT_EQ(t->cardConnect(), (QList<bool>{true, true}));
+    ov::peer::CardPeer::Options back;
+    back.port = port;
+    m_peers[1] = std::make_unique<ov::peer::CardPeer>(back);
+    ASSERT_TRUE(m_peers[1]->start());
+    m_stages[1] = std::make_unique<CardStage>(*m_peers[1], CardStage::Options{false, true});
+    t->connectCard(1);
+    ASSERT_EQ(t->cardConnect(), (QList<bool>{true, true}));
+    pass();
+    EXPECT_EQ(t->cardLinkLost(), (QList<bool>{false, false}));
+}
+
 TEST_F(PollPass, OnlyChangesArePublished)
 {
     UserCardControlManager* t = table();

@@ -437,6 +437,10 @@
         <translation>Connected</translation>
     </message>
     <message>
+        <source>连接丢失</source>
+        <translation>Link lost</translation>
+    </message>
+    <message>
         <source>自动校正</source>
         <translation>Auto calibration</translation>
     </message>
@@ -668,6 +672,10 @@
     <message>
         <source>(%1,%2): 抓靶失败</source>
         <translation>(%1,%2): the marks were not found</translation>
+    </message>
+    <message>
+        <source>板卡%1连接丢失(无应答), 加工失败!</source>
+        <translation>Card %1 link lost (no reply), the job failed!</translation>
     </message>
     <message>
         <source>加工已停止: 已加工 %1 个图形, 用时 %2</source>
@@ -7054,6 +7062,14 @@
         <translation>Drive state: %1</translation>
     </message>
     <message>
+        <source>头 %1 加工中止...</source>
+        <translation>Head %1 processing aborted...</translation>
+    </message>
+    <message>
+        <source>板卡%1连接丢失, 加工失败</source>
+        <translation>Card %1 link lost, the job failed</translation>
+    </message>
+    <message>
         <source>参数编辑密码未能保存: %1</source>
         <translation>The access code of the parameter editor could not be saved: %1</translation>
     </message>
@@ -7465,6 +7481,13 @@
     <message>
         <source>数据转换精度：</source>
         <translation>Conversion tolerance:</translation>
+    </message>
+</context>
+<context>
+    <name>OvShell</name>
+    <message>
+        <source>加工正在进行, 是否停止加工并退出?</source>
+        <translation>A job is running. Stop the job and exit?</translation>
     </message>
 </context>
 <context>

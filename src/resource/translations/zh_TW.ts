@@ -437,6 +437,10 @@
         <translation>已連接</translation>
     </message>
     <message>
+        <source>连接丢失</source>
+        <translation>連接丟失</translation>
+    </message>
+    <message>
         <source>自动校正</source>
         <translation>自動校正</translation>
     </message>
@@ -668,6 +672,10 @@
     <message>
         <source>(%1,%2): 抓靶失败</source>
         <translation>(%1,%2): 抓靶失敗</translation>
+    </message>
+    <message>
+        <source>板卡%1连接丢失(无应答), 加工失败!</source>
+        <translation>板卡%1連接丟失(無應答), 加工失敗!</translation>
     </message>
     <message>
         <source>加工已停止: 已加工 %1 个图形, 用时 %2</source>
@@ -7054,6 +7062,14 @@
         <translation>驅動器當前狀態: %1</translation>
     </message>
     <message>
+        <source>头 %1 加工中止...</source>
+        <translation>頭 %1 加工中止...</translation>
+    </message>
+    <message>
+        <source>板卡%1连接丢失, 加工失败</source>
+        <translation>板卡%1連接丟失, 加工失敗</translation>
+    </message>
+    <message>
         <source>参数编辑密码未能保存: %1</source>
         <translation>參數編輯密碼未能保存: %1</translation>
     </message>
@@ -7465,6 +7481,13 @@
     <message>
         <source>数据转换精度：</source>
         <translation>資料轉換精度：</translation>
+    </message>
+</context>
+<context>
+    <name>OvShell</name>
+    <message>
+        <source>加工正在进行, 是否停止加工并退出?</source>
+        <translation>加工正在進行, 是否停止加工並退出?</translation>
     </message>
 </context>
 <context>
