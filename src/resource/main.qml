@@ -53,7 +53,12 @@ ApplicationWindow {
 
     onVisibilityChanged: isMax = (visibility === Window.Maximized)
     // Closing the window ends the program: a changed drawing is offered for saving first.
-    onClosing: close.accepted = markAction.askSaveChanges()
+    // The frame's close button takes the exit entry's way: a running job is asked about and
+    // stopped, a changed drawing offered for saving.
+    onClosing: {
+        close.accepted = false
+        Qt.quit()
+    }
 
     Component.onCompleted: {
         id_statusBarLoader.source = "qrc:/src/resource/MainStatusBar.qml"

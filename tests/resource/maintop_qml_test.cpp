@@ -10,6 +10,7 @@
 #include "entity/kentityline.h"
 #include "entity/kentitypolyline.h"
 #include "mainwindow_fixture.h"
+#include "marking/kcutter.h"
 #include "marking/kmarkaction.h"
 #include "motion/usercardcontrolmanager.h"
 #include "settings/kdeviceconfig.h"
@@ -1086,4 +1087,23 @@ TEST_F(MainTopQml, ExitAndCloseAskToSaveAChangedDrawing)
     EXPECT_EQ(loop.exec(), 7);
     EXPECT_EQ(doc()->count(), 1);
     hub()->markDrawingSaved();
+
+    // During a job the close button asks, as Exit does, whether to stop the job; No keeps both.
+    asked.clear();
+    KPromptService::ins()->setResponder([&asked](const KPrompt& p) {
+        asked << p;
+        KPromptAnswer a;
+        a.button = QMessageBox::No;
+        return a;
+    });
+    KCutter::ins()->setRunning(true);
+    QCloseEvent duringJob;
+    QCoreApplication::sendEvent(window(), &duringJob);
+    QCoreApplication::processEvents();
+    KCutter::ins()->setRunning(false);
+    KPromptService::ins()->clearResponder();
+    EXPECT_FALSE(duringJob.isAccepted());
+    EXPECT_TRUE(window()->isVisible());
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].text, QStringLiteral("加工正在进行, 是否停止加工并退出?"));
 }
