@@ -105,6 +105,41 @@ QStringList ServiceTable::names() const
     return out;
 }
 
+void ServiceTable::addSeam(const QString& name, std::function<bool()> held)
+{
+    std::lock_guard<std::mutex> l(m_mutex);
+    for (auto& seam : m_seams)
+        if (seam.first == name) {
+            seam.second = std::move(held);
+            return;
+        }
+    m_seams.emplace_back(name, std::move(held));
+}
+
+QStringList ServiceTable::seams() const
+{
+    std::lock_guard<std::mutex> l(m_mutex);
+    QStringList out;
+    for (const auto& seam : m_seams)
+        out << seam.first;
+    return out;
+}
+
+QStringList ServiceTable::emptySeams() const
+{
+    decltype(m_seams) seams;
+    {
+        std::lock_guard<std::mutex> l(m_mutex);
+        seams = m_seams;
+    }
+    // The checks run outside the lock: they may create the objects they ask.
+    QStringList out;
+    for (const auto& [name, held] : seams)
+        if (!held || !held())
+            out << name;
+    return out;
+}
+
 std::vector<ServiceTable::EntryPtr> ServiceTable::snapshot() const
 {
     std::lock_guard<std::mutex> l(m_mutex);

@@ -25,6 +25,12 @@
 // A call entered with crashAnyTime() is armed as soon as it is entered and never cleared; it
 // finds its object itself.
 //
+// Seams. A port, source, sink, provider or hook that a folder declares for another one to plug
+// (mostly an upper floor, from its services file) is entered with addSeam by the folder that
+// declares it, with a check of whether an object of the program holds it now. Every seam is
+// plugged by the program's own start-up, none only by a test's stand-in: a test starts the
+// program as main does and finds none of them empty.
+//
 // Threads. add() and the queries may be called from any thread (one lock); the table is meant
 // to be filled once, before the first start-up. runStart(), runStop(), contextProperties(),
 // the arming and joinThreads() run on the GUI thread; the steps run outside the lock, so a
@@ -145,6 +151,12 @@ public:
     // Quits and waits for every running service thread in join order, each at most `ms`.
     void joinThreads(int ms) const;
 
+    // Enters a seam (see "Seams"); one already entered under the same name is replaced.
+    void addSeam(const QString& name, std::function<bool()> held);
+    QStringList seams() const;
+    // The seams that nothing holds now.
+    QStringList emptySeams() const;
+
     // For checks of the table itself.
     QStringList joinOrder() const;
     // The service that fills each crash slot, empty where none does.
@@ -163,6 +175,7 @@ private:
 
     mutable std::mutex m_mutex;
     std::vector<EntryPtr> m_entries;
+    std::vector<std::pair<QString, std::function<bool()>>> m_seams;
 };
 
 } // namespace ov

@@ -41,6 +41,10 @@ void registerCalibrationServices(ServiceTable& table)
     ConfigSections::ins().addObject(
         QStringLiteral("AutoGalvoCaliParamer"), [](const QJsonObject& o) { KAutoGalvoCali::ins()->fromJson(o); },
         [] { return KAutoGalvoCali::ins()->toJson(); });
+
+    // What the floors above plug into the calibration.
+    table.addSeam(QStringLiteral("KGalvoCali::setCuttingFlags"), [] { return KGalvoCali::ins()->hasCuttingFlags(); });
+    table.addSeam(QStringLiteral("KAutoGalvoCali::setVisionPort"), [] { return KAutoGalvoCali::hasVisionPort(); });
 }
 
 } // namespace ov

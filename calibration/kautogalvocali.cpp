@@ -74,6 +74,7 @@ KAutoGalvoCali::~KAutoGalvoCali()
 }
 
 void KAutoGalvoCali::setVisionPort(AutoCaliVisionPort* port) { g_vision = port ? port : &g_noVision; }
+bool KAutoGalvoCali::hasVisionPort() { return g_vision != &g_noVision; }
 
 // ---- settings ----
 

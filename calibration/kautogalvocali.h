@@ -91,6 +91,8 @@ public:
     };
 
     static void setVisionPort(AutoCaliVisionPort* port);
+    // False while the calibration sees through no camera.
+    static bool hasVisionPort();
 
     QJsonObject toJson() const;
     void fromJson(const QJsonObject& obj);

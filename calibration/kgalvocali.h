@@ -163,6 +163,7 @@ public:
     // The channel of the galvo's card; card 1 (logged) outside 0-3.
     MccHandle currentGalvo(int selectGalvoNumber) const;
     void setCuttingFlags(CuttingFlagsPort* port) { m_cuttingFlags = port; }
+    bool hasCuttingFlags() const { return m_cuttingFlags != nullptr; }
 
     // ---- placement records, one per galvo (0-3) and platform (1 or 2); any thread ----
     // Readers get copies; an invalid platform or galvo gives a zero record or an identity.

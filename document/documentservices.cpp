@@ -2,10 +2,13 @@
 
 #include "base/servicetable.h"
 #include "document/kactiondispatch.h"
+#include "document/kcurvestore.h"
 #include "document/kdocumentenvironment.h"
 #include "document/kdrawingdocument.h"
 #include "document/kdrawingview.h"
 #include "document/keditingview.h"
+#include "document/klaserhead.h"
+#include "document/kmachineport.h"
 
 #include <QColor>
 
@@ -39,6 +42,17 @@ void registerDocumentServices(ServiceTable& table)
                   .start(StartPhase::Services, 50, [] { KDrawingDocument::ins()->init(); })
                   .stop(StopPhase::Save, 90, [] { KDrawingDocument::ins()->deInit(); })
                   .crashMember<KDrawingDocument, &KDrawingDocument::deInit>(CrashStep::DocumentDeInit));
+
+    // What the document itself and the floors above plug into the entities and the document.
+    table.addSeam(QStringLiteral("KEntityEnvironment::install"),
+                  [] { return KEntityEnvironment::ins() == KDocumentEnvironment::ins(); });
+    table.addSeam(QStringLiteral("KDrawingDocument::setSelectionObserver"),
+                  [] { return KDrawingDocument::ins()->hasSelectionObserver(); });
+    table.addSeam(QStringLiteral("KCurveStore::setProvider"), [] { return KCurveStore::current() != nullptr; });
+    table.addSeam(QStringLiteral("ov::setLaserHeadProvider"), [] { return hasLaserHeadProvider(); });
+    table.addSeam(QStringLiteral("KMachinePort::install"), [] { return KMachinePort::current() != nullptr; });
+    table.addSeam(QStringLiteral("KEditingView::setMarkPointSource"),
+                  [] { return KEditingView::ins()->hasMarkPointSource(); });
 }
 
 } // namespace ov

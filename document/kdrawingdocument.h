@@ -82,6 +82,7 @@ public:
     void select(const QPointF& p1, const QPointF& p2);
     // Told after every select (the drawing view repaints); the view sets it when it is made.
     void setSelectionObserver(std::function<void()> observer);
+    bool hasSelectionObserver() const { return bool(m_selectionObserver); }
 
     int layerIndex(const QString& name);
 

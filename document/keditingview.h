@@ -26,6 +26,7 @@ public:
     // The mark points in world units, numbered 1..n in list order when painted; the vision
     // side installs its locator's list.
     void setMarkPointSource(std::function<QList<QPointF>()> source) { m_markPoints = std::move(source); }
+    bool hasMarkPointSource() const { return bool(m_markPoints); }
 
     const QList<KEntityHandle>& previewEntities() const { return m_preview; }
     const QList<KEntityHandle>& clipboard() const { return m_clipboard; }

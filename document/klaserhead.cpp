@@ -13,6 +13,7 @@ LaserHeadProvider& provider()
 } // namespace
 
 void setLaserHeadProvider(LaserHeadProvider p) { provider() = std::move(p); }
+bool hasLaserHeadProvider() { return bool(provider()); }
 
 bool laserHeadPosition(QPointF* position)
 {

@@ -13,6 +13,7 @@ namespace ov {
 using LaserHeadProvider = std::function<bool(QPointF*)>;
 
 void setLaserHeadProvider(LaserHeadProvider provider);
+bool hasLaserHeadProvider();
 // False when no provider is installed or it does not know the position.
 bool laserHeadPosition(QPointF* position);
 

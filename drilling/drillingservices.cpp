@@ -4,6 +4,7 @@
 #include "base/servicetable.h"
 #include "drilling/cflyscan2dmgr.h"
 #include "drilling/cuttingthreadcontorls.h"
+#include "drilling/drillmachine.h"
 #include "drilling/drilloneentthread.h"
 #include "drilling/fly2dcutpara.h"
 #include "drilling/fly2dpreview.h"
@@ -11,9 +12,50 @@
 #include "drilling/kgalvodrillmode.h"
 #include "drilling/kgalvodrillparameterexchange.h"
 #include "marking/kcutter.h"
+#include "marking/kmarkaction.h"
 #include "marking/kmarkprocess.h"
 #include "motion/iolisten.h"
 #include "settings/configsections.h"
+
+namespace {
+
+// The document's side file keeps the drilling table's working copy: the fields by the names of
+// their getters, "penOn" the layer's flag.
+class DrillParams final : public DrillParamsPort {
+public:
+    void loadParams() override { KGalvoDrillParameterExchange::ins()->loadParams(); }
+    QVariant field(int layer, int head, const QString& name) const override
+    {
+        const KGalvoDrillParameterExchange* x = KGalvoDrillParameterExchange::ins();
+        if (name == QLatin1String("penOn"))
+            return x->penOn(layer, head);
+#define OV_DRILL_FIELD_GET(T, get, set, member)                                                                        \
+    if (name == QLatin1String(#get))                                                                                   \
+        return QVariant::fromValue<T>(x->get(layer, head));
+        OV_GALVO_DRILL_ACCESSORS(OV_DRILL_FIELD_GET)
+#undef OV_DRILL_FIELD_GET
+        return QVariant();
+    }
+    void setField(int layer, int head, const QString& name, const QVariant& value) override
+    {
+        KGalvoDrillParameterExchange* x = KGalvoDrillParameterExchange::ins();
+        if (name == QLatin1String("penOn")) {
+            x->setPenOn(layer, head, value.toBool());
+            return;
+        }
+#define OV_DRILL_FIELD_SET(T, get, set, member)                                                                        \
+    if (name == QLatin1String(#get)) {                                                                                 \
+        x->set(layer, head, value.value<T>());                                                                         \
+        return;                                                                                                        \
+    }
+        OV_GALVO_DRILL_ACCESSORS(OV_DRILL_FIELD_SET)
+#undef OV_DRILL_FIELD_SET
+    }
+    void saveParam() override { KGalvoDrillParameterExchange::ins()->saveParam(); }
+    void notifyChanged() override { emit KGalvoDrillParameterExchange::ins()->galvoDrillParamsChanged(); }
+};
+
+} // namespace
 
 namespace ov {
 
@@ -71,8 +113,13 @@ void registerDrillingServices(ServiceTable& table)
             .stop(StopPhase::Halt, 20, [] { CuttingThreadContorls::ins()->setStopFlag(true); })
             .joins(80)
             .crash(CrashStep::DrillStop, [](void* o) { static_cast<CuttingThreadContorls*>(o)->setStopFlag(true); }));
-    table.add(
-        Service::of<KGalvoDrillParameterExchange>("KGalvoDrillParameterExchange").context("galvoDrillParams", 56));
+    table.add(Service::of<KGalvoDrillParameterExchange>("KGalvoDrillParameterExchange")
+                  .context("galvoDrillParams", 56)
+                  // The document's side file and the file menu's open reach the drilling table.
+                  .start(StartPhase::Services, 23, [] {
+                      static DrillParams params;
+                      KMarkAction::ins()->setDrillParamsPort(&params);
+                  }));
     table.add(Service::of<KGalvoDrillMode>("KGalvoDrillMode").context("galvoDrillMode", 57));
     DrillBodies::installGalvoBodies();
     table.add(Service::of<Fly2DPreview>("Fly2DPreview").context("fly2DPreview", 58));
@@ -98,6 +145,11 @@ void registerDrillingServices(ServiceTable& table)
     ConfigSections::ins().addInt(
         QStringLiteral("galvoDrillMode"), [](int m) { KGalvoDrillMode::ins()->setMode(m); },
         [] { return KGalvoDrillMode::ins()->mode(); });
+
+    // What the floors above plug into the drilling.
+    table.addSeam(QStringLiteral("KFly2DCutter::setCalibrationScaleSource"),
+                  [] { return KFly2DCutter::hasCalibrationScaleSource(); });
+    table.addSeam(QStringLiteral("DrillMachine::install"), [] { return DrillMachine::installed(); });
 }
 
 } // namespace ov

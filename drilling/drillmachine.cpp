@@ -54,6 +54,7 @@ DrillMachine* DrillMachine::ins()
 }
 
 void DrillMachine::install(DrillMachine* machine) { g_installed = machine; }
+bool DrillMachine::installed() { return g_installed.load() != nullptr; }
 
 bool DrillMachine::setAxisSpeed(int axis, double value, int card)
 {

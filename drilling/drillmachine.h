@@ -22,6 +22,7 @@ public:
     static DrillMachine* ins();
     // nullptr puts the base form back.
     static void install(DrillMachine* machine);
+    static bool installed();
 
     // Axis speed "i%d24=%f" on card 1 or 2; any other card sends nothing (false).
     virtual bool setAxisSpeed(int axis, double value, int card);

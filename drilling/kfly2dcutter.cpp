@@ -88,6 +88,12 @@ KFly2DCutter::~KFly2DCutter()
     wait(int(kStopJoinMs));
 }
 
+bool KFly2DCutter::hasCalibrationScaleSource()
+{
+    std::lock_guard<std::mutex> l(g_scaleMutex);
+    return bool(g_calibrationScale);
+}
+
 void KFly2DCutter::setCalibrationScaleSource(std::function<int()> source)
 {
     std::lock_guard<std::mutex> l(g_scaleMutex);

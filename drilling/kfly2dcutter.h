@@ -88,6 +88,7 @@ public:
 
     // The calibration scale the records carry; the calibration installs its source.
     static void setCalibrationScaleSource(std::function<int()> source);
+    static bool hasCalibrationScaleSource();
 
 public slots:
     // Flies a prepared driver off the GUI thread; the end comes as flightFinished.

@@ -51,9 +51,11 @@ public:
     const std::vector<double>& Xs() const { return m_cx; }
     const std::vector<double>& Ys() const { return m_cy; }
     double Ratio() const { return m_fRatio; }
+    // The tour Solve starts from for items in groups: the groups toured, each walked nearest
+    // first; empty under three groups.
+    std::vector<int> GroupedStart(const TTourOptions& options) const;
 
 private:
-    std::vector<int> GroupedStart(const TTourOptions& options) const;
 
     std::vector<double> m_cx;
     std::vector<double> m_cy;

@@ -8,6 +8,7 @@
 #include "line/plcpollingthread.h"
 #include "marking/kmarkaction.h"
 #include "marking/kmarkprocess.h"
+#include "motion/kjogmotion.h"
 #include "vision/kautomarkpointrecong.h"
 #include "vision/kmarklocatoraction.h"
 #include "vision/kvisionview.h"
@@ -87,8 +88,11 @@ public:
                                                     : t->zMoveTo(head, z, false, true);
         return r == PlcCuttingThread::ZDone;
     }
+    // Platform 1's camera moves go at the work speeds, as the line's moves of platform 1 do.
     bool moveToXY(int plat, const QPointF& p, const std::atomic<bool>* stop) override
     {
+        if (plat == 1)
+            KJOGMotion::ins()->applyWorkParaToBoardCard();
         return PlcCuttingThread::ins()->moveToXY(plat, p.x(), p.y(), false, true, stop);
     }
 };

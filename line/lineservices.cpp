@@ -141,6 +141,12 @@ void registerLineServices(ServiceTable& table)
         QStringLiteral("codeReader"), [](const QJsonObject& o) { codeReader::ins()->fromJson(o); },
         [] { return codeReader::ins()->toJson(); });
     ConfigSections::ins().addObject(QStringLiteral("plcLink"), readPlcLink, writePlcLink);
+
+    // The request loop starts the program's drilling controller unless another port is set.
+    table.addSeam(QStringLiteral("PlcPollingThread::setDrillPort"),
+                  [] { return PlcPollingThread::drillsWithController(); });
+    // The test connection starts the request loop on the polling object.
+    table.addSeam(QStringLiteral("PLCTcpSocket::setPolling"), [] { return PLCTcpSocket::ins()->polling() != nullptr; });
 }
 
 } // namespace ov

@@ -85,6 +85,8 @@ public:
 
     // The drilling controller used by startCutProduce (the real one unless replaced).
     static void setDrillPort(LineDrillPort* port);
+    // True while the request loop starts the program's drilling controller (no other port set).
+    static bool drillsWithController();
 
     // The capture report "<filePath>.txt" of four stations, written whole; false when it could
     // not be written.

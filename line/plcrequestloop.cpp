@@ -146,6 +146,12 @@ void PlcPollingThread::setDrillPort(LineDrillPort* port)
     g_port = port;
 }
 
+bool PlcPollingThread::drillsWithController()
+{
+    QMutexLocker l(&g_portLock);
+    return g_port == nullptr;
+}
+
 bool PlcPollingThread::pause(int ms)
 {
     const ov::Deadline d(ms);

@@ -195,6 +195,11 @@ void PLCTcpSocket::initPlcCommunication()
     connect(m_polling, &PlcPollingThread::plcStatusUpdated, this, &PLCTcpSocket::handlePlcStatusUpdate,
             Qt::UniqueConnection);
     connect(m_polling, &PlcPollingThread::errorOccurred, this, &PLCTcpSocket::handlePlcError, Qt::UniqueConnection);
+    // The polling object's own socket goes to the PLC too; the event loop makes the connection,
+    // so the GUI thread does not wait for it.
+    QTcpSocket* own = m_polling->pollSocket();
+    if (own->state() == QAbstractSocket::UnconnectedState)
+        own->connectToHost(PlcComm::host(), PlcComm::port());
     if (!m_polling->isRunning())
         m_polling->start();
 }

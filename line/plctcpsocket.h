@@ -46,6 +46,7 @@ public:
     Q_INVOKABLE int linkPort() const;
     // The request loop that initPlcCommunication starts.
     void setPolling(PlcPollingThread* polling) { m_polling = polling; }
+    PlcPollingThread* polling() const { return m_polling; }
 
 public slots:
     void plcConnect();

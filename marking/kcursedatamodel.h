@@ -69,6 +69,7 @@ public:
     // Whether the editing operations are allowed now (the administrator's role); without a
     // gate nothing may be edited.
     void setEditGate(std::function<bool()> gate);
+    bool hasEditGate() const { return bool(m_editGate); }
 
 private:
     KCurseDataModel();

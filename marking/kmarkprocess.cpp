@@ -60,6 +60,7 @@ KMarkProcess::KMarkProcess(QObject* parent) : QThread(parent) {}
 KMarkProcess::~KMarkProcess() { stopAndWait(); }
 
 void KMarkProcess::setSeekTarget(std::function<void(int)> seek) { seekTarget() = std::move(seek); }
+bool KMarkProcess::hasSeekTarget() { return bool(seekTarget()); }
 
 bool KMarkProcess::start(const QString& kind, QThread::Priority priority)
 {

@@ -54,6 +54,7 @@ public:
 
     // The mark capture of the production line; installed by the line's side.
     static void setSeekTarget(std::function<void(int)> seek);
+    static bool hasSeekTarget();
 
     // ---- queues: "$", then lines each followed by "|" ----
     // False when the line was dropped (a stop, or the buffer never had room).

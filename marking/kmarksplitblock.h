@@ -64,6 +64,7 @@ public:
 
     // Whether the user may cut and take back (the first role); without one nobody may.
     void setEditGate(std::function<bool()> gate) { m_gate = std::move(gate); }
+    bool hasEditGate() const { return bool(m_gate); }
 
 public slots:
     // True when a cut is in effect afterwards.

@@ -1,12 +1,14 @@
 #include "marking/markingservices.h"
 
 #include "base/servicetable.h"
+#include "marking/kcalitheory.h"
 #include "marking/kcursedatamodel.h"
 #include "marking/kcursemanager.h"
 #include "marking/kcursethumview.h"
 #include "marking/kcurseview.h"
 #include "marking/kcutter.h"
 #include "marking/kmarkaction.h"
+#include "marking/kmarkprocess.h"
 #include "marking/kmarkscan.h"
 #include "marking/kmarksplitblock.h"
 #include "motion/kjogmotion.h"
@@ -68,6 +70,36 @@ void registerMarkingServices(ServiceTable& table)
     table.add(Service::of<KMarkSplitBlock>("KMarkSplitBlock").context("splitBlock", 24));
     KMarkSplitBlock::registerSection();
     table.add(Service::of<KMarkScan>("KMarkScan").context("scan", 32));
+
+    // What the floors above plug into the marking controller and the runs.
+    table.addSeam(QStringLiteral("KMarkAction::setLocatorPort"), [] { return KMarkAction::ins()->locatorPort(); });
+    table.addSeam(QStringLiteral("KMarkAction::setDrillParamsPort"),
+                  [] { return KMarkAction::ins()->drillParamsPort(); });
+    table.addSeam(QStringLiteral("ov::setCaliTheorySink"), [] { return caliTheorySink() != nullptr; });
+    table.addSeam(QStringLiteral("KCurseDataModel::setEditGate"), [] { return KCurseDataModel::ins()->hasEditGate(); });
+    table.addSeam(QStringLiteral("KMarkSplitBlock::setEditGate"), [] { return KMarkSplitBlock::ins()->hasEditGate(); });
+    table.addSeam(QStringLiteral("KMarkProcess::setSeekTarget"), [] { return KMarkProcess::hasSeekTarget(); });
+    table.addSeam(QStringLiteral("KMarkProcess::setCaliSources"), [] {
+        const KMarkProcess::CaliSources s = KMarkProcess::caliSources();
+        return s.galvoCali && s.autoCali && s.zTestEntities;
+    });
+    // Each entry of the run hooks is a seam of its own.
+    const std::pair<const char*, std::function<bool(const KMarkRunHooks&)>> runHooks[] = {
+        {"galvoField", [](const KMarkRunHooks& h) { return bool(h.galvoField); }},
+        {"useZValue", [](const KMarkRunHooks& h) { return bool(h.useZValue); }},
+        {"zValueDelay", [](const KMarkRunHooks& h) { return bool(h.zValueDelay); }},
+        {"stopFlyScans", [](const KMarkRunHooks& h) { return bool(h.stopFlyScans); }},
+        {"flyCut", [](const KMarkRunHooks& h) { return bool(h.flyCut); }},
+        {"flyRunning", [](const KMarkRunHooks& h) { return bool(h.flyRunning); }},
+        {"flySegments", [](const KMarkRunHooks& h) { return bool(h.flySegments); }},
+        {"takeFlySegments", [](const KMarkRunHooks& h) { return bool(h.takeFlySegments); }},
+        {"recognize", [](const KMarkRunHooks& h) { return bool(h.recognize); }},
+        {"plcWords", [](const KMarkRunHooks& h) { return bool(h.plcWords); }},
+        {"preparePlc", [](const KMarkRunHooks& h) { return bool(h.preparePlc); }},
+    };
+    for (const auto& [name, held] : runHooks)
+        table.addSeam(QStringLiteral("KMarkRunHooks::") + QLatin1String(name),
+                      [held = held] { return held(KMarkProcess::runHooks()); });
 }
 
 } // namespace ov

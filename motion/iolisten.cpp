@@ -153,6 +153,18 @@ void IOListen::setDrillingProbe(std::function<bool()> probe)
     g_drilling = std::move(probe);
 }
 
+bool IOListen::hasDrillingProbe()
+{
+    std::lock_guard<std::mutex> g(g_probeLock);
+    return bool(g_drilling);
+}
+
+bool IOListen::hasJobStop()
+{
+    std::lock_guard<std::mutex> g(g_probeLock);
+    return g_jobRuns && g_stopJob;
+}
+
 void IOListen::setJobStop(std::function<bool()> jobRuns, std::function<void()> stopJob)
 {
     std::lock_guard<std::mutex> g(g_probeLock);

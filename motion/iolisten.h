@@ -72,9 +72,11 @@ public:
     bool stopRequested() const { return m_stop; }
     // Whether the drilling controller's job runs; the drilling floor installs it.
     static void setDrillingProbe(std::function<bool()> probe);
+    static bool hasDrillingProbe();
     // What a stop-processing input does: whether a job runs, and the Stop button's path. The
     // drilling floor installs both.
     static void setJobStop(std::function<bool()> jobRuns, std::function<void()> stopJob);
+    static bool hasJobStop();
     // The periodic outputs are in use (read by the pulse thread).
     bool outPortRunning() const { return m_outRunning; }
     OutPutIOThread* outPutIOThread() { return &m_outThread; }

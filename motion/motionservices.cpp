@@ -96,6 +96,13 @@ void registerMotionServices(ServiceTable& table)
                   // The edit hub's soft limits go to card 1 through it.
                   .start(StartPhase::Services, 22, [] { installMachinePort(); })
                   .joins(40));
+
+    // What the floors above plug into the card side.
+    table.addSeam(QStringLiteral("IOListen::setDrillingProbe"), [] { return IOListen::hasDrillingProbe(); });
+    table.addSeam(QStringLiteral("IOListen::setJobStop"), [] { return IOListen::hasJobStop(); });
+    table.addSeam(QStringLiteral("UserCardControlManager::setDockPort"),
+                  [] { return UserCardControlManager::ins()->hasDockPort(); });
+    table.addSeam(QStringLiteral("KJOGMotion::setMarkPort"), [] { return KJOGMotion::markPort() != nullptr; });
 }
 
 } // namespace ov

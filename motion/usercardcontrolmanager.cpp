@@ -635,6 +635,12 @@ void UserCardControlManager::setDockPort(ZeroDockPort* port)
     m_dockPort = port;
 }
 
+bool UserCardControlManager::hasDockPort() const
+{
+    QMutexLocker l(&m_lock);
+    return m_dockPort != nullptr;
+}
+
 bool UserCardControlManager::jogAxis(int nXYZ, int nIndex, MccHandle* channel, int* axis, bool* reversed,
                                      int* subdivide) const
 {

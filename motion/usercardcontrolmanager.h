@@ -120,6 +120,7 @@ public:
     // The poll thread, owned here.
     KMotionState* motionState() const { return m_state.get(); }
     void setDockPort(ZeroDockPort* port);
+    bool hasDockPort() const;
 
 public slots:
     void connectCard(int nCard);

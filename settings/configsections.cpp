@@ -74,6 +74,12 @@ void ConfigSections::setInitHook(std::function<void()> hook)
     m_initHook = std::move(hook);
 }
 
+bool ConfigSections::hasInitHook() const
+{
+    std::lock_guard<std::mutex> l(m_mutex);
+    return bool(m_initHook);
+}
+
 void ConfigSections::runInitHook() const
 {
     std::function<void()> fn;

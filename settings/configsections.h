@@ -41,6 +41,7 @@ public:
 
     // Runs after the configuration has been loaded at start-up (station offsets).
     void setInitHook(std::function<void()> hook);
+    bool hasInitHook() const;
     void runInitHook() const;
 
 private:

@@ -104,6 +104,12 @@ void ExtendedParameter::appSetAllGalvoParamter(int layerIndex, int processIndex,
     });
 }
 
+bool ExtendedParameter::hasTemplateNameSource() const
+{
+    std::lock_guard<std::mutex> l(m_sourceMutex);
+    return bool(m_templateNames);
+}
+
 void ExtendedParameter::setTemplateNameSource(std::function<QStringList()> source)
 {
     std::lock_guard<std::mutex> l(m_sourceMutex);

@@ -202,6 +202,7 @@ public:
     // Where getVisionModelIndex finds the template names: the vision side installs a
     // function that copies them under its own lock.
     void setTemplateNameSource(std::function<QStringList()> source);
+    bool hasTemplateNameSource() const;
 
     // The index of template `name`; 0 and *found = false when it is not listed.
     int getVisionModelIndex(const QString& name, bool* found);
@@ -229,6 +230,6 @@ private:
     ov::Field<QList<QList<double>>> m_markDeviationY2{this, "markDeviationY2", ov::NotStored,
                                                       ov::filledList(4, ov::filledList(8, 0.0))};
 
-    std::mutex m_sourceMutex;
+    mutable std::mutex m_sourceMutex;
     std::function<QStringList()> m_templateNames;
 };

@@ -170,6 +170,7 @@ public:
     // The motion layer's side of the moves, not owned; it outlives every move. nullptr (the
     // start) refuses the moves.
     void setMotionPort(WorkMotionPort* port);
+    bool hasMotionPort() const { return m_motion.load() != nullptr; }
 
     // Closes the information box myInformation showed last (the prompt service keeps it).
     void releaseInformation();

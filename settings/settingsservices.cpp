@@ -1,6 +1,7 @@
 #include "settings/settingsservices.h"
 
 #include "base/servicetable.h"
+#include "settings/configsections.h"
 #include "settings/extendedparameter.h"
 #include "settings/kdeviceconfig.h"
 #include "settings/kmarkdocument.h"
@@ -9,6 +10,7 @@
 #include "settings/kprocessparameter.h"
 #include "settings/kusersetting.h"
 #include "settings/kworkparamsettings.h"
+#include "settings/setupsections.h"
 #include "settings/systemparameter.h"
 
 namespace ov {
@@ -40,6 +42,17 @@ void registerSettingsServices(ServiceTable& table)
                   .start(StartPhase::WindowLoaded, 80, "SystemParameter::getVersion2",
                          [] { SystemParameter::ins()->getVersion2(); }));
     table.add(Service::of<ExtendedParameter>("ExtendedParameter").context("extendedParameter", 42));
+
+    // What the floors above plug into the settings.
+    table.addSeam(QStringLiteral("ConfigSections::setInitHook"), [] { return ConfigSections::ins().hasInitHook(); });
+    table.addSeam(QStringLiteral("ExtendedParameter::setTemplateNameSource"),
+                  [] { return ExtendedParameter::ins()->hasTemplateNameSource(); });
+    table.addSeam(QStringLiteral("SetupSections::setLaserDevice"),
+                  [] { return SetupSections::ins().hasLaserDevice(); });
+    table.addSeam(QStringLiteral("KWorkParamSettings::setMotionPort"),
+                  [] { return KWorkParamSettings::ins()->hasMotionPort(); });
+    table.addSeam(QStringLiteral("SystemParameter::setCardCommandHook"),
+                  [] { return SystemParameter::ins()->hasCardCommandHook(); });
 }
 
 } // namespace ov

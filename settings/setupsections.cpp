@@ -26,6 +26,12 @@ void SetupSections::setLaserDevice(std::function<void(const QJsonObject&)> read,
     m_laserWrite = std::move(write);
 }
 
+bool SetupSections::hasLaserDevice() const
+{
+    std::lock_guard<std::mutex> l(m_mutex);
+    return m_laserRead && m_laserWrite;
+}
+
 void SetupSections::clearLaserDevice()
 {
     std::lock_guard<std::mutex> l(m_mutex);

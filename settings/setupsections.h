@@ -23,6 +23,7 @@ public:
 
     void setLaserDevice(std::function<void(const QJsonObject&)> read, std::function<QJsonObject()> write);
     void clearLaserDevice();
+    bool hasLaserDevice() const;
 
     // Hands each section the file holds to its owner, in file order; a missing key calls
     // nothing (so a file without "userSetting" leaves "recentFiles.dat" unread).

@@ -29,6 +29,12 @@ void SystemParameter::fromJson(const QJsonObject& section)
         setVisionType(ov::jsonInt(*it, ov::IntRule::Truncate));
 }
 
+bool SystemParameter::hasCardCommandHook() const
+{
+    std::lock_guard<std::recursive_mutex> l(settingsLock());
+    return bool(m_cardHook);
+}
+
 void SystemParameter::setCardCommandHook(CardCommandHook hook)
 {
     std::lock_guard<std::recursive_mutex> l(settingsLock());

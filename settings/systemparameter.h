@@ -31,6 +31,7 @@ public:
     void fromJson(const QJsonObject& section) override;
 
     void setCardCommandHook(CardCommandHook hook);
+    bool hasCardCommandHook() const;
 
     // Card program number of the "PLB" commands: 3 for firmware dated after 20230919, else 2.
     static int cardProgramNumber(int mcc);

@@ -270,7 +270,9 @@ void KCameraOperat::cameraMoveToEnt()
     else
         showInformation(tr("只能选中一个图形！"));
     const QPointF target = centre + ov::relativeZero() + QPointF(sx, sy);
-    // The platform-1 move of the production line, through the card table's platform 0.
+    // The platform-1 move of the production line, at the work speeds, through the card
+    // table's platform 0.
+    KJOGMotion::ins()->applyWorkParaToBoardCard();
     UserCardControlManager::ins()->moveXY(target, 0);
     qInfo().noquote() << QStringLiteral("相机移动到图形中心");
 }

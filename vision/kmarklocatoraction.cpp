@@ -111,12 +111,40 @@ std::array<QList<QPointF>, 4> KMarkLocatorAction::pointLists() const
     return {m_theoryPnts, m_srcPnts, m_fourTheoryPnts, m_fourActualPnts};
 }
 
+void KMarkLocatorAction::setCoorVec(const QList<MarkPoint>& marks)
+{
+    {
+        std::lock_guard<std::recursive_mutex> l(m_lock);
+        if (m_coorVec == marks)
+            return;
+        m_coorVec = marks;
+        m_measured.fill(false);
+    }
+    emit CoorVecChanged();
+    repaint();
+}
+
+void KMarkLocatorAction::setMarkRecord(int i, const QPointF& theory, const QPointF& measured)
+{
+    std::lock_guard<std::recursive_mutex> l(m_lock);
+    if (i >= 0 && i < kMaxMarks)
+        m_matrix[size_t(i)] = MatrixRow{theory.x(), theory.y(), measured.x(), measured.y()};
+}
+
 void KMarkLocatorAction::setRecognitionStopPort(RecognitionStopPort* port) { g_stopPort = port; }
 
 void KMarkLocatorAction::setRepaintHook(std::function<void()> hook)
 {
     std::lock_guard<std::mutex> l(g_hookMutex);
     g_repaint = std::move(hook);
+}
+
+bool KMarkLocatorAction::hasRecognitionStopPort() { return g_stopPort.load() != nullptr; }
+
+bool KMarkLocatorAction::hasRepaintHook()
+{
+    std::lock_guard<std::mutex> l(g_hookMutex);
+    return bool(g_repaint);
 }
 
 void KMarkLocatorAction::repaint()

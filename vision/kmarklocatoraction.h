@@ -69,6 +69,12 @@ public:
     // theoryPnts, srcPnts, fourTheoryPnts, fourActualPnts
     std::array<QList<QPointF>, 4> pointLists() const;
 
+    // The marks read from a document's side file: they replace the list (with its change
+    // signal when it differs) and are not measured yet.
+    void setCoorVec(const QList<MarkPoint>& marks);
+    // Mark record i (0 to kMaxMarks - 1): theory and measured position.
+    void setMarkRecord(int i, const QPointF& theory, const QPointF& measured);
+
     // The document's side file: marks from "/MarkLocator/MarkLocato%d", and back.
     void readSideFile(const QSettings& file);
     void writeSideFile(QSettings& file) const;
@@ -77,6 +83,8 @@ public:
     static void setRecognitionStopPort(RecognitionStopPort* port);
     // The editing view's repaint, installed by the view.
     static void setRepaintHook(std::function<void()> hook);
+    static bool hasRecognitionStopPort();
+    static bool hasRepaintHook();
 
     KMarkProcess& markProcess() { return m_markProcess; }
 

@@ -2,6 +2,8 @@
 
 #include "base/servicetable.h"
 #include "camera/kimagingcamera.h"
+#include "document/keditingview.h"
+#include "marking/kmarkaction.h"
 #include "marking/kmarkprocess.h"
 #include "settings/configsections.h"
 #include "settings/extendedparameter.h"
@@ -13,6 +15,47 @@
 #include "vision/kmarklocatoraction.h"
 #include "vision/kvisionproxy.h"
 #include "vision/kvisionview.h"
+
+namespace {
+
+QList<QPointF> markPoints()
+{
+    QList<QPointF> out;
+    for (const MarkPoint& m : KMarkLocatorAction::ins()->CoorVec())
+        out << QPointF(m.x, m.y);
+    return out;
+}
+
+// The marking controller's file menu and the document's side file reach the mark locator.
+class MarkLocator final : public MarkLocatorPort {
+public:
+    void openFileReset() override { KMarkLocatorAction::ins()->openFileReset(); }
+    QList<QPointF> coorVec() const override { return markPoints(); }
+    void setCoorVec(const QList<QPointF>& marks) override
+    {
+        QList<MarkPoint> points;
+        for (const QPointF& p : marks)
+            points << MarkPoint{p.x(), p.y()};
+        KMarkLocatorAction::ins()->setCoorVec(points);
+    }
+    QStringList templateList() const override { return KMarkLocatorAction::ins()->templateList(); }
+    void setTemplateList(const QStringList& names) override { KMarkLocatorAction::ins()->setTemplateList(names); }
+    QPointF recordTheory(int i) const override
+    {
+        const KMarkLocatorAction::MatrixRow r = KMarkLocatorAction::ins()->matrixRow(i);
+        return QPointF(r[0], r[1]);
+    }
+    void setRecord(int i, const QPointF& theory, const QPointF& measured) override
+    {
+        KMarkLocatorAction::ins()->setMarkRecord(i, theory, measured);
+    }
+    void setRow(int row, const QString& text, int role) override
+    {
+        KMarkLocationModel::ins()->onSetData(row, text, role);
+    }
+};
+
+} // namespace
 
 namespace ov {
 
@@ -51,6 +94,16 @@ void registerVisionServices(ServiceTable& table)
                   .start(StartPhase::Localised, 10, [] { KMarkLocationModel::ins()->init(); }));
     table.add(Service::of<KMarkLocatorAction>("KMarkLocatorAction")
                   .context("markLocator", 27)
+                  .start(StartPhase::Services, 24,
+                         [] {
+                             static MarkLocator locator;
+                             KMarkAction::ins()->setLocatorPort(&locator);
+                             // The editing view numbers the marks on the canvas and repaints
+                             // when they change; a change from another thread repaints queued.
+                             KEditingView::ins()->setMarkPointSource(markPoints);
+                             KMarkLocatorAction::setRepaintHook(
+                                 [] { QMetaObject::invokeMethod(KEditingView::ins(), &KEditingView::viewUpdate); });
+                         })
                   // The marking run's mark capture recognises through the locator.
                   .start(StartPhase::Prepare, 92, [] {
                       KMarkProcess::runHooks().recognize = [](int select, double& x, double& y, int num, int plat) {
@@ -73,6 +126,14 @@ void registerVisionServices(ServiceTable& table)
         [] { return KVisionProxy::ins()->toJson(); });
     // The station offsets, once the configuration has been loaded.
     sections.setInitHook([] { KCameraOperat::ins()->loadOffset8(); });
+
+    // What the floors above plug into the vision side.
+    table.addSeam(QStringLiteral("KMarkLocatorAction::setRecognitionStopPort"),
+                  [] { return KMarkLocatorAction::hasRecognitionStopPort(); });
+    table.addSeam(QStringLiteral("KMarkLocatorAction::setRepaintHook"),
+                  [] { return KMarkLocatorAction::hasRepaintHook(); });
+    table.addSeam(QStringLiteral("KAutoMarkPointRecong::setMovePort"),
+                  [] { return KAutoMarkPointRecong::movePort() != nullptr; });
 }
 
 } // namespace ov

@@ -104,8 +104,10 @@ TEST(Clock, StampsKeepTheLocalTimeAcrossDaylightSavingChanges)
 {
     const QByteArray old = qgetenv("TZ");
     const bool had = qEnvironmentVariableIsSet("TZ");
-    // Hour and half-hour shifts, a zone without any, and UTC.
-    for (const char* zone : {"Europe/Berlin", "Australia/Lord_Howe", "America/St_Johns", "Asia/Shanghai", "UTC"}) {
+    // Hour and half-hour shifts, a zone without any, UTC, and a rule whose changes fall inside a
+    // quarter hour (the stamp's cached offset would be wrong on one side).
+    for (const char* zone : {"Europe/Berlin", "Australia/Lord_Howe", "America/St_Johns", "Asia/Shanghai", "UTC",
+                             "ABC-1DEF,M3.5.0/2:07:30,M10.5.0/3:07:30"}) {
         qputenv("TZ", zone);
         // A fresh thread: nothing cached from another zone.
         std::thread([zone] {

@@ -1,10 +1,12 @@
 // Downloads, uploads, files, the correction table and CPWM against the card peer.
 #include "linktest.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
+#include <thread>
 
 using linktest::Calls;
 using linktest::LinkTest;
@@ -177,6 +179,32 @@ TEST_F(CardLinkBulkPeer, RestOfACutChunkIsNotTakenForTheNextReply)
     char buf[32];
     EXPECT_EQ(mcc_get_response(1, "#1P", buf, sizeof buf), 0);
     EXPECT_STREQ(buf, "[CNC]");
+}
+
+TEST_F(CardLinkBulkPeer, LateAnswersToATransferNeverAnswerTheNextCommand)
+{
+    // Unframed, the card answers the announcement, or a packet, after the receive time-out:
+    // the transfer fails, and the late bytes are dropped before the next command goes out.
+    // (Framed, the repair fetches the late answer and the transfer goes on.)
+    const std::string data = pattern(5000);
+    for (int npv : {1}) {
+        for (const char* step : {"!D", "!R"}) {
+            SCOPED_TRACE(std::to_string(npv) + " " + step);
+            ASSERT_EQ(open(npv), 0);
+            CardScript late;
+            late.match = step;
+            late.prefix = true;
+            late.reply = std::string(step) == "!D" ? "[!D]" : "[!RF]";
+            late.delayMs = m_timeoutMs + 100;
+            peer.addScript(late);
+            EXPECT_EQ(mcc_data_download(1, data.data(), int(data.size()), nullptr, nullptr), -1);
+            peer.waitFor([](const std::vector<CardRequest>& r) { return !r.empty(); }, 1000); // the request is in
+            std::this_thread::sleep_for(std::chrono::milliseconds(m_timeoutMs + 300));        // and its late answer
+            char buf[32] = {0};
+            EXPECT_EQ(mcc_get_response(1, "#1P", buf, sizeof buf), 0);
+            EXPECT_STREQ(buf, "[CNC]");
+        }
+    }
 }
 
 TEST_F(CardLinkBulkPeer, UploadSizeChecks)

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -32,11 +33,21 @@ int hammer(int slot, const char* cmd)
     return failures;
 }
 
-// The second process: this test program started again with CARDLINK_LOCK_CHILD=<port>:<slot>.
+// The second process: this test program started again with CARDLINK_LOCK_CHILD=<port>:<slot>
+// (CARDLINK_LOCK_ONCE set: one exchange only).
 const bool childRan = [] {
     const char* childArg = std::getenv("CARDLINK_LOCK_CHILD");
     if (!childArg)
         return false;
+    if (std::getenv("CARDLINK_LOCK_ONCE")) {
+        char buf[32];
+        const int port = std::atoi(childArg);
+        if (mcc_config(1, 1, port, "127.0.0.1") != 0 || mcc_open(1) != 0)
+            _exit(3);
+        const int r = mcc_get_response(1, "#2P", buf, sizeof buf);
+        mcc_close(1);
+        _exit(r == 0 ? 0 : 5);
+    }
     const int port = std::atoi(childArg);
     const char* colon = std::strchr(childArg, ':');
     const int slot = colon ? std::atoi(colon + 1) : 2;
@@ -64,9 +75,11 @@ protected:
         ASSERT_TRUE(peer.start());
         peer.setReplyDelayMs(3); // a wide window for a second request to slip in
     }
-    pid_t spawnChild(const std::string& lockBase, int slot)
+    pid_t spawnChild(const std::string& lockBase, int slot, bool once = false)
     {
         std::vector<std::string> env;
+        if (once)
+            env.push_back("CARDLINK_LOCK_ONCE=1");
         for (char** e = environ; *e; ++e)
             if (std::strncmp(*e, "CARDLINK_LOCK_FILE=", 19) != 0)
                 env.emplace_back(*e);
@@ -125,6 +138,27 @@ TEST_F(CardLinkLockPeer, ProcessesShareTheLockOfOneCardOnly)
             EXPECT_EQ(peer.overlaps(), 0) << k.name;
         }
     }
+}
+
+TEST_F(CardLinkLockPeer, AnotherProcessGetsItsTurnWhileThisOneKeepsTheCardBusy)
+{
+    // This process sends to card 1 back to back, for far longer than a receive time-out; the
+    // child's one exchange with the same card still gets the lock in between.
+    ASSERT_EQ(openTcp(1, peer), 0);
+    const pid_t pid = spawnChild(m_dir.file("MCC_PIPE.lock"), 1, true);
+    ASSERT_GT(pid, 0);
+    char buf[32];
+    int status = -1;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (waitpid(pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < until)
+        mcc_get_response(1, "#1P", buf, sizeof buf);
+    if (std::chrono::steady_clock::now() >= until) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0); // 3 or 5: its open or its exchange timed out waiting for the lock
+    EXPECT_TRUE(hasText(peer.requests(), "#2P"));
 }
 
 TEST_F(CardLinkLockPeer, ThreadsOnOneCardNeverOverlap)

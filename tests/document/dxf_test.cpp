@@ -181,20 +181,35 @@ TEST_F(DxfTest, SplinesBecomeBezierPathsAndTheRestIsSkippedWithAWarning)
     EXPECT_EQ(log.warnings().filter("spline").size(), 2) << log.warnings().join('|').toStdString();
 }
 
-TEST_F(DxfTest, SplineWithTooManyKnotsIsSkipped)
+TEST_F(DxfTest, SplineKnotsUpToTheLimitAreReadAndOneMoreIsSkipped)
 {
-    QStringList pairs{"0", "SPLINE", "8", "0", "70", "8", "71", "3", "72", "10001", "73", "4"};
-    for (int i = 0; i < 10001; ++i)
-        pairs << "40" << QString::number(i);
-    for (int i = 0; i < 4; ++i)
-        pairs << "10" << QString::number(i) << "20"
-              << "0";
-    pairs << lineOn("0", 1);
-    ASSERT_TRUE(dir.writeFile("knots.dxf", dxfText(pairs)));
-    const QList<KEntityHandle> es = open(dir.file("knots.dxf"));
-    ASSERT_EQ(es.size(), 1);
-    EXPECT_EQ(es[0]->type(), KEntity::LINE);
-    EXPECT_TRUE(log.warnings().contains("knots over size 10001"));
+    // A cubic spline already in Bezier form (every knot four times), so that its conversion
+    // needs no knot more than the file gives.
+    for (const int knotCount : {10000, 10001}) {
+        SCOPED_TRACE(knotCount);
+        const int points = knotCount - 4;
+        QStringList pairs{"0",  "SPLINE",
+                          "8",  "0",
+                          "70", "8",
+                          "71", "3",
+                          "72", QString::number(knotCount),
+                          "73", QString::number(points)};
+        for (int i = 0; i < knotCount; ++i)
+            pairs << "40" << QString::number(i / 4);
+        for (int i = 0; i < points; ++i)
+            pairs << "10" << QString::number(i) << "20" << QString::number(i % 2);
+        pairs << lineOn("0", 1);
+        ASSERT_TRUE(dir.writeFile("knots.dxf", dxfText(pairs)));
+        log.clear();
+        const QList<KEntityHandle> es = open(dir.file("knots.dxf"));
+        const bool fits = knotCount <= 10000;
+        ASSERT_EQ(es.size(), fits ? 2 : 1) << log.warnings().join(QLatin1Char('|')).left(300).toStdString();
+        EXPECT_EQ(es[0]->type(), fits ? KEntity::SPLINE : KEntity::LINE);
+        EXPECT_EQ(log.warnings().filter("knot").isEmpty(), fits) << log.warnings().join('|').toStdString();
+        if (!fits) {
+            EXPECT_TRUE(log.warnings().contains("knots over size 10001"));
+        }
+    }
 }
 
 TEST_F(DxfTest, NegativeCircleRadiusIsTakenBySizeBothWays)
@@ -339,6 +354,10 @@ TEST_F(DxfTest, EntitiesWithNumbersADrawingCannotHoldAreSkipped)
         {"0", "LWPOLYLINE", "8", "0", "90", "2", "70", "0", "10", "0", "20", "0", "10", "-1e240", "20", "1"},
         {"0", "INSERT", "8", "0", "2", "B", "10", "0", "20", "0", "41", "1e300", "42", "1"},
         {"0", "INSERT", "8", "0", "2", "B", "10", "1e300", "20", "0"},
+        // Its x values in reach, one control point's y not.
+        {"0",  "SPLINE", "8",  "0",  "70", "8",     "71", "3",  "72", "8",  "73", "4",  "40", "0",  "40",
+         "0",  "40",     "0",  "40", "0",  "40",    "1",  "40", "1",  "40", "1",  "40", "1",  "10", "0",
+         "20", "0",      "10", "1",  "20", "1e300", "10", "2",  "20", "0",  "10", "3",  "20", "0"},
     };
     QStringList entities;
     for (const QStringList& e : bad)
@@ -366,6 +385,22 @@ TEST_F(DxfTest, InsertsPlaceArraysAndHonourTheBasePoint)
         starts << QPointF(es[i]->params()[0], es[i]->params()[1]);
     EXPECT_EQ(starts, (QList<QPointF>{{100, 0}, {110, 0}, {120, 0}, {100, 7}, {110, 7}, {120, 7}}));
     EXPECT_EQ(es[6]->params(), (QList<double>{5, 5, 6, 5}));
+}
+
+TEST_F(DxfTest, InsertArrayWithoutColumnsPlacesNothing)
+{
+    const QStringList block{"0",  "SECTION", "2",  "BLOCKS", "0",  "BLOCK", "8",    "0",      "2", "B",     "70",
+                            "0",  "10",      "0",  "20",     "0",  "0",     "LINE", "8",      "0", "10",    "0",
+                            "20", "0",       "11", "1",      "21", "0",     "0",    "ENDBLK", "0", "ENDSEC"};
+    QStringList entities{"0", "INSERT", "8", "0",  "2", "B",  "10", "0",  "20",
+                         "0", "70",     "0", "71", "2", "44", "5",  "45", "5"};
+    entities << lineOn("0", 9);
+    QByteArray text = dxfText(entities);
+    text.prepend((block.join('\n') + '\n').toUtf8());
+    ASSERT_TRUE(dir.writeFile("nocolumns.dxf", text));
+    const QList<KEntityHandle> es = open(dir.file("nocolumns.dxf"));
+    ASSERT_EQ(es.size(), 1);
+    EXPECT_EQ(es[0]->params(), (QList<double>{0, 9, 1, 9}));
 }
 
 TEST_F(DxfTest, MirroredPartStaysWhole)
@@ -648,6 +683,7 @@ TEST_F(DxfTest, ExportOfCoordinatesADrawingCannotHoldFailsAndKeepsTheOldFile)
         {"point NaN", new KEntityPoint(nan, 0)},
         {"line past the edge", new KEntityLine(0, 0, 0, -1.5e9)},
         {"polyline", new KEntityPolyline({{0, 0, 0}, {1e240, 0, 0}})},
+        {"polyline NaN bulge", new KEntityPolyline({{0, 0, nan}, {1, 0, 0}})},
         {"arc", new KEntityArc(0, 0, 1e300, 0, 1)},
         {"circle", new KEntityCircle(0, 1e300, 1, kPi / 4, false)},
         {"ellipse", new KEntityEllipse(0, 0, 1e300, 0, 0.5, 0, 1)},

@@ -13,6 +13,7 @@
 #include "hubfixture.h"
 
 #include <QJsonDocument>
+#include <QRandomGenerator>
 
 #include <cmath>
 #include <limits>
@@ -284,6 +285,63 @@ TEST_F(OrderTest, NearestChainReversesOnlyOpenEntitiesWhenAllowed)
     QPointF chain(20, 20);
     orderByNearestChain(l, chain, false);
     EXPECT_TRUE(l[0] == ring);
+}
+
+TEST_F(OrderTest, NearestChainOfHundredsIsTheBruteForceChain)
+{
+    // Enough entities that the index's pruning decides, open lines and closed squares mixed, in
+    // clusters and spread; random coordinates leave no ties.
+    QRandomGenerator rng(2026);
+    auto coord = [&rng](double spread) { return (rng.generateDouble() - 0.5) * spread; };
+    for (const bool noReverse : {false, true}) {
+        SCOPED_TRACE(noReverse);
+        QList<KEntityHandle> list;
+        for (int i = 0; i < 600; ++i) {
+            const double cx = i % 3 == 0 ? coord(1000) : 200 + coord(20), cy = i % 3 == 0 ? coord(1000) : coord(20);
+            if (i % 5 == 0)
+                list << square(cx, cy, 0.5 + rng.generateDouble());
+            else
+                list << line(cx, cy, cx + coord(8), cy + coord(8));
+        }
+        // The chain by hand: from where it stands, the nearest start, or end of an open
+        // entity that may be reversed, of all that are left.
+        struct Oriented {
+            QPointF start, end;
+        };
+        std::vector<Oriented> want;
+        std::vector<bool> used(size_t(list.size()), false);
+        QPointF at(-3000, 2500);
+        for (int step = 0; step < list.size(); ++step) {
+            double best = std::numeric_limits<double>::infinity();
+            int bestIndex = -1;
+            bool bestReversed = false;
+            for (int i = 0; i < list.size(); ++i) {
+                if (used[size_t(i)])
+                    continue;
+                const QPointF s = list[i]->startPoint(), e = list[i]->endPoint();
+                const double ds = std::hypot(s.x() - at.x(), s.y() - at.y());
+                if (ds < best)
+                    best = ds, bestIndex = i, bestReversed = false;
+                if (!noReverse && !list[i]->isClosed()) {
+                    const double de = std::hypot(e.x() - at.x(), e.y() - at.y());
+                    if (de < best)
+                        best = de, bestIndex = i, bestReversed = true;
+                }
+            }
+            used[size_t(bestIndex)] = true;
+            const QPointF s = list[bestIndex]->startPoint(), e = list[bestIndex]->endPoint();
+            want.push_back(bestReversed ? Oriented{e, s} : Oriented{s, e});
+            at = want.back().end;
+        }
+        QPointF chain(-3000, 2500);
+        orderByNearestChain(list, chain, noReverse);
+        ASSERT_EQ(size_t(list.size()), want.size());
+        for (size_t k = 0; k < want.size(); ++k) {
+            ASSERT_EQ(list[int(k)]->startPoint(), want[k].start) << k;
+            ASSERT_EQ(list[int(k)]->endPoint(), want[k].end) << k;
+        }
+        EXPECT_EQ(chain, want.back().end);
+    }
 }
 
 TEST_F(OrderTest, NestingOnBoxesPutsTheLaterOfEqualBoxesFirst)

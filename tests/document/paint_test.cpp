@@ -459,3 +459,33 @@ TEST_F(PaintTest, PansAcrossTheSampledLimitPaintWhatAFreshPictureShows)
         EXPECT_EQ(difference(moved, paint()), "") << by.x() << ", " << by.y();
     }
 }
+
+// Just under the detail limit, diagonal whole-pixel pans that bring an entity into the corner
+// both bare strips share: it counts once, so the first pan keeps the picture (an untold change
+// stays unseen) and paints the corner, and the second, which passes the limit, paints afresh.
+TEST_F(PaintTest, DiagonalPansCountTheCornerOnce)
+{
+    QList<KEntityHandle> many;
+    for (int i = 0; i < 99998; ++i) // one-pixel marks, away from every edge the pans uncover
+        many << made<KEntityLine>(1 + i % 3, 10.5 + 0.36 * (i % 400), 60.5 + 0.5 * (i / 400), 10.8 + 0.36 * (i % 400),
+                                  60.9 + 0.5 * (i / 400));
+    const KEntityHandle marker = made<KEntityLine>(4, 100.5, 50.5, 140.5, 50.5);
+    many << marker;
+    many << made<KEntityLine>(5, -10.5, 210.5, -9.5, 209.5)   // the first pan's corner
+         << made<KEntityLine>(5, -30.5, 230.5, -29.5, 229.5); // the second's
+    doc()->replaceEntities(many);
+    paint();
+
+    marker->setLayer(6); // in place, untold
+    view()->move(QPointF(20, 20));
+    const QImage kept = paint();
+    EXPECT_TRUE(near(kept, 130, 170, KDrawingDocument::layerColor()[4])) << "the picture was painted afresh";
+    marker->setLayer(4);
+    emit view()->notifyUpdate();
+    EXPECT_EQ(difference(kept, paint()), "");
+
+    view()->move(QPointF(20, 20)); // one past the limit: sampled
+    const QImage moved = paint();
+    emit view()->notifyUpdate();
+    EXPECT_EQ(difference(moved, paint()), "");
+}

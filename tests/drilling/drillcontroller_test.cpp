@@ -475,6 +475,23 @@ TEST_F(DrillJobPeer, AJobWithoutPlatformAxesFailsWithoutFiring)
     t->setCardCuttingMode(0);
 }
 
+// Every platform axis has its motor, but the card refuses the move: the job ends as failed with
+// the move's own message, and nothing is drilled where the platform happens to stand.
+TEST_F(DrillJobPeer, AMoveTheCardRefusesFailsTheJobAndDrillsNothing)
+{
+    add(10, 20);
+    ExtendedParameter::ins()->setUsePLCSignal(true);
+    script(1, "#1j=", "[ERR]", -1);
+    m_machine.messages.clear();
+    run();
+    EXPECT_EQ(m_machine.messagesNow(), QStringList{QStringLiteral("平台移动失败,停止加工!")});
+    EXPECT_TRUE(drilled(1).empty());
+    EXPECT_FALSE(ctl()->lastJobCompleted());
+    EXPECT_EQ(ctl()->jobDone(), 0);
+    EXPECT_EQ(m_log->count(QtInfoMsg, QStringLiteral("平台到位，允许加工")), 0);
+    EXPECT_EQ(count(sent(1), "*GPOUT1=32768"), 0);
+}
+
 // The time a job reports is its own, in every cutting mode, and the status bar's clock stops.
 TEST_F(DrillJobPeer, AJobReportsItsOwnTime)
 {

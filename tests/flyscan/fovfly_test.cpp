@@ -479,6 +479,61 @@ TEST_F(FovFly, ValuesOutOfRangeFromAParameterFileAreRefusedBeforePlanning)
     EXPECT_NE(errors().find("控制卡伺服周期超出范围"), std::string::npos) << errors();
 }
 
+TEST_F(FovFly, ValuesAtTheEdgesOfTheirRangesPassTheCheck)
+{
+    auto prepare = [&] {
+        lib.ClearDrills();
+        lib.AddDrill(poly({{0, 0}, {5, 0}, {5, 5}, {0, 5}, {0, 0}}));
+        withMode(4);
+        err.Clear();
+        return lib.Prepare(err);
+    };
+    // Each bound taken exactly: none is refused as out of range.
+    para.scan.fFillDist = 100;
+    para.scan.fFillAngle = 100;
+    para.scan.fScannerSizeX = para.scan.fScannerSizeY = 2000;
+    para.scan.fBlockSizeX = para.scan.fBlockSizeY = 2000;
+    para.scan.fFlyProcDesVel = 20000;
+    para.scan.fFlyMaxInterpAcc = 1e6;
+    para.scan.fXYRatio = 1000;
+    para.scan.nGalvoFollowTimeUs = 1000000;
+    for (TLayerPara& l : para.layers.layer) {
+        l.fPower = l.fPower2 = 100;
+        l.fMarkSpeed = l.fJumpSpeed = 20000;
+        l.nRepeatCnt = l.nTurnCnt = 100000;
+    }
+    para.device.fInPosTol = 1e9;
+    mcc.script("I10", {"100000"}); // the longest servo period
+    prepare();
+    EXPECT_EQ(errors().find("超出范围"), std::string::npos) << errors();
+    para.scan.fFillAngle = -100;
+    para.scan.fFillDist = 0.01;
+    prepare();
+    EXPECT_EQ(errors().find("超出范围"), std::string::npos) << errors();
+
+    // One past the servo period's bound is refused.
+    mcc.script("I10", {"100001"});
+    EXPECT_EQ(prepare(), 0);
+    EXPECT_NE(errors().find("控制卡伺服周期超出范围"), std::string::npos) << errors();
+
+    // Either correction file name filling its field without a terminator is refused.
+    mcc.script("I10", {"100"});
+    para = planPara();
+    para.thread = &thread;
+    para.transport = &mcc;
+    para.layers.layer[0].nRepeatCnt = 1;
+    using Field = char(TDevicePara::*)[261];
+    const std::pair<Field, const char*> names[] = {{&TDevicePara::szCorFile, "参数szCorFile没有结束符"},
+                                                   {&TDevicePara::szCorFile2, "参数szCorFile2没有结束符"}};
+    for (const auto& [field, named] : names) {
+        std::memset(para.device.szCorFile, 0, sizeof para.device.szCorFile);
+        std::memset(para.device.szCorFile2, 0, sizeof para.device.szCorFile2);
+        std::memset(para.device.*field, 'a', sizeof(para.device.*field));
+        EXPECT_EQ(prepare(), 0) << named;
+        EXPECT_NE(errors().find(named), std::string::npos) << errors();
+    }
+}
+
 TEST_F(FovFly, CardProgramText)
 {
     para.scan.nWorkMode = 9;

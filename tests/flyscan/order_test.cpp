@@ -222,6 +222,33 @@ TEST(FlyTour, ClosedThroughAllWithStartAndEndAdjacentAndDeterministic)
     }
 }
 
+TEST(FlyTour, DenseGroupsFarApartEndNoLongerThanTheirGroupedStart)
+{
+    // Tight groups scattered over a wide field: a nearest walk crosses it again and again, the
+    // grouped start does not, and the search must keep at least what that start gave.
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<double> field(0, 1000), tight(-1, 1);
+    for (int groups : {5, 12, 30}) {
+        for (long kicks : {0L, -1L}) {
+            std::vector<TPoint> centres, pts;
+            for (int g = 0; g < groups; ++g)
+                centres.push_back({field(rng), field(rng)});
+            for (int i = 0; i < groups * 40; ++i) {
+                const TPoint& c = centres[static_cast<std::size_t>(i % groups)];
+                pts.push_back({c.x + tight(rng), c.y + tight(rng)});
+            }
+            const int n = static_cast<int>(pts.size());
+            const CTourProblem p = problemOf(pts, 0, n / 2 + 1);
+            TTourOptions options;
+            options.nKicks = kicks;
+            const std::vector<int> grouped = p.GroupedStart(options);
+            ASSERT_EQ(grouped.size(), pts.size()) << groups;
+            const std::vector<int> tour = p.Solve(p.NearestPath(), options);
+            EXPECT_LE(p.TourLength(tour), p.TourLength(grouped)) << groups << " groups, kicks " << kicks;
+        }
+    }
+}
+
 TEST(FlyTour, NearestPathMatchesTheExhaustiveRule)
 {
     // Integer grid points give many equal weights; ties go to the lowest index.

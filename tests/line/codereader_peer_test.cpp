@@ -93,6 +93,9 @@ TEST(CodeReaderText, TheCodeFillsDT470ToDT479Exactly)
               QString(40, QLatin1Char('4')).replace(QRegularExpression("44"), "41"));
     EXPECT_EQ(codeReader::csvField("A1"), "A1");
     EXPECT_EQ(codeReader::csvField("A,\"B"), "\"A,\"\"B\"");
+    // A line break of either kind inside a code would start a new row.
+    EXPECT_EQ(codeReader::csvField("A\rB"), "\"A\rB\"");
+    EXPECT_EQ(codeReader::csvField("A\nB"), "\"A\nB\"");
     // A code that a spreadsheet would take for a formula is written as text.
     const std::pair<const char*, const char*> formulas[] = {
         {"=1+2", "\"'=1+2\""},

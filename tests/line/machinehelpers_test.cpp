@@ -136,6 +136,19 @@ TEST_F(MachineTest, TheMarkOffsetTestMovesAsTheHeadsDo)
     EXPECT_TRUE(has(1, "#4j=2500"));
     EXPECT_TRUE(port->moveToXY(2, QPointF(10, 5), nullptr));
     EXPECT_TRUE(has(1, "#1j=10000A0.100") && has(1, "#3j=5000A0.100"));
+    // Platform 1's camera moves go at the work speeds, which the card gets first; platform 2's
+    // keep the card's speeds.
+    auto speedAt = [](const Lines& s) {
+        return std::find_if(s.begin(), s.end(), [](const std::string& l) { return l.rfind("I124=", 0) == 0; });
+    };
+    const Lines plat2 = sent(1);
+    EXPECT_EQ(speedAt(plat2), plat2.end());
+    clearSent();
+    EXPECT_TRUE(port->moveToXY(1, QPointF(4, 3), nullptr));
+    const Lines plat1 = sent(1);
+    const auto move = std::find(plat1.begin(), plat1.end(), "#1j=4000A0.100");
+    ASSERT_NE(move, plat1.end());
+    EXPECT_LT(speedAt(plat1), move);
     clearSent();
     // An idle head reads as told to stop; its Z still gets where it was sent, and nothing of
     // its galvo output is touched.

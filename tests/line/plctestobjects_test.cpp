@@ -2,6 +2,7 @@
 // and the server stub, against the PLC peer.
 #include "base/ovclock.h"
 #include "line/plccomm.h"
+#include "line/plcpollingthread.h"
 #include "line/plctcpsocket.h"
 #include "plcfixture.h"
 
@@ -183,4 +184,22 @@ TEST_F(PlcSocketTest, TheOtherPlcObjects)
     ASSERT_TRUE(client.waitForConnected(3000));
     EXPECT_TRUE(ov::test::waitUntil([&] { return client.state() == QAbstractSocket::UnconnectedState; }, 3000));
     EXPECT_FALSE(server.hasPendingConnections());
+}
+
+TEST_F(PlcSocketTest, StartingTheRequestLoopConnectsThePollingObjectsOwnSocket)
+{
+    PlcPollingThread polling;
+    s()->setPolling(&polling);
+    s()->initPlcCommunication();
+    EXPECT_TRUE(polling.isRunning());
+    EXPECT_TRUE(
+        ov::test::waitUntil([&] { return polling.pollSocket()->state() == QAbstractSocket::ConnectedState; }, 3000));
+    EXPECT_EQ(polling.pollSocket()->peerPort(), PlcComm::port());
+    // Asked again while it runs, the loop keeps its connection.
+    QSignalSpy reconnects(polling.pollSocket(), &QTcpSocket::stateChanged);
+    s()->initPlcCommunication();
+    EXPECT_EQ(reconnects.count(), 0);
+    polling.requestInterruption();
+    EXPECT_TRUE(polling.wait(5000));
+    s()->setPolling(nullptr);
 }

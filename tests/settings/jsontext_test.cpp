@@ -99,7 +99,10 @@ TEST(JsonText, StringsNestingAndEmptyContainersAsQtWritesThem)
                         {"nested",
                          QJsonArray{QJsonArray{}, QJsonObject{{"a", QJsonArray{QJsonObject{}, false}}}, QJsonValue(),
                                     QJsonArray{QJsonArray{1}}}},
-                        {"", "empty key"}};
+                        {"", "empty key"},
+                        // Each edge between the one-, two- and three-byte forms and the surrogates.
+                        {"edges", QString::fromUtf16(u"\u007f\u0080\u07ff\u0800\ud7ff\ue000\ufffe\uffff")},
+                        {QString::fromUtf16(u"\u07ff\u0800\uffff"), 1}};
     for (const QJsonObject& c : {o, QJsonObject()}) {
         const QByteArray ours = ov::indentedJson(c), qt = qtText(c);
         EXPECT_TRUE(ours == qt) << firstDifference(ours, qt);

@@ -24,6 +24,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -494,9 +495,17 @@ TEST_F(CameraOperations, TheCameraGoesToTheOneSelectedShapeAtItsStationOffset)
     KEntityHandle line(new KEntityLine(0, 0, 10, 4));
     doc->addEntity(line);
     doc->setEntityFlag(line, KEntity::Selected, true);
+    const QList<QList<double>> workSpeeds = UserCardControlManager::ins()->cardAxisWorkSpeed();
+    UserCardControlManager::ins()->setCardAxisWorkSpeed({{41, 42, 43, 44}, {45, 46, 47, 48}});
     m_peer.clearRecord();
     KCameraOperat::ins()->cameraMoveToEnt();
     EXPECT_EQ(moves(), (std::vector<std::string>{"#1j=106000", "#2j=54000"}));
+    // The move goes at the work speeds, given to the card before it.
+    const std::vector<std::string> sent = lines();
+    const auto move = std::find(sent.begin(), sent.end(), "#1j=106000");
+    ASSERT_GE(move - sent.begin(), 4);
+    EXPECT_EQ(std::vector<std::string>(move - 4, move),
+              (std::vector<std::string>{"I124=41.000", "I224=42.000", "I324=43.000", "I424=44.000"}));
 
     // Two selected: the operator is told, and the move goes to the drawing origin.
     KEntityHandle other(new KEntityLine(20, 20, 30, 30));
@@ -511,5 +520,46 @@ TEST_F(CameraOperations, TheCameraGoesToTheOneSelectedShapeAtItsStationOffset)
     doc->clear();
     e->setFOffsetX1(0);
     e->setFOffsetY1(0);
+    UserCardControlManager::ins()->setCardAxisWorkSpeed(workSpeeds);
     UserCardControlManager::ins()->setCardConnect({false, false});
+}
+
+// The typed point of the camera window, from the zero point, plus the offset of the selected
+// station of the current platform: platform 2's stations are its own.
+TEST_F(CameraOperations, TheTypedPointTakesTheStationOffsetOfTheCurrentPlatform)
+{
+    KCameraOperat* c = KCameraOperat::ins();
+    ExtendedParameter* e = ExtendedParameter::ins();
+    KWorkParamSettings::ins()->setFRelZeroX(20);
+    KWorkParamSettings::ins()->setFRelZeroY(10);
+    e->setCurAxisX(0);
+    e->setCurAxisY(1);
+    e->setFOffsetX2(1.5);
+    e->setFOffsetY2(-0.25);
+    e->setFOffsetX6(-3);
+    e->setFOffsetY6(2.5);
+    KGalvoCali::ins()->setSelectGalvoNumber(1); // station 2
+    c->setMoveToPointX(30);
+    c->setMoveToPointY(-4);
+    const struct {
+        int platform;
+        std::vector<std::string> want; // the targets in pulses, X then Y
+    } cases[] = {{0, {"51500", "5750"}}, {1, {"47000", "8500"}}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.platform);
+        e->setCurrentPlatform(k.platform);
+        m_peer.clearRecord();
+        c->moveCCDToCurPos();
+        EXPECT_TRUE(ov::test::waitUntil([&] { return moves().size() >= 2; }, 5000));
+        std::vector<std::string> targets;
+        for (const std::string& m : moves())
+            targets.push_back(m.substr(4, m.find('A') - 4));
+        EXPECT_EQ(targets, k.want);
+    }
+    for (const char* name : {"fOffsetX2", "fOffsetY2", "fOffsetX6", "fOffsetY6"})
+        e->setProperty(name, 0.0);
+    e->setCurAxisY(0);
+    KGalvoCali::ins()->setSelectGalvoNumber(0);
+    c->setMoveToPointX(0);
+    c->setMoveToPointY(0);
 }
