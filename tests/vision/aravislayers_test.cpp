@@ -2,6 +2,7 @@
 // from Aravis's simulated camera: its in-library "Fake" interface, and the GigE Vision simulator
 // on the loopback interface, a real peer over UDP.
 #include "camera/cdahenggalaxy.h"
+#include "camera/gxlayer.h"
 #include "camera/kimagingcamera.h"
 #include "tests/common/testsupport.h"
 
@@ -13,6 +14,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLibrary>
 #include <QLockFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -167,4 +169,55 @@ TEST_F(AravisGvPeer, TheDahengAdapterGrabsTheGigEVisionSimulatorOverLoopback)
     if (!startGvSimulator(serial, &why))
         GTEST_SKIP() << why.toStdString();
     galaxyGrabsFollowingTheExposure(QStringLiteral("Fake(%1)").arg(serial));
+}
+
+// The Galaxy layer fits an exposure and a gain into the camera's own range (the adapter's
+// mappings are made for Daheng's cameras): a program watching the camera reads back its limits.
+TEST_F(AravisGvPeer, TheGalaxyLayerFitsExposureAndGainIntoTheCamerasRange)
+{
+    const QString serial = QStringLiteral("OVGF%1").arg(QCoreApplication::applicationPid());
+    QString why;
+    if (!startGvSimulator(serial, &why))
+        GTEST_SKIP() << why.toStdString();
+    QLibrary layer(ov::test::binDir() + QStringLiteral("/libOvGalaxyLayer.so"));
+    ASSERT_TRUE(layer.load()) << layer.errorString().toStdString();
+    const auto update = reinterpret_cast<OvGxUpdateDeviceListFn>(layer.resolve("OvGx_UpdateDeviceList"));
+    const auto open = reinterpret_cast<OvGxOpenDeviceFn>(layer.resolve("OvGx_OpenDeviceBySN"));
+    const auto close = reinterpret_cast<OvGxHandleFn>(layer.resolve("OvGx_CloseDevice"));
+    const auto setFloat = reinterpret_cast<OvGxSetFloatFeatureFn>(layer.resolve("OvGx_SetFloatFeature"));
+    ASSERT_TRUE(update && open && close && setFloat);
+    std::vector<OvGxDeviceInfo> list(16);
+    int count = 0;
+    ASSERT_EQ(update(1000, list.data(), int(list.size()), &count), 0);
+    void* device = nullptr;
+    ASSERT_EQ(open(serial.toLatin1().constData(), OvGxAccessExclusive, &device), 0);
+
+    // The watcher: the same camera, opened after the layer took its control.
+    std::string id;
+    for (unsigned int i = 0; i < arv_get_n_devices(); ++i)
+        if (serial == QLatin1String(arv_get_device_serial_nbr(i)))
+            id = arv_get_device_id(i);
+    ArvCamera* watcher = arv_camera_new(id.c_str(), nullptr);
+    ASSERT_TRUE(watcher) << id;
+    double expLow = 0, expHigh = 0, gainLow = 0, gainHigh = 0;
+    arv_camera_get_exposure_time_bounds(watcher, &expLow, &expHigh, nullptr);
+    arv_camera_get_gain_bounds(watcher, &gainLow, &gainHigh, nullptr);
+    ASSERT_LT(expLow, 20000);
+    ASSERT_GT(expHigh, 20000);
+    ASSERT_LT(gainLow, 5);
+    ASSERT_GT(gainHigh, 5);
+
+    // Within the range a value is taken as it is.
+    EXPECT_EQ(setFloat(device, "ExposureTime", 20000), 0);
+    EXPECT_EQ(setFloat(device, "Gain", 5), 0);
+    EXPECT_DOUBLE_EQ(arv_camera_get_exposure_time(watcher, nullptr), 20000);
+    EXPECT_DOUBLE_EQ(arv_camera_get_gain(watcher, nullptr), 5);
+    // Past an end, the end.
+    EXPECT_EQ(setFloat(device, "ExposureTime", 2 * expHigh), 0);
+    EXPECT_EQ(setFloat(device, "Gain", gainLow - 2), 0);
+    EXPECT_DOUBLE_EQ(arv_camera_get_exposure_time(watcher, nullptr), expHigh);
+    EXPECT_DOUBLE_EQ(arv_camera_get_gain(watcher, nullptr), gainLow);
+
+    g_object_unref(watcher);
+    EXPECT_EQ(close(device), 0);
 }
