@@ -5,6 +5,7 @@
 // the part's trace record reaches the MES agent.
 #include "calibration/kgalvocali.h"
 #include "drilling/cuttingthreadcontorls.h"
+#include "line/plcpollingthread.h"
 #include "tests/e2e/drilljob.h"
 
 #include <QJsonDocument>
@@ -26,6 +27,11 @@ TEST_F(DrillRoad, TheProgramComesUpWithEveryPeerReachable)
     EXPECT_TRUE(context("cutThreadCtrl"));
     EXPECT_FALSE(linesTo(1).empty());
     EXPECT_FALSE(linesTo(2).empty());
+    // With the PLC automation off, the request loop is not started: a machine without a PLC
+    // sends it nothing.
+    ASSERT_FALSE(context("extendedParameter")->property("usePLCSignal").toBool());
+    EXPECT_FALSE(PlcPollingThread::ins()->isRunning());
+    EXPECT_EQ(m_plc.connectionCount(), 0);
 }
 
 TEST_F(DrillRoad, TheSheetIsDrilledWhereItsMarksPutItAndTheLineHearsOfIt)
