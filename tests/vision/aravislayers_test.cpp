@@ -20,9 +20,14 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <gtest/gtest.h>
 #include <memory>
+#include <mutex>
 #include <numeric>
+#include <string>
 #include <vector>
 
 namespace {
@@ -157,6 +162,104 @@ TEST_F(AravisLayers, TheImagingSourceAdapterSnapsTheFakeCameraInItsFrameSize)
     // A size the camera has no video format for is refused, and the live stream stays.
     EXPECT_FALSE(camera.openCamera(index, 641, 479));
     EXPECT_TRUE(camera.grab(frame.data(), index));
+}
+
+// A colour frame becomes grey by the layer's luma, red taken from the pixel's first byte in RGB8:
+// the fake camera at its shortest exposure shows one colour of its colour map everywhere, as a
+// camera of the test's own shows it. (The fake camera offers RGB8, not BGR8.)
+TEST_F(AravisLayers, TheGalaxyLayerTurnsAColourFrameToGreyWithRedFromItsOwnByte)
+{
+    GError* error = nullptr;
+    ArvCamera* own = arv_camera_new("Fake_1", &error);
+    ASSERT_TRUE(own) << (error ? error->message : "");
+    arv_camera_set_pixel_format(own, ARV_PIXEL_FORMAT_RGB_8_PACKED, &error);
+    arv_camera_set_exposure_time(own, 10, &error);
+    ASSERT_FALSE(error) << error->message;
+    ArvBuffer* buffer = arv_camera_acquisition(own, 2000000, &error);
+    ASSERT_TRUE(buffer) << (error ? error->message : "");
+    size_t bytes = 0;
+    const auto* rgb = static_cast<const unsigned char*>(arv_buffer_get_image_data(buffer, &bytes));
+    ASSERT_GE(bytes, size_t(3));
+    const int r = rgb[0], g = rgb[1], b = rgb[2];
+    for (size_t i = 3; i + 2 < bytes; i += 3)
+        ASSERT_TRUE(rgb[i] == r && rgb[i + 1] == g && rgb[i + 2] == b) << "not one colour at " << i / 3;
+    ASSERT_NE(r, b);
+    g_object_unref(buffer);
+    g_object_unref(own);
+
+    QLibrary layer(ov::test::binDir() + QStringLiteral("/libOvGalaxyLayer.so"));
+    ASSERT_TRUE(layer.load()) << layer.errorString().toStdString();
+    const auto update = reinterpret_cast<OvGxUpdateDeviceListFn>(layer.resolve("OvGx_UpdateDeviceList"));
+    const auto open = reinterpret_cast<OvGxOpenDeviceFn>(layer.resolve("OvGx_OpenDeviceBySN"));
+    const auto close = reinterpret_cast<OvGxHandleFn>(layer.resolve("OvGx_CloseDevice"));
+    const auto setEnum = reinterpret_cast<OvGxSetEnumFn>(layer.resolve("OvGx_SetEnumFeature"));
+    const auto setFloat = reinterpret_cast<OvGxSetFloatFeatureFn>(layer.resolve("OvGx_SetFloatFeature"));
+    const auto command = reinterpret_cast<OvGxCommandFn>(layer.resolve("OvGx_ExecuteCommand"));
+    const auto openStream = reinterpret_cast<OvGxOpenStreamFn>(layer.resolve("OvGx_OpenStream"));
+    const auto createConfig = reinterpret_cast<OvGxCreateConfigFn>(layer.resolve("OvGx_CreateImageProcessConfig"));
+    const auto destroyConfig = reinterpret_cast<OvGxHandleFn>(layer.resolve("OvGx_DestroyImageProcessConfig"));
+    const auto registerCallback = reinterpret_cast<OvGxRegisterFn>(layer.resolve("OvGx_RegisterCaptureCallback"));
+    const auto unregister = reinterpret_cast<OvGxHandleFn>(layer.resolve("OvGx_UnregisterCaptureCallback"));
+    const auto startGrab = reinterpret_cast<OvGxHandleFn>(layer.resolve("OvGx_StartGrab"));
+    const auto stopGrab = reinterpret_cast<OvGxHandleFn>(layer.resolve("OvGx_StopGrab"));
+    static OvGxImageProcessFn process;
+    process = reinterpret_cast<OvGxImageProcessFn>(layer.resolve("OvGx_ImageProcess"));
+    ASSERT_TRUE(update && open && close && setEnum && setFloat && command && openStream && createConfig && destroyConfig
+                && registerCallback && unregister && startGrab && stopGrab && process);
+
+    std::vector<OvGxDeviceInfo> list(16);
+    int count = 0;
+    ASSERT_EQ(update(1000, list.data(), int(list.size()), &count), 0);
+    void* device = nullptr;
+    ASSERT_EQ(open("1", OvGxAccessExclusive, &device), 0);
+    EXPECT_EQ(setEnum(device, "PixelFormat", "RGB8"), 0);
+    EXPECT_EQ(setFloat(device, "ExposureTime", 10), 0);
+    struct Seen {
+        std::mutex lock;
+        std::condition_variable done;
+        void* config = nullptr;
+        int grey = -1;
+        bool uniform = false;
+        std::string error;
+    } seen;
+    ASSERT_EQ(createConfig(device, &seen.config), 0);
+    void* stream = nullptr;
+    ASSERT_EQ(openStream(device, 0, &stream), 0);
+    const OvGxCaptureFn onFrame = [](void* user, void* frame) {
+        Seen* s = static_cast<Seen*>(user);
+        const unsigned char* pixels = nullptr;
+        unsigned int size = 0;
+        const bool ok = process(frame, s->config, &pixels, &size) == 0 && size > 0;
+        std::lock_guard<std::mutex> l(s->lock);
+        if (s->grey >= 0)
+            return;
+        if (!ok) {
+            s->error = "the frame was not processed";
+        } else {
+            s->uniform = std::all_of(pixels, pixels + size, [&](unsigned char p) { return p == pixels[0]; });
+            s->grey = pixels[0];
+        }
+        s->done.notify_all();
+    };
+    ASSERT_EQ(registerCallback(stream, onFrame, &seen), 0);
+    ASSERT_EQ(startGrab(stream), 0);
+    EXPECT_EQ(command(device, "AcquisitionStart"), 0);
+    {
+        std::unique_lock<std::mutex> l(seen.lock);
+        seen.done.wait_for(l, std::chrono::milliseconds(kTimeoutMs),
+                           [&] { return seen.grey >= 0 || !seen.error.empty(); });
+    }
+    command(device, "AcquisitionStop");
+    EXPECT_EQ(unregister(stream), 0);
+    EXPECT_EQ(stopGrab(stream), 0);
+    EXPECT_EQ(destroyConfig(seen.config), 0);
+    EXPECT_EQ(close(device), 0);
+
+    std::lock_guard<std::mutex> l(seen.lock);
+    ASSERT_TRUE(seen.error.empty()) << seen.error;
+    ASSERT_GE(seen.grey, 0) << "no frame";
+    EXPECT_TRUE(seen.uniform);
+    EXPECT_EQ(seen.grey, (299 * r + 587 * g + 114 * b) / 1000) << r << "," << g << "," << b;
 }
 
 // The simulator is a separate program speaking GigE Vision over UDP.
