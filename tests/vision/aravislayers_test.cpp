@@ -3,6 +3,7 @@
 // on the loopback interface, a real peer over UDP.
 #include "camera/cdahenggalaxy.h"
 #include "camera/gxlayer.h"
+#include "camera/iclayer.h"
 #include "camera/kimagingcamera.h"
 #include "tests/common/testsupport.h"
 
@@ -260,6 +261,74 @@ TEST_F(AravisLayers, TheGalaxyLayerTurnsAColourFrameToGreyWithRedFromItsOwnByte)
     ASSERT_GE(seen.grey, 0) << "no frame";
     EXPECT_TRUE(seen.uniform);
     EXPECT_EQ(seen.grey, (299 * r + 587 * g + 114 * b) / 1000) << r << "," << g << "," << b;
+}
+
+// The Imaging Source layer hands an RGB8 frame to an RGB24 sink as blue, green, red bytes: a
+// row of the fake camera's colour ramp comes out as the same ramp a camera of the test's own
+// shows (from some other frame, so shifted along the ramp), never with red and blue swapped.
+TEST_F(AravisLayers, TheImagingSourceLayerGivesAColourFrameAsBlueGreenRed)
+{
+    constexpr int kRamp = 255; // the fake camera's ramp repeats after this many pixels
+    GError* error = nullptr;
+    ArvCamera* own = arv_camera_new("Fake_1", &error);
+    ASSERT_TRUE(own) << (error ? error->message : "");
+    arv_camera_set_pixel_format(own, ARV_PIXEL_FORMAT_RGB_8_PACKED, &error);
+    ASSERT_FALSE(error) << error->message;
+    ArvBuffer* buffer = arv_camera_acquisition(own, 2000000, &error);
+    ASSERT_TRUE(buffer) << (error ? error->message : "");
+    size_t bytes = 0;
+    const auto* rgb = static_cast<const unsigned char*>(arv_buffer_get_image_data(buffer, &bytes));
+    ASSERT_GE(bytes, size_t(3 * kRamp));
+    const std::vector<unsigned char> ramp(rgb, rgb + 3 * kRamp); // red, green, blue
+    g_object_unref(buffer);
+    g_object_unref(own);
+
+    QLibrary layer(ov::test::binDir() + QStringLiteral("/libOvICImagingLayer.so"));
+    ASSERT_TRUE(layer.load()) << layer.errorString().toStdString();
+    const auto create = reinterpret_cast<OvIcCreateGrabberFn>(layer.resolve("OvIc_CreateGrabber"));
+    const auto release = reinterpret_cast<OvIcReleaseFn>(layer.resolve("OvIc_ReleaseGrabber"));
+    const auto count = reinterpret_cast<OvIcCountFn>(layer.resolve("OvIc_DeviceCount"));
+    const auto open = reinterpret_cast<OvIcOpenByNameFn>(layer.resolve("OvIc_OpenDevByUniqueName"));
+    const auto setFormat = reinterpret_cast<OvIcSetFormatFn>(layer.resolve("OvIc_SetVideoFormat"));
+    const auto createSink = reinterpret_cast<OvIcCreateSinkFn>(layer.resolve("OvIc_CreateFrameHandlerSink"));
+    const auto releaseSink = reinterpret_cast<OvIcReleaseFn>(layer.resolve("OvIc_ReleaseSink"));
+    const auto setSink = reinterpret_cast<OvIcSetSinkFn>(layer.resolve("OvIc_SetSinkType"));
+    const auto snapMode = reinterpret_cast<OvIcSinkFlagFn>(layer.resolve("OvIc_SetSnapMode"));
+    const auto startLive = reinterpret_cast<OvIcStartLiveFn>(layer.resolve("OvIc_StartLive"));
+    const auto snap = reinterpret_cast<OvIcSnapFn>(layer.resolve("OvIc_SnapImages"));
+    const auto lastBuffer = reinterpret_cast<OvIcLastBufferFn>(layer.resolve("OvIc_GetLastAcqMemBuffer"));
+    ASSERT_TRUE(create && release && count && open && setFormat && createSink && releaseSink && setSink && snapMode
+                && startLive && snap && lastBuffer);
+    void* grabber = create();
+    void* sink = createSink(OvIcFrameRgb24, 1);
+    ASSERT_GT(count(grabber), 0);
+    ASSERT_TRUE(open(grabber, "Fake 1"));
+    ASSERT_TRUE(setFormat(grabber, "RGB24 (512x512)"));
+    ASSERT_TRUE(setSink(grabber, sink));
+    snapMode(sink, 1);
+    ASSERT_TRUE(startLive(grabber, 0));
+    char text[256] = {};
+    ASSERT_EQ(snap(sink, 1, kTimeoutMs, text, int(sizeof text)), 0) << text;
+    int size = 0;
+    const unsigned char* frame = lastBuffer(sink, &size);
+    ASSERT_TRUE(frame);
+    ASSERT_GE(size, 3 * kRamp);
+    const std::vector<unsigned char> row(frame, frame + 3 * kRamp); // blue, green, red
+    release(grabber);
+    releaseSink(sink);
+
+    int shift = -1;
+    for (int k = 0; k < kRamp && shift < 0; ++k) {
+        bool same = true;
+        for (int x = 0; x < kRamp && same; ++x) {
+            const unsigned char* want = ramp.data() + 3 * ((x + k) % kRamp);
+            const unsigned char* got = row.data() + 3 * x;
+            same = got[0] == want[2] && got[1] == want[1] && got[2] == want[0];
+        }
+        if (same)
+            shift = k;
+    }
+    EXPECT_GE(shift, 0) << "the row is not the ramp as blue, green, red";
 }
 
 // The simulator is a separate program speaking GigE Vision over UDP.
