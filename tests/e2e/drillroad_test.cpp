@@ -5,6 +5,7 @@
 // the part's trace record reaches the MES agent.
 #include "calibration/kgalvocali.h"
 #include "drilling/cuttingthreadcontorls.h"
+#include "line/plcpollingthread.h"
 #include "tests/e2e/drilljob.h"
 
 #include <QJsonDocument>
@@ -26,6 +27,11 @@ TEST_F(DrillRoad, TheProgramComesUpWithEveryPeerReachable)
     EXPECT_TRUE(context("cutThreadCtrl"));
     EXPECT_FALSE(linesTo(1).empty());
     EXPECT_FALSE(linesTo(2).empty());
+    // With the PLC automation off, the request loop is not started: a machine without a PLC
+    // sends it nothing.
+    ASSERT_FALSE(context("extendedParameter")->property("usePLCSignal").toBool());
+    EXPECT_FALSE(PlcPollingThread::ins()->isRunning());
+    EXPECT_EQ(m_plc.connectionCount(), 0);
 }
 
 TEST_F(DrillRoad, TheSheetIsDrilledWhereItsMarksPutItAndTheLineHearsOfIt)
@@ -79,6 +85,28 @@ TEST_F(DrillRoad, TheSheetIsDrilledWhereItsMarksPutItAndTheLineHearsOfIt)
     ASSERT_TRUE(waitFor([&] { return !context("codeRead")->property("RCodes").toStringList().isEmpty(); }, 10000));
     EXPECT_EQ(m_plc.word(470), plcWord(hexWord(code, 0)));
 
+    // The records the MES agent has had.
+    std::vector<ov::peer::MesRequest> posts;
+    const auto collectPosts = [&] {
+        posts.clear();
+        for (const auto& r : m_mes.requests())
+            if (r.method == "POST" && r.path == "/v2/logs")
+                posts.push_back(r);
+        return !posts.empty();
+    };
+
+    // A dry run first, which the PLC starts as it starts a job: it runs to its end, and as it
+    // processed no part it reports none. (Its end is reported to the MES before the echo is
+    // cleared.)
+    call(context("cutter"), "setNullCut", {true});
+    m_plc.setWord(300, plcWord("C900"));
+    ASSERT_TRUE(waitFor([&] { return m_plc.word(400) == plcWord("C900"); }, 10000)) << "no echo of the dry run";
+    m_plc.setWord(300, 0);
+    ASSERT_TRUE(waitFor([&] { return m_plc.word(400) == 0; }, 90000)) << "the dry run did not end";
+    ASSERT_TRUE(CuttingThreadContorls::ins()->lastJobCompleted());
+    ASSERT_TRUE(CuttingThreadContorls::ins()->lastJobDryRun());
+    EXPECT_FALSE(collectPosts()) << "a dry run uploaded a trace record";
+
     // The start request: the job runs on the stations with glass, and at its end the echo
     // register is cleared, so the PLC knows the request is served.
     clearCardLines();
@@ -89,6 +117,7 @@ TEST_F(DrillRoad, TheSheetIsDrilledWhereItsMarksPutItAndTheLineHearsOfIt)
     ASSERT_TRUE(waitFor([&] { return m_plc.word(400) == 0; }, 90000)) << "the job did not end";
     EXPECT_FALSE(job->property("isRunning").toBool());
     EXPECT_TRUE(CuttingThreadContorls::ins()->lastJobCompleted());
+    EXPECT_FALSE(CuttingThreadContorls::ins()->lastJobDryRun());
 
     // Heads 1 and 3 (the stations with glass) drilled every hole of the drawing, each where its
     // station's placement puts it, with the laser on only on the holes' outlines.
@@ -109,14 +138,6 @@ TEST_F(DrillRoad, TheSheetIsDrilledWhereItsMarksPutItAndTheLineHearsOfIt)
     EXPECT_TRUE(endPulse(lines)) << "no end pulse on card 1's output";
 
     // The completed job uploads the part's trace record: head 1 drilled the part read first.
-    std::vector<ov::peer::MesRequest> posts;
-    const auto collectPosts = [&] {
-        posts.clear();
-        for (const auto& r : m_mes.requests())
-            if (r.method == "POST" && r.path == "/v2/logs")
-                posts.push_back(r);
-        return !posts.empty();
-    };
     ASSERT_TRUE(waitFor(collectPosts, 15000))
         << "no trace record after the job: " << messages().filter(QStringLiteral("上传")).join('|').toStdString();
     waitFor([] { return false; }, 500);

@@ -256,6 +256,10 @@ TEST(FlyPlanner, APlanPastItsSizeBoundsFailsAsTooLarge)
     EXPECT_TRUE(IFOVPlanner::Plan(p, {pathOf({{0, 0}, {4000, 0}})}).empty());
     EXPECT_TRUE(p.bTooLarge);
     EXPECT_NE(p.sTooLarge.find("超出内存上限"), std::string::npos) << p.sTooLarge;
+    // Refused by the job's ticks, before the stage path is planned: not only when the ramps
+    // are added to a plan worked out in full.
+    EXPECT_NE(p.sTooLarge.find("(作业 "), std::string::npos) << p.sTooLarge;
+    EXPECT_EQ(p.sTooLarge.find("含加减速"), std::string::npos) << p.sTooLarge;
     // An ordinary job is not.
     p = defaults();
     EXPECT_FALSE(IFOVPlanner::Plan(p, {square(0, 0, 10)}).empty());

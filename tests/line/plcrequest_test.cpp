@@ -16,6 +16,8 @@
 #include <QSignalSpy>
 #include <QTcpSocket>
 
+#include <algorithm>
+
 using linetest::PlcTest;
 using ov::peer::PlcPeer;
 using ov::peer::PlcScript;
@@ -112,6 +114,14 @@ TEST_F(PlcWordsTest, StationStatesFlagTheStationsOfEachPlatform)
     PlcPollingThread::ins()->anayIsWorkingInfo();
     EXPECT_EQ(PlcPollingThread::ins()->isNoWork1(), (QList<bool>{false, false, false, false}));
     EXPECT_TRUE(m_log->has(QtWarningMsg, QStringLiteral("PLC 回复校验码(BCC)错误")));
+    // And a reply that is no normal response: "#" where the "$" belongs, its check right; the
+    // word it carries would flag every station.
+    const std::string odd = "%01#RD0F00";
+    m_peer->addScript(
+        {"%01#RDD00303", true, 1, PlcScript::Action::Reply, "", 2, 0, 0, odd + PlcPeer::blockCheck(odd) + "\r"});
+    PlcPollingThread::ins()->anayIsWorkingInfo();
+    EXPECT_EQ(PlcPollingThread::ins()->isNoWork1(), (QList<bool>{false, false, false, false}));
+    EXPECT_TRUE(m_log->has(QtWarningMsg, QStringLiteral("PLC 回复格式错误")));
     PlcPollingThread::ins()->anayIsWorking(3, "0F00");
     EXPECT_TRUE(m_log->has(QtInfoMsg, QStringLiteral("分析是否加工 平台 有误")));
 }
@@ -252,6 +262,50 @@ TEST_F(PlcTest, ThePollingLoopServesRoundsPacedAndStops)
     EXPECT_EQ(loop.generalInfoValue(), "0100");
     EXPECT_TRUE(PlcPollingThread::ins()->softStart());
     resetShared();
+}
+
+// Unticked, the switch leaves the loop polling and reporting the PC's state, but it takes in
+// nothing the PLC asks: no start, no move, not the general word.
+TEST_F(PlcWordsTest, WithThePlcSwitchOffTheLoopReportsButServesNoRequest)
+{
+    ov::Clock::ins().setReal();
+    ASSERT_FALSE(ExtendedParameter::ins()->usePLCSignal());
+    m_peer->setWord(300, 201);    // start on platform 1 ("C900")
+    m_peer->setWord(320, 901);    // platform 2 to its loading point ("8503")
+    m_peer->setWord(340, 0x0010); // the general word: stop all axes ("1000")
+    Plat_2_MoveAxis::ins()->setDTValues("");
+    PlcPollingThread loop;
+    loop.start();
+    ASSERT_TRUE(m_peer->waitForRequests(12, 10000)); // three rounds
+    Lines rounds = requests();
+    rounds.resize(12);
+    for (size_t i = 0; i < rounds.size(); i += 4)
+        EXPECT_EQ(Lines(rounds.begin() + long(i), rounds.begin() + long(i) + 4),
+                  (Lines{"<01#RDD0030000390**\r", wd("440", "0100"), wd("406", "FFFF"), wd("426", "FFFF")}))
+            << i / 4;
+    EXPECT_EQ(m_drill.starts, 0);
+    EXPECT_EQ(Plat_2_MoveAxis::ins()->DTValues(), "");
+    EXPECT_FALSE(Plat_2_MoveAxis::ins()->isRunning());
+    EXPECT_EQ(loop.generalInfoValue(), "");
+    EXPECT_FALSE(loop.allAxisStop());
+
+    // Ticked, the next round serves them (the move request taken back a round before: no card
+    // here).
+    m_peer->setWord(320, 0);
+    ASSERT_TRUE(m_peer->waitForRequests(requests().size() + 5, 10000));
+    ExtendedParameter::ins()->setUsePLCSignal(true);
+    EXPECT_TRUE(ov::test::waitUntil(
+        [&] {
+            const Lines got = requests();
+            return std::find(got.begin(), got.end(), wd("400", "C900")) != got.end();
+        },
+        10000));
+    loop.requestInterruption();
+    EXPECT_TRUE(loop.wait(3000));
+    EXPECT_GE(m_drill.starts, 1);
+    EXPECT_EQ(m_drill.plat, 1);
+    EXPECT_EQ(loop.generalInfoValue(), "1000");
+    EXPECT_TRUE(loop.allAxisStop());
 }
 
 TEST_F(PlcTest, ThePollingLoopRetriesAnUnreachablePlc)

@@ -21,9 +21,14 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <gtest/gtest.h>
 #include <memory>
+#include <mutex>
 #include <numeric>
+#include <string>
 #include <vector>
 
 namespace {
@@ -235,6 +240,173 @@ TEST_F(AravisLayers, TheImagingSourceAdapterSnapsTheFakeCameraInItsFrameSize)
     EXPECT_TRUE(camera.grab(frame.data(), index));
 }
 
+// A colour frame becomes grey by the layer's luma, red taken from the pixel's first byte in RGB8:
+// the fake camera at its shortest exposure shows one colour of its colour map everywhere, as a
+// camera of the test's own shows it. (The fake camera offers RGB8, not BGR8.)
+TEST_F(AravisLayers, TheGalaxyLayerTurnsAColourFrameToGreyWithRedFromItsOwnByte)
+{
+    GError* error = nullptr;
+    ArvCamera* own = arv_camera_new("Fake_1", &error);
+    ASSERT_TRUE(own) << (error ? error->message : "");
+    arv_camera_set_pixel_format(own, ARV_PIXEL_FORMAT_RGB_8_PACKED, &error);
+    arv_camera_set_exposure_time(own, 10, &error);
+    ASSERT_FALSE(error) << error->message;
+    ArvBuffer* buffer = arv_camera_acquisition(own, 2000000, &error);
+    ASSERT_TRUE(buffer) << (error ? error->message : "");
+    size_t bytes = 0;
+    const auto* rgb = static_cast<const unsigned char*>(arv_buffer_get_image_data(buffer, &bytes));
+    ASSERT_GE(bytes, size_t(3));
+    const int r = rgb[0], g = rgb[1], b = rgb[2];
+    for (size_t i = 3; i + 2 < bytes; i += 3)
+        ASSERT_TRUE(rgb[i] == r && rgb[i + 1] == g && rgb[i + 2] == b) << "not one colour at " << i / 3;
+    ASSERT_NE(r, b);
+    g_object_unref(buffer);
+    g_object_unref(own);
+
+    QLibrary layer(ov::test::binDir() + QStringLiteral("/libOvGalaxyLayer.so"));
+    ASSERT_TRUE(layer.load()) << layer.errorString().toStdString();
+    const auto update = reinterpret_cast<OvGxUpdateDeviceListFn>(layer.resolve("OvGx_UpdateDeviceList"));
+    const auto open = reinterpret_cast<OvGxOpenDeviceFn>(layer.resolve("OvGx_OpenDeviceBySN"));
+    const auto close = reinterpret_cast<OvGxHandleFn>(layer.resolve("OvGx_CloseDevice"));
+    const auto setEnum = reinterpret_cast<OvGxSetEnumFn>(layer.resolve("OvGx_SetEnumFeature"));
+    const auto setFloat = reinterpret_cast<OvGxSetFloatFeatureFn>(layer.resolve("OvGx_SetFloatFeature"));
+    const auto command = reinterpret_cast<OvGxCommandFn>(layer.resolve("OvGx_ExecuteCommand"));
+    const auto openStream = reinterpret_cast<OvGxOpenStreamFn>(layer.resolve("OvGx_OpenStream"));
+    const auto createConfig = reinterpret_cast<OvGxCreateConfigFn>(layer.resolve("OvGx_CreateImageProcessConfig"));
+    const auto destroyConfig = reinterpret_cast<OvGxHandleFn>(layer.resolve("OvGx_DestroyImageProcessConfig"));
+    const auto registerCallback = reinterpret_cast<OvGxRegisterFn>(layer.resolve("OvGx_RegisterCaptureCallback"));
+    const auto unregister = reinterpret_cast<OvGxHandleFn>(layer.resolve("OvGx_UnregisterCaptureCallback"));
+    const auto startGrab = reinterpret_cast<OvGxHandleFn>(layer.resolve("OvGx_StartGrab"));
+    const auto stopGrab = reinterpret_cast<OvGxHandleFn>(layer.resolve("OvGx_StopGrab"));
+    static OvGxImageProcessFn process;
+    process = reinterpret_cast<OvGxImageProcessFn>(layer.resolve("OvGx_ImageProcess"));
+    ASSERT_TRUE(update && open && close && setEnum && setFloat && command && openStream && createConfig && destroyConfig
+                && registerCallback && unregister && startGrab && stopGrab && process);
+
+    std::vector<OvGxDeviceInfo> list(16);
+    int count = 0;
+    ASSERT_EQ(update(1000, list.data(), int(list.size()), &count), 0);
+    void* device = nullptr;
+    ASSERT_EQ(open("1", OvGxAccessExclusive, &device), 0);
+    EXPECT_EQ(setEnum(device, "PixelFormat", "RGB8"), 0);
+    EXPECT_EQ(setFloat(device, "ExposureTime", 10), 0);
+    struct Seen {
+        std::mutex lock;
+        std::condition_variable done;
+        void* config = nullptr;
+        int grey = -1;
+        bool uniform = false;
+        std::string error;
+    } seen;
+    ASSERT_EQ(createConfig(device, &seen.config), 0);
+    void* stream = nullptr;
+    ASSERT_EQ(openStream(device, 0, &stream), 0);
+    const OvGxCaptureFn onFrame = [](void* user, void* frame) {
+        Seen* s = static_cast<Seen*>(user);
+        const unsigned char* pixels = nullptr;
+        unsigned int size = 0;
+        const bool ok = process(frame, s->config, &pixels, &size) == 0 && size > 0;
+        std::lock_guard<std::mutex> l(s->lock);
+        if (s->grey >= 0)
+            return;
+        if (!ok) {
+            s->error = "the frame was not processed";
+        } else {
+            s->uniform = std::all_of(pixels, pixels + size, [&](unsigned char p) { return p == pixels[0]; });
+            s->grey = pixels[0];
+        }
+        s->done.notify_all();
+    };
+    ASSERT_EQ(registerCallback(stream, onFrame, &seen), 0);
+    ASSERT_EQ(startGrab(stream), 0);
+    EXPECT_EQ(command(device, "AcquisitionStart"), 0);
+    {
+        std::unique_lock<std::mutex> l(seen.lock);
+        seen.done.wait_for(l, std::chrono::milliseconds(kTimeoutMs),
+                           [&] { return seen.grey >= 0 || !seen.error.empty(); });
+    }
+    command(device, "AcquisitionStop");
+    EXPECT_EQ(unregister(stream), 0);
+    EXPECT_EQ(stopGrab(stream), 0);
+    EXPECT_EQ(destroyConfig(seen.config), 0);
+    EXPECT_EQ(close(device), 0);
+
+    std::lock_guard<std::mutex> l(seen.lock);
+    ASSERT_TRUE(seen.error.empty()) << seen.error;
+    ASSERT_GE(seen.grey, 0) << "no frame";
+    EXPECT_TRUE(seen.uniform);
+    EXPECT_EQ(seen.grey, (299 * r + 587 * g + 114 * b) / 1000) << r << "," << g << "," << b;
+}
+
+// The Imaging Source layer hands an RGB8 frame to an RGB24 sink as blue, green, red bytes: a
+// row of the fake camera's colour ramp comes out as the same ramp a camera of the test's own
+// shows (from some other frame, so shifted along the ramp), never with red and blue swapped.
+TEST_F(AravisLayers, TheImagingSourceLayerGivesAColourFrameAsBlueGreenRed)
+{
+    constexpr int kRamp = 255; // the fake camera's ramp repeats after this many pixels
+    GError* error = nullptr;
+    ArvCamera* own = arv_camera_new("Fake_1", &error);
+    ASSERT_TRUE(own) << (error ? error->message : "");
+    arv_camera_set_pixel_format(own, ARV_PIXEL_FORMAT_RGB_8_PACKED, &error);
+    ASSERT_FALSE(error) << error->message;
+    ArvBuffer* buffer = arv_camera_acquisition(own, 2000000, &error);
+    ASSERT_TRUE(buffer) << (error ? error->message : "");
+    size_t bytes = 0;
+    const auto* rgb = static_cast<const unsigned char*>(arv_buffer_get_image_data(buffer, &bytes));
+    ASSERT_GE(bytes, size_t(3 * kRamp));
+    const std::vector<unsigned char> ramp(rgb, rgb + 3 * kRamp); // red, green, blue
+    g_object_unref(buffer);
+    g_object_unref(own);
+
+    QLibrary layer(ov::test::binDir() + QStringLiteral("/libOvICImagingLayer.so"));
+    ASSERT_TRUE(layer.load()) << layer.errorString().toStdString();
+    const auto create = reinterpret_cast<OvIcCreateGrabberFn>(layer.resolve("OvIc_CreateGrabber"));
+    const auto release = reinterpret_cast<OvIcReleaseFn>(layer.resolve("OvIc_ReleaseGrabber"));
+    const auto count = reinterpret_cast<OvIcCountFn>(layer.resolve("OvIc_DeviceCount"));
+    const auto open = reinterpret_cast<OvIcOpenByNameFn>(layer.resolve("OvIc_OpenDevByUniqueName"));
+    const auto setFormat = reinterpret_cast<OvIcSetFormatFn>(layer.resolve("OvIc_SetVideoFormat"));
+    const auto createSink = reinterpret_cast<OvIcCreateSinkFn>(layer.resolve("OvIc_CreateFrameHandlerSink"));
+    const auto releaseSink = reinterpret_cast<OvIcReleaseFn>(layer.resolve("OvIc_ReleaseSink"));
+    const auto setSink = reinterpret_cast<OvIcSetSinkFn>(layer.resolve("OvIc_SetSinkType"));
+    const auto snapMode = reinterpret_cast<OvIcSinkFlagFn>(layer.resolve("OvIc_SetSnapMode"));
+    const auto startLive = reinterpret_cast<OvIcStartLiveFn>(layer.resolve("OvIc_StartLive"));
+    const auto snap = reinterpret_cast<OvIcSnapFn>(layer.resolve("OvIc_SnapImages"));
+    const auto lastBuffer = reinterpret_cast<OvIcLastBufferFn>(layer.resolve("OvIc_GetLastAcqMemBuffer"));
+    ASSERT_TRUE(create && release && count && open && setFormat && createSink && releaseSink && setSink && snapMode
+                && startLive && snap && lastBuffer);
+    void* grabber = create();
+    void* sink = createSink(OvIcFrameRgb24, 1);
+    ASSERT_GT(count(grabber), 0);
+    ASSERT_TRUE(open(grabber, "Fake 1"));
+    ASSERT_TRUE(setFormat(grabber, "RGB24 (512x512)"));
+    ASSERT_TRUE(setSink(grabber, sink));
+    snapMode(sink, 1);
+    ASSERT_TRUE(startLive(grabber, 0));
+    char text[256] = {};
+    ASSERT_EQ(snap(sink, 1, kTimeoutMs, text, int(sizeof text)), 0) << text;
+    int size = 0;
+    const unsigned char* frame = lastBuffer(sink, &size);
+    ASSERT_TRUE(frame);
+    ASSERT_GE(size, 3 * kRamp);
+    const std::vector<unsigned char> row(frame, frame + 3 * kRamp); // blue, green, red
+    release(grabber);
+    releaseSink(sink);
+
+    int shift = -1;
+    for (int k = 0; k < kRamp && shift < 0; ++k) {
+        bool same = true;
+        for (int x = 0; x < kRamp && same; ++x) {
+            const unsigned char* want = ramp.data() + 3 * ((x + k) % kRamp);
+            const unsigned char* got = row.data() + 3 * x;
+            same = got[0] == want[2] && got[1] == want[1] && got[2] == want[0];
+        }
+        if (same)
+            shift = k;
+    }
+    EXPECT_GE(shift, 0) << "the row is not the ramp as blue, green, red";
+}
+
+
 // The simulator is a separate program speaking GigE Vision over UDP.
 class AravisGvPeer : public AravisLayers {};
 
@@ -297,4 +469,55 @@ TEST_F(AravisGvPeer, BothLayersRefuseACameraThatAnotherAnswersFor)
     EXPECT_NE(std::string(text).find("does not answer"), std::string::npos) << text;
     EXPECT_TRUE(openByName(grabber, ("Fake " + live).toLatin1().constData()));
     release(grabber);
+}
+
+// The Galaxy layer fits an exposure and a gain into the camera's own range (the adapter's
+// mappings are made for Daheng's cameras): a program watching the camera reads back its limits.
+TEST_F(AravisGvPeer, TheGalaxyLayerFitsExposureAndGainIntoTheCamerasRange)
+{
+    const QString serial = QStringLiteral("OVGF%1").arg(QCoreApplication::applicationPid());
+    QString why;
+    if (!startGvSimulator(serial, &why))
+        GTEST_SKIP() << why.toStdString();
+    QLibrary layer(ov::test::binDir() + QStringLiteral("/libOvGalaxyLayer.so"));
+    ASSERT_TRUE(layer.load()) << layer.errorString().toStdString();
+    const auto update = reinterpret_cast<OvGxUpdateDeviceListFn>(layer.resolve("OvGx_UpdateDeviceList"));
+    const auto open = reinterpret_cast<OvGxOpenDeviceFn>(layer.resolve("OvGx_OpenDeviceBySN"));
+    const auto close = reinterpret_cast<OvGxHandleFn>(layer.resolve("OvGx_CloseDevice"));
+    const auto setFloat = reinterpret_cast<OvGxSetFloatFeatureFn>(layer.resolve("OvGx_SetFloatFeature"));
+    ASSERT_TRUE(update && open && close && setFloat);
+    std::vector<OvGxDeviceInfo> list(16);
+    int count = 0;
+    ASSERT_EQ(update(1000, list.data(), int(list.size()), &count), 0);
+    void* device = nullptr;
+    ASSERT_EQ(open(serial.toLatin1().constData(), OvGxAccessExclusive, &device), 0);
+
+    // The watcher: the same camera, opened after the layer took its control.
+    std::string id;
+    for (unsigned int i = 0; i < arv_get_n_devices(); ++i)
+        if (serial == QLatin1String(arv_get_device_serial_nbr(i)))
+            id = arv_get_device_id(i);
+    ArvCamera* watcher = arv_camera_new(id.c_str(), nullptr);
+    ASSERT_TRUE(watcher) << id;
+    double expLow = 0, expHigh = 0, gainLow = 0, gainHigh = 0;
+    arv_camera_get_exposure_time_bounds(watcher, &expLow, &expHigh, nullptr);
+    arv_camera_get_gain_bounds(watcher, &gainLow, &gainHigh, nullptr);
+    ASSERT_LT(expLow, 20000);
+    ASSERT_GT(expHigh, 20000);
+    ASSERT_LT(gainLow, 5);
+    ASSERT_GT(gainHigh, 5);
+
+    // Within the range a value is taken as it is.
+    EXPECT_EQ(setFloat(device, "ExposureTime", 20000), 0);
+    EXPECT_EQ(setFloat(device, "Gain", 5), 0);
+    EXPECT_DOUBLE_EQ(arv_camera_get_exposure_time(watcher, nullptr), 20000);
+    EXPECT_DOUBLE_EQ(arv_camera_get_gain(watcher, nullptr), 5);
+    // Past an end, the end.
+    EXPECT_EQ(setFloat(device, "ExposureTime", 2 * expHigh), 0);
+    EXPECT_EQ(setFloat(device, "Gain", gainLow - 2), 0);
+    EXPECT_DOUBLE_EQ(arv_camera_get_exposure_time(watcher, nullptr), expHigh);
+    EXPECT_DOUBLE_EQ(arv_camera_get_gain(watcher, nullptr), gainLow);
+
+    g_object_unref(watcher);
+    EXPECT_EQ(close(device), 0);
 }
