@@ -550,10 +550,15 @@ const char* const kPatterns[] = {
     QT_TRANSLATE_NOOP("Messages", "5、卡站接口请求超时 (%1 ms)"),
     QT_TRANSLATE_NOOP("Messages", "Trace上传失败, %1 条记录等待重传: %2"),
     QT_TRANSLATE_NOOP("Messages", "等待上传的Trace记录过多, 丢弃最早的一条: %1"),
+    // Cards, a job and the exit.
+    QT_TRANSLATE_NOOP("Messages", "XY移动: 板卡%1连接丢失"),
+    QT_TRANSLATE_NOOP("Messages", "振镜范围无效:%1"),
+    QT_TRANSLATE_NOOP("Messages", "板卡%1无应答, 关机不再等待"),
+    QT_TRANSLATE_NOOP("Messages", "退出: 停止加工"),
+    QT_TRANSLATE_NOOP("Messages", "退出: 加工未在限时内结束"),
     // Files.
     QT_TRANSLATE_NOOP("Messages", "绘图文件已损坏: 声明的长度超出文件内容 (%1 字节)"),
     QT_TRANSLATE_NOOP("Messages", "参数编辑密码未能保存: %1"),
-    // Files.
     QT_TRANSLATE_NOOP("Messages", "打开文件%1"),
     QT_TRANSLATE_NOOP("Messages", "文件\"%1\"不存在"),
     QT_TRANSLATE_NOOP("Messages", "设置文件无法写入: %1 (%2)"),

@@ -7073,6 +7073,26 @@
         <source>参数编辑密码未能保存: %1</source>
         <translation>The access code of the parameter editor could not be saved: %1</translation>
     </message>
+    <message>
+        <source>XY移动: 板卡%1连接丢失</source>
+        <translation>XY move: the link of card %1 is lost</translation>
+    </message>
+    <message>
+        <source>振镜范围无效:%1</source>
+        <translation>Galvo field refused: %1</translation>
+    </message>
+    <message>
+        <source>板卡%1无应答, 关机不再等待</source>
+        <translation>Card %1 does not answer; the shutdown waits no longer</translation>
+    </message>
+    <message>
+        <source>退出: 停止加工</source>
+        <translation>Exit: stopping the job</translation>
+    </message>
+    <message>
+        <source>退出: 加工未在限时内结束</source>
+        <translation>Exit: the job did not end in time</translation>
+    </message>
 </context>
 <context>
     <name>MotorParaSettings</name>

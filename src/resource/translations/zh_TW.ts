@@ -7073,6 +7073,26 @@
         <source>参数编辑密码未能保存: %1</source>
         <translation>參數編輯密碼未能保存: %1</translation>
     </message>
+    <message>
+        <source>XY移动: 板卡%1连接丢失</source>
+        <translation>XY移動: 板卡%1連接丟失</translation>
+    </message>
+    <message>
+        <source>振镜范围无效:%1</source>
+        <translation>振鏡範圍無效:%1</translation>
+    </message>
+    <message>
+        <source>板卡%1无应答, 关机不再等待</source>
+        <translation>板卡%1無應答, 關機不再等待</translation>
+    </message>
+    <message>
+        <source>退出: 停止加工</source>
+        <translation>退出: 停止加工</translation>
+    </message>
+    <message>
+        <source>退出: 加工未在限时内结束</source>
+        <translation>退出: 加工未在限時內結束</translation>
+    </message>
 </context>
 <context>
     <name>MotorParaSettings</name>
