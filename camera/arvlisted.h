@@ -6,7 +6,6 @@
 // was listed with.
 
 #include <arv.h>
-
 #include <string>
 
 namespace ovarv {

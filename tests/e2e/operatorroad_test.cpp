@@ -848,9 +848,10 @@ protected:
             ov::test::waitUntil([&] { return (notice = KPromptService::ins()->notice(CuttingThreadContorls::ins())); },
                                 5000);
             ASSERT_TRUE(notice) << "a start on pen 0 told nothing";
-            EXPECT_EQ(notice->text(),
-                      catalogue.of(QStringLiteral("没有加工数据,不允许加工!!")) + QLatin1Char('\n')
-                          + catalogue.of(QStringLiteral("笔号0的图形不加工 (笔号0不参与加工, 请给图形选另一个笔号)。")));
+            EXPECT_EQ(
+                notice->text(),
+                catalogue.of(QStringLiteral("没有加工数据,不允许加工!!")) + QLatin1Char('\n')
+                    + catalogue.of(QStringLiteral("笔号0的图形不加工 (笔号0不参与加工, 请给图形选另一个笔号)。")));
             KPromptService::ins()->closeNotice(CuttingThreadContorls::ins());
             // The Marking window that Start opened closes with the refusal.
             QObject* markingLoader = findObject(window(), QStringLiteral("id_markingDialog"));

@@ -406,7 +406,6 @@ TEST_F(AravisLayers, TheImagingSourceLayerGivesAColourFrameAsBlueGreenRed)
     EXPECT_GE(shift, 0) << "the row is not the ramp as blue, green, red";
 }
 
-
 // The simulator is a separate program speaking GigE Vision over UDP.
 class AravisGvPeer : public AravisLayers {};
 
