@@ -46,6 +46,22 @@ protected:
 
 } // namespace
 
+namespace {
+
+// The part serials of the records the agent was sent, in order.
+QStringList postedSerials(const ov::peer::MesPeer& agent)
+{
+    QStringList s;
+    for (const auto& r : agent.requests())
+        s << QJsonDocument::fromJson(QByteArray::fromStdString(r.body))
+                 .object()["serials"]
+                 .toObject()["mr_ss"]
+                 .toString();
+    return s;
+}
+
+} // namespace
+
 TEST_F(TraceModelTest, SixStationRowsAndTheirEdits)
 {
     ASSERT_EQ(m->rowCount(), 6);
@@ -136,15 +152,7 @@ TEST_F(TraceModelTest, AJobUploadsTheReadsOfItsHeadsOnce)
     ov::peer::MesPeer agent;
     ASSERT_TRUE(agent.start());
     ASSERT_TRUE(MERODril::ins()->setEndpoint(QStringLiteral("127.0.0.1"), quint16(agent.port())));
-    const auto serials = [&] {
-        QStringList s;
-        for (const auto& r : agent.requests())
-            s << QJsonDocument::fromJson(QByteArray::fromStdString(r.body))
-                     .object()["serials"]
-                     .toObject()["mr_ss"]
-                     .toString();
-        return s;
-    };
+    const auto serials = [&] { return postedSerials(agent); };
     codeReader::ins()->setRCodes({"JOB7-A", "JOB7-B", "JOB7-C"});
     codeReader::ins()->setCurReadTime({"2026-01-05 08:00:00", "2026-01-05 08:00:01", "2026-01-05 08:00:02"});
     // Head 2 did not work, head 4 has no read.
@@ -166,15 +174,7 @@ TEST_F(TraceModelTest, AFailedUploadWaitsAndGoesAgainInOrderUntilTheAgentTakesIt
     ov::peer::MesPeer agent;
     ASSERT_TRUE(agent.start());
     ASSERT_TRUE(MERODril::ins()->setEndpoint(QStringLiteral("127.0.0.1"), quint16(agent.port())));
-    const auto serials = [&] {
-        QStringList s;
-        for (const auto& r : agent.requests())
-            s << QJsonDocument::fromJson(QByteArray::fromStdString(r.body))
-                     .object()["serials"]
-                     .toObject()["mr_ss"]
-                     .toString();
-        return s;
-    };
+    const auto serials = [&] { return postedSerials(agent); };
     // The agent refuses the first record: it waits, and the one after it waits behind it.
     agent.addAnswer({500, "{\"error\":\"database busy\"}", 0, false});
     const QStringList times{"2026-01-05 08:00:00", "2026-01-05 08:00:01"};
