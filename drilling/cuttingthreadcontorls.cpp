@@ -388,11 +388,11 @@ void CuttingThreadContorls::homeGalvos(const QList<int>& heads)
         while (c->isGalvoBufferBusy(b) && !m_stop) {
             // A failed query reads as busy: a lost card would hold the wind-down here.
             if (c->linkLost()) {
-                qWarning() << "振镜回零: 板卡连接丢失, 振镜头" << head;
+                qWarning().noquote() << QStringLiteral("振镜回零: 板卡连接丢失, 振镜头 %1").arg(head);
                 break;
             }
             if (d.expired()) {
-                qWarning() << "振镜回零超时, 振镜头" << head;
+                qWarning().noquote() << QStringLiteral("振镜回零超时, 振镜头 %1").arg(head);
                 break;
             }
             ov::sleepMs(kPollMs);
@@ -462,7 +462,8 @@ bool CuttingThreadContorls::waitPlatform(const Workers& workers, bool flyingStop
             return false;
         }
         if (r != 0) {
-            qWarning() << "平台移动未到位" << (kind == AxisX ? "X" : "Y") << r;
+            qWarning().noquote()
+                << QStringLiteral("平台移动未到位 %1 %2").arg(QLatin1String(kind == AxisX ? "X" : "Y")).arg(r);
             if (!failLostCard())
                 m->showMessage(tr("平台移动未到位,停止加工!"));
             return false;
@@ -521,7 +522,7 @@ void CuttingThreadContorls::runJob()
     }
     // Values the bodies would divide by: refused before anything moves.
     if (const QString bad = checkGalvoDrillJob(job, templates, s.heads, s.cardCuttingMode); !bad.isEmpty()) {
-        qWarning().noquote() << "钻孔参数无效:" << bad;
+        qWarning().noquote() << QStringLiteral("钻孔参数无效: %1").arg(bad);
         m->showMessage(bad);
         setAllHeads(false);
         return;
@@ -530,7 +531,7 @@ void CuttingThreadContorls::runJob()
     const qint64 cells = qint64(std::max(0, s.arrayX)) * std::max(0, s.arrayY);
     m_jobTotal = s.infiniteLoop ? 0 : int(std::min<qint64>(templates.size() * cells * std::max(1, s.loopCnt), INT_MAX));
     // 5.
-    qInfo() << "开始钻孔,加工孔数：" << templates.size();
+    qInfo().noquote() << QStringLiteral("开始钻孔,加工孔数： %1").arg(templates.size());
     if (s.useGas)
         IOSignal::ins()->switchGas(true);
     // 6. Workers, not started yet. The job's time counts from here in every mode: its end
@@ -599,7 +600,7 @@ void CuttingThreadContorls::runJob()
                 bool passStopped = false;
                 for (int k = 0; k < working.size(); ++k) {
                     const KEntityHandle& e = working[k];
-                    qInfo() << "开始加工第" << k + 1 << "个图形..." << e->type();
+                    qInfo().noquote() << QStringLiteral("开始加工第 %1 个图形... %2").arg(k + 1).arg(e->type());
                     if (m_stop) {
                         endRun = true;
                         break;
@@ -610,7 +611,7 @@ void CuttingThreadContorls::runJob()
                         endRun = true;
                         break;
                     }
-                    qInfo() << "移动平台到第" << k + 1 << "个图形...";
+                    qInfo().noquote() << QStringLiteral("移动平台到第 %1 个图形...").arg(k + 1);
                     m->setAxisSpeed(1, s.workSpeed.value(0).value(0), s.plat);
                     if (s.plat == 1 || s.plat == 2)
                         m->setAxisSpeed(2, s.workSpeed.value(0).value(1), s.plat);
@@ -717,10 +718,10 @@ void CuttingThreadContorls::runJob()
         m_completed = true;
         if (s.usePLCSignal) {
             const int word = firstCardOutput();
-            qInfo() << "加工结束后发信号" << word;
+            qInfo().noquote() << QStringLiteral("加工结束后发信号 %1").arg(word);
             writeFirstCardOutput(word | kEndBit);
             ov::sleepMs(1000);
-            qInfo() << "加工结束后发信号2" << (word & ~kEndBit);
+            qInfo().noquote() << QStringLiteral("加工结束后发信号2 %1").arg(word & ~kEndBit);
             writeFirstCardOutput(word & ~kEndBit);
         }
     } else if (!stopped && !failed) {
@@ -732,7 +733,7 @@ void CuttingThreadContorls::runJob()
                        + skippedWhy.join(QLatin1Char('\n')));
     }
     // 10. Wind-down.
-    qInfo() << "管理加工线程执行结束" << (s.usePLCSignal ? 1 : 0);
+    qInfo().noquote() << QStringLiteral("管理加工线程执行结束 %1").arg(s.usePLCSignal ? 1 : 0);
     windDown(workers, s);
     {
         QMutexLocker l(&m_mx);
@@ -741,10 +742,10 @@ void CuttingThreadContorls::runJob()
     // Its window has closed: the operator still learns how the job went, also when it was stopped.
     const QString took = QTime(0, 0).addMSecs(int(jobElapsedMs() % 86400000)).toString(QStringLiteral("hh:mm:ss"));
     if (m_completed) {
-        qInfo().noquote() << QStringLiteral("加工完成") << m_jobDone << took;
+        qInfo().noquote() << QStringLiteral("加工完成 %1 %2").arg(QString::number(m_jobDone), took);
         m->showMessage(tr("加工完成: %1 个图形, 用时 %2").arg(m_jobDone).arg(took));
     } else if (stopped && !failed) {
-        qInfo().noquote() << QStringLiteral("加工已停止") << m_jobDone << took;
+        qInfo().noquote() << QStringLiteral("加工已停止 %1 %2").arg(QString::number(m_jobDone), took);
         m->showMessage(tr("加工已停止: 已加工 %1 个图形, 用时 %2").arg(m_jobDone).arg(took));
     }
 }

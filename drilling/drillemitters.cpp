@@ -262,11 +262,11 @@ void DrillOneEntThread::drillCountersink(const KEntityHandle& entity, int head, 
     }
     qInfo("半沉孔情况");
     if (!positive(w) || !positive(st) || !positive(r.markSpeed)) {
-        qWarning() << "沉孔参数无效" << w << st << r.markSpeed;
+        qWarning().noquote() << QStringLiteral("沉孔参数无效 %1 %2 %3").arg(w).arg(st).arg(r.markSpeed);
         return;
     }
     KEntityHandle e = scaledAboutOrigin(entity, 1 - (w - r.chamferDiameterTop) / w);
-    qInfo() << "开始长度:" << pathLength(e);
+    qInfo().noquote() << QStringLiteral("开始长度: %1").arg(pathLength(e));
     if (auto* hatch = dynamic_cast<KEntityHatch*>(e.data())) {
         const QList<KHatchParam> sets = hatch->hatchParams();
         for (int i = 0; i < sets.size(); ++i) {
@@ -280,10 +280,10 @@ void DrillOneEntThread::drillCountersink(const KEntityHandle& entity, int head, 
         }
     }
     const double length = pathLength(e);
-    qInfo() << "填充满 缩小后长度:" << length;
+    qInfo().noquote() << QStringLiteral("填充满 缩小后长度: %1").arg(length);
     const double z0 = r.ZStartPos;
     const double K = H / st + 1;
-    qInfo() << "打碎次数:" << K << "扫描成粉的起始高度:" << z0;
+    qInfo().noquote() << QStringLiteral("打碎次数: %1 扫描成粉的起始高度: %2").arg(K).arg(z0);
     DrillMachine* m = DrillMachine::ins();
     m->setAxisSpeed(3, 1, 1);
     m->zMoveTo(head, z0, false, true, nullptr);
@@ -313,7 +313,7 @@ void DrillOneEntThread::drillCountersink(const KEntityHandle& entity, int head, 
     const auto startRun = [&] {
         if (c)
             c->sendCommand(GalvoCommand::run(h));
-        qInfo() << "开始移动Z" << head << "轴到结束位置...";
+        qInfo().noquote() << QStringLiteral("开始移动Z %1 轴到结束位置...").arg(head);
         m->setAxisSpeed(3, vz, 1);
         m->zMoveTo(head, zEnd, false, false, nullptr);
         started = true;
@@ -327,7 +327,7 @@ void DrillOneEntThread::drillCountersink(const KEntityHandle& entity, int head, 
                 if (emitPolyline(g[i], entity->layer(), head) < 0)
                     break;
             if (!started && m_drillCounter > 8000) {
-                qInfo() << "填充开始出光:" << m_drillCounter << "指令条数";
+                qInfo().noquote() << QStringLiteral("填充开始出光: %1 指令条数").arg(m_drillCounter);
                 startRun();
             }
         }

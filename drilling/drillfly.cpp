@@ -89,7 +89,7 @@ bool DrillOneEntThread::drillOneEntFly(const KEntityHandle& entity, int platform
     }
     driver->Stop(NS_VEL_VDS2::eStopNow);
     cutter->setFlown(layer - 1, true);
-    qInfo().noquote() << QStringLiteral("头") << head << QStringLiteral("加工完成...");
+    qInfo().noquote() << QStringLiteral("头 %1 加工完成...").arg(head);
     return true;
 }
 
@@ -119,15 +119,16 @@ bool DrillOneEntThread::runFlyLayer(int index, const std::atomic<bool>& stop)
         qInfo().noquote() << QStringLiteral("启动二维飞行失败！");
         qInfo().noquote() << QStringLiteral("飞行线程启动状态:") << (driver->isRunning() ? 1 : 0);
     } else {
-        qInfo().noquote() << QStringLiteral("飞行线程启动状态:") << (driver->isRunning() ? 1 : 0) << index;
+        qInfo().noquote() << QStringLiteral("飞行线程启动状态: %1 %2").arg(driver->isRunning() ? 1 : 0).arg(index);
         QElapsedTimer timer;
         timer.start();
         for (;;) {
             if (!driver->isRunning()) {
-                qInfo().noquote() << index + 1 << QStringLiteral("图层飞行加工结束,花费时间") << timer.elapsed();
+                qInfo().noquote()
+                    << QStringLiteral("%1 图层飞行加工结束,花费时间 %2").arg(index + 1).arg(timer.elapsed());
                 result = driver->lastRunSucceeded();
                 if (!result)
-                    qWarning().noquote() << index + 1 << QStringLiteral("图层飞行加工失败");
+                    qWarning().noquote() << QStringLiteral("%1 图层飞行加工失败").arg(index + 1);
                 break;
             }
             if (stop) {

@@ -38,9 +38,9 @@ bool endSequence(GalvoRun& r, int layer, double zSpeed, double zStart)
 {
     // A head that was stopped or failed did not finish its hole.
     if (r.flow() == Flow::Go)
-        qInfo() << "头" << r.g << "加工完成...";
+        qInfo().noquote() << QStringLiteral("头 %1 加工完成...").arg(r.g);
     else
-        qInfo() << "头" << r.g << "加工中止...";
+        qInfo().noquote() << QStringLiteral("头 %1 加工中止...").arg(r.g);
     r.direct(GalvoCommand::closeBuffer(r.h));
     ov::sleepMs(5);
     r.direct(GalvoCommand::openBuffer(r.h));
@@ -79,9 +79,9 @@ bool DrillOneEntThread::drillOneEntGalvo(const KEntityHandle& entity, int platfo
     const int h = r.h;
     r.direct(GalvoCommand::closeBuffer(h));
     const double M = zWorkSpeed(platform, g);
-    qInfo() << "去加工起始点的速度:" << M;
+    qInfo().noquote() << QStringLiteral("去加工起始点的速度: %1").arg(M);
     r.setZSpeed(M);
-    qInfo() << "等待Z" << g << "到加工起始点:" << w;
+    qInfo().noquote() << QStringLiteral("等待Z %1 到加工起始点: %2").arg(g).arg(w);
     r.zMove(w, false);
     if (r.stopped())
         return false;
@@ -101,9 +101,9 @@ bool DrillOneEntThread::drillOneEntGalvo(const KEntityHandle& entity, int platfo
     const auto start = [&](Variant kind, int count) {
         started = true;
         if (kind == Variant::B)
-            qInfo() << "0正常开始出光:" << count << "指令条数," << cnc;
+            qInfo().noquote() << QStringLiteral("0正常开始出光: %1 指令条数, %2").arg(count).arg(cnc);
         if (zFeed) {
-            qInfo() << "等待Z" << g << "轴到达起始位置...";
+            qInfo().noquote() << QStringLiteral("等待Z %1 轴到达起始位置...").arg(g);
             if (const Flow f = r.waitZInPosition(); f != Flow::Go)
                 return f;
             ov::sleepMs(50);
@@ -112,14 +112,14 @@ bool DrillOneEntThread::drillOneEntGalvo(const KEntityHandle& entity, int platfo
             return f;
         const int now = r.galvoCount();
         switch (kind) {
-        case Variant::A: qInfo() << "填充开始出光:" << now << "指令条数"; break;
-        case Variant::B: qInfo() << "1正常开始出光:" << now << "指令条数"; break;
-        case Variant::C: qInfo() << "开始出光:" << now << "指令条数," << cnc; break;
+        case Variant::A: qInfo().noquote() << QStringLiteral("填充开始出光: %1 指令条数").arg(now); break;
+        case Variant::B: qInfo().noquote() << QStringLiteral("1正常开始出光: %1 指令条数").arg(now); break;
+        case Variant::C: qInfo().noquote() << QStringLiteral("开始出光: %1 指令条数, %2").arg(now).arg(cnc); break;
         }
         r.runLine(GalvoCommand::run(h));
         KJOGMotion::ins()->getCurrentStartTime();
         if (zFeed) {
-            qInfo() << "开始移动Z" << g << "轴到结束位置...";
+            qInfo().noquote() << QStringLiteral("开始移动Z %1 轴到结束位置...").arg(g);
             r.setZSpeed(U);
             r.zMove(w - R, false);
         }
@@ -138,7 +138,7 @@ bool DrillOneEntThread::drillOneEntGalvo(const KEntityHandle& entity, int platfo
         for (int i = 0; i < steps; ++i) {
             const double f = DrillJob::Galvo::at(v.freq, L, hi, i);
             const double p = DrillJob::Galvo::at(v.power, L, hi, i);
-            qInfo() << "头" << g << "开始第" << i + 1 << "次加工...";
+            qInfo().noquote() << QStringLiteral("头 %1 开始第 %2 次加工...").arg(g).arg(i + 1);
             if (v.nLaserType == 0) {
                 const double T = 1000.0 / f;
                 queueGalvoLine(g, ProgramCommand::gate(h, T * p / 100, T - T * p / 100));
@@ -183,7 +183,7 @@ bool DrillOneEntThread::drillOneEntGalvo(const KEntityHandle& entity, int platfo
                     for (int j = 0; j < n; ++j) {
                         if (j == 0) {
                             const QPointF pt = firstVertex(G.first());
-                            qInfo() << "跳转起始点:" << pt;
+                            qInfo().noquote() << QStringLiteral("跳转起始点: (%1,%2)").arg(pt.x()).arg(pt.y());
                             jumpToStartLayer(pt, e1, i, g);
                         }
                         for (int k = G.size() - 1; k >= 0; --k) {
@@ -226,7 +226,7 @@ bool DrillOneEntThread::drillOneEntGalvo(const KEntityHandle& entity, int platfo
                     queueGalvoLine(g, GalvoCommand::laserOff(h, int(v.laserOffDelay.value(L))));
                 queueGalvoLine(g, GalvoCommand::dwell(int(v.markDelay.value(L))));
                 flushGalvoPacket(g);
-                qInfo() << "单次时间：" << Wp << "加工数：" << n << "总时间：" << tz;
+                qInfo().noquote() << QStringLiteral("单次时间： %1 加工数： %2 总时间： %3").arg(Wp).arg(n).arg(tz);
                 if (const Flow fl = r.flow(); fl != Flow::Go)
                     return fl;
                 if (!started)
@@ -235,7 +235,7 @@ bool DrillOneEntThread::drillOneEntGalvo(const KEntityHandle& entity, int platfo
             }
             if (const Flow fl = r.waitIdle(false, 50); fl != Flow::Go)
                 return fl;
-            qInfo() << "头" << g << "加工完成第" << i + 1 << "次加工";
+            qInfo().noquote() << QStringLiteral("头 %1 加工完成第 %2 次加工").arg(g).arg(i + 1);
         }
         return Flow::Go;
     };
@@ -256,7 +256,7 @@ bool DrillOneEntThread::drillOneEntLayers(const KEntityHandle& entity, int platf
     const double Z0 = zStartPosition(platform, g);
     const double vZ = zWorkSpeed(platform, g);
     r.setZSpeed(vZ);
-    qInfo() << "等待Z" << g << "到加工起始点:" << Z0 << "..." << vZ;
+    qInfo().noquote() << QStringLiteral("等待Z %1 到加工起始点: %2 ... %3").arg(g).arg(Z0).arg(vZ);
     r.zMove(Z0, true);
     if (r.stopped())
         return false;
@@ -291,7 +291,7 @@ bool DrillOneEntThread::drillOneEntLayers(const KEntityHandle& entity, int platf
     bool started = false;
     const auto waitZThenGo = [&]() {
         if (zFeed) {
-            qInfo() << "等待Z" << g << "轴到达起始位置...";
+            qInfo().noquote() << QStringLiteral("等待Z %1 轴到达起始位置...").arg(g);
             if (const Flow fl = r.waitZInPosition(); fl != Flow::Go)
                 return fl;
             ov::sleepMs(50);
@@ -310,11 +310,13 @@ bool DrillOneEntThread::drillOneEntLayers(const KEntityHandle& entity, int platf
         if (count <= cnc)
             return r.flow();
         if (!fill)
-            qInfo() << "2正常开始出光:" << count << "指令条数," << cnc;
+            qInfo().noquote() << QStringLiteral("2正常开始出光: %1 指令条数, %2").arg(count).arg(cnc);
         started = true;
         if (const Flow fl = waitZThenGo(); fl != Flow::Go)
             return fl;
-        qInfo() << (fill ? "填充开始出光:" : "3正常开始出光:") << r.galvoCount() << "指令条数";
+        qInfo().noquote() << (fill ? QStringLiteral("填充开始出光: %1 指令条数")
+                                   : QStringLiteral("3正常开始出光: %1 指令条数"))
+                                 .arg(r.galvoCount());
         runNow();
         return r.flow();
     };
@@ -329,7 +331,7 @@ bool DrillOneEntThread::drillOneEntLayers(const KEntityHandle& entity, int platf
                     continue;
                 started = false;
                 jumpToStartLayer(G.first()->startPoint(), E, 0, g);
-                qInfo() << "需加工次数" << Q << "抬升次数" << K << "第" << i + 1 << "次抬升";
+                qInfo().noquote() << QStringLiteral("需加工次数 %1 抬升次数 %2 第 %3 次抬升").arg(Q).arg(K).arg(i + 1);
                 if (zFeed) {
                     r.setZSpeed(vZ);
                     r.zMove(Z0 - (i * v.fHeightList.value(L) + v.fFocusPosList.value(L)), false);
@@ -380,7 +382,7 @@ bool DrillOneEntThread::drillOneEntLayers(const KEntityHandle& entity, int platf
                 } else {
                     if (const Flow fl = waitZThenGo(); fl != Flow::Go)
                         return fl;
-                    qInfo() << "开始出光:" << r.galvoCount() << "指令条数," << cnc;
+                    qInfo().noquote() << QStringLiteral("开始出光: %1 指令条数, %2").arg(r.galvoCount()).arg(cnc);
                     runNow();
                     started = true;
                 }
@@ -389,7 +391,7 @@ bool DrillOneEntThread::drillOneEntLayers(const KEntityHandle& entity, int platf
             }
             if (const Flow fl = r.waitIdle(false, 50); fl != Flow::Go)
                 return fl;
-            qInfo() << "头" << g << "加工完成第" << i + 1 << "次抬升";
+            qInfo().noquote() << QStringLiteral("头 %1 加工完成第 %2 次抬升").arg(g).arg(i + 1);
         }
         return Flow::Go;
     };

@@ -90,7 +90,7 @@ bool DrillOneEntThread::drillOneEntGalvo2(const KEntityHandle& entity, int platf
     // The Z towards the end depth at vz; a speed that is no positive number sends nothing.
     const auto feedZ = [&] {
         if (!(vz > 0) || !std::isfinite(vz)) {
-            qInfo() << "Z轴速度无效,Z轴不移动:" << vz;
+            qInfo().noquote() << QStringLiteral("Z轴速度无效,Z轴不移动: %1").arg(vz);
             return;
         }
         r.setZSpeed(vz);
@@ -146,9 +146,10 @@ bool DrillOneEntThread::drillOneEntGalvo2(const KEntityHandle& entity, int platf
                                 return fl;
                             if (const Flow fl = r.laserOn(h); fl != Flow::Go)
                                 return fl;
-                            qInfo() << "高数量指令 填充开始出光:" << r.galvoCount() << "指令条数";
+                            qInfo().noquote()
+                                << QStringLiteral("高数量指令 填充开始出光: %1 指令条数").arg(r.galvoCount());
                             startRun();
-                            qInfo() << "开始移动Z" << g << "轴到结束位置...speed:" << vz;
+                            qInfo().noquote() << QStringLiteral("开始移动Z %1 轴到结束位置...speed: %2").arg(g).arg(vz);
                             feedZ();
                         }
                     }
@@ -178,14 +179,14 @@ bool DrillOneEntThread::drillOneEntGalvo2(const KEntityHandle& entity, int platf
                     if (!started) {
                         const int count = r.galvoCount();
                         if (count > cnc) {
-                            qInfo() << "4正常开始出光:" << count << "指令条数," << cnc;
+                            qInfo().noquote() << QStringLiteral("4正常开始出光: %1 指令条数, %2").arg(count).arg(cnc);
                             if (const Flow fl = r.laserOn(h); fl != Flow::Go)
                                 return fl;
                             if (const Flow fl = r.waitGo(5); fl != Flow::Go)
                                 return fl;
-                            qInfo() << "5正常开始出光:" << r.galvoCount() << "指令条数";
+                            qInfo().noquote() << QStringLiteral("5正常开始出光: %1 指令条数").arg(r.galvoCount());
                             startRun();
-                            qInfo() << "开始移动Z" << g << "轴到结束位置...";
+                            qInfo().noquote() << QStringLiteral("开始移动Z %1 轴到结束位置...").arg(g);
                             feedZ();
                             started = true;
                         }
@@ -209,9 +210,9 @@ bool DrillOneEntThread::drillOneEntGalvo2(const KEntityHandle& entity, int platf
                     qDebug() << "countersinkLength info:" << Lc;
                     vz = (rec.HoleHeight + rec.ChamferHeight + rec.chamferHeightTop) / (Lc / markSpeed);
                 }
-                qInfo() << "低数量 开始出光:" << r.galvoCount() << "指令条数," << cnc;
+                qInfo().noquote() << QStringLiteral("低数量 开始出光: %1 指令条数, %2").arg(r.galvoCount()).arg(cnc);
                 startRun();
-                qInfo() << "开始移动Z" << g << "轴到结束位置...speed:" << vz;
+                qInfo().noquote() << QStringLiteral("开始移动Z %1 轴到结束位置...speed: %2").arg(g).arg(vz);
                 feedZ();
                 started = true;
             }
@@ -225,9 +226,9 @@ bool DrillOneEntThread::drillOneEntGalvo2(const KEntityHandle& entity, int platf
     };
     const Flow result = body();
     if (result == Flow::Go && r.flow() == Flow::Go)
-        qInfo() << "头" << g << "加工完成...";
+        qInfo().noquote() << QStringLiteral("头 %1 加工完成...").arg(g);
     else
-        qInfo() << "头" << g << "加工中止...";
+        qInfo().noquote() << QStringLiteral("头 %1 加工中止...").arg(g);
     // The buffer is closed on every way out, a stop or failure included.
     if (result != Flow::Go || r.flow() != Flow::Go) {
         r.stopZ();

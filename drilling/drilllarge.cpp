@@ -52,8 +52,10 @@ void lapLines(GalvoRun& r, const KEntityHandle& e, double dx, double dy, bool lo
     }
     const QList<QVector<KEntityHandle>> groups = GalvoRun::groupsOf(e);
     if (logTypes)
-        qInfo() << "打散图形后的类型：" << e->type()
-                << (groups.isEmpty() || groups.first().isEmpty() ? -1 : groups.first().first()->type());
+        qInfo().noquote() << QStringLiteral("打散图形后的类型： %1 %2")
+                                 .arg(e->type())
+                                 .arg(groups.isEmpty() || groups.first().isEmpty() ? -1
+                                                                                   : groups.first().first()->type());
     for (const QVector<KEntityHandle>& G : groups)
         if (!G.isEmpty())
             polyline(G.first());
@@ -107,7 +109,7 @@ bool DrillOneEntThread::startLineWidthProgram(const MccHandle& channel, const KE
     const GalvoDrillParam& first = m_job->stored(L, 0);
     const QString text =
         ProgramCommand::circleProgram(first.markSpeed, first.LargeFaceLineWidth, m_job->jumpSpeed.value(L));
-    qInfo().noquote() << "线宽:" << text;
+    qInfo().noquote() << QStringLiteral("线宽: %1").arg(text);
     // The head's own card: heads 3 and 4 are on the second card.
     if (!channel || !channel->dataDownload(text.toUtf8().constData())) {
         qWarning("运动程序下载失败!");
@@ -149,7 +151,7 @@ static bool drillLarge(DrillOneEntThread& w, const KEntityHandle& entity, int pl
         w.applyStationPlacement(d.angle, d.offsetX, d.offsetY, e, platform, g);
     } else {
         e = GalvoRun::placed(w, entity, platform, g);
-        qInfo() << "########变换后的图形中心:" << e->type();
+        qInfo().noquote() << QStringLiteral("########变换后的图形中心: %1").arg(e->type());
     }
     const int L = e->layer();
     const GalvoDrillParam& rec = job.stored(L, hi);
@@ -176,7 +178,10 @@ static bool drillLarge(DrillOneEntThread& w, const KEntityHandle& entity, int pl
     const double vZ = w.zWorkSpeed(platform, g);
     r.setZSpeed(vZ);
     if (!modeTwo)
-        qInfo() << "等待Z" << g << "到加工起始点:" << DrillJob::Galvo::at(v.stratHeight, L, 0, 0) << "..." << vZ;
+        qInfo().noquote() << QStringLiteral("等待Z %1 到加工起始点: %2 ... %3")
+                                 .arg(g)
+                                 .arg(DrillJob::Galvo::at(v.stratHeight, L, 0, 0))
+                                 .arg(vZ);
     r.zMove(x.z0, true);
     if (r.stopped())
         return false;
@@ -203,7 +208,7 @@ static bool drillLarge(DrillOneEntThread& w, const KEntityHandle& entity, int pl
     const double pathLength = GalvoRun::lengthOf(e);
     const auto body = [&]() -> Flow {
         if (modeTwo) {
-            qInfo() << "大幅面加工次数:" << rec.ZFeedCount;
+            qInfo().noquote() << QStringLiteral("大幅面加工次数: %1").arg(rec.ZFeedCount);
             if (const Flow fl = r.flow(); fl != Flow::Go)
                 return fl;
         }
@@ -212,7 +217,7 @@ static bool drillLarge(DrillOneEntThread& w, const KEntityHandle& entity, int pl
             double tR = 0;
             int N = 0;
             if (!modeTwo) {
-                qInfo() << "头" << g << "开始第" << s + 1 << "次加工...";
+                qInfo().noquote() << QStringLiteral("头 %1 开始第 %2 次加工...").arg(g).arg(s + 1);
                 laserLines(r, v.nLaserType, DrillJob::Galvo::at(v.freq, L, hi, s),
                            DrillJob::Galvo::at(v.power, L, hi, s), int(DrillJob::Galvo::at(v.pulseWidth, L, hi, s)));
                 if (const Flow fl = r.flow(); fl != Flow::Go)
@@ -220,7 +225,7 @@ static bool drillLarge(DrillOneEntThread& w, const KEntityHandle& entity, int pl
                 tZ = std::fabs(
                     (DrillJob::Galvo::at(v.endHeight, L, hi, s) - DrillJob::Galvo::at(v.stratHeight, L, hi, s))
                     / DrillJob::Galvo::at(v.zAxisSpeed, L, hi, s));
-                qInfo() << "Z轴时间" << tZ;
+                qInfo().noquote() << QStringLiteral("Z轴时间 %1").arg(tZ);
                 if (v.useZAxisMark2) {
                     qInfo("开始启动加工Z轴");
                     r.setZSpeed(vZ);
@@ -243,14 +248,14 @@ static bool drillLarge(DrillOneEntThread& w, const KEntityHandle& entity, int pl
                     qDebug() << "pr str1:" << reply;
                     const int at = reply.indexOf(QLatin1String("ms"));
                     tR = at > 0 ? reply.left(at).trimmed().toDouble() / 1000 : 0;
-                    qInfo() << "一圈所需时间2" << reply;
+                    qInfo().noquote() << QStringLiteral("一圈所需时间2 %1").arg(reply);
                     if (!(tR > 0) || !std::isfinite(tR)) {
-                        qInfo() << "一圈时间无效,只加工一圈:" << reply;
+                        qInfo().noquote() << QStringLiteral("一圈时间无效,只加工一圈: %1").arg(reply);
                         N = 1;
                     } else {
                         N = GalvoRun::passCount(tZ / tR + 1);
                     }
-                    qInfo() << "需要加工圈数:" << N;
+                    qInfo().noquote() << QStringLiteral("需要加工圈数: %1").arg(N);
                     if (!v.useZAxisMark2)
                         N = GalvoRun::passCount(v.marks2);
                 }
@@ -262,11 +267,11 @@ static bool drillLarge(DrillOneEntThread& w, const KEntityHandle& entity, int pl
             r.queue(GalvoCommand::dwell(ms(x.dwellUs)));
             w.flushGalvoPacket(g);
             if (!modeTwo)
-                qInfo() << "单次时间：" << tR << "加工数：" << N << "总时间：" << tZ;
+                qInfo().noquote() << QStringLiteral("单次时间： %1 加工数： %2 总时间： %3").arg(tR).arg(N).arg(tZ);
             if (const Flow fl = r.flow(); fl != Flow::Go)
                 return fl;
             if (v.useZAxisMark2) {
-                qInfo() << "等待Z" << g << "轴到达起始位置...";
+                qInfo().noquote() << QStringLiteral("等待Z %1 轴到达起始位置...").arg(g);
                 if (const Flow fl = r.waitZInPosition(); fl != Flow::Go)
                     return fl;
                 ov::sleepMs(50);
@@ -277,7 +282,7 @@ static bool drillLarge(DrillOneEntThread& w, const KEntityHandle& entity, int pl
                     return fl;
                 qInfo("确定平台和Z轴到达预定位置");
                 qDebug() << "galvoNo info:" << n;
-                qInfo() << "头" << g << "开始运行电机缓冲...";
+                qInfo().noquote() << QStringLiteral("头 %1 开始运行电机缓冲...").arg(g);
                 if (const Flow fl = r.laserOn(n); fl != Flow::Go)
                     return fl;
             } else if (const Flow fl = r.waitGo(5); fl != Flow::Go) {
@@ -291,16 +296,16 @@ static bool drillLarge(DrillOneEntThread& w, const KEntityHandle& entity, int pl
                 // The head's own Z, fed on its own card.
                 w.startLayerZFeed(e, rec.ZStartPos, hi);
             } else if (v.useZAxisMark2) {
-                qInfo() << "开始移动Z" << g << "轴到结束位置...";
+                qInfo().noquote() << QStringLiteral("开始移动Z %1 轴到结束位置...").arg(g);
                 r.setZSpeed(DrillJob::Galvo::at(v.zAxisSpeed, L, hi, s));
                 r.zMove(x.z0 - DrillJob::Galvo::at(v.endHeight, L, hi, s), true);
             }
             if (const Flow fl = r.waitIdle(true, modeTwo ? 5 : 50); fl != Flow::Go)
                 return fl;
             if (modeTwo)
-                qInfo() << "头" << g << "加工完成";
+                qInfo().noquote() << QStringLiteral("头 %1 加工完成").arg(g);
             else
-                qInfo() << "头" << g << "加工完成第" << s + 1 << "次加工";
+                qInfo().noquote() << QStringLiteral("头 %1 加工完成第 %2 次加工").arg(g).arg(s + 1);
         }
         return Flow::Go;
     };

@@ -64,7 +64,7 @@ bool DrillMachine::installed() { return g_installed.load() != nullptr; }
 
 bool DrillMachine::setAxisSpeed(int axis, double value, int card)
 {
-    qInfo() << "设置轴速度" << axis << value << card;
+    qInfo().noquote() << QStringLiteral("设置轴速度 %1 %2 %3").arg(axis).arg(value).arg(card);
     if (card != 1 && card != 2)
         return false;
     const MccHandle c = cardChannel(card - 1);
@@ -87,7 +87,7 @@ int DrillMachine::zMoveTo(int head, double position, bool relative, bool wait, c
 
 bool DrillMachine::moveToXY(double x, double y, bool relative, bool wait, const std::atomic<bool>* stop)
 {
-    qInfo() << "XY移动" << x << y;
+    qInfo().noquote() << QStringLiteral("XY移动 %1 %2").arg(x).arg(y);
     UserCardControlManager* t = UserCardControlManager::ins();
     const QList<QList<double>> accel = t->cardAxisVaSpeefTime();
     const MotorCommand::Move mode = relative ? MotorCommand::Relative : MotorCommand::Absolute;
@@ -208,7 +208,7 @@ QPointF DrillMachine::visionViewOffset() const { return QPointF(); }
 DstPolygonInfo DrillMachine::dstPolygonInfo(int, int platform) const
 {
     if (platform != 1 && platform != 2)
-        qWarning() << "平台号无效" << platform;
+        qWarning().noquote() << QStringLiteral("平台号无效 %1").arg(platform);
     return DstPolygonInfo();
 }
 

@@ -100,7 +100,7 @@ bool DrillOneEntThread::waitForGo() const
 void DrillOneEntThread::setFailed(const QString& why)
 {
     if (!m_failed.exchange(true))
-        qWarning().noquote() << QStringLiteral("振镜头%1加工失败:").arg(m_head) << why;
+        qWarning().noquote() << QStringLiteral("振镜头%1加工失败: %2").arg(QString::number(m_head), why);
 }
 
 void DrillOneEntThread::run()
@@ -317,12 +317,12 @@ bool DrillOneEntThread::startLayerZFeed(const KEntityHandle& entity, double zTar
         if (m.hasMatch())
             t = m.captured(0).toDouble();
     }
-    qInfo() << "PR状态:" << reply << t;
+    qInfo().noquote() << QStringLiteral("PR状态: %1 %2").arg(reply, QString::number(t));
     const GalvoDrillParam& rec = m_job->stored(entity->layer(), headIndex);
     const double h = rec.ZFeedCount * rec.ZFeedStep;
-    qInfo() << "加工高度:" << h << ",时间:" << t;
+    qInfo().noquote() << QStringLiteral("加工高度: %1 ,时间: %2").arg(h).arg(t);
     if (!(t > 0) || !std::isfinite(t)) {
-        qWarning() << "Z轴进给失败: 加工时间无效" << t;
+        qWarning().noquote() << QStringLiteral("Z轴进给失败: 加工时间无效 %1").arg(t);
         setFailed(QStringLiteral("Z轴进给时间无效"));
         return false;
     }
@@ -335,6 +335,6 @@ bool DrillOneEntThread::startLayerZFeed(const KEntityHandle& entity, double zTar
     const double speed = h / t;
     DrillMachine::ins()->setAxisSpeed(axis, speed, card + 1);
     DrillMachine::ins()->zMoveTo(headIndex + 1, zTarget - h, false, false, &m_stop);
-    qInfo() << "加工时Z轴速度:" << speed << zTarget - h;
+    qInfo().noquote() << QStringLiteral("加工时Z轴速度: %1 %2").arg(speed).arg(zTarget - h);
     return true;
 }

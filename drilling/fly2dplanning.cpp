@@ -176,7 +176,8 @@ void Fly2DCutPara::run()
         const QList<int> modes = KMarkParameter::ins()->flyScanWorkMode();
         for (int j = 0; j < KFly2DCutter::kFlyLayers; ++j) {
             const CFlyScan2DMgr* d = cutter->manager(j);
-            qInfo().noquote() << QStringLiteral("层:") << j << QStringLiteral("规划：") << (d && d->isRunning());
+            qInfo().noquote()
+                << QStringLiteral("层: %1 规划： %2").arg(j).arg(QLatin1String(d && d->isRunning() ? "true" : "false"));
             if (modes.value(j) > 1) {
                 qInfo().noquote() << QStringLiteral("绘制飞行填充");
                 draw = true;

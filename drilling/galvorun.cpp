@@ -34,7 +34,7 @@ GalvoRun::Flow GalvoRun::flow() const
 
 GalvoRun::Flow GalvoRun::fail(const QString& why)
 {
-    qWarning().noquote() << QStringLiteral("头%1:").arg(g) << why;
+    qWarning().noquote() << QStringLiteral("头%1: %2").arg(QString::number(g), why);
     w.setFailed(why);
     return Flow::Fail;
 }
@@ -149,7 +149,7 @@ int GalvoRun::passCount(double quotient)
         return 0;
     const double a = std::fabs(quotient);
     if (a >= kMaxPasses) {
-        qWarning() << "加工次数过大,限制为" << kMaxPasses << a;
+        qWarning().noquote() << QStringLiteral("加工次数过大,限制为 %1 %2").arg(kMaxPasses).arg(a);
         return kMaxPasses;
     }
     return int(a);
@@ -215,7 +215,8 @@ double GalvoRun::lengthOf(const KEntityHandle& e) { return KMarkAction::ins()->g
 KEntityHandle GalvoRun::placed(DrillOneEntThread& w, const KEntityHandle& entity, int platform, int g)
 {
     const DstPolygonInfo d = DrillMachine::ins()->dstPolygonInfo(g - 1, platform);
-    qInfo() << "工位" << g << "的抓靶偏移数据:" << d.angle << "," << d.offsetX << d.offsetY;
+    qInfo().noquote()
+        << QStringLiteral("工位 %1 的抓靶偏移数据: %2 , %3 %4").arg(g).arg(d.angle).arg(d.offsetX).arg(d.offsetY);
     KEntityHandle e = entity->clone();
     w.applyStationPlacement(d.angle, d.offsetX, d.offsetY, e, platform, g);
     return e;

@@ -163,7 +163,7 @@ void KFly2DCutter::fillFlyParams(TFlyScanPara& scan, TLayersPara& layers, TDevic
     scan.fClusterDistance = 1.0;
     scan.bKeepPathOrder = fly->noPathOptim() ? 0 : 1;
     scan.nPathOrderType = mp->fillDrillType().value(k);
-    qInfo().noquote() << QStringLiteral("飞行速度、最大加速度:") << scan.fFlyProcDesVel << 2000;
+    qInfo().noquote() << QStringLiteral("飞行速度、最大加速度: %1 %2").arg(scan.fFlyProcDesVel).arg(2000);
     qInfo().noquote() << QStringLiteral("最终模式为:") << scan.nWorkMode;
 
     const GalvoDrillParam d = KGalvoDrillParameterSettings::ins()->param(k, 0);
@@ -466,13 +466,13 @@ bool KFly2DCutter::startLayer(int index)
         ov::sleepMs(kFlightPollMs);
     }
     if (result) {
-        qInfo().noquote() << index << QStringLiteral("飞行线程主动停止花费时间:") << timer.elapsed();
+        qInfo().noquote() << QStringLiteral("%1 飞行线程主动停止花费时间: %2").arg(index).arg(timer.elapsed());
         // The thread ending is not the flight succeeding.
         result = d->lastRunSucceeded();
         if (!result)
             qWarning().noquote() << QStringLiteral("图层飞行加工失败:") << index;
     }
-    qInfo().noquote() << QStringLiteral("当前图层飞行加工结束") << index << timer.elapsed();
+    qInfo().noquote() << QStringLiteral("当前图层飞行加工结束 %1 %2").arg(index).arg(timer.elapsed());
     fly->setReadyDataBtnCtrl(true);
     return result;
 }
@@ -485,7 +485,7 @@ void KFly2DCutter::fly2dCut(int nMgr)
         return;
     }
     if (!d->prepared()) {
-        qInfo().noquote() << QStringLiteral("图层:") << nMgr << QStringLiteral("未进行数据规划，不加工");
+        qInfo().noquote() << QStringLiteral("图层: %1 未进行数据规划，不加工").arg(nMgr);
         return;
     }
     if (isRunning()) {
@@ -502,7 +502,7 @@ void KFly2DCutter::run()
     CFlyScan2DMgr* d = manager(index);
     bool ok = false;
     if (!d || !d->prepared())
-        qInfo().noquote() << QStringLiteral("图层:") << index << QStringLiteral("未进行数据规划，不加工");
+        qInfo().noquote() << QStringLiteral("图层: %1 未进行数据规划，不加工").arg(index);
     else
         ok = startLayer(index);
     emit flightFinished(index, ok);

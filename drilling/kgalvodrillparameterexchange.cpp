@@ -27,7 +27,8 @@ bool KGalvoDrillParameterExchange::check(const char* what, int layer, int head)
 {
     if (ov::validDrillIndex(layer, head))
         return true;
-    qWarning().noquote() << QStringLiteral("钻孔参数索引无效:") << what << layer << head;
+    qWarning().noquote() << QStringLiteral("钻孔参数索引无效: %1 %2 %3")
+                                .arg(QString::fromUtf8(what), QString::number(layer), QString::number(head));
     return false;
 }
 

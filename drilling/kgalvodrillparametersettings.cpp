@@ -130,7 +130,7 @@ bool KGalvoDrillParameterSettings::saveSetup(const QString& path)
     const QByteArray bytes = QJsonDocument(toJson(table())).toJson(QJsonDocument::Indented);
     QString error;
     if (!ov::saveWhole(file, bytes, &error)) {
-        qWarning().noquote() << QStringLiteral("钻孔参数保存失败: ") + file + QStringLiteral(" ") + error;
+        qWarning().noquote() << QStringLiteral("钻孔参数保存失败: %1 %2").arg(file, error);
         KPromptService::ins()->showNotice(this, tr("钻孔参数保存失败: ") + file);
         return false;
     }

@@ -107,6 +107,17 @@ TEST(Catalogues, EveryPlainPrintfOrStreamedMessageOfTheSourcesReadsInEnglish)
                        "(\\+|<<) [^;<\"]+;"));
     static const QRegularExpression han(QStringLiteral("[\\x{4e00}-\\x{9fa5}]"));
     QSet<QString> messages;
+    // A message formed in one text, "text %1".arg(v), read with its values filled in. In the folders
+    // whose messages are all formed so, a Chinese message streamed in parts (QDebug spaces them, and
+    // the pane gets no one text to look up) is refused.
+    static const QRegularExpression statement(QStringLiteral("q(?:Info|Warning|Critical)\\(\\)[^;]*;"));
+    static const QRegularExpression formed(QStringLiteral("QStringLiteral\\(\"([^\"\\\\]*%[1-9][^\"\\\\]*)\"\\)"));
+    static const QRegularExpression marker(QStringLiteral("%[1-9]"));
+    static const QRegularExpression oneText(QStringLiteral("^q(?:Info|Warning|Critical)\\(\\)\\.noquote\\(\\)\\s*<< "
+                                                           "(?!.*<<)(?!.*(?:\"\\) \\+|\\+ \"|\\+ QStringLiteral))"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    const QStringList formedFolders{"drilling"};
+    QStringList inParts;
     const QStringList skipped{"tests", "bench", "cmake", "scripts", "cardlink", "flyscan", "src"};
     for (const QFileInfo& dir : QDir(source).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         if (skipped.contains(dir.fileName()) || dir.fileName().startsWith(QLatin1String("build"))
@@ -135,6 +146,20 @@ TEST(Catalogues, EveryPlainPrintfOrStreamedMessageOfTheSourcesReadsInEnglish)
                 if (message.contains(han))
                     messages.insert(message.replace(conversion, QStringLiteral("7")));
             }
+            if (!formedFolders.contains(dir.fileName()))
+                continue;
+            for (auto it = statement.globalMatch(text); it.hasNext();) {
+                const QString issue = it.next().captured();
+                if (!issue.contains(han))
+                    continue;
+                if (!oneText.match(issue).hasMatch() && !streamed.match(issue).hasMatch())
+                    inParts << issue;
+                for (auto f = formed.globalMatch(issue); f.hasNext();) {
+                    QString message = f.next().captured(1);
+                    if (message.contains(han))
+                        messages.insert(message.replace(marker, QStringLiteral("7")));
+                }
+            }
         }
     }
     ASSERT_GT(messages.size(), 400) << "the scan found the program's messages";
@@ -149,6 +174,7 @@ TEST(Catalogues, EveryPlainPrintfOrStreamedMessageOfTheSourcesReadsInEnglish)
     QCoreApplication::removeTranslator(&english);
     chinese.sort();
     EXPECT_TRUE(chinese.isEmpty()) << "in Chinese in English:\n" << chinese.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(inParts.isEmpty()) << "streamed in parts:\n" << inParts.join(QLatin1Char('\n')).toStdString();
 }
 
 // What the program shows from C++ reads in the interface language: the file kinds of its file

@@ -7093,6 +7093,218 @@
         <source>退出: 加工未在限时内结束</source>
         <translation>Exit: the job did not end in time</translation>
     </message>
+    <message>
+        <source>振镜回零: 板卡连接丢失, 振镜头 %1</source>
+        <translation>Galvo homing: card link lost, galvo head %1</translation>
+    </message>
+    <message>
+        <source>振镜回零超时, 振镜头 %1</source>
+        <translation>Galvo homing timed out, galvo head %1</translation>
+    </message>
+    <message>
+        <source>平台移动未到位 %1 %2</source>
+        <translation>Platform move not in position %1 %2</translation>
+    </message>
+    <message>
+        <source>加工已停止 %1 %2</source>
+        <translation>Processing stopped %1 %2</translation>
+    </message>
+    <message>
+        <source>沉孔参数无效 %1 %2 %3</source>
+        <translation>Invalid countersink parameters %1 %2 %3</translation>
+    </message>
+    <message>
+        <source>开始长度: %1</source>
+        <translation>Start length: %1</translation>
+    </message>
+    <message>
+        <source>填充满 缩小后长度: %1</source>
+        <translation>Full fill, length after shrinking: %1</translation>
+    </message>
+    <message>
+        <source>打碎次数: %1 扫描成粉的起始高度: %2</source>
+        <translation>Break-up passes: %1 start height of the powder scan: %2</translation>
+    </message>
+    <message>
+        <source>开始移动Z %1 轴到结束位置...</source>
+        <translation>Moving Z %1 axis to the end position...</translation>
+    </message>
+    <message>
+        <source>填充开始出光: %1 指令条数</source>
+        <translation>Fill laser on: %1 commands</translation>
+    </message>
+    <message>
+        <source>飞行线程启动状态: %1 %2</source>
+        <translation>Flying thread start state: %1 %2</translation>
+    </message>
+    <message>
+        <source>%1 图层飞行加工结束,花费时间 %2</source>
+        <translation>Layer %1 flying processing finished, time taken %2</translation>
+    </message>
+    <message>
+        <source>%1 图层飞行加工失败</source>
+        <translation>Layer %1 flying processing failed</translation>
+    </message>
+    <message>
+        <source>0正常开始出光: %1 指令条数, %2</source>
+        <translation>0 Laser on: %1 commands, %2</translation>
+    </message>
+    <message>
+        <source>等待Z %1 轴到达起始位置...</source>
+        <translation>Waiting for Z %1 axis at the start position...</translation>
+    </message>
+    <message>
+        <source>1正常开始出光: %1 指令条数</source>
+        <translation>1 Laser on: %1 commands</translation>
+    </message>
+    <message>
+        <source>跳转起始点: (%1,%2)</source>
+        <translation>Jump to start point: (%1,%2)</translation>
+    </message>
+    <message>
+        <source>等待Z %1 到加工起始点: %2 ... %3</source>
+        <translation>Waiting for Z %1 at the processing start point: %2 ... %3</translation>
+    </message>
+    <message>
+        <source>2正常开始出光: %1 指令条数, %2</source>
+        <translation>2 Laser on: %1 commands, %2</translation>
+    </message>
+    <message>
+        <source>3正常开始出光: %1 指令条数</source>
+        <translation>3 Laser on: %1 commands</translation>
+    </message>
+    <message>
+        <source>需加工次数 %1 抬升次数 %2 第 %3 次抬升</source>
+        <translation>Passes needed %1 lifts %2 lift %3</translation>
+    </message>
+    <message>
+        <source>Z轴速度无效,Z轴不移动: %1</source>
+        <translation>Invalid Z axis speed, the Z axis does not move: %1</translation>
+    </message>
+    <message>
+        <source>高数量指令 填充开始出光: %1 指令条数</source>
+        <translation>Many commands, fill laser on: %1 commands</translation>
+    </message>
+    <message>
+        <source>开始移动Z %1 轴到结束位置...speed: %2</source>
+        <translation>Moving Z %1 axis to the end position...speed: %2</translation>
+    </message>
+    <message>
+        <source>4正常开始出光: %1 指令条数, %2</source>
+        <translation>4 Laser on: %1 commands, %2</translation>
+    </message>
+    <message>
+        <source>5正常开始出光: %1 指令条数</source>
+        <translation>5 Laser on: %1 commands</translation>
+    </message>
+    <message>
+        <source>低数量 开始出光: %1 指令条数, %2</source>
+        <translation>Few commands, laser on: %1 commands, %2</translation>
+    </message>
+    <message>
+        <source>线宽: %1</source>
+        <translation>Line width: %1</translation>
+    </message>
+    <message>
+        <source>大幅面加工次数: %1</source>
+        <translation>Large-format passes: %1</translation>
+    </message>
+    <message>
+        <source>Z轴时间 %1</source>
+        <translation>Z axis time %1</translation>
+    </message>
+    <message>
+        <source>一圈所需时间2 %1</source>
+        <translation>Time for one lap 2 %1</translation>
+    </message>
+    <message>
+        <source>一圈时间无效,只加工一圈: %1</source>
+        <translation>Invalid lap time, processing one lap only: %1</translation>
+    </message>
+    <message>
+        <source>需要加工圈数: %1</source>
+        <translation>Laps to process: %1</translation>
+    </message>
+    <message>
+        <source>头 %1 开始运行电机缓冲...</source>
+        <translation>Head %1 starting the motor buffer...</translation>
+    </message>
+    <message>
+        <source>平台号无效 %1</source>
+        <translation>Invalid platform number %1</translation>
+    </message>
+    <message>
+        <source>振镜头%1加工失败: %2</source>
+        <translation>Galvo head %1 processing failed: %2</translation>
+    </message>
+    <message>
+        <source>PR状态: %1 %2</source>
+        <translation>PR state: %1 %2</translation>
+    </message>
+    <message>
+        <source>加工高度: %1 ,时间: %2</source>
+        <translation>Processing height: %1 , time: %2</translation>
+    </message>
+    <message>
+        <source>Z轴进给失败: 加工时间无效 %1</source>
+        <translation>Z axis feed failed: invalid processing time %1</translation>
+    </message>
+    <message>
+        <source>加工时Z轴速度: %1 %2</source>
+        <translation>Z axis speed while processing: %1 %2</translation>
+    </message>
+    <message>
+        <source>层: %1 规划： %2</source>
+        <translation>Layer: %1 planning: %2</translation>
+    </message>
+    <message>
+        <source>头%1: %2</source>
+        <translation>Head %1: %2</translation>
+    </message>
+    <message>
+        <source>加工次数过大,限制为 %1 %2</source>
+        <translation>Too many passes, limited to %1 %2</translation>
+    </message>
+    <message>
+        <source>飞行速度、最大加速度: %1 %2</source>
+        <translation>Flying speed, maximum acceleration: %1 %2</translation>
+    </message>
+    <message>
+        <source>%1 飞行线程主动停止花费时间: %2</source>
+        <translation>%1 flying thread stopped on request, time taken: %2</translation>
+    </message>
+    <message>
+        <source>当前图层飞行加工结束 %1 %2</source>
+        <translation>Flying processing of the current layer finished %1 %2</translation>
+    </message>
+    <message>
+        <source>图层: %1 未进行数据规划，不加工</source>
+        <translation>Layer: %1 has no data planning, not processed</translation>
+    </message>
+    <message>
+        <source>钻孔参数索引无效: %1 %2 %3</source>
+        <translation>Invalid drilling parameter index: %1 %2 %3</translation>
+    </message>
+    <message>
+        <source>钻孔参数保存失败: %1 %2</source>
+        <translation>Saving the drilling parameters failed: %1 %2</translation>
+    </message>
+    <message>
+        <source>打散图形后的类型： %1 %2</source>
+        <translation>Types after breaking up the shape: %1 %2</translation>
+    </message>
+    <message>
+        <source>振镜头%1的指令仍在发送,停止不再等待</source>
+        <translation>Galvo head %1 commands are still being sent, the stop no longer waits</translation>
+    </message>
+    <message>
+        <source>轴%1移动失败</source>
+        <translation>Axis %1 move failed</translation>
+    </message>
+    <message>
+        <source>轴%1未到位</source>
+        <translation>Axis %1 not in position</translation>
+    </message>
 </context>
 <context>
     <name>MotorParaSettings</name>

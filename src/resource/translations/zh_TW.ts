@@ -7093,6 +7093,218 @@
         <source>退出: 加工未在限时内结束</source>
         <translation>退出: 加工未在限時內結束</translation>
     </message>
+    <message>
+        <source>振镜回零: 板卡连接丢失, 振镜头 %1</source>
+        <translation>振鏡回零: 板卡連接丟失, 振鏡頭 %1</translation>
+    </message>
+    <message>
+        <source>振镜回零超时, 振镜头 %1</source>
+        <translation>振鏡回零逾時, 振鏡頭 %1</translation>
+    </message>
+    <message>
+        <source>平台移动未到位 %1 %2</source>
+        <translation>平台移動未到位 %1 %2</translation>
+    </message>
+    <message>
+        <source>加工已停止 %1 %2</source>
+        <translation>加工已停止 %1 %2</translation>
+    </message>
+    <message>
+        <source>沉孔参数无效 %1 %2 %3</source>
+        <translation>沉孔參數無效 %1 %2 %3</translation>
+    </message>
+    <message>
+        <source>开始长度: %1</source>
+        <translation>開始長度: %1</translation>
+    </message>
+    <message>
+        <source>填充满 缩小后长度: %1</source>
+        <translation>填充滿 縮小後長度: %1</translation>
+    </message>
+    <message>
+        <source>打碎次数: %1 扫描成粉的起始高度: %2</source>
+        <translation>打碎次數: %1 掃描成粉的起始高度: %2</translation>
+    </message>
+    <message>
+        <source>开始移动Z %1 轴到结束位置...</source>
+        <translation>開始移動Z %1 軸到結束位置...</translation>
+    </message>
+    <message>
+        <source>填充开始出光: %1 指令条数</source>
+        <translation>填充開始出光: %1 指令條數</translation>
+    </message>
+    <message>
+        <source>飞行线程启动状态: %1 %2</source>
+        <translation>飛行執行緒啟動狀態: %1 %2</translation>
+    </message>
+    <message>
+        <source>%1 图层飞行加工结束,花费时间 %2</source>
+        <translation>%1 圖層飛行加工結束,花費時間 %2</translation>
+    </message>
+    <message>
+        <source>%1 图层飞行加工失败</source>
+        <translation>%1 圖層飛行加工失敗</translation>
+    </message>
+    <message>
+        <source>0正常开始出光: %1 指令条数, %2</source>
+        <translation>0正常開始出光: %1 指令條數, %2</translation>
+    </message>
+    <message>
+        <source>等待Z %1 轴到达起始位置...</source>
+        <translation>等待Z %1 軸到達起始位置...</translation>
+    </message>
+    <message>
+        <source>1正常开始出光: %1 指令条数</source>
+        <translation>1正常開始出光: %1 指令條數</translation>
+    </message>
+    <message>
+        <source>跳转起始点: (%1,%2)</source>
+        <translation>跳轉起始點: (%1,%2)</translation>
+    </message>
+    <message>
+        <source>等待Z %1 到加工起始点: %2 ... %3</source>
+        <translation>等待Z %1 到加工起始點: %2 ... %3</translation>
+    </message>
+    <message>
+        <source>2正常开始出光: %1 指令条数, %2</source>
+        <translation>2正常開始出光: %1 指令條數, %2</translation>
+    </message>
+    <message>
+        <source>3正常开始出光: %1 指令条数</source>
+        <translation>3正常開始出光: %1 指令條數</translation>
+    </message>
+    <message>
+        <source>需加工次数 %1 抬升次数 %2 第 %3 次抬升</source>
+        <translation>需加工次數 %1 抬升次數 %2 第 %3 次抬升</translation>
+    </message>
+    <message>
+        <source>Z轴速度无效,Z轴不移动: %1</source>
+        <translation>Z軸速度無效,Z軸不移動: %1</translation>
+    </message>
+    <message>
+        <source>高数量指令 填充开始出光: %1 指令条数</source>
+        <translation>高數量指令 填充開始出光: %1 指令條數</translation>
+    </message>
+    <message>
+        <source>开始移动Z %1 轴到结束位置...speed: %2</source>
+        <translation>開始移動Z %1 軸到結束位置...speed: %2</translation>
+    </message>
+    <message>
+        <source>4正常开始出光: %1 指令条数, %2</source>
+        <translation>4正常開始出光: %1 指令條數, %2</translation>
+    </message>
+    <message>
+        <source>5正常开始出光: %1 指令条数</source>
+        <translation>5正常開始出光: %1 指令條數</translation>
+    </message>
+    <message>
+        <source>低数量 开始出光: %1 指令条数, %2</source>
+        <translation>低數量 開始出光: %1 指令條數, %2</translation>
+    </message>
+    <message>
+        <source>线宽: %1</source>
+        <translation>線寬: %1</translation>
+    </message>
+    <message>
+        <source>大幅面加工次数: %1</source>
+        <translation>大幅面加工次數: %1</translation>
+    </message>
+    <message>
+        <source>Z轴时间 %1</source>
+        <translation>Z軸時間 %1</translation>
+    </message>
+    <message>
+        <source>一圈所需时间2 %1</source>
+        <translation>一圈所需時間2 %1</translation>
+    </message>
+    <message>
+        <source>一圈时间无效,只加工一圈: %1</source>
+        <translation>一圈時間無效,只加工一圈: %1</translation>
+    </message>
+    <message>
+        <source>需要加工圈数: %1</source>
+        <translation>需要加工圈數: %1</translation>
+    </message>
+    <message>
+        <source>头 %1 开始运行电机缓冲...</source>
+        <translation>頭 %1 開始運行電機緩衝...</translation>
+    </message>
+    <message>
+        <source>平台号无效 %1</source>
+        <translation>平台號無效 %1</translation>
+    </message>
+    <message>
+        <source>振镜头%1加工失败: %2</source>
+        <translation>振鏡頭%1加工失敗: %2</translation>
+    </message>
+    <message>
+        <source>PR状态: %1 %2</source>
+        <translation>PR狀態: %1 %2</translation>
+    </message>
+    <message>
+        <source>加工高度: %1 ,时间: %2</source>
+        <translation>加工高度: %1 ,時間: %2</translation>
+    </message>
+    <message>
+        <source>Z轴进给失败: 加工时间无效 %1</source>
+        <translation>Z軸進給失敗: 加工時間無效 %1</translation>
+    </message>
+    <message>
+        <source>加工时Z轴速度: %1 %2</source>
+        <translation>加工時Z軸速度: %1 %2</translation>
+    </message>
+    <message>
+        <source>层: %1 规划： %2</source>
+        <translation>層: %1 規劃： %2</translation>
+    </message>
+    <message>
+        <source>头%1: %2</source>
+        <translation>頭%1: %2</translation>
+    </message>
+    <message>
+        <source>加工次数过大,限制为 %1 %2</source>
+        <translation>加工次數過大,限制為 %1 %2</translation>
+    </message>
+    <message>
+        <source>飞行速度、最大加速度: %1 %2</source>
+        <translation>飛行速度、最大加速度: %1 %2</translation>
+    </message>
+    <message>
+        <source>%1 飞行线程主动停止花费时间: %2</source>
+        <translation>%1 飛行執行緒主動停止花費時間: %2</translation>
+    </message>
+    <message>
+        <source>当前图层飞行加工结束 %1 %2</source>
+        <translation>當前圖層飛行加工結束 %1 %2</translation>
+    </message>
+    <message>
+        <source>图层: %1 未进行数据规划，不加工</source>
+        <translation>圖層: %1 未進行資料規劃，不加工</translation>
+    </message>
+    <message>
+        <source>钻孔参数索引无效: %1 %2 %3</source>
+        <translation>鑽孔參數索引無效: %1 %2 %3</translation>
+    </message>
+    <message>
+        <source>钻孔参数保存失败: %1 %2</source>
+        <translation>鑽孔參數儲存失敗: %1 %2</translation>
+    </message>
+    <message>
+        <source>打散图形后的类型： %1 %2</source>
+        <translation>打散圖形後的類型： %1 %2</translation>
+    </message>
+    <message>
+        <source>振镜头%1的指令仍在发送,停止不再等待</source>
+        <translation>振鏡頭%1的指令仍在發送,停止不再等待</translation>
+    </message>
+    <message>
+        <source>轴%1移动失败</source>
+        <translation>軸%1移動失敗</translation>
+    </message>
+    <message>
+        <source>轴%1未到位</source>
+        <translation>軸%1未到位</translation>
+    </message>
 </context>
 <context>
     <name>MotorParaSettings</name>
