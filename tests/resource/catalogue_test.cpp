@@ -212,6 +212,10 @@ TEST(Catalogues, FileKindsAndCardMessagesReadInTheInterfaceLanguage)
             {"当前选择轴:1", "Selected axis:1", "當前選擇軸:1"},
             {"试刻...", "Test marking...", "試刻..."},
             {"回零: 板卡2未连接, 不移动", "回零: card 2 is not connected, no move", "回零: 板卡2未連接, 不移動"},
+            // Drilling's messages with values, formed in one text.
+            {"振镜回零超时, 振镜头 2", "Galvo homing timed out, galvo head 2", "振鏡回零逾時, 振鏡頭 2"},
+            {"需加工次数 4 抬升次数 2 第 1 次抬升", "Passes needed 4 lifts 2 lift 1",
+             "需加工次數 4 抬升次數 2 第 1 次抬升"},
         };
         const int column = !c.catalogue ? 0 : QByteArray(c.catalogue).contains("en_US") ? 1 : 2;
         for (const auto& m : said)
