@@ -3,6 +3,7 @@
 #include "base/ovclock.h"
 #include "base/ovpaths.h"
 #include "line/codereader.h"
+#include "line/merodril.h"
 #include "line/mrtrace.h"
 
 #include <QDebug>
@@ -31,8 +32,34 @@ MESSystemModel* MESSystemModel::ins()
 
 MESSystemModel::MESSystemModel()
 {
+    // The client outlives the model, so that the worker's last exchange still finds it.
+    MERODril::ins();
     m_retry.setSingleShot(true);
     connect(&m_retry, &QTimer::timeout, this, &MESSystemModel::uploadPending);
+    m_agentThread.setObjectName(QStringLiteral("MesAgent"));
+    m_agentContext = new QObject;
+    m_agentContext->moveToThread(&m_agentThread);
+    connect(&m_agentThread, &QThread::finished, m_agentContext, &QObject::deleteLater);
+    m_agentThread.start();
+}
+
+MESSystemModel::~MESSystemModel()
+{
+    // An exchange in flight ends within its time-out.
+    m_agentThread.quit();
+    m_agentThread.wait();
+}
+
+void MESSystemModel::callAgent(std::function<int()> exchange, std::function<void(int)> done)
+{
+    QMetaObject::invokeMethod(
+        m_agentContext,
+        [this, exchange = std::move(exchange), done = std::move(done)] {
+            const int ret = exchange();
+            QMetaObject::invokeMethod(
+                this, [done, ret] { done(ret); }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
 }
 
 int MESSystemModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rows.size(); }
@@ -209,19 +236,31 @@ QStringList MESSystemModel::record() const
 
 void MESSystemModel::test()
 {
-    TraceCheckResult result;
-    const int ret = MR_TraceCheck(QStringList{kSampleSerial}, &result);
-    qDebug().noquote() << QStringLiteral("MR_TraceCheck ret") << ret;
-    qInfo().noquote() << QStringLiteral("ret:") << ret;
+    callAgent(
+        [] {
+            TraceCheckResult result;
+            return MR_TraceCheck(QStringList{kSampleSerial}, &result);
+        },
+        [this](int ret) {
+            qDebug().noquote() << QStringLiteral("MR_TraceCheck ret") << ret;
+            qInfo().noquote() << QStringLiteral("ret:") << ret;
+            emit agentTestDone(ret);
+        });
 }
 
 void MESSystemModel::test2()
 {
     const QStringList items = record();
     qInfo().noquote() << QStringLiteral("sendlist size:") << items.size();
-    QStringList ids;
-    const int ret = MR_SendTrace_vb_bc_qc(items, &ids);
-    qInfo().noquote() << QStringLiteral("ret:") << ret;
+    callAgent(
+        [items] {
+            QStringList ids;
+            return MR_SendTrace_vb_bc_qc(items, &ids);
+        },
+        [this](int ret) {
+            qInfo().noquote() << QStringLiteral("ret:") << ret;
+            emit agentTestDone(ret);
+        });
 }
 
 QStringList MESSystemModel::traceItems(const QString& serial, const QString& readTime)
@@ -250,9 +289,11 @@ bool MESSystemModel::queueTrace(const QString& serial, const QString& readTime)
         return false;
     }
     if (m_pending.size() >= kMaxPendingTraces) {
+        // The record with the agent stays: its result drops it.
+        const int oldest = m_uploading ? 1 : 0;
         qWarning().noquote()
-            << QStringLiteral("等待上传的Trace记录过多, 丢弃最早的一条: %1").arg(m_pending.first().value(0));
-        m_pending.removeFirst();
+            << QStringLiteral("等待上传的Trace记录过多, 丢弃最早的一条: %1").arg(m_pending.at(oldest).value(0));
+        m_pending.removeAt(oldest);
     }
     m_pending << traceItems(serial, readTime);
     return true;
@@ -260,21 +301,36 @@ bool MESSystemModel::queueTrace(const QString& serial, const QString& readTime)
 
 void MESSystemModel::uploadPending()
 {
+    // One record with the agent at a time; the rest follow from its result.
+    if (m_uploading || m_pending.isEmpty())
+        return;
     m_retry.stop();
-    while (!m_pending.isEmpty()) {
-        QStringList ids;
-        const int ret = MR_SendTrace_vb_bc_qc(m_pending.first(), &ids);
-        qInfo().noquote() << QStringLiteral("trace 上传结果ret:") << ret;
-        if (ret != 0) {
-            QString why;
-            GetLastErr(&why);
-            qWarning().noquote()
-                << QStringLiteral("Trace上传失败, %1 条记录等待重传: %2").arg(m_pending.size()).arg(why);
-            m_retry.start(int(qMax<qint64>(1, ov::Clock::ins().realMs(kRetryMs))));
-            return;
-        }
-        m_pending.removeFirst();
+    m_uploading = true;
+    const QStringList items = m_pending.first();
+    auto why = std::make_shared<QString>();
+    callAgent(
+        [items, why] {
+            QStringList ids;
+            const int ret = MR_SendTrace_vb_bc_qc(items, &ids);
+            if (ret != 0)
+                GetLastErr(why.get());
+            return ret;
+        },
+        [this, why](int ret) { uploadDone(ret, *why); });
+}
+
+void MESSystemModel::uploadDone(int ret, const QString& why)
+{
+    m_uploading = false;
+    qInfo().noquote() << QStringLiteral("trace 上传结果ret:") << ret;
+    if (ret != 0) {
+        qWarning().noquote() << QStringLiteral("Trace上传失败, %1 条记录等待重传: %2").arg(m_pending.size()).arg(why);
+        m_retry.start(int(qMax<qint64>(1, ov::Clock::ins().realMs(kRetryMs))));
+        return;
     }
+    if (!m_pending.isEmpty())
+        m_pending.removeFirst();
+    uploadPending();
 }
 
 void MESSystemModel::sendTrace(int LaserNo)

@@ -7,8 +7,11 @@
 
 #include <QAbstractListModel>
 #include <QStringList>
+#include <QThread>
 #include <QTimer>
 #include <QVector>
+
+#include <functional>
 
 class MESSystemModel : public QAbstractListModel {
     Q_OBJECT
@@ -56,6 +59,8 @@ public:
     static constexpr int kMaxPendingTraces = 1000;
     int pendingTraces() const { return m_pending.size(); }
     bool retryScheduled() const { return m_retry.isActive(); }
+    // The first waiting record is with the agent; its result comes back on the GUI thread.
+    bool uploading() const { return m_uploading; }
 
 public slots:
     void onInit();
@@ -69,8 +74,16 @@ public slots:
     void sendTrace(int LaserNo);
     bool anayIsSend(const QString& unit_serial_number);
 
+signals:
+    // The result of a window's check or upload test (0 when the agent took it).
+    void agentTestDone(int ret);
+
 private:
     MESSystemModel();
+    ~MESSystemModel() override;
+    // Runs an agent exchange on the model's worker, one at a time in order, so that no slot
+    // waits on the agent; done gets its result on the model's thread.
+    void callAgent(std::function<int()> exchange, std::function<void(int)> done);
     // The station field of a row, in table order.
     QString stationField(int row) const;
     void setStationField(int row, const QString& value);
@@ -79,11 +92,15 @@ private:
     QStringList traceItems(const QString& serial, const QString& readTime);
     // Queues the record of a read that is to be uploaded; false when it is not.
     bool queueTrace(const QString& serial, const QString& readTime);
-    // Uploads the waiting records in order up to the first that fails.
+    // Uploads the waiting records in order, one at a time, up to the first that fails.
     void uploadPending();
+    void uploadDone(int ret, const QString& why);
 
     QVector<QStringList> m_rows;
     QList<QStringList> m_pending;
+    bool m_uploading = false;
     QTimer m_retry;                                                      // Index, InfoTitle, InfoStr
     QStringList m_sentReads{QString(), QString(), QString(), QString()}; // per head: read time and code
+    QThread m_agentThread;
+    QObject* m_agentContext = nullptr; // lives on m_agentThread
 };

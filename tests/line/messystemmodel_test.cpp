@@ -37,6 +37,11 @@ protected:
         codeReader::ins()->clearSet();
     }
     QString info(int row) const { return m->data(m->index(row), MESSystemModel::InfoStrRole).toString(); }
+    // The uploads run off the GUI thread; this waits until no record is left with the agent.
+    bool uploaded() const
+    {
+        return ov::test::waitUntil([this] { return m->pendingTraces() == 0 && !m->uploading(); }, 20000);
+    }
 
     MESSystemModel* m = MESSystemModel::ins();
     ov::test::TempAppDir m_app;
@@ -130,6 +135,7 @@ TEST_F(TraceModelTest, UploadsByModelCode)
     codeReader::ins()->setRCodes({"AB12+X+Y"});
     codeReader::ins()->setCurReadTime({"2026-01-05 08:00:00"});
     m->sendTrace(1);
+    ASSERT_TRUE(uploaded());
     ASSERT_EQ(agent.requests().size(), 1u);
     EXPECT_EQ(m->unit_serial_number(), "AB12");
     const QJsonObject doc = QJsonDocument::fromJson(QByteArray::fromStdString(agent.requests()[0].body)).object();
@@ -139,8 +145,11 @@ TEST_F(TraceModelTest, UploadsByModelCode)
     EXPECT_EQ(ta["uut_start"].toString(), "2026-01-05 08:00:00");
     EXPECT_TRUE(m_log->has(QtInfoMsg, QStringLiteral("trace 上传结果ret:")));
 
+    QSignalSpy done(m, &MESSystemModel::agentTestDone);
     m->test2();
     m->test();
+    ASSERT_TRUE(ov::test::waitUntil([&] { return done.count() == 2; }));
+    EXPECT_EQ(done.at(0).at(0).toInt(), 0);
     ASSERT_EQ(agent.requests().size(), 3u);
     EXPECT_EQ(agent.requests()[2].method, "GET");
     m->setUnit_serial_number("FVH0000000000000SAMPLE");
@@ -157,13 +166,16 @@ TEST_F(TraceModelTest, AJobUploadsTheReadsOfItsHeadsOnce)
     codeReader::ins()->setCurReadTime({"2026-01-05 08:00:00", "2026-01-05 08:00:01", "2026-01-05 08:00:02"});
     // Head 2 did not work, head 4 has no read.
     m->sendJobTraces({1, 3, 4});
+    ASSERT_TRUE(uploaded());
     EXPECT_EQ(serials(), QStringList({"JOB7-A", "JOB7-C"}));
     // A later job reports only reads not yet reported: head 2's now, then a new read of head 1.
     m->sendJobTraces({1, 2, 3, 4});
+    ASSERT_TRUE(uploaded());
     EXPECT_EQ(serials(), QStringList({"JOB7-A", "JOB7-C", "JOB7-B"}));
     codeReader::ins()->setRCodes({"JOB7-D", "JOB7-B", "JOB7-C"});
     codeReader::ins()->setCurReadTime({"2026-01-05 09:00:00", "2026-01-05 08:00:01", "2026-01-05 08:00:02"});
     m->sendJobTraces({1, 2, 3, 4});
+    ASSERT_TRUE(uploaded());
     EXPECT_EQ(serials(), QStringList({"JOB7-A", "JOB7-C", "JOB7-B", "JOB7-D"}));
     MERODril::ins()->setEndpoint(QStringLiteral("127.0.0.1"), MERODril::kDefaultPort);
 }
@@ -179,6 +191,8 @@ TEST_F(TraceModelTest, AFailedUploadWaitsAndGoesAgainInOrderUntilTheAgentTakesIt
     agent.addAnswer({500, "{\"error\":\"database busy\"}", 0, false});
     const QStringList times{"2026-01-05 08:00:00", "2026-01-05 08:00:01"};
     m->sendJobTraces({1, 2}, {"JOB8-A", "JOB8-B"}, times);
+    ASSERT_TRUE(ov::test::waitUntil([&] { return m->retryScheduled(); }, 20000));
+    EXPECT_FALSE(m->uploading());
     EXPECT_EQ(serials(), QStringList({"JOB8-A"}));
     EXPECT_EQ(m->pendingTraces(), 2);
     EXPECT_TRUE(m->retryScheduled());
@@ -187,6 +201,7 @@ TEST_F(TraceModelTest, AFailedUploadWaitsAndGoesAgainInOrderUntilTheAgentTakesIt
 
     // The next job sends them first, in order, then its own; each once.
     m->sendJobTraces({1, 2}, {"JOB8-C", "JOB8-B"}, {"2026-01-05 09:00:00", times[1]});
+    ASSERT_TRUE(uploaded());
     EXPECT_EQ(serials(), QStringList({"JOB8-A", "JOB8-A", "JOB8-B", "JOB8-C"}));
     EXPECT_EQ(m->pendingTraces(), 0);
     EXPECT_FALSE(m->retryScheduled());
@@ -197,10 +212,48 @@ TEST_F(TraceModelTest, AFailedUploadWaitsAndGoesAgainInOrderUntilTheAgentTakesIt
     agent.addAnswer({200, "", 0, true}); // an agent that does not answer in time
     m->sendJobTraces({1}, {"JOB8-D"}, {"2026-01-05 10:00:00"});
     EXPECT_EQ(m->pendingTraces(), 1);
-    EXPECT_TRUE(m_log->has(QtWarningMsg, QStringLiteral("3.Trace镭码_vb_bc_qc上传超时 (10000 ms)")));
-    ASSERT_TRUE(ov::test::waitUntil([&] { return m->pendingTraces() == 0; }, 20000));
+    ASSERT_TRUE(ov::test::waitUntil(
+        [&] { return m_log->has(QtWarningMsg, QStringLiteral("3.Trace镭码_vb_bc_qc上传超时 (10000 ms)")); }, 20000));
+    ASSERT_TRUE(uploaded());
     ov::Clock::ins().setReal();
     EXPECT_EQ(serials(), QStringList({"JOB8-A", "JOB8-A", "JOB8-B", "JOB8-C", "JOB8-D", "JOB8-D"}));
+    EXPECT_FALSE(m->retryScheduled());
+    MERODril::ins()->setEndpoint(QStringLiteral("127.0.0.1"), MERODril::kDefaultPort);
+}
+
+TEST_F(TraceModelTest, TheWindowsAgentCallsReturnWhileTheAgentIsSilent)
+{
+    m_app.writeFile("data/trace/traceConfig.ini", "[General]\nJOB9=1\n");
+    ov::peer::MesPeer agent;
+    ASSERT_TRUE(agent.start());
+    ASSERT_TRUE(MERODril::ins()->setEndpoint(QStringLiteral("127.0.0.1"), quint16(agent.port())));
+    // The agent takes each request and never answers.
+    agent.setResponder([](const ov::peer::MesRequest&) { return ov::peer::MesAnswer{200, "", 0, true}; });
+    QSignalSpy done(m, &MESSystemModel::agentTestDone);
+    // Each call is back while the agent still holds the request before it.
+    m->test2();
+    ASSERT_TRUE(agent.waitForRequests(1, 20000));
+    m->test();
+    m->sendJobTraces({1}, {"JOB9-A"}, {"2026-01-05 11:00:00"});
+    EXPECT_EQ(done.count(), 0);
+    EXPECT_TRUE(m->uploading());
+    EXPECT_EQ(m->pendingTraces(), 1);
+    // The agent going away ends the exchanges: their results come back, in order, and the
+    // record waits for its retry.
+    agent.stop();
+    ASSERT_TRUE(ov::test::waitUntil([&] { return done.count() == 2 && m->retryScheduled(); }, 40000));
+    EXPECT_EQ(done.at(0).at(0).toInt(), 1);
+    EXPECT_EQ(done.at(1).at(0).toInt(), 1);
+    EXPECT_FALSE(m->uploading());
+    EXPECT_EQ(m->pendingTraces(), 1);
+    EXPECT_EQ(agent.requests().size(), 1u);
+    // An agent that answers takes it at the next job's end.
+    ov::peer::MesPeer back;
+    ASSERT_TRUE(back.start());
+    ASSERT_TRUE(MERODril::ins()->setEndpoint(QStringLiteral("127.0.0.1"), quint16(back.port())));
+    m->sendJobTraces({});
+    ASSERT_TRUE(uploaded());
+    EXPECT_EQ(postedSerials(back), QStringList({"JOB9-A"}));
     EXPECT_FALSE(m->retryScheduled());
     MERODril::ins()->setEndpoint(QStringLiteral("127.0.0.1"), MERODril::kDefaultPort);
 }
