@@ -318,6 +318,8 @@ const char* const kPatterns[] = {
     QT_TRANSLATE_NOOP("Messages", "头 %1 加工完成..."),
     QT_TRANSLATE_NOOP("Messages", "头 %1 加工中止..."),
     QT_TRANSLATE_NOOP("Messages", "板卡%1连接丢失, 加工失败"),
+    // The marking job.
+    QT_TRANSLATE_NOOP("Messages", "加工已停止: 已加工 %1 个图形, 用时 %2"),
     QT_TRANSLATE_NOOP("Messages", "头 %1 加工完成"),
     QT_TRANSLATE_NOOP("Messages", "头 %1 加工完成第 %2 次加工"),
     QT_TRANSLATE_NOOP("Messages", "头 %1 加工完成第 %2 次抬升"),

@@ -1,6 +1,7 @@
 #include "marking/kcutter.h"
 
 #include "base/kcallrecorder.h"
+#include "base/kpromptservice.h"
 #include "base/ovclock.h"
 #include "marking/kcursemanager.h"
 #include "marking/kmarkprocess.h"
@@ -17,6 +18,9 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QTime>
+
+#include <algorithm>
 
 namespace {
 
@@ -117,6 +121,7 @@ bool KCutter::startProcess()
     if (kind == QLatin1String("laserTest") || kind == QLatin1String("keepLaserTest"))
         KMarkScan::ins()->setStopFlag(false);
     m_stop = false;
+    m_stoppedByHand = false;
     setRunning(true);
     KMotionManager::ins()->setOutputPinState(3, true);
     KMotionManager::ins()->setOutputPinState(4, false);
@@ -130,6 +135,18 @@ bool KCutter::startProcess()
 void KCutter::onProcessFinished()
 {
     qInfo().noquote() << QStringLiteral("完成");
+    // A marking job stopped by hand tells the operator how far it came, as the drilling job
+    // does; a completed or failed one has its own end.
+    const QString kind = m_markProcess.kind();
+    if (m_stoppedByHand.exchange(false) && (kind == QLatin1String("mark") || kind == QLatin1String("testSize"))
+        && !m_markProcess.runFailed()) {
+        const QString took = QTime(0, 0)
+                                 .addMSecs(int(std::max<qint64>(0, m_markProcess.runElapsedMs()) % 86400000))
+                                 .toString(QStringLiteral("hh:mm:ss"));
+        const int done = m_markProcess.markedCount();
+        qInfo().noquote() << QStringLiteral("加工已停止: 已加工 %1 个图形, 用时 %2").arg(done).arg(took);
+        KPromptService::ins()->showNotice(this, tr("加工已停止: 已加工 %1 个图形, 用时 %2").arg(done).arg(took));
+    }
     setMarkMode(QStringLiteral("idle"));
     setRunning(false);
     setPaused(false);
@@ -204,6 +221,8 @@ void KCutter::stop()
 {
     KCallRecorder::ins()->record(QStringLiteral("KCutter::stop"));
     qInfo().noquote() << QStringLiteral("停止");
+    if (m_isRunning || m_markProcess.isRunning())
+        m_stoppedByHand = true;
     // Every running kind reads one of these flags.
     requestStop();
     const QStringList closes = {CardCommand::closeGalvoBuffer(1), CardCommand::closeGalvoBuffer(2),

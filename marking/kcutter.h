@@ -84,6 +84,8 @@ private:
     std::atomic<bool> m_isPaused{false};
     std::atomic<bool> m_nullCut{false};
     std::atomic<bool> m_stop{false};
+    // The operator's stop of the running job (not the shutdown's).
+    std::atomic<bool> m_stoppedByHand{false};
     std::atomic<int> m_curCutTimes{0};
     bool m_inited = false;
 };

@@ -76,6 +76,10 @@ bool KMarkProcess::start(const QString& kind, QThread::Priority priority)
     // when it comes after this point.
     m_stop = false;
     m_dryRun = KCutter::ins()->bNullCut();
+    m_marked = 0;
+    m_failed = false;
+    m_startMs = ov::steadyMs();
+    m_endMs = m_startMs.load();
     // Every run starts with empty queues: nothing of an earlier run is sent with it.
     m_motionCnc.clear();
     m_gmCncCard1Head1.clear();
@@ -141,6 +145,7 @@ void KMarkProcess::run()
         // "idle" and unknown kinds: a start that raced with a finished run fires nothing.
         qWarning().noquote() << QStringLiteral("未知的加工类型, 不加工: ") + k;
     }
+    m_endMs = ov::steadyMs();
 }
 
 void KMarkProcess::runBuiltElsewhere(const QString& k)

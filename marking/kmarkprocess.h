@@ -51,6 +51,11 @@ public:
     bool dryRun() const { return m_dryRun; }
     // Stops and joins the thread (bounded); false when it did not end in time.
     bool stopAndWait(int ms = kJoinMs);
+    // How the last run of the drawing went: entities marked, whether it failed (refused by a
+    // range check, an entity given up without a stop), and its time in ms.
+    int markedCount() const { return m_marked; }
+    bool runFailed() const { return m_failed; }
+    qint64 runElapsedMs() const { return m_endMs - m_startMs; }
 
     // The mark capture of the production line; installed by the line's side.
     static void setSeekTarget(std::function<void(int)> seek);
@@ -250,6 +255,10 @@ private:
     QString m_kind;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_dryRun{false};
+    std::atomic<int> m_marked{0};
+    std::atomic<bool> m_failed{false};
+    std::atomic<qint64> m_startMs{0};
+    std::atomic<qint64> m_endMs{0};
     int m_heads = 0;
     QString m_motionCnc;
     QString m_gmCncCard1Head1;

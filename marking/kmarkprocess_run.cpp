@@ -78,6 +78,7 @@ bool KMarkProcess::checkCutRange(const QList<KEntityHandle>& entities)
 {
     if (insideCutRange(entities))
         return true;
+    m_failed = true;
     emit KMarkAction::ins()->showMessageSignal(tr("超出切割范围,不允许加工!"));
     return false;
 }
@@ -91,6 +92,7 @@ bool KMarkProcess::checkGalvoRange(const QList<KEntityHandle>& entities, int fir
         if (models.value(e->layer()) != 0)
             continue;
         if (e->maxX() - e->minX() > field + kRangeTolerance || e->maxY() - e->minY() > field + kRangeTolerance) {
+            m_failed = true;
             emit KMarkAction::ins()->showMessageSignal(
                 tr("第%1个图形超出振镜加工范围,请切换电机-振镜模式或者修改图形大小!").arg(firstPosition + i));
             return false;
@@ -118,6 +120,9 @@ void KMarkProcess::runEndSteps()
 void KMarkProcess::abortRun()
 {
     qWarning().noquote() << tr("图形加工中止, 停止加工");
+    // An entity given up because of a stop is the stop's end, not a failure.
+    if (!runStopped())
+        m_failed = true;
     stopXYAxes();
     motion()->setOutputPinState(kRunOutput, false);
     closeBuffersAndSources();
@@ -197,6 +202,8 @@ void KMarkProcess::markEntities(QList<KEntityHandle> entities)
                 abortRun();
                 return;
             }
+            if (!runStopped())
+                ++m_marked;
             // One stop ends the whole run: no further entity, pass or platform move.
             if (runStopped()) {
                 stopFlyScans();
@@ -239,6 +246,8 @@ void KMarkProcess::markSplitBlocks(const QList<KEntityHandle>& entities)
         setAxisSpeed(1, w->fGoLimitSpeedX());
         setAxisSpeed(2, w->fGoLimitSpeedY());
         markSplitCell(cell);
+        if (!runStopped())
+            m_marked += cell->entities.size();
     }
     motion()->getResponse(GalvoCommand::closeBuffer(1));
     stopXYAxes();

@@ -2,6 +2,7 @@
 // checks, passes, layers and models, pause, the stop that ends the whole run, the unload
 // move, the end steps, the cell-by-cell branch and the mark capture of the loading stations.
 #include "base/kcallrecorder.h"
+#include "base/kpromptservice.h"
 #include "base/ovclock.h"
 #include "document/kactiondispatch.h"
 #include "document/kdrawingdocument.h"
@@ -360,6 +361,7 @@ TEST_F(RunPeer, AStopEndsTheWholeRunAfterTheEntityInHand)
         EXPECT_EQ(cutter()->getCurCutTimes(), 0) << c.name;
         EXPECT_EQ(refresh.count(), 1) << c.name;
         EXPECT_TRUE(endsWith(sent(), kEndLines)) << c.name;
+        EXPECT_FALSE(p.runFailed()) << c.name; // a stop is no failure
         cutter()->setRunning(true);
         cutter()->setRunning(false);
         KMarkScan::ins()->setStopFlag(false);
@@ -379,6 +381,8 @@ TEST_F(RunPeer, AnAbortedEntityStopsTheAxesAndSwitchesTheRunOutputOff)
     m_process.abortAt = 2;
     m_process.markEntities(three);
     EXPECT_EQ(m_process.calls(), (QStringList{"galvo 1", "motor 2"}));
+    EXPECT_TRUE(m_process.runFailed());
+    EXPECT_EQ(m_process.markedCount(), 1);
     EXPECT_EQ(m_peer->ioWord("GPOUT", 1), 1 << 13);
     const Strings s = sent();
     const auto at = [&s](const std::string& x) { return std::find(s.begin(), s.end(), x) - s.begin(); };
@@ -581,8 +585,15 @@ TEST_F(RunPeer, TheRunControlsStartRunsTheJobOnItsThreadAndItsStopEndsIt)
     EXPECT_FALSE(KMarkSplitBlock::ins()->splitBlockByParam());
     clearSent();
     m_peer2->clearRecord();
+    KPromptService::ins()->closeNotice(cutter());
     cutter()->stop();
     ASSERT_TRUE(idle());
+    // Stopped by hand: the operator is told how far the job came.
+    ASSERT_TRUE(ov::test::waitUntil([] { return KPromptService::ins()->notice(cutter()) != nullptr; }));
+    EXPECT_TRUE(KPromptService::ins()->notice(cutter())->text().startsWith(
+        QStringLiteral("加工已停止: 已加工 0 个图形, 用时 00:00:")))
+        << KPromptService::ins()->notice(cutter())->text().toStdString();
+    KPromptService::ins()->closeNotice(cutter());
     EXPECT_TRUE(contains(sent2(), "close gmbuf"));
     EXPECT_TRUE(contains(sent2(), "SPWM CLOSE"));
     // The run's own closing, beside the stop's.
@@ -607,6 +618,8 @@ TEST_F(RunPeer, TheRunControlsStartRunsTheJobOnItsThreadAndItsStopEndsIt)
     motiontest::LogCapture log;
     cutter()->cut();
     ASSERT_TRUE(idle());
+    // A completed job has no stop notice.
+    EXPECT_EQ(KPromptService::ins()->notice(cutter()), nullptr);
     const QStringList second = KCallRecorder::ins()->calls();
     EXPECT_EQ(
         std::count_if(second.begin(), second.end(),

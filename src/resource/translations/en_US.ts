@@ -2632,6 +2632,13 @@
     </message>
 </context>
 <context>
+    <name>KCutter</name>
+    <message>
+        <source>加工已停止: 已加工 %1 个图形, 用时 %2</source>
+        <translation>Processing stopped: %1 shapes processed, in %2</translation>
+    </message>
+</context>
+<context>
     <name>KDxfImport</name>
     <message>
         <source>不能读取二进制DXF文件，请另存为文本DXF: %1</source>
@@ -7304,6 +7311,10 @@
     <message>
         <source>轴%1未到位</source>
         <translation>Axis %1 not in position</translation>
+    </message>
+    <message>
+        <source>加工已停止: 已加工 %1 个图形, 用时 %2</source>
+        <translation>Processing stopped: %1 shapes processed, in %2</translation>
     </message>
 </context>
 <context>

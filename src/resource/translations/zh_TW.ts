@@ -2632,6 +2632,13 @@
     </message>
 </context>
 <context>
+    <name>KCutter</name>
+    <message>
+        <source>加工已停止: 已加工 %1 个图形, 用时 %2</source>
+        <translation>加工已停止: 已加工 %1 個圖形, 用時 %2</translation>
+    </message>
+</context>
+<context>
     <name>KDxfImport</name>
     <message>
         <source>不能读取二进制DXF文件，请另存为文本DXF: %1</source>
@@ -7304,6 +7311,10 @@
     <message>
         <source>轴%1未到位</source>
         <translation>軸%1未到位</translation>
+    </message>
+    <message>
+        <source>加工已停止: 已加工 %1 个图形, 用时 %2</source>
+        <translation>加工已停止: 已加工 %1 個圖形, 用時 %2</translation>
     </message>
 </context>
 <context>
