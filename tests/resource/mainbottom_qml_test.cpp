@@ -102,9 +102,9 @@ TEST_F(MainBottomQml, EveryMessageReachesItsTabInEveryLanguage)
         emit KDrawingView::ins()->notifyMessage(QStringLiteral("XY移动 20 20"));
         EXPECT_TRUE(text("systemText").endsWith(QStringLiteral(" >> ") + QString::fromUtf8(c.moved)))
             << text("systemText").toStdString();
-        emit KDrawingView::ins()->notifyWarning(QStringLiteral("平台移动未到位 X 3"), 0);
+        emit KDrawingView::ins()->notifyWarning(QStringLiteral("目录外的消息 X 3"), 0);
         EXPECT_EQ(tab(), 2);
-        EXPECT_TRUE(text("alarmText").endsWith(QStringLiteral(" >> 平台移动未到位 X 3")))
+        EXPECT_TRUE(text("alarmText").endsWith(QStringLiteral(" >> 目录外的消息 X 3")))
             << text("alarmText").toStdString();
         QCoreApplication::removeTranslator(&t);
     }
@@ -154,7 +154,7 @@ TEST(PaneText, AMessageWithValuesIsTranslatedAroundThem)
         {"超出切割范围", "Outside the cutting range", "超出切割範圍"},
         {"Mcc回应 <= OK\nG01", "Mcc reply <= OK\nG01", "Mcc回應 <= OK\nG01"},
         // Held by no entry: as it came.
-        {"平台移动未到位 X 3", "平台移动未到位 X 3", "平台移动未到位 X 3"},
+        {"目录外的消息 X 3", "目录外的消息 X 3", "目录外的消息 X 3"},
         {"XY移动 20", "XY移动 20", "XY移动 20"},
     };
     for (const auto& c : cases)
