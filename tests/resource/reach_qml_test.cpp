@@ -28,6 +28,7 @@
 #include <QJsonObject>
 #include <QMessageBox>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QWidget>
 
 #include <algorithm>
@@ -370,8 +371,11 @@ TEST_F(ReachQml, TheTraceUploadCarriesTheEditedStationField)
     ASSERT_TRUE(QMetaObject::invokeMethod(in("traceTable"), "choose", Q_ARG(QVariant, 2)));
     in("traceEdit")->setProperty("text", "LINE-7");
     press("traceConfirm");
+    QSignalSpy done(MESSystemModel::ins(), &MESSystemModel::agentTestDone);
     press("traceUploadTest");
     ASSERT_TRUE(line.mes.waitForRequests(1, 10000));
+    // The upload runs on the model's worker: its answer is in before the agent goes.
+    EXPECT_TRUE(done.count() > 0 || done.wait(10000));
     const ov::peer::MesRequest r = line.mes.requests().back();
     EXPECT_EQ(r.method, "POST");
     EXPECT_EQ(r.path, "/v2/logs");
