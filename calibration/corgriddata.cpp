@@ -40,7 +40,7 @@ bool writeFile(const QString& path, const QByteArray& bytes)
     QString error;
     if (ov::saveWhole(path, bytes, &error))
         return true;
-    qWarning().noquote() << QStringLiteral("写入失败:") + path + QStringLiteral(" ") + error;
+    qWarning().noquote() << QStringLiteral("写入失败:%1 %2").arg(path, error);
     return false;
 }
 

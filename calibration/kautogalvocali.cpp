@@ -18,6 +18,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QStringList>
 
 #include <atomic>
 #include <cmath>
@@ -623,7 +624,13 @@ bool KAutoGalvoCali::produceGalvoCaliFile()
     KGalvoCali* g = KGalvoCali::ins();
     g->onClickedGalvoCaliNew();
     const QList<double> xs = actualXList(), ys = actualYList();
-    qInfo().noquote() << QStringLiteral("测量数据:") << xs << ys;
+    const auto joined = [](const QList<double>& v) {
+        QStringList s;
+        for (double d : v)
+            s << QString::number(d);
+        return s.join(QStringLiteral(", "));
+    };
+    qInfo().noquote() << QStringLiteral("测量数据:(%1) (%2)").arg(joined(xs), joined(ys));
     g->setRealX(xs);
     g->setRealY(ys);
     const QString name = g->currentCaliFile();
@@ -651,7 +658,7 @@ void KAutoGalvoCali::selectSaveFilePath()
     const QString folder = ov::appFile(QStringLiteral("AutoCaliFile"));
     if (!QDir(folder).exists()) {
         const bool made = QDir().mkpath(folder);
-        qInfo().noquote() << folder + (made ? QStringLiteral("创建成功!") : QStringLiteral("创建失败!"));
+        qInfo().noquote() << (made ? QStringLiteral("%1创建成功!") : QStringLiteral("%1创建失败!")).arg(folder);
     }
     const QString chosen = KPromptService::ins()->getExistingDirectory(tr("选择振镜文件夹"), ov::appDir());
     if (chosen.isEmpty()) {

@@ -211,7 +211,7 @@ void KGalvoCali::createSetFiles(const QString& bare)
     if (ov::saveWhole(ovm, QJsonDocument(writeParaJson()).toJson(QJsonDocument::Indented), &error))
         m_keptBad.remove(ovm);
     else
-        qWarning().noquote() << QStringLiteral("写入失败:") + ovm + QStringLiteral(" ") + error;
+        qWarning().noquote() << QStringLiteral("写入失败:%1 %2").arg(ovm, error);
     setCurrentCaliFile(setFile(bare, ".txt"));
     m_curData.initWithZ(m_galvoCaliRange, m_cali2ScaleX, 3, 3, 2);
     m_curData.save(m_currentCaliFile);
@@ -231,7 +231,7 @@ bool KGalvoCali::saveGalvoCali()
         return false;
     QString error;
     if (!ov::saveWhole(ovm, QJsonDocument(writeParaJson()).toJson(QJsonDocument::Indented), &error)) {
-        qWarning().noquote() << QStringLiteral("写入失败:") + ovm + QStringLiteral(" ") + error;
+        qWarning().noquote() << QStringLiteral("写入失败:%1 %2").arg(ovm, error);
         return false;
     }
     m_keptBad.remove(ovm);

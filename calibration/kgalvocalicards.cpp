@@ -162,7 +162,7 @@ bool KGalvoCali::writeMarkGalvoFile(int n)
             << QStringLiteral("振镜%1 %2写入失败: %3 %4").arg(n + 1).arg(step, name, file.errorString());
         return false;
     }
-    qInfo().noquote() << QStringLiteral("写入Mark") + QString::number(n + 1) + QStringLiteral(".txt文件结束");
+    qInfo().noquote() << QStringLiteral("写入Mark%1.txt文件结束").arg(n + 1);
 
     const MccHandle mcc = UserCardControlManager::ins()->channel(cardIndexOf(n));
     if (!mcc || !mcc->isOpen() || !mcc->fileDownload(QFile::encodeName(name).constData())) {

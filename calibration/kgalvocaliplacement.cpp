@@ -31,7 +31,7 @@ void KGalvoCali::setDstPolygonInfo(int galvoNum, int plat, DstPolygonInfo polygg
 DstPolygonInfo KGalvoCali::getDstPolygonInfo(int galvoNum, int plat) const
 {
     if (!validSlot(galvoNum, plat)) {
-        qInfo().noquote() << QStringLiteral("m_dstPolygon  的平台参数有误:") << galvoNum << plat;
+        qInfo().noquote() << QStringLiteral("m_dstPolygon  的平台参数有误:%1 %2").arg(galvoNum).arg(plat);
         return DstPolygonInfo();
     }
     QMutexLocker lock(&m_placementLock);
@@ -58,7 +58,7 @@ QTransform KGalvoCali::getQTransform(int galvoNum, int plat) const
 {
     qDebug() << "getQTransform " << galvoNum << "," << plat;
     if (!validSlot(galvoNum, plat)) {
-        qInfo().noquote() << QStringLiteral("getQtransform的平台参数有误:") << galvoNum << plat;
+        qInfo().noquote() << QStringLiteral("getQtransform的平台参数有误:%1 %2").arg(galvoNum).arg(plat);
         return QTransform();
     }
     QMutexLocker lock(&m_placementLock);

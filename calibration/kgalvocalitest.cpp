@@ -203,7 +203,7 @@ bool KGalvoCali::modifyZValueCorGridCount()
 {
     const int n = 2 * m_caliPointIndex + 3;
     qInfo().noquote() << QStringLiteral("修改网格行高，当前排列方式0:") << m_caliPointIndex;
-    qInfo().noquote() << QStringLiteral("修改网格行高，当前排列方式1:") << m_caliPointIndex << n;
+    qInfo().noquote() << QStringLiteral("修改网格行高，当前排列方式1:%1 %2").arg(m_caliPointIndex).arg(n);
     if (!gridInterpolates(m_curData)) {
         refuseImport(tr("校正网格无效，无法导入"), rowsCols(m_curData));
         return false;

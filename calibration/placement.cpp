@@ -83,7 +83,15 @@ QPointF edgesMeet(const QLineF& a, const QLineF& b, const QPointF& fallback, con
 std::optional<QPointF> midLines(const QList<QPointF>& p, bool log)
 {
     if (log)
-        qInfo() << "输入点" << p[0] << p[1] << p[2] << p[3];
+        qInfo().noquote() << QStringLiteral("输入点 (%1,%2) (%3,%4) (%5,%6) (%7,%8)")
+                                 .arg(p[0].x())
+                                 .arg(p[0].y())
+                                 .arg(p[1].x())
+                                 .arg(p[1].y())
+                                 .arg(p[2].x())
+                                 .arg(p[2].y())
+                                 .arg(p[3].x())
+                                 .arg(p[3].y());
     const QPointF p13 = edgesMeet(QLineF(p[0], p[1]), QLineF(p[3], p[2]), mid(p[0], p[3]), p);
     const QPointF p24 = edgesMeet(QLineF(p[1], p[2]), QLineF(p[0], p[3]), mid(p[0], p[1]), p);
     const double b1 = (QLineF(p[3], p[2]).angle() + QLineF(p[0], p[1]).angle()) / 2;
@@ -91,7 +99,7 @@ std::optional<QPointF> midLines(const QList<QPointF>& p, bool log)
     if (log) {
         qInfo() << "ptAvg13 =" << p13;
         qInfo() << "ptAvg24 =" << p24;
-        qInfo() << "平分线1角度" << b1 << ", 平分线2角度" << b2;
+        qInfo().noquote() << QStringLiteral("平分线1角度 %1, 平分线2角度 %2").arg(b1).arg(b2);
     }
     QLineF a(p13, p13 + QPointF(100000, 0));
     QLineF b(p24, p24 + QPointF(100000, 0));
@@ -120,7 +128,7 @@ DstPolygonInfo calcDstPolygon(const QList<QPointF>& t, const QList<QPointF>& p, 
     qInfo().noquote() << QStringLiteral("测试数据***************");
     qInfo().noquote() << QStringLiteral("实际应用测试数据***************:") << algorithm;
     if (t.size() < 4 || p.size() < 4) {
-        qWarning().noquote() << QStringLiteral("定位点不足四个:") << t.size() << p.size();
+        qWarning().noquote() << QStringLiteral("定位点不足四个:%1 %2").arg(t.size()).arg(p.size());
         return info;
     }
 
@@ -134,8 +142,13 @@ DstPolygonInfo calcDstPolygon(const QList<QPointF>& t, const QList<QPointF>& p, 
         if (std::abs(v - mean) > std::abs(bad - mean))
             bad = v;
     const double fAngle = (sum - bad) / 3;
-    qInfo().noquote() << QStringLiteral("旋转计算结果：fAngle：") << fAngle << QStringLiteral(",fBadAngle：") << bad
-                      << QStringLiteral("（ap 1-4:") << d[0] << d[1] << d[2] << d[3] << ")...";
+    qInfo().noquote() << QStringLiteral("旋转计算结果：fAngle：%1,fBadAngle：%2（ap 1-4:%3 %4 %5 %6)...")
+                             .arg(fAngle)
+                             .arg(bad)
+                             .arg(d[0])
+                             .arg(d[1])
+                             .arg(d[2])
+                             .arg(d[3]);
     info.angle = -fAngle;
 
     // Each algorithm's centre of the measured and of the theory points.
@@ -149,8 +162,8 @@ DstPolygonInfo calcDstPolygon(const QList<QPointF>& t, const QList<QPointF>& p, 
         const int worst = worstCorner(p);
         cm = bestDiagonal(p, worst);
         ct = bestDiagonal(t, worst);
-        qInfo().noquote() << QStringLiteral("去掉差边平移计算结果[算法2]：") + pointText(*cm)
-                + QStringLiteral(" nAngleMaxNo=") + QString::number(worst);
+        qInfo().noquote()
+            << QStringLiteral("去掉差边平移计算结果[算法2]：%1 nAngleMaxNo=%2").arg(pointText(*cm)).arg(worst);
         break;
     }
     case EdgeBisectors:
@@ -174,12 +187,16 @@ DstPolygonInfo calcDstPolygon(const QList<QPointF>& t, const QList<QPointF>& p, 
             qInfo().noquote() << QString::fromUtf8(names[algorithm]) + pointText(offset);
     }
 
-    qInfo().noquote() << QStringLiteral("===========视觉定位结果：旋转角度") << info.angle
-                      << QStringLiteral("度，平移量：(") << info.offsetX << "," << info.offsetY << ")";
+    qInfo().noquote() << QStringLiteral("===========视觉定位结果：旋转角度%1度，平移量：(%2,%3)")
+                             .arg(info.angle)
+                             .arg(info.offsetX)
+                             .arg(info.offsetY);
     qInfo() << "pa1,pa2,pa3,pa4" << p[0] << "," << p[1] << "," << p[2] << "," << p[3];
-    qInfo().noquote() << QStringLiteral("实际四条边长度,底边:") << QLineF(p[3], p[0]).length()
-                      << QStringLiteral(",右边:") << QLineF(p[0], p[1]).length() << QStringLiteral(",顶边：")
-                      << QLineF(p[1], p[2]).length() << QStringLiteral(",左边:") << QLineF(p[2], p[3]).length();
+    qInfo().noquote() << QStringLiteral("实际四条边长度,底边:%1,右边:%2,顶边：%3,左边:%4")
+                             .arg(QLineF(p[3], p[0]).length())
+                             .arg(QLineF(p[0], p[1]).length())
+                             .arg(QLineF(p[1], p[2]).length())
+                             .arg(QLineF(p[2], p[3]).length());
     return info;
 }
 

@@ -151,8 +151,8 @@ bool codeReader::GetResponse(const QString& command, char* buffer, int size)
         m_connected = false;
         QString error;
         if (port <= 0 || port > 65535 || !m_socket.connectTo(host, quint16(port), kConnectMs, &error)) {
-            qInfo().noquote() << QStringLiteral("读码器连接失败!错误:")
-                    + (error.isEmpty() ? QStringLiteral("bad port") : error);
+            qInfo().noquote()
+                << QStringLiteral("读码器连接失败!错误:%1").arg(error.isEmpty() ? QStringLiteral("bad port") : error);
             qInfo(QT_TRANSLATE_NOOP("Messages", "连接失败！"));
             return false;
         }

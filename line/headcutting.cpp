@@ -230,7 +230,8 @@ int cutEntityGalvo(PlcHead& thread, const KEntityHandle& entity, int platform)
     const int hi = n - 1;
 
     if (n == 2 && platform != 1)
-        qInfo().noquote() << QStringLiteral("设置平台2") << platform << ep->x2StartPoint() << ep->y2StartPoint();
+        qInfo().noquote()
+            << QStringLiteral("设置平台2 %1 %2 %3").arg(platform).arg(ep->x2StartPoint()).arg(ep->y2StartPoint());
     flags->setIsOnCutPos(false);
 
     // The stage is shared: the first head that finds every Z lift idle and the token free
@@ -331,7 +332,7 @@ int cutEntityGalvo(PlcHead& thread, const KEntityHandle& entity, int platform)
         const bool ceilPasses = n >= 3;
         for (int s = 0; s <= lastStep; ++s) {
             if (n == 1)
-                qInfo().noquote() << QStringLiteral("加工次数:") << s << QStringLiteral(",退出标志:") << 0;
+                qInfo().noquote() << QStringLiteral("加工次数:%1,退出标志:0").arg(s);
             else if (n == 2)
                 qInfo().noquote() << QStringLiteral("第%1次发送CNC").arg(s + 1);
             else if (n == 3)
@@ -696,7 +697,7 @@ void cutEntityMotion(PlcHead& thread, const KEntityHandle& entity)
                 runs = int(std::min<double>(count, kMaxPasses));
                 dz = travel / runs;
             }
-            qInfo().noquote() << QStringLiteral("标刻") << j << runs << dz;
+            qInfo().noquote() << QStringLiteral("标刻 %1 %2 %3").arg(j).arg(runs).arg(dz);
             h.send(CardCommand::motionHaltSpaced(1));
             h.send(VariableCommand::setMotorParamLower9(3, 24, v));
             UserCardControlManager::ins()->moveTo(AxisZ, strat + j * dz, 0);

@@ -176,7 +176,7 @@ void runHead(PlcHead& head)
                 cutEntityGalvo(head, e, platform);
             if (pollUntil(
                     head, [] { return !anyZLiftRunning(); }, 10))
-                qInfo().noquote() << e->type() << QStringLiteral(" 该图形四振镜 %1 均已加工完成").arg(n);
+                qInfo().noquote() << QStringLiteral("%1  该图形四振镜 %2 均已加工完成").arg(e->type()).arg(n);
             pollUntil(
                 head, [flags] { return flags->isGalvoIdle(); }, 10);
             // The heads go on to the next figure together: a head that ran ahead would leave

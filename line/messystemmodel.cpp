@@ -184,7 +184,7 @@ void MESSystemModel::reloadJson()
         if (i.humanReadableName() == QLatin1String("mes") || i.humanReadableName() == QLatin1String("MES"))
             agent = mac;
     }
-    qInfo().noquote() << QStringLiteral("当前时间:") + ov::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    qInfo().noquote() << QStringLiteral("当前时间:%1").arg(ov::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     QFile f(QStringLiteral("Trace.json"));
     if (!f.open(QIODevice::ReadOnly)) {
         qInfo().noquote() << QStringLiteral("未读取成功");
@@ -374,7 +374,7 @@ bool MESSystemModel::anayIsSend(const QString& unit_serial_number)
     QDir().mkpath(dir);
     const QString path = dir + QStringLiteral("traceConfig.ini");
     if (!QFile::exists(path)) {
-        qInfo().noquote() << QStringLiteral("文件") << QStringLiteral("\"%1\"").arg(path) << QStringLiteral("不存在");
+        qInfo().noquote() << QStringLiteral("文件\"%1\"不存在").arg(path);
         return false;
     }
     QSettings ini(path, QSettings::IniFormat);

@@ -89,7 +89,7 @@ bool PlcCuttingThread::takeStage()
 
 bool PlcCuttingThread::moveToXY(int platform, double x, double y, bool relative, bool wait, StopFlag stop)
 {
-    qInfo().noquote() << QStringLiteral("XY移动") << x << y;
+    qInfo().noquote() << QStringLiteral("XY移动 %1 %2").arg(x).arg(y);
     if (platform != 1 && platform != 2) {
         qWarning().noquote() << QStringLiteral("XY move: no platform %1").arg(platform);
         return false;
@@ -131,7 +131,7 @@ int PlcCuttingThread::zMoveTo(int head, double position, bool relative, bool wai
         qWarning().noquote() << QStringLiteral("Z move: head %1 has no Z axis").arg(head);
         return ZNotSent;
     }
-    qInfo().noquote() << QStringLiteral("Z移动 subdivide:") << az.subdivide << QStringLiteral("pos:") << position;
+    qInfo().noquote() << QStringLiteral("Z移动 subdivide:%1 pos:%2").arg(az.subdivide).arg(position);
     const MotorCommand::Move mode = relative ? MotorCommand::Relative : MotorCommand::Absolute;
     if (!az.channel->sendCommand(MotorCommand::move(az.axis, mode, pulses(az, position))))
         return ZNotSent;
@@ -379,7 +379,7 @@ KEntityHandle PlcCuttingThread::applyStationPlacement(double angle, double x, do
         oy = s->property(("yOffset" + suffix).toLatin1().constData()).toDouble();
         oa = s->property(("rotateAngle" + suffix).toLatin1().constData()).toDouble();
     }
-    qInfo().noquote() << QStringLiteral("固定偏移:") << ox << oy;
+    qInfo().noquote() << QStringLiteral("固定偏移:%1 %2").arg(ox).arg(oy);
     qInfo().noquote() << QStringLiteral("固定旋转:") << oa;
     if (!entity)
         return entity;

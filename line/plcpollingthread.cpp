@@ -148,7 +148,7 @@ bool blockInRange(const QString& startDT, const QString& endDT)
     const int last = endDT.toInt(&okEnd);
     if (okStart && okEnd && first >= 0 && last >= first && last - first < PlcPollingThread::kMaxBlock)
         return true;
-    qWarning().noquote() << QStringLiteral("PLC寄存器范围无效:") << startDT.left(16) << endDT.left(16);
+    qWarning().noquote() << QStringLiteral("PLC寄存器范围无效:%1 %2").arg(startDT.left(16), endDT.left(16));
     return false;
 }
 } // namespace

@@ -48,7 +48,7 @@ int waited(int axis)
 {
     const int r = PlcPollingThread::waitAxisDone(1, axis);
     if (r != 0)
-        qWarning().noquote() << QStringLiteral("平台轴%1等待超时:").arg(axis) << r;
+        qWarning().noquote() << QStringLiteral("平台轴%1等待超时:%2").arg(axis).arg(r);
     return r;
 }
 
@@ -320,7 +320,7 @@ void PlcPollingThread::anayIsWorkingInfo()
 
 void PlcPollingThread::anayIsWorking2()
 {
-    qInfo().noquote() << QStringLiteral("是否加工信息00:") << flagsText(isNoWork1()) << flagsText(isNoWork2());
+    qInfo().noquote() << QStringLiteral("是否加工信息00:%1 %2").arg(flagsText(isNoWork1()), flagsText(isNoWork2()));
     for (int plat = 1; plat <= 2; ++plat) {
         const QString word =
             readWord(plat == 1 ? QStringLiteral("303") : QStringLiteral("323"), QStringLiteral("返回加工情况:"));
@@ -329,7 +329,7 @@ void PlcPollingThread::anayIsWorking2()
             anayIsWorking(plat, word);
         }
     }
-    qInfo().noquote() << QStringLiteral("是否加工信息11:") << flagsText(isNoWork1()) << flagsText(isNoWork2());
+    qInfo().noquote() << QStringLiteral("是否加工信息11:%1 %2").arg(flagsText(isNoWork1()), flagsText(isNoWork2()));
 }
 
 void PlcPollingThread::showInfo()
@@ -356,8 +356,7 @@ void PlcPollingThread::anayIsWorking(int plat, const QString& data)
         qInfo().noquote() << QStringLiteral("分析是否加工 平台 有误");
         return;
     }
-    qInfo().noquote() << QStringLiteral("anayIsWorking ") + QString::number(plat) + QStringLiteral("平台 是否加工情况:")
-                      << flagsText(flags);
+    qInfo().noquote() << QStringLiteral("anayIsWorking %1平台 是否加工情况:%2").arg(plat).arg(flagsText(flags));
     ov::sleepMs(100);
     if (plat == 1)
         ins()->setIsNoWork1(flags);

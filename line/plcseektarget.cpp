@@ -121,12 +121,11 @@ bool PlcPollingThread::externalPlacement(int plat, int num, DstPolygonInfo& info
         sendSeekErrType(1);
         m_seekErrShown = true;
         emit openMesgForSeekErr();
-        qInfo().noquote() << QStringLiteral("[警告]工位") + QString::number(num + 1)
-                + QStringLiteral("mark点识别超时失败！");
+        qInfo().noquote() << QStringLiteral("[警告]工位%1mark点识别超时失败！").arg(num + 1);
         return false;
     }
-    qInfo().noquote() << (plat == 1 ? QStringLiteral("平台一") : QStringLiteral("平台二"))
-            + QStringLiteral("已使用外部视觉结果");
+    qInfo().noquote() << (plat == 1 ? QStringLiteral("平台一已使用外部视觉结果")
+                                    : QStringLiteral("平台二已使用外部视觉结果"));
     info = DstPolygonInfo{angle, x, y, 0, 0};
     return true;
 }
@@ -203,8 +202,8 @@ bool PlcPollingThread::seekTargetPlat1(int num, double offsetX, double offsetY)
     const QPointF zero(KWorkParamSettings::ins()->fRelZeroX(), KWorkParamSettings::ins()->fRelZeroY());
     QList<QPointF> theory, measured;
     for (int i = 0; i < marks.size(); ++i) {
-        qInfo().noquote() << QStringLiteral("\n-----------------开始抓第:") + QString::number(i + 1)
-                + QStringLiteral("个mark点--------------------------");
+        qInfo().noquote()
+            << QStringLiteral("\n-----------------开始抓第:%1个mark点--------------------------").arg(i + 1);
         const QPointF target = zero + QPointF(marks[i].x + offsetX, marks[i].y + offsetY);
         qDebug() << "mark target" << target;
         KJOGMotion::ins()->applyWorkParaToBoardCard();
@@ -212,7 +211,7 @@ bool PlcPollingThread::seekTargetPlat1(int num, double offsetX, double offsetY)
         const int wx = sent ? waitAxisDone(1, 1) : -1;
         const int wy = sent ? waitAxisDone(1, 2) : -1;
         if (wx != 0 || wy != 0) {
-            qWarning().noquote() << QStringLiteral("平台未到mark点位置, 停止抓靶:") << wx << wy;
+            qWarning().noquote() << QStringLiteral("平台未到mark点位置, 停止抓靶:%1 %2").arg(wx).arg(wy);
             return abort();
         }
         if (!seekPause(int(e->cameraStableTime()), false))
@@ -223,7 +222,7 @@ bool PlcPollingThread::seekTargetPlat1(int num, double offsetX, double offsetY)
         bool found = false;
         for (int attempt = 1; attempt <= kAttempts && !found; ++attempt) {
             if (!external)
-                qInfo().noquote() << QStringLiteral("第:") + QString::number(attempt) + QStringLiteral("次识别...");
+                qInfo().noquote() << QStringLiteral("第:%1次识别...").arg(attempt);
             if (!seekPause(int(e->recogTime()), false))
                 return abort();
             found = locator->execRecognition2(i, x, y, num, 1);
@@ -231,10 +230,10 @@ bool PlcPollingThread::seekTargetPlat1(int num, double offsetX, double offsetY)
                 return abort();
         }
         if (!found) {
-            qWarning().noquote() << QStringLiteral("第") + QString::number(i + 1) + QStringLiteral("个mark点识别失败");
+            qWarning().noquote() << QStringLiteral("第%1个mark点识别失败").arg(i + 1);
             return abort();
         }
-        qInfo().noquote() << QStringLiteral("抓到的mark点偏移：(") + fmt(x) + "," + fmt(y) + ")";
+        qInfo().noquote() << QStringLiteral("抓到的mark点偏移：(%1,%2)").arg(fmt(x), fmt(y));
         ExtendedParameter::ins()->setMarkDeviation(ExtendedParameter::DeviationX1, num, i, x);
         ExtendedParameter::ins()->setMarkDeviation(ExtendedParameter::DeviationY1, num, i, y);
         theory << QPointF(marks[i].x, marks[i].y);
@@ -281,12 +280,12 @@ bool PlcPollingThread::seekTargetPlat1(int num, double offsetX, double offsetY)
         if (!externalPlacement(1, num, info))
             return false;
     } else {
-        qInfo().noquote() << QStringLiteral("平台一--------最终使用结果,旋转:") + fmt(info.angle)
-                + QStringLiteral(",平移:(") + fmt(info.offsetX) + "," + fmt(info.offsetY) + QStringLiteral(") 耗时:")
-                + QString::number(0) + QStringLiteral("ms");
+        qInfo().noquote() << QStringLiteral("平台一--------最终使用结果,旋转:%1,平移:(%2,%3) 耗时:%4ms")
+                                 .arg(fmt(info.angle), fmt(info.offsetX), fmt(info.offsetY))
+                                 .arg(0);
     }
     KGalvoCali::ins()->setDstPolygonInfo(num, 1, info);
-    qInfo().noquote() << QStringLiteral("第:") + QString::number(num + 1) + QStringLiteral("个工位抓靶结束！");
+    qInfo().noquote() << QStringLiteral("第:%1个工位抓靶结束！").arg(num + 1);
     return true;
 }
 
@@ -317,8 +316,8 @@ bool PlcPollingThread::seekTargetPlat2(int num, double offsetX, double offsetY)
     for (int i = 0; i < marks.size(); ++i) {
         if (seekStopped(true))
             return stopped();
-        qInfo().noquote() << QStringLiteral("\n-----------------开始抓第:") + QString::number(i + 1)
-                + QStringLiteral("个mark点--------------------------");
+        qInfo().noquote()
+            << QStringLiteral("\n-----------------开始抓第:%1个mark点--------------------------").arg(i + 1);
         locator->setCamerParm(i);
         const QPointF target = zero
             + QPointF(marks[i].x + offsetX + listValue(eightX, num, i),
@@ -338,17 +337,17 @@ bool PlcPollingThread::seekTargetPlat2(int num, double offsetX, double offsetY)
         double x = 0, y = 0;
         bool found = false;
         for (int attempt = 1; attempt <= kAttempts && !found; ++attempt) {
-            qInfo().noquote() << QStringLiteral("第:") + QString::number(attempt) + QStringLiteral("次识别...");
+            qInfo().noquote() << QStringLiteral("第:%1次识别...").arg(attempt);
             found = locator->execRecognition2(i, x, y, num, 2);
             if (!found && !seekPause(int(e->recogTime()), true))
                 return stopped();
         }
         if (!found) {
             // A mark taken as (0, 0) would spoil the placement: the station fails.
-            qWarning().noquote() << QStringLiteral("第") + QString::number(i + 1) + QStringLiteral("个mark点识别失败");
+            qWarning().noquote() << QStringLiteral("第%1个mark点识别失败").arg(i + 1);
             return false;
         }
-        qInfo().noquote() << QStringLiteral("抓到的mark点偏移：(") + fmt(x) + "," + fmt(y) + ")";
+        qInfo().noquote() << QStringLiteral("抓到的mark点偏移：(%1,%2)").arg(fmt(x), fmt(y));
         ExtendedParameter::ins()->setMarkDeviation(ExtendedParameter::DeviationX2, num, i, x);
         ExtendedParameter::ins()->setMarkDeviation(ExtendedParameter::DeviationY2, num, i, y);
         theory << QPointF(marks[i].x, marks[i].y);
@@ -386,12 +385,12 @@ bool PlcPollingThread::seekTargetPlat2(int num, double offsetX, double offsetY)
         }
         default: qWarning().noquote() << QStringLiteral("mark点数量不支持:") << theory.size(); return false;
         }
-        qInfo().noquote() << QStringLiteral("平台二--------最终使用结果,旋转:") + fmt(info.angle)
-                + QStringLiteral(",平移:(") + fmt(info.offsetX) + "," + fmt(info.offsetY) + QStringLiteral(") 耗时:")
-                + QString::number(0) + QStringLiteral("ms");
+        qInfo().noquote() << QStringLiteral("平台二--------最终使用结果,旋转:%1,平移:(%2,%3) 耗时:%4ms")
+                                 .arg(fmt(info.angle), fmt(info.offsetX), fmt(info.offsetY))
+                                 .arg(0);
     }
     KGalvoCali::ins()->setDstPolygonInfo(num, 2, info);
-    qInfo().noquote() << QStringLiteral("第:") + QString::number(num + 1) + QStringLiteral("个工位抓靶结束！");
+    qInfo().noquote() << QStringLiteral("第:%1个工位抓靶结束！").arg(num + 1);
     return true;
 }
 
@@ -406,7 +405,6 @@ bool PlcPollingThread::seekTargetProcedureSignal(int)
 int PlcPollingThread::seekErrorChoice(int plat, int num)
 {
     SeekTarget* worker = SeekTarget::ins();
-    const QString p = plat == 1 ? QStringLiteral("平台一") : QStringLiteral("平台二");
     const QString reg = errRegister(plat);
     if (!m_seekErrShown) {
         // The station failed before the vision could answer: tell the PLC and the operator
@@ -419,32 +417,33 @@ int PlcPollingThread::seekErrorChoice(int plat, int num)
     while (worker->isWaitErrProce()) {
         ov::sleepMs(kChoicePollMs);
         if (allAxisStop() || seekStopped(true)) {
-            qInfo().noquote() << p + QStringLiteral("抓靶错误处理被停止");
+            qInfo().noquote() << (plat == 1 ? QStringLiteral("平台一抓靶错误处理被停止")
+                                            : QStringLiteral("平台二抓靶错误处理被停止"));
             worker->setIsWaitErrProce(false);
             return 0;
         }
     }
     switch (worker->seekErrProceType()) {
     case 1:
-        qInfo().noquote() << p + QStringLiteral("继续抓靶");
+        qInfo().noquote() << (plat == 1 ? QStringLiteral("平台一继续抓靶") : QStringLiteral("平台二继续抓靶"));
         ov::sleepMs(kHandshakeMs);
         writeWordNow(reg, QStringLiteral("0000"));
         ov::sleepMs(kHandshakeMs);
-        qInfo().noquote() << QStringLiteral("抓靶错误处理:") + QStringLiteral("0000");
+        qInfo().noquote() << QStringLiteral("抓靶错误处理:0000");
         writeWordNow(QStringLiteral("441"), QStringLiteral("0000"));
         return 1;
     case 2:
-        qInfo().noquote() << p + QStringLiteral("跳过抓靶");
+        qInfo().noquote() << (plat == 1 ? QStringLiteral("平台一跳过抓靶") : QStringLiteral("平台二跳过抓靶"));
         ov::sleepMs(kHandshakeMs);
         sendSeekErrType(2);
         ov::sleepMs(kHandshakeMs);
         writeWordNow(reg, QStringLiteral("0000"));
         ov::sleepMs(kHandshakeMs);
-        qInfo().noquote() << QStringLiteral("抓靶错误处理:") + QStringLiteral("0000");
+        qInfo().noquote() << QStringLiteral("抓靶错误处理:0000");
         writeWordNow(QStringLiteral("441"), QStringLiteral("0000"));
         return 2;
     case 3:
-        qInfo().noquote() << p + QStringLiteral("重新摆片");
+        qInfo().noquote() << (plat == 1 ? QStringLiteral("平台一重新摆片") : QStringLiteral("平台二重新摆片"));
         ov::sleepMs(kHandshakeMs);
         sendSeekErrType(3);
         qInfo().noquote() << QStringLiteral("重新摆片，等待重新抓靶");
@@ -499,11 +498,11 @@ bool PlcPollingThread::seekTargetProcedure(int plat)
         qInfo().noquote() << QStringLiteral("开始平台二抓靶");
     for (int n = 0; n < 4;) {
         if (noWork.value(n)) {
-            qInfo().noquote() << QString::number(n) + QStringLiteral("此处不加工");
+            qInfo().noquote() << QStringLiteral("%1此处不加工").arg(n);
             ++n;
             continue;
         }
-        qInfo().noquote() << QStringLiteral("第") + QString::number(n + 1) + QStringLiteral("块物料抓靶");
+        qInfo().noquote() << QStringLiteral("第%1块物料抓靶").arg(n + 1);
         const QPointF o = stationOffset(plat, n);
         const bool ok = plat == 1 ? seekTargetPlat1(n, o.x(), o.y()) : seekTargetPlat2(n, o.x(), o.y());
         if (ok) {
@@ -523,11 +522,10 @@ bool PlcPollingThread::seekTargetProcedure(int plat)
     if (plat == 2) {
         for (int i = 0; i < records.size() && i < 4; ++i) {
             const DstPolygonInfo& r = records[i];
-            qInfo().noquote() << QStringLiteral("平台二 =>") + QString::number(i + 1)
-                    + QStringLiteral("工位计算抓靶图像数据->") + QStringLiteral("旋转角度:") + fmt(r.angle)
-                    + QStringLiteral("°;") + QStringLiteral("中心偏移:(") + fmt(r.offsetX) + "," + fmt(r.offsetY) + ")";
-            qInfo().noquote() << QString::number(i) + QStringLiteral("工位图像大小宽高:") + fmt(r.sizeW) + ","
-                    + fmt(r.sizeH);
+            qInfo().noquote() << QStringLiteral("平台二 =>%1工位计算抓靶图像数据->旋转角度:%2°;中心偏移:(%3,%4)")
+                                     .arg(i + 1)
+                                     .arg(fmt(r.angle), fmt(r.offsetX), fmt(r.offsetY));
+            qInfo().noquote() << QStringLiteral("%1工位图像大小宽高:%2,%3").arg(i).arg(fmt(r.sizeW), fmt(r.sizeH));
         }
         saveTransform(g->getQTrans(2), records, QStringLiteral("QTransform2"));
     }
@@ -574,7 +572,7 @@ bool PlcPollingThread::saveTransform(const QList<QTransform>& transforms, const 
                                 tv = captureList(TheoryVertices), mv = captureList(MeasuredVertices);
     QSaveFile file(filePath + QStringLiteral(".txt"));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        qWarning().noquote() << QStringLiteral("抓靶结果文件无法写入:") << file.fileName() << file.errorString();
+        qWarning().noquote() << QStringLiteral("抓靶结果文件无法写入:%1 %2").arg(file.fileName(), file.errorString());
         return false;
     }
     QTextStream out(&file);
@@ -607,7 +605,7 @@ bool PlcPollingThread::saveTransform(const QList<QTransform>& transforms, const 
     }
     out.flush();
     if (out.status() != QTextStream::Ok || !file.commit()) {
-        qWarning().noquote() << QStringLiteral("抓靶结果文件写入失败:") << file.fileName() << file.errorString();
+        qWarning().noquote() << QStringLiteral("抓靶结果文件写入失败:%1 %2").arg(file.fileName(), file.errorString());
         return false;
     }
     return true;

@@ -16,7 +16,7 @@ SeekTarget::SeekTarget() = default;
 void SeekTarget::run()
 {
     const int plat = currentPlat();
-    qInfo().noquote() << QStringLiteral("平台:") + QString::number(plat) + QStringLiteral("启动抓靶流程*************");
+    qInfo().noquote() << QStringLiteral("平台:%1启动抓靶流程*************").arg(plat);
     PlcPollingThread* plc = PlcPollingThread::ins();
     plc->anayIsWorkingInfo();
     const ExtendedParameter* e = ExtendedParameter::ins();
@@ -28,5 +28,5 @@ void SeekTarget::run()
         plc->writePLCDT(DTlist(), QStringLiteral("0000"));
     else
         qInfo().noquote() << QStringLiteral("异常停止,重新启用PLC");
-    qInfo().noquote() << QStringLiteral("平台:") + QString::number(plat) + QStringLiteral("结束抓靶流程************");
+    qInfo().noquote() << QStringLiteral("平台:%1结束抓靶流程************").arg(plat);
 }

@@ -309,7 +309,9 @@ QString KCutter::getLayoutV_PData(int layerIndex)
 void KCutter::listenFlyState(int num)
 {
     const KMarkRunHooks& hooks = KMarkProcess::runHooks();
-    qInfo().noquote() << num << QStringLiteral("飞行线程状态") << (hooks.flyRunning && hooks.flyRunning(0));
+    const bool flying = hooks.flyRunning && hooks.flyRunning(0);
+    qInfo().noquote()
+        << QStringLiteral("%1 飞行线程状态 %2").arg(num).arg(flying ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 void KCutter::flyStop()

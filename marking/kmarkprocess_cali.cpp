@@ -264,8 +264,9 @@ void KMarkProcess::cali2Mark()
     head.command(GalvoCommand::closeBuffer(head.h));
     head.command(GalvoCommand::modulation(head.h, 0));
     head.command(LaserCommand::fibreEmission(head.h, false));
-    qInfo().noquote() << QStringLiteral("振镜") << head.g << QStringLiteral("试刻完成")
-                      << cali("caliTestStop").toBool();
+    qInfo().noquote() << QStringLiteral("振镜 %1 试刻完成 %2")
+                             .arg(head.g)
+                             .arg(cali("caliTestStop").toBool() ? QStringLiteral("true") : QStringLiteral("false"));
     setCali("testName", QStringLiteral("试刻"));
     setCali("caliTestStop", true);
     if (change)

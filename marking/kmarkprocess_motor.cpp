@@ -340,7 +340,7 @@ bool KMarkProcess::markMotorGalvoMode(const KEntityHandle& entity)
             if (numeric(reply))
                 motion()->getResponse(VariableCommand::setCardParamText(n, reply));
             else
-                qWarning().noquote() << QStringLiteral("I%1读取失败, 不恢复: ").arg(n) + reply;
+                qWarning().noquote() << QStringLiteral("I%1读取失败, 不恢复: %2").arg(n).arg(reply);
         }
     }
     qInfo().noquote() << QStringLiteral("加工完成!");

@@ -165,7 +165,7 @@ void KMarkProcess::markEntities(QList<KEntityHandle> entities)
     cutter->setCurCutTimes(0);
     for (int e = 0; e < passes; ++e) {
         if (runStopped()) {
-            qInfo().noquote() << QStringLiteral("加工至:") << e << QStringLiteral("次，停止加工");
+            qInfo().noquote() << QStringLiteral("加工至:%1次，停止加工").arg(e);
             break;
         }
         bool stoppedInPass = false;
@@ -174,8 +174,7 @@ void KMarkProcess::markEntities(QList<KEntityHandle> entities)
             const KMarkParameter* mp = KMarkParameter::ins();
             const int layer = ent->layer();
             if (!mp->useLayerIndex().value(layer)) {
-                qInfo().noquote() << QStringLiteral("图形序号:") << ent->orderIndex() << QStringLiteral(",图层:")
-                                  << layer << QStringLiteral("不加工");
+                qInfo().noquote() << QStringLiteral("图形序号:%1,图层:%2不加工").arg(ent->orderIndex()).arg(layer);
                 continue;
             }
             if (layer == 0)
@@ -286,7 +285,7 @@ void KMarkProcess::captureMarkPoints(int piece, int platform)
         double x = 0, y = 0;
         const bool found = runHooks().recognize && runHooks().recognize(j, x, y, piece, platform);
         if (!found) {
-            qInfo().noquote() << QStringLiteral("第") << j << QStringLiteral("mark点识别失败");
+            qInfo().noquote() << QStringLiteral("第%1mark点识别失败").arg(j);
             return;
         }
         ep->setMarkDeviation(first ? ExtendedParameter::DeviationX1 : ExtendedParameter::DeviationX2, piece, j, x);

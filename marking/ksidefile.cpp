@@ -448,7 +448,7 @@ void KMarkAction::loadCurrentFileName_ReadContent()
 
         // Array keys: an empty text leaves the property.
         KWorkParamSettings* w = KWorkParamSettings::ins();
-        qInfo().noquote() << QStringLiteral("得到的内容:") + ini.text(QStringLiteral("/ArrayXOffset"));
+        qInfo().noquote() << QStringLiteral("得到的内容:%1").arg(ini.text(QStringLiteral("/ArrayXOffset")));
         QVariant v;
         if (parse(Kind::Real, ini.text(QStringLiteral("/ArrayXOffset")), &v))
             w->setArrayOffsetX(v.toDouble());
@@ -463,10 +463,10 @@ void KMarkAction::loadCurrentFileName_ReadContent()
             // Without drilling keys the station's drilling file stays as it is.
             if (headRead)
                 m_drill->saveParam();
-            qInfo().noquote() << QStringLiteral("重新读取参数加工速度:")
-                    + m_drill->field(1, 0, QStringLiteral("markSpeed")).toString();
-            qInfo().noquote() << QStringLiteral("重新读取参数加工模式:")
-                    + m_drill->field(1, 0, QStringLiteral("workMode")).toString();
+            qInfo().noquote() << QStringLiteral("重新读取参数加工速度:%1")
+                                     .arg(m_drill->field(1, 0, QStringLiteral("markSpeed")).toString());
+            qInfo().noquote() << QStringLiteral("重新读取参数加工模式:%1")
+                                     .arg(m_drill->field(1, 0, QStringLiteral("workMode")).toString());
             m_drill->notifyChanged();
         }
 

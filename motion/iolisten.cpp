@@ -212,7 +212,7 @@ void IOListen::stopInputRound(int inputWord)
     m_stopsSent |= fresh;
     for (int i = 0; i < kPorts; ++i) {
         if (fresh & (1 << i))
-            qWarning().noquote() << QStringLiteral("输入端口%1: ").arg(kFirstStopInput + i) + info.value(i);
+            qWarning().noquote() << QStringLiteral("输入端口%1: %2").arg(kFirstStopInput + i).arg(info.value(i));
     }
     if (stopJob)
         stopJob();

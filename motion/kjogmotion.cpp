@@ -115,7 +115,7 @@ void poll(std::vector<GroupAxis>& axes, int flag)
 // group's axes, so none is left running.
 bool homeGroup(const UserCardControlManager::AxisMap& map, bool z)
 {
-    qInfo().noquote() << QString::fromUtf8(z ? "Z轴:" : "XY轴:") + QStringLiteral("开始回零");
+    qInfo().noquote() << (z ? QStringLiteral("Z轴:开始回零") : QStringLiteral("XY轴:开始回零"));
     UserCardControlManager* table = UserCardControlManager::ins();
     std::vector<GroupAxis> axes;
     for (const auto& entry : map)
@@ -340,7 +340,7 @@ bool KJOGMotion::homeCardAxes(int card, int tag)
     for (int a = 1; a <= UserCardControlManager::kAxes; ++a)
         axes.push_back({c, a, 0});
     if (first)
-        qInfo().noquote() << QStringLiteral("轴:") << tag << QStringLiteral("开始回零");
+        qInfo().noquote() << QStringLiteral("轴:%1开始回零").arg(tag);
     // As for a homing run: a request made before the start belongs to no homing.
     g_homeStop = false;
     const auto stopped = [&] {
@@ -669,7 +669,7 @@ void KJOGMotion::moveToXY(int Xnum, int Ynum, double xpos, double ypos, bool rel
         xSub = w->fCoordinateSubdivideY();
         xA = w->fVaSpeefTimeY();
     } else {
-        qInfo() << "X轴有误!:" << Xnum;
+        qInfo().noquote() << QStringLiteral("X轴有误!:%1").arg(Xnum);
     }
     if (Ynum == 1) {
         yAxis = 3;
@@ -680,7 +680,7 @@ void KJOGMotion::moveToXY(int Xnum, int Ynum, double xpos, double ypos, bool rel
         ySub = w->fCoordinateSubdivideW();
         yA = w->fVaSpeefTimeW();
     } else {
-        qInfo() << "Y轴有误!:" << Ynum;
+        qInfo().noquote() << QStringLiteral("Y轴有误!:%1").arg(Ynum);
     }
     // A wrong selector moves nothing: a move of another axis by 0 pulses would be a real move.
     if (xAxis == 0 || yAxis == 0)
@@ -690,7 +690,7 @@ void KJOGMotion::moveToXY(int Xnum, int Ynum, double xpos, double ypos, bool rel
         qWarning("XY目标超出范围: %f, %f", xpos, ypos);
         return;
     }
-    qInfo() << "细分：" << w->fCoordinateSubdivideX() << ",  pos:" << xpos;
+    qInfo().noquote() << QStringLiteral("细分：%1,  pos:%2").arg(w->fCoordinateSubdivideX()).arg(xpos);
     const MccHandle c = UserMccControlManager::ins()->getCard(1);
     const MotorCommand::Move mode = relPos ? MotorCommand::Relative : MotorCommand::Absolute;
     const QString xLine = MotorCommand::move(xAxis, mode, xp, xA);
@@ -787,7 +787,7 @@ void KJOGMotion::onBtnSetZero()
     w->setFRelZeroX(x);
     w->setFRelZeroY(y);
     ExtendedParameter::ins()->setZeroXY(plat, x, y);
-    qInfo() << "设置零点后:" << x << y;
+    qInfo().noquote() << QStringLiteral("设置零点后:%1 %2").arg(x).arg(y);
     if (JogMarkPort* port = markPort())
         port->saveSetup();
 }

@@ -40,7 +40,7 @@ double UserAxisControlManager::getAxisSubdivide(int axis)
     else if (m_nCardNo == 2)
         index = axis + 4;
     else {
-        qInfo() << "UserAxisControlManager::getAxisSubdivide 板卡错误!" << m_nCardNo;
+        qInfo().noquote() << QStringLiteral("UserAxisControlManager::getAxisSubdivide 板卡错误! %1").arg(m_nCardNo);
         return 0;
     }
     const QList<double> factors = KDeviceConfig::ins()->countPerUnit();

@@ -269,7 +269,7 @@ void KAutoMarkPointRecong::runInProcess()
     m_markTheoryY.clear();
     if (s.skipType == 0) {
         m_nMarkCount = s.marks.size();
-        qInfo().noquote() << QStringLiteral("共:") << m_nMarkCount << QStringLiteral("个识别点");
+        qInfo().noquote() << QStringLiteral("共:%1个识别点").arg(m_nMarkCount);
     } else if (s.skipType == 1) {
         if (s.noSelection) {
             qInfo().noquote() << QStringLiteral("未框选图形");
@@ -282,8 +282,7 @@ void KAutoMarkPointRecong::runInProcess()
     for (int i = 0; i < s.marks.size() && i < kMarks; ++i) {
         m_markTheoryX << s.marks[i].x();
         m_markTheoryY << s.marks[i].y();
-        qInfo().noquote() << QStringLiteral("当前理论坐标:(") + QString::number(s.marks[i].x()) + QStringLiteral(",")
-                + QString::number(s.marks[i].y()) + QStringLiteral(")");
+        qInfo().noquote() << QStringLiteral("当前理论坐标:(%1,%2)").arg(s.marks[i].x()).arg(s.marks[i].y());
     }
 
     auto finish = [this] {
@@ -325,21 +324,21 @@ void KAutoMarkPointRecong::runInProcess()
                 assign(e->fWork1_OffsetX_Cut(), m_cutX, [e](const Table& v) { e->setFWork1_OffsetX_Cut(v); });
                 assign(e->fWork1_OffsetY_Cut(), m_cutY, [e](const Table& v) { e->setFWork1_OffsetY_Cut(v); });
             }
-            qInfo().noquote() << QStringLiteral("保存工位:") << st + 1 << QStringLiteral("marks偏移数据");
+            qInfo().noquote() << QStringLiteral("保存工位:%1 marks偏移数据").arg(st + 1);
             KCameraOperat::ins()->saveOffset8();
         }
         qInfo().noquote() << QStringLiteral("执行写入参数:");
         if (second) {
             for (int k = 0; k < 4; ++k) {
-                qInfo().noquote() << QStringLiteral("工位X:") << k + 1 << QStringLiteral("->")
-                                  << listText(m_w2x.value(k));
-                qInfo().noquote() << QStringLiteral("工位Y:") << k + 1 << QStringLiteral("->")
-                                  << listText(m_w2y.value(k));
+                qInfo().noquote() << QStringLiteral("工位X:%1->%2").arg(k + 1).arg(listText(m_w2x.value(k)));
+                qInfo().noquote() << QStringLiteral("工位Y:%1->%2").arg(k + 1).arg(listText(m_w2y.value(k)));
             }
         } else {
             for (int k = 0; k < kMarks; ++k)
-                qInfo().noquote() << QStringLiteral("工位一，第:") << k + 1 << QStringLiteral("个mark偏移:(")
-                                  << m_w1x.value(0).value(k) << m_w1y.value(0).value(k) << QStringLiteral(")");
+                qInfo().noquote() << QStringLiteral("工位一，第:%1个mark偏移:(%2 %3)")
+                                         .arg(k + 1)
+                                         .arg(m_w1x.value(0).value(k))
+                                         .arg(m_w1y.value(0).value(k));
         }
     }
     finish();
@@ -362,7 +361,7 @@ bool KAutoMarkPointRecong::capturePlat1(int s, const QPointF& o, const QPointF& 
     const ExtendedParameter* e = ext();
     m_cutX = fourByNine(e->fWork1_OffsetX_Cut());
     m_cutY = fourByNine(e->fWork1_OffsetY_Cut());
-    qInfo().noquote() << QStringLiteral("工位:") << s + 1 << QStringLiteral("开始自动mark测试");
+    qInfo().noquote() << QStringLiteral("工位:%1开始自动mark测试").arg(s + 1);
     if (m_set.skipType == 1 && m_set.locatorMarks == 0) {
         qInfo().noquote() << QStringLiteral("mark点不存在!");
         return false;
@@ -377,7 +376,7 @@ bool KAutoMarkPointRecong::capturePlat1(int s, const QPointF& o, const QPointF& 
                 || !markTestShape(2, 0, kTestMarkPollMs))
                 return false;
         } else {
-            qInfo().noquote() << QString::number(i + 1) + QStringLiteral(" mark点跳过试刻");
+            qInfo().noquote() << QStringLiteral("%1 mark点跳过试刻").arg(i + 1);
         }
         if (m_set.skipRecog)
             continue;
@@ -385,17 +384,17 @@ bool KAutoMarkPointRecong::capturePlat1(int s, const QPointF& o, const QPointF& 
         const QPointF camera(x + base.x() + o.x() + cut.x(), base.y() + y + o.y() + cut.y());
         if (!moveStage(1, camera))
             return false;
-        qInfo().noquote() << QStringLiteral("移动位置x:") << x << base.x() << o.x();
-        qInfo().noquote() << QStringLiteral("移动位置y:") << y << base.y() << o.y();
+        qInfo().noquote() << QStringLiteral("移动位置x:%1 %2 %3").arg(x).arg(base.x()).arg(o.x());
+        qInfo().noquote() << QStringLiteral("移动位置y:%1 %2 %3").arg(y).arg(base.y()).arg(o.y());
         if (!sleepUnlessStopped(m_set.stableMs))
             return false;
         QPointF d;
         if (!recognise(d)) {
-            qInfo().noquote() << QStringLiteral("第:") << i + 1 << QStringLiteral("个mark点偏移识别失败");
+            qInfo().noquote() << QStringLiteral("第:%1个mark点偏移识别失败").arg(i + 1);
             return false;
         }
-        qInfo().noquote() << QStringLiteral("得到当前mark点偏差：") << d.x() << d.y();
-        qInfo().noquote() << QStringLiteral("振镜，mark点：") << s << i;
+        qInfo().noquote() << QStringLiteral("得到当前mark点偏差：%1 %2").arg(d.x()).arg(d.y());
+        qInfo().noquote() << QStringLiteral("振镜，mark点：%1 %2").arg(s).arg(i);
         m_w1x[s][i] = d.x();
         m_w1y[s][i] = d.y();
     }
@@ -405,7 +404,7 @@ bool KAutoMarkPointRecong::capturePlat1(int s, const QPointF& o, const QPointF& 
 bool KAutoMarkPointRecong::capturePlat2(int s, const QPointF& o, const QPointF& base)
 {
     loadStationTables();
-    qInfo().noquote() << QStringLiteral("工位:") << s + 1 << QStringLiteral("开始自动mark测试");
+    qInfo().noquote() << QStringLiteral("工位:%1开始自动mark测试").arg(s + 1);
     const int count = std::min({m_nMarkCount, int(m_markTheoryX.size()), 8});
     double hx = 0, hy = 0;
     for (int i = 0; i < count; ++i) {
@@ -418,18 +417,22 @@ bool KAutoMarkPointRecong::capturePlat2(int s, const QPointF& o, const QPointF& 
             hy = y > 0 ? -2 : 2;
         }
         if (!m_set.skipProc) {
-            qInfo().noquote() << QStringLiteral("到达指定位置，试刻十字,振镜，mark点：") << s << i;
+            qInfo().noquote() << QStringLiteral("到达指定位置，试刻十字,振镜，mark点：%1 %2").arg(s).arg(i);
             if (!moveStage(2, base + QPointF(x + hx, y + hy)) || !sleepUnlessStopped(m_set.stableMs)
                 || !markTestShape(2, 0, kTestMarkPollMs))
                 return false;
             const QList<double> axis = UserMccControlManager::ins()->axisPos();
-            qInfo().noquote() << QStringLiteral("试刻结束 相机移到试刻处：") << s << i;
-            qInfo().noquote() << QStringLiteral("相机当前位置和偏移:") << axis.value(2) << o.x()
-                              << axis.value(2) + o.x();
-            qInfo().noquote() << QStringLiteral("相机当前位置和偏移:") << axis.value(4) << o.y()
-                              << axis.value(4) + o.y();
+            qInfo().noquote() << QStringLiteral("试刻结束 相机移到试刻处：%1 %2").arg(s).arg(i);
+            qInfo().noquote() << QStringLiteral("相机当前位置和偏移:%1 %2 %3")
+                                     .arg(axis.value(2))
+                                     .arg(o.x())
+                                     .arg(axis.value(2) + o.x());
+            qInfo().noquote() << QStringLiteral("相机当前位置和偏移:%1 %2 %3")
+                                     .arg(axis.value(4))
+                                     .arg(o.y())
+                                     .arg(axis.value(4) + o.y());
         } else {
-            qInfo().noquote() << QString::number(i + 1) + QStringLiteral(" mark点跳过试刻");
+            qInfo().noquote() << QStringLiteral("%1 mark点跳过试刻").arg(i + 1);
         }
         if (m_set.skipRecog)
             continue;
@@ -440,8 +443,8 @@ bool KAutoMarkPointRecong::capturePlat2(int s, const QPointF& o, const QPointF& 
             qInfo().noquote() << QStringLiteral("mark偏移识别失败");
             return false;
         }
-        qInfo().noquote() << QStringLiteral("得到当前mark点偏差：") << d.x() << d.y();
-        qInfo().noquote() << QStringLiteral("振镜，mark点：") << s << i;
+        qInfo().noquote() << QStringLiteral("得到当前mark点偏差：%1 %2").arg(d.x()).arg(d.y());
+        qInfo().noquote() << QStringLiteral("振镜，mark点：%1 %2").arg(s).arg(i);
         m_w2x[s][i] = d.x();
         m_w2y[s][i] = d.y();
     }
@@ -454,7 +457,7 @@ void KAutoMarkPointRecong::runExternal()
 {
     double ox = 0, oy = 0;
     KMarkLocatorAction::ins()->getCCDOffset(ox, oy);
-    qInfo().noquote() << QStringLiteral("相机偏移量:") << ox << oy;
+    qInfo().noquote() << QStringLiteral("相机偏移量:%1 %2").arg(ox).arg(oy);
     const int p = KWorkParamSettings::ins()->curPlatIndex();
     qInfo().noquote() << QStringLiteral("当前平台:") << p + 1;
     const ExtendedParameter* e = ext();

@@ -127,8 +127,9 @@ QPointF KCameraOperat::getCurrentXYPosition()
 void KCameraOperat::getCurrentPos()
 {
     setPCurrentPos(getCurrentXYPosition());
-    qInfo().noquote() << QStringLiteral("KCameraOperat::getCurrentPos():")
-                      << QString::asprintf("当前x: %.3f,  当前y: %.3f", m_pCurrentPos.x(), m_pCurrentPos.y());
+    qInfo().noquote() << QStringLiteral("KCameraOperat::getCurrentPos(): 当前x: %1,  当前y: %2")
+                             .arg(m_pCurrentPos.x(), 0, 'f', 3)
+                             .arg(m_pCurrentPos.y(), 0, 'f', 3);
 }
 
 double KCameraOperat::getAxisSubdivide(int nAxisNum)
@@ -172,7 +173,7 @@ void KCameraOperat::calcOBSC_Postion()
     KVisionView::ins()->setOffsetY(oy);
     ExtendedParameter::ins()->setFOffsetX(ox);
     ExtendedParameter::ins()->setFOffsetY(oy);
-    qInfo().noquote() << QStringLiteral("视觉库 设置偏移量:") << ox << oy;
+    qInfo().noquote() << QStringLiteral("视觉库 设置偏移量:%1 %2").arg(ox).arg(oy);
 }
 
 void KCameraOperat::calcOBSC_Postion(int galvoNum)
@@ -285,8 +286,7 @@ void KCameraOperat::moveCCDToCurPos()
     double ox = 0, oy = 0;
     e->getWorkNumfOffset(plat, station, ox, oy);
     const QPointF target = QPointF(m_moveToPointX, m_moveToPointY) + ov::relativeZero() + QPointF(ox, oy);
-    qInfo().noquote() << QStringLiteral("平台:") + QString::number(plat) + QStringLiteral(",工位:")
-            + QString::number(station);
+    qInfo().noquote() << QStringLiteral("平台:%1,工位:%2").arg(plat).arg(station);
     KJOGMotion::ins()->moveToXY(e->curAxisX() + 1, e->curAxisY() + 1, target.x(), target.y(), false, false);
     qInfo().noquote() << QStringLiteral("end.............");
 }
@@ -393,8 +393,7 @@ bool KCameraOperat::calcTheroyCamerPos(QTransform& trans, int workNum, bool bCCD
     qInfo().noquote() << QStringLiteral("laserPnts 大小:") << laser.size();
     qInfo().noquote() << QStringLiteral("ccdPnts 大小:") << ccd.size();
     for (int i = 0; i < laser.size(); ++i)
-        qInfo().noquote() << QStringLiteral("加工坐标:") + pointText(laser[i]) + QStringLiteral(",CCD坐标:")
-                + pointText(ccd[i]);
+        qInfo().noquote() << QStringLiteral("加工坐标:%1,CCD坐标:%2").arg(pointText(laser[i]), pointText(ccd[i]));
     if (count < 4)
         return false;
     return bCCDPntToLaserPnt ? ov::placement::calcTransform(ccd, laser, trans)

@@ -14,5 +14,5 @@ void KCameraOperat::setCameraZero()
     const QPointF zero = ov::pointSeenAt(stage, QPointF(v->offsetX(), v->offsetY()));
     KWorkParamSettings::ins()->setFRelZeroX(zero.x());
     KWorkParamSettings::ins()->setFRelZeroY(zero.y());
-    qInfo().noquote() << QStringLiteral("设置相机零点:") << zero.x() << zero.y();
+    qInfo().noquote() << QStringLiteral("设置相机零点:%1 %2").arg(zero.x()).arg(zero.y());
 }

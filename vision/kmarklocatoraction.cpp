@@ -320,8 +320,8 @@ bool KMarkLocatorAction::execRecognition(bool)
     const QPointF stage = ov::stagePosition();
     const QPointF o(v->offsetX(), v->offsetY());
     const QPointF a = ov::pointSeenAt(stage, o, offset) - ov::relativeZero();
-    qInfo().noquote() << QStringLiteral("视觉偏移:") << pointText(offset) << QStringLiteral("当前位置:")
-                      << pointText(stage) << QStringLiteral("相机偏移:") << pointText(o);
+    qInfo().noquote()
+        << QStringLiteral("视觉偏移:%1 当前位置:%2 相机偏移:%3").arg(pointText(offset), pointText(stage), pointText(o));
     QPointF deviation;
     {
         std::lock_guard<std::recursive_mutex> l(m_lock);
@@ -360,8 +360,8 @@ bool KMarkLocatorAction::execRecognition2(int select, double& x, double& y, int,
     }
     if (!ok)
         return false;
-    qInfo().noquote() << QStringLiteral("-----------视觉识别结果坐标:") << pointText(offset) << start.msecsTo(ov::now())
-                      << QStringLiteral("ms");
+    qInfo().noquote()
+        << QStringLiteral("-----------视觉识别结果坐标:%1 %2ms").arg(pointText(offset)).arg(start.msecsTo(ov::now()));
     QPointF a;
     {
         std::lock_guard<std::recursive_mutex> l(m_lock);
@@ -409,8 +409,9 @@ void KMarkLocatorAction::applyResult(int plat, int galvoNum)
         qInfo().noquote() << QStringLiteral("理论坐标信息：") << lists[2];
         qInfo().noquote() << QStringLiteral("实际坐标信息：") << lists[3];
         info = calls->calcDstPolygon(lists[2], lists[3]);
-        qInfo().noquote() << QStringLiteral("振镜和平台分别是：") << galvoNum << plat;
-        qInfo().noquote() << QStringLiteral("应用结果 旋转 平移为:") << info.angle << info.offsetX << info.offsetY;
+        qInfo().noquote() << QStringLiteral("振镜和平台分别是：%1 %2").arg(galvoNum).arg(plat);
+        qInfo().noquote()
+            << QStringLiteral("应用结果 旋转 平移为:%1 %2 %3").arg(info.angle).arg(info.offsetX).arg(info.offsetY);
     } else {
         QList<QLineF> theoryLines, actualLines;
         QList<QPointF> theoryCorners, actualCorners;
@@ -420,9 +421,9 @@ void KMarkLocatorAction::applyResult(int plat, int galvoNum)
             return;
         }
         info = calls->calcDstPolygon(theoryCorners, actualCorners);
-        qInfo().noquote() << QStringLiteral("应用结果 旋转 平移为 :") << info.angle << info.offsetX << info.offsetY;
-        qInfo().noquote() << QStringLiteral("识别大小为 :") + QString::number(info.sizeW) + QStringLiteral(",")
-                + QString::number(info.sizeH);
+        qInfo().noquote()
+            << QStringLiteral("应用结果 旋转 平移为 :%1 %2 %3").arg(info.angle).arg(info.offsetX).arg(info.offsetY);
+        qInfo().noquote() << QStringLiteral("识别大小为 :%1,%2").arg(info.sizeW).arg(info.sizeH);
     }
     calls->setDstPolygonInfo(galvoNum, plat + 1, info);
 }

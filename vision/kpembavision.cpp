@@ -123,7 +123,7 @@ bool plausible(char letter, double v)
         limit = std::abs(d->cutRangeTop() - d->cutRangeBottom());
     if (limit <= 0 || std::abs(v) <= limit)
         return true;
-    qInfo().noquote() << QStringLiteral("外部视觉结果超出平台范围:") << QLatin1Char(letter) << v;
+    qInfo().noquote() << QStringLiteral("外部视觉结果超出平台范围:%1 %2").arg(QLatin1Char(letter)).arg(v);
     return false;
 }
 

@@ -285,8 +285,8 @@ TEST_F(RunPeer, LayersAndWorkModels)
     const QStringList infos = log.infos();
     EXPECT_EQ(infos.value(0), QStringLiteral("流水线加工..."));
     EXPECT_TRUE(inOrder(infos,
-                        {"图形序号: 2 ,图层: 2 不加工", "当前图形的图层是: 1", "振镜模式加工中...",
-                         "当前图形的图层是: 3", "电机-振镜模式加工中...", "当前图形的图层是: 4"}));
+                        {"图形序号:2,图层:2不加工", "当前图形的图层是: 1", "振镜模式加工中...", "当前图形的图层是: 3",
+                         "电机-振镜模式加工中...", "当前图形的图层是: 4"}));
     for (const QString& s : infos)
         EXPECT_FALSE(s.contains(QStringLiteral("图层: 0")) || s.contains(QStringLiteral("图层是: 0")))
             << s.toStdString();
@@ -523,7 +523,7 @@ TEST_F(RunPeer, MarkCaptureOfAStation)
     motiontest::LogCapture log;
     m_process.captureMarkPoints(0, 1);
     EXPECT_EQ(seen.size(), 4);
-    EXPECT_TRUE(log.infos().contains(QStringLiteral("第 3 mark点识别失败")));
+    EXPECT_TRUE(log.infos().contains(QStringLiteral("第3mark点识别失败")));
     EXPECT_DOUBLE_EQ(ep->markDeviation(ExtendedParameter::DeviationX1, 0, 2), 2.5);
     EXPECT_DOUBLE_EQ(ep->markDeviation(ExtendedParameter::DeviationX1, 0, 3), 0);
     for (int j = 0; j < 8; ++j)

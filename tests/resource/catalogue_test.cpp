@@ -227,4 +227,31 @@ TEST(Catalogues, FileKindsAndCardMessagesReadInTheInterfaceLanguage)
     EXPECT_EQ(KPromptService::shownFilter(QStringLiteral("*.txt")), QStringLiteral("*.txt"));
 }
 
+// Messages formed of a text and several values read in the interface language, each value in its
+// place; a message whose text holds a shorter one's takes its own entry.
+TEST(Catalogues, MessagesOfSeveralValuesReadInTheInterfaceLanguage)
+{
+    const char* const said[][3] = {
+        {"平台:1,工位:2", "Platform: 1, station: 2", "平台:1,工位:2"},
+        {"第:2个工位抓靶结束！", "Target search of station 2 done!", "第:2個工位抓靶結束！"},
+        {"第3个mark点识别失败", "Recognition of mark 3 failed", "第3個mark點識別失敗"},
+        {"第3mark点识别失败", "Recognition of mark 3 failed", "第3mark點識別失敗"},
+        {"抓到的mark点偏移：(30.1,5.2)", "Offset of the mark found: (30.1,5.2)", "抓到的mark點偏移：(30.1,5.2)"},
+        {"\n-----------------开始抓第:2个mark点--------------------------",
+         "\n-----------------Seeking mark 2--------------------------",
+         "\n-----------------開始抓第:2個mark點--------------------------"},
+        {"图形序号:2,图层:2不加工", "Figure number 2, layer 2: not processed", "圖形序號:2,圖層:2不加工"},
+        {"输入点 (0,0) (1,0) (1,1) (0,1)", "Input points (0,0) (1,0) (1,1) (0,1)", "輸入點 (0,0) (1,0) (1,1) (0,1)"},
+        {"平台一继续抓靶", "Platform 1: target search continues", "平台一繼續抓靶"},
+    };
+    for (int column : {1, 2}) {
+        QTranslator t;
+        ASSERT_TRUE(t.load(QString::fromLatin1(column == 1 ? ":/en_US.qm" : ":/zh_TW.qm")));
+        QCoreApplication::installTranslator(&t);
+        for (const auto& m : said)
+            EXPECT_EQ(KMessageSink::paneText(QString::fromUtf8(m[0])), QString::fromUtf8(m[column])) << m[0];
+        QCoreApplication::removeTranslator(&t);
+    }
+}
+
 } // namespace

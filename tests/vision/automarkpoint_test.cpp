@@ -163,7 +163,7 @@ TEST_F(MarkOffsetTest, OnlyTheCurrentStationIsMeasuredAndSavedWithoutTouchingThe
     marks({{10, 5}, {-10, 5}}, QPointF(100, 50), QPointF(0.2, -0.1));
     ASSERT_TRUE(runTest()) << log.all().join(QLatin1Char('\n')).toStdString();
 
-    EXPECT_EQ(log.containing(QStringLiteral("共: 2 个识别点")).size(), 1)
+    EXPECT_EQ(log.containing(QStringLiteral("共:2个识别点")).size(), 1)
         << log.all().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(log.containing(QStringLiteral("保存工位:")).size(), 1) << log.all().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(log.containing(QStringLiteral("自动mark点偏位识别结束")).size(), 1);
@@ -197,7 +197,7 @@ TEST_F(MarkOffsetTest, FailuresAndSkippedRecognitionEndAfterTheFirstStation)
     KDrawingDocument::ins()->setEntityFlag(m, KEntity::Selected, true);
     KMarkLocatorAction::ins()->addMarkPoint();
     ASSERT_TRUE(runTest());
-    EXPECT_EQ(log.containing(QStringLiteral("第: 1 个mark点偏移识别失败")).size(), 1);
+    EXPECT_EQ(log.containing(QStringLiteral("第:1个mark点偏移识别失败")).size(), 1);
     EXPECT_EQ(log.containing(QStringLiteral("seekTargetPlat1 f返回 false")).size(), 1);
     EXPECT_TRUE(log.containing(QStringLiteral("保存工位:")).isEmpty());
     EXPECT_FALSE(r->stopAutoRecong());

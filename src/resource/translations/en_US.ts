@@ -7316,6 +7316,440 @@
         <source>加工已停止: 已加工 %1 个图形, 用时 %2</source>
         <translation>Processing stopped: %1 shapes processed, in %2</translation>
     </message>
+    <message>
+        <source>共:%1个识别点</source>
+        <translation>In all: %1 recognition points</translation>
+    </message>
+    <message>
+        <source>当前理论坐标:(%1,%2)</source>
+        <translation>Current theoretical coordinates: (%1,%2)</translation>
+    </message>
+    <message>
+        <source>保存工位:%1 marks偏移数据</source>
+        <translation>Saving the mark offset data of station %1</translation>
+    </message>
+    <message>
+        <source>工位X:%1-&gt;%2</source>
+        <translation>Station X: %1-&gt;%2</translation>
+    </message>
+    <message>
+        <source>工位Y:%1-&gt;%2</source>
+        <translation>Station Y: %1-&gt;%2</translation>
+    </message>
+    <message>
+        <source>工位一，第:%1个mark偏移:(%2 %3)</source>
+        <translation>Station 1, offset of mark %1: (%2 %3)</translation>
+    </message>
+    <message>
+        <source>工位:%1开始自动mark测试</source>
+        <translation>Station %1: automatic mark test started</translation>
+    </message>
+    <message>
+        <source>%1 mark点跳过试刻</source>
+        <translation>Mark %1: test marking skipped</translation>
+    </message>
+    <message>
+        <source>移动位置x:%1 %2 %3</source>
+        <translation>Move position x: %1 %2 %3</translation>
+    </message>
+    <message>
+        <source>移动位置y:%1 %2 %3</source>
+        <translation>Move position y: %1 %2 %3</translation>
+    </message>
+    <message>
+        <source>第:%1个mark点偏移识别失败</source>
+        <translation>Recognition of the offset of mark %1 failed</translation>
+    </message>
+    <message>
+        <source>得到当前mark点偏差：%1 %2</source>
+        <translation>Deviation of the current mark: %1 %2</translation>
+    </message>
+    <message>
+        <source>振镜，mark点：%1 %2</source>
+        <translation>Galvo, mark: %1 %2</translation>
+    </message>
+    <message>
+        <source>到达指定位置，试刻十字,振镜，mark点：%1 %2</source>
+        <translation>At the given position, test-marking a cross; galvo, mark: %1 %2</translation>
+    </message>
+    <message>
+        <source>试刻结束 相机移到试刻处：%1 %2</source>
+        <translation>Test marking done, camera moving to the test mark: %1 %2</translation>
+    </message>
+    <message>
+        <source>相机当前位置和偏移:%1 %2 %3</source>
+        <translation>Camera position and offset: %1 %2 %3</translation>
+    </message>
+    <message>
+        <source>相机偏移量:%1 %2</source>
+        <translation>Camera offset: %1 %2</translation>
+    </message>
+    <message>
+        <source>KCameraOperat::getCurrentPos(): 当前x: %1,  当前y: %2</source>
+        <translation>KCameraOperat::getCurrentPos(): current x: %1,  current y: %2</translation>
+    </message>
+    <message>
+        <source>视觉库 设置偏移量:%1 %2</source>
+        <translation>Vision library: offset set to %1 %2</translation>
+    </message>
+    <message>
+        <source>平台:%1,工位:%2</source>
+        <translation>Platform: %1, station: %2</translation>
+    </message>
+    <message>
+        <source>加工坐标:%1,CCD坐标:%2</source>
+        <translation>Processing coordinates: %1, CCD coordinates: %2</translation>
+    </message>
+    <message>
+        <source>设置相机零点:%1 %2</source>
+        <translation>Camera zero point set: %1 %2</translation>
+    </message>
+    <message>
+        <source>视觉偏移:%1 当前位置:%2 相机偏移:%3</source>
+        <translation>Vision offset: %1 current position: %2 camera offset: %3</translation>
+    </message>
+    <message>
+        <source>-----------视觉识别结果坐标:%1 %2ms</source>
+        <translation>-----------Vision recognition result coordinates: %1 %2ms</translation>
+    </message>
+    <message>
+        <source>振镜和平台分别是：%1 %2</source>
+        <translation>Galvo and platform: %1 %2</translation>
+    </message>
+    <message>
+        <source>应用结果 旋转 平移为:%1 %2 %3</source>
+        <translation>Applied result, rotation and translation: %1 %2 %3</translation>
+    </message>
+    <message>
+        <source>应用结果 旋转 平移为 :%1 %2 %3</source>
+        <translation>Applied result, rotation and translation : %1 %2 %3</translation>
+    </message>
+    <message>
+        <source>识别大小为 :%1,%2</source>
+        <translation>Recognised size : %1,%2</translation>
+    </message>
+    <message>
+        <source>外部视觉结果超出平台范围:%1 %2</source>
+        <translation>External vision result out of the platform&apos;s range: %1 %2</translation>
+    </message>
+    <message>
+        <source>设置平台2 %1 %2 %3</source>
+        <translation>Platform 2 set: %1 %2 %3</translation>
+    </message>
+    <message>
+        <source>加工次数:%1,退出标志:0</source>
+        <translation>Passes: %1, exit flag: 0</translation>
+    </message>
+    <message>
+        <source>标刻 %1 %2 %3</source>
+        <translation>Marking %1 %2 %3</translation>
+    </message>
+    <message>
+        <source>%1  该图形四振镜 %2 均已加工完成</source>
+        <translation>%1  this figure is done on all four galvos (%2)</translation>
+    </message>
+    <message>
+        <source>当前时间:%1</source>
+        <translation>Current time: %1</translation>
+    </message>
+    <message>
+        <source>读码器连接失败!错误:%1</source>
+        <translation>Code reader connection failed! Error: %1</translation>
+    </message>
+    <message>
+        <source>Z移动 subdivide:%1 pos:%2</source>
+        <translation>Z move subdivide: %1 pos: %2</translation>
+    </message>
+    <message>
+        <source>固定偏移:%1 %2</source>
+        <translation>Fixed offset: %1 %2</translation>
+    </message>
+    <message>
+        <source>PLC寄存器范围无效:%1 %2</source>
+        <translation>Invalid PLC register range: %1 %2</translation>
+    </message>
+    <message>
+        <source>平台轴%1等待超时:%2</source>
+        <translation>Platform axis %1 wait timed out: %2</translation>
+    </message>
+    <message>
+        <source>是否加工信息00:%1 %2</source>
+        <translation>Processing flags 00: %1 %2</translation>
+    </message>
+    <message>
+        <source>是否加工信息11:%1 %2</source>
+        <translation>Processing flags 11: %1 %2</translation>
+    </message>
+    <message>
+        <source>anayIsWorking %1平台 是否加工情况:%2</source>
+        <translation>anayIsWorking platform %1, processing flags: %2</translation>
+    </message>
+    <message>
+        <source>移到平台一砸C角1</source>
+        <translation>Moving to platform 1 corner C 1</translation>
+    </message>
+    <message>
+        <source>移到平台一砸C角2</source>
+        <translation>Moving to platform 1 corner C 2</translation>
+    </message>
+    <message>
+        <source>启动抓靶流程</source>
+        <translation>Target search started</translation>
+    </message>
+    <message>
+        <source>平台1 移动至放NG料</source>
+        <translation>Platform 1 moving to the NG drop</translation>
+    </message>
+    <message>
+        <source>平台:%1启动抓靶流程*************</source>
+        <translation>Platform %1: target search started*************</translation>
+    </message>
+    <message>
+        <source>平台:%1结束抓靶流程************</source>
+        <translation>Platform %1: target search ended************</translation>
+    </message>
+    <message>
+        <source>[警告]工位%1mark点识别超时失败！</source>
+        <translation>[Warning] Station %1: mark recognition timed out!</translation>
+    </message>
+    <message>
+        <source>平台一已使用外部视觉结果</source>
+        <translation>Platform 1 used the external vision result</translation>
+    </message>
+    <message>
+        <source>平台二已使用外部视觉结果</source>
+        <translation>Platform 2 used the external vision result</translation>
+    </message>
+    <message>
+        <source>
+-----------------开始抓第:%1个mark点--------------------------</source>
+        <translation>
+-----------------Seeking mark %1--------------------------</translation>
+    </message>
+    <message>
+        <source>平台未到mark点位置, 停止抓靶:%1 %2</source>
+        <translation>The platform did not reach the mark, target search stopped: %1 %2</translation>
+    </message>
+    <message>
+        <source>第:%1次识别...</source>
+        <translation>Recognition attempt %1...</translation>
+    </message>
+    <message>
+        <source>第%1个mark点识别失败</source>
+        <translation>Recognition of mark %1 failed</translation>
+    </message>
+    <message>
+        <source>抓到的mark点偏移：(%1,%2)</source>
+        <translation>Offset of the mark found: (%1,%2)</translation>
+    </message>
+    <message>
+        <source>平台一--------最终使用结果,旋转:%1,平移:(%2,%3) 耗时:%4ms</source>
+        <translation>Platform 1--------result used, rotation: %1, translation: (%2,%3) time: %4ms</translation>
+    </message>
+    <message>
+        <source>平台二--------最终使用结果,旋转:%1,平移:(%2,%3) 耗时:%4ms</source>
+        <translation>Platform 2--------result used, rotation: %1, translation: (%2,%3) time: %4ms</translation>
+    </message>
+    <message>
+        <source>第:%1个工位抓靶结束！</source>
+        <translation>Target search of station %1 done!</translation>
+    </message>
+    <message>
+        <source>平台一抓靶错误处理被停止</source>
+        <translation>Platform 1: target search error handling stopped</translation>
+    </message>
+    <message>
+        <source>平台二抓靶错误处理被停止</source>
+        <translation>Platform 2: target search error handling stopped</translation>
+    </message>
+    <message>
+        <source>平台一继续抓靶</source>
+        <translation>Platform 1: target search continues</translation>
+    </message>
+    <message>
+        <source>平台二继续抓靶</source>
+        <translation>Platform 2: target search continues</translation>
+    </message>
+    <message>
+        <source>平台一跳过抓靶</source>
+        <translation>Platform 1: target search skipped</translation>
+    </message>
+    <message>
+        <source>平台二跳过抓靶</source>
+        <translation>Platform 2: target search skipped</translation>
+    </message>
+    <message>
+        <source>平台一重新摆片</source>
+        <translation>Platform 1: place the piece again</translation>
+    </message>
+    <message>
+        <source>平台二重新摆片</source>
+        <translation>Platform 2: place the piece again</translation>
+    </message>
+    <message>
+        <source>抓靶错误处理:0000</source>
+        <translation>Target search error handling: 0000</translation>
+    </message>
+    <message>
+        <source>%1此处不加工</source>
+        <translation>%1: not processed here</translation>
+    </message>
+    <message>
+        <source>第%1块物料抓靶</source>
+        <translation>Target search of piece %1</translation>
+    </message>
+    <message>
+        <source>平台二 =&gt;%1工位计算抓靶图像数据-&gt;旋转角度:%2°;中心偏移:(%3,%4)</source>
+        <translation>Platform 2 =&gt;station %1 target image data-&gt;rotation: %2°; centre offset: (%3,%4)</translation>
+    </message>
+    <message>
+        <source>%1工位图像大小宽高:%2,%3</source>
+        <translation>Station %1 image width and height: %2,%3</translation>
+    </message>
+    <message>
+        <source>抓靶结果文件无法写入:%1 %2</source>
+        <translation>The target search result file cannot be written: %1 %2</translation>
+    </message>
+    <message>
+        <source>抓靶结果文件写入失败:%1 %2</source>
+        <translation>Writing the target search result file failed: %1 %2</translation>
+    </message>
+    <message>
+        <source>写入失败:%1 %2</source>
+        <translation>Writing failed: %1 %2</translation>
+    </message>
+    <message>
+        <source>测量数据:(%1) (%2)</source>
+        <translation>Measured data: (%1) (%2)</translation>
+    </message>
+    <message>
+        <source>%1创建成功!</source>
+        <translation>%1 created!</translation>
+    </message>
+    <message>
+        <source>%1创建失败!</source>
+        <translation>%1 could not be created!</translation>
+    </message>
+    <message>
+        <source>写入Mark%1.txt文件结束</source>
+        <translation>Writing Mark%1.txt finished</translation>
+    </message>
+    <message>
+        <source>振镜%1 %2无效: 范围 %3, 网格 %4x%5, 点数 %6</source>
+        <translation>Galvo %1 %2 invalid: range %3, grid %4x%5, points %6</translation>
+    </message>
+    <message>
+        <source>m_dstPolygon  的平台参数有误:%1 %2</source>
+        <translation>m_dstPolygon: wrong platform parameters: %1 %2</translation>
+    </message>
+    <message>
+        <source>getQtransform的平台参数有误:%1 %2</source>
+        <translation>getQtransform: wrong platform parameters: %1 %2</translation>
+    </message>
+    <message>
+        <source>修改网格行高，当前排列方式1:%1 %2</source>
+        <translation>Grid rows changed, current arrangement 1: %1 %2</translation>
+    </message>
+    <message>
+        <source>输入点 (%1,%2) (%3,%4) (%5,%6) (%7,%8)</source>
+        <translation>Input points (%1,%2) (%3,%4) (%5,%6) (%7,%8)</translation>
+    </message>
+    <message>
+        <source>平分线1角度 %1, 平分线2角度 %2</source>
+        <translation>Bisector 1 angle %1, bisector 2 angle %2</translation>
+    </message>
+    <message>
+        <source>定位点不足四个:%1 %2</source>
+        <translation>Fewer than four locating points: %1 %2</translation>
+    </message>
+    <message>
+        <source>旋转计算结果：fAngle：%1,fBadAngle：%2（ap 1-4:%3 %4 %5 %6)...</source>
+        <translation>Rotation result: fAngle: %1, fBadAngle: %2 (ap 1-4: %3 %4 %5 %6)...</translation>
+    </message>
+    <message>
+        <source>去掉差边平移计算结果[算法2]：%1 nAngleMaxNo=%2</source>
+        <translation>Translation without the worst edge [algorithm 2]: %1 nAngleMaxNo=%2</translation>
+    </message>
+    <message>
+        <source>===========视觉定位结果：旋转角度%1度，平移量：(%2,%3)</source>
+        <translation>===========Vision placement result: rotation %1 degrees, translation: (%2,%3)</translation>
+    </message>
+    <message>
+        <source>实际四条边长度,底边:%1,右边:%2,顶边：%3,左边:%4</source>
+        <translation>Actual edge lengths, bottom: %1, right: %2, top: %3, left: %4</translation>
+    </message>
+    <message>
+        <source>%1 飞行线程状态 %2</source>
+        <translation>%1 flight thread running: %2</translation>
+    </message>
+    <message>
+        <source>振镜 %1 试刻完成 %2</source>
+        <translation>Galvo %1 test marking done %2</translation>
+    </message>
+    <message>
+        <source>I%1读取失败, 不恢复: %2</source>
+        <translation>Reading I%1 failed, not restored: %2</translation>
+    </message>
+    <message>
+        <source>加工至:%1次，停止加工</source>
+        <translation>Processed up to pass %1, processing stopped</translation>
+    </message>
+    <message>
+        <source>图形序号:%1,图层:%2不加工</source>
+        <translation>Figure number %1, layer %2: not processed</translation>
+    </message>
+    <message>
+        <source>第%1mark点识别失败</source>
+        <translation>Recognition of mark %1 failed</translation>
+    </message>
+    <message>
+        <source>文件&quot;%1&quot;写入失败</source>
+        <translation>Writing the file &quot;%1&quot; failed</translation>
+    </message>
+    <message>
+        <source>文件&quot;%1&quot;中%2个参数缺失或无法读取, 保留原值</source>
+        <translation>%2 parameters in the file &quot;%1&quot; are missing or unreadable, the former values are kept</translation>
+    </message>
+    <message>
+        <source>得到的内容:%1</source>
+        <translation>Content read: %1</translation>
+    </message>
+    <message>
+        <source>重新读取参数加工速度:%1</source>
+        <translation>Processing speed read again: %1</translation>
+    </message>
+    <message>
+        <source>重新读取参数加工模式:%1</source>
+        <translation>Processing mode read again: %1</translation>
+    </message>
+    <message>
+        <source>轴:%1开始回零</source>
+        <translation>Axis %1: homing started</translation>
+    </message>
+    <message>
+        <source>X轴有误!:%1</source>
+        <translation>X axis wrong!: %1</translation>
+    </message>
+    <message>
+        <source>Y轴有误!:%1</source>
+        <translation>Y axis wrong!: %1</translation>
+    </message>
+    <message>
+        <source>细分：%1,  pos:%2</source>
+        <translation>Subdivision: %1,  pos: %2</translation>
+    </message>
+    <message>
+        <source>设置零点后:%1 %2</source>
+        <translation>After setting the zero point: %1 %2</translation>
+    </message>
+    <message>
+        <source>UserAxisControlManager::getAxisSubdivide 板卡错误! %1</source>
+        <translation>UserAxisControlManager::getAxisSubdivide wrong card! %1</translation>
+    </message>
+    <message>
+        <source>外部视觉标定已停止</source>
+        <translation>External vision calibration stopped</translation>
+    </message>
 </context>
 <context>
     <name>MotorParaSettings</name>

@@ -7316,6 +7316,440 @@
         <source>加工已停止: 已加工 %1 个图形, 用时 %2</source>
         <translation>加工已停止: 已加工 %1 個圖形, 用時 %2</translation>
     </message>
+    <message>
+        <source>共:%1个识别点</source>
+        <translation>共:%1個識別點</translation>
+    </message>
+    <message>
+        <source>当前理论坐标:(%1,%2)</source>
+        <translation>當前理論座標:(%1,%2)</translation>
+    </message>
+    <message>
+        <source>保存工位:%1 marks偏移数据</source>
+        <translation>儲存工位:%1 marks偏移資料</translation>
+    </message>
+    <message>
+        <source>工位X:%1-&gt;%2</source>
+        <translation>工位X:%1-&gt;%2</translation>
+    </message>
+    <message>
+        <source>工位Y:%1-&gt;%2</source>
+        <translation>工位Y:%1-&gt;%2</translation>
+    </message>
+    <message>
+        <source>工位一，第:%1个mark偏移:(%2 %3)</source>
+        <translation>工位一，第:%1個mark偏移:(%2 %3)</translation>
+    </message>
+    <message>
+        <source>工位:%1开始自动mark测试</source>
+        <translation>工位:%1開始自動mark測試</translation>
+    </message>
+    <message>
+        <source>%1 mark点跳过试刻</source>
+        <translation>%1 mark點跳過試刻</translation>
+    </message>
+    <message>
+        <source>移动位置x:%1 %2 %3</source>
+        <translation>移動位置x:%1 %2 %3</translation>
+    </message>
+    <message>
+        <source>移动位置y:%1 %2 %3</source>
+        <translation>移動位置y:%1 %2 %3</translation>
+    </message>
+    <message>
+        <source>第:%1个mark点偏移识别失败</source>
+        <translation>第:%1個mark點偏移識別失敗</translation>
+    </message>
+    <message>
+        <source>得到当前mark点偏差：%1 %2</source>
+        <translation>得到當前mark點偏差：%1 %2</translation>
+    </message>
+    <message>
+        <source>振镜，mark点：%1 %2</source>
+        <translation>振鏡，mark點：%1 %2</translation>
+    </message>
+    <message>
+        <source>到达指定位置，试刻十字,振镜，mark点：%1 %2</source>
+        <translation>到達指定位置，試刻十字,振鏡，mark點：%1 %2</translation>
+    </message>
+    <message>
+        <source>试刻结束 相机移到试刻处：%1 %2</source>
+        <translation>試刻結束 相機移到試刻處：%1 %2</translation>
+    </message>
+    <message>
+        <source>相机当前位置和偏移:%1 %2 %3</source>
+        <translation>相機當前位置和偏移:%1 %2 %3</translation>
+    </message>
+    <message>
+        <source>相机偏移量:%1 %2</source>
+        <translation>相機偏移量:%1 %2</translation>
+    </message>
+    <message>
+        <source>KCameraOperat::getCurrentPos(): 当前x: %1,  当前y: %2</source>
+        <translation>KCameraOperat::getCurrentPos(): 當前x: %1,  當前y: %2</translation>
+    </message>
+    <message>
+        <source>视觉库 设置偏移量:%1 %2</source>
+        <translation>視覺庫 設定偏移量:%1 %2</translation>
+    </message>
+    <message>
+        <source>平台:%1,工位:%2</source>
+        <translation>平台:%1,工位:%2</translation>
+    </message>
+    <message>
+        <source>加工坐标:%1,CCD坐标:%2</source>
+        <translation>加工座標:%1,CCD座標:%2</translation>
+    </message>
+    <message>
+        <source>设置相机零点:%1 %2</source>
+        <translation>設定相機零點:%1 %2</translation>
+    </message>
+    <message>
+        <source>视觉偏移:%1 当前位置:%2 相机偏移:%3</source>
+        <translation>視覺偏移:%1 當前位置:%2 相機偏移:%3</translation>
+    </message>
+    <message>
+        <source>-----------视觉识别结果坐标:%1 %2ms</source>
+        <translation>-----------視覺識別結果座標:%1 %2ms</translation>
+    </message>
+    <message>
+        <source>振镜和平台分别是：%1 %2</source>
+        <translation>振鏡和平台分別是：%1 %2</translation>
+    </message>
+    <message>
+        <source>应用结果 旋转 平移为:%1 %2 %3</source>
+        <translation>應用結果 旋轉 平移為:%1 %2 %3</translation>
+    </message>
+    <message>
+        <source>应用结果 旋转 平移为 :%1 %2 %3</source>
+        <translation>應用結果 旋轉 平移為 :%1 %2 %3</translation>
+    </message>
+    <message>
+        <source>识别大小为 :%1,%2</source>
+        <translation>識別大小為 :%1,%2</translation>
+    </message>
+    <message>
+        <source>外部视觉结果超出平台范围:%1 %2</source>
+        <translation>外部視覺結果超出平台範圍:%1 %2</translation>
+    </message>
+    <message>
+        <source>设置平台2 %1 %2 %3</source>
+        <translation>設定平台2 %1 %2 %3</translation>
+    </message>
+    <message>
+        <source>加工次数:%1,退出标志:0</source>
+        <translation>加工次數:%1,退出標誌:0</translation>
+    </message>
+    <message>
+        <source>标刻 %1 %2 %3</source>
+        <translation>標刻 %1 %2 %3</translation>
+    </message>
+    <message>
+        <source>%1  该图形四振镜 %2 均已加工完成</source>
+        <translation>%1  該圖形四振鏡 %2 均已加工完成</translation>
+    </message>
+    <message>
+        <source>当前时间:%1</source>
+        <translation>當前時間:%1</translation>
+    </message>
+    <message>
+        <source>读码器连接失败!错误:%1</source>
+        <translation>讀碼器連接失敗!錯誤:%1</translation>
+    </message>
+    <message>
+        <source>Z移动 subdivide:%1 pos:%2</source>
+        <translation>Z移動 subdivide:%1 pos:%2</translation>
+    </message>
+    <message>
+        <source>固定偏移:%1 %2</source>
+        <translation>固定偏移:%1 %2</translation>
+    </message>
+    <message>
+        <source>PLC寄存器范围无效:%1 %2</source>
+        <translation>PLC暫存器範圍無效:%1 %2</translation>
+    </message>
+    <message>
+        <source>平台轴%1等待超时:%2</source>
+        <translation>平台軸%1等待逾時:%2</translation>
+    </message>
+    <message>
+        <source>是否加工信息00:%1 %2</source>
+        <translation>是否加工資訊00:%1 %2</translation>
+    </message>
+    <message>
+        <source>是否加工信息11:%1 %2</source>
+        <translation>是否加工資訊11:%1 %2</translation>
+    </message>
+    <message>
+        <source>anayIsWorking %1平台 是否加工情况:%2</source>
+        <translation>anayIsWorking %1平台 是否加工情況:%2</translation>
+    </message>
+    <message>
+        <source>移到平台一砸C角1</source>
+        <translation>移到平台一砸C角1</translation>
+    </message>
+    <message>
+        <source>移到平台一砸C角2</source>
+        <translation>移到平台一砸C角2</translation>
+    </message>
+    <message>
+        <source>启动抓靶流程</source>
+        <translation>啟動抓靶流程</translation>
+    </message>
+    <message>
+        <source>平台1 移动至放NG料</source>
+        <translation>平台1 移動至放NG料</translation>
+    </message>
+    <message>
+        <source>平台:%1启动抓靶流程*************</source>
+        <translation>平台:%1啟動抓靶流程*************</translation>
+    </message>
+    <message>
+        <source>平台:%1结束抓靶流程************</source>
+        <translation>平台:%1結束抓靶流程************</translation>
+    </message>
+    <message>
+        <source>[警告]工位%1mark点识别超时失败！</source>
+        <translation>[警告]工位%1mark點識別逾時失敗！</translation>
+    </message>
+    <message>
+        <source>平台一已使用外部视觉结果</source>
+        <translation>平台一已使用外部視覺結果</translation>
+    </message>
+    <message>
+        <source>平台二已使用外部视觉结果</source>
+        <translation>平台二已使用外部視覺結果</translation>
+    </message>
+    <message>
+        <source>
+-----------------开始抓第:%1个mark点--------------------------</source>
+        <translation>
+-----------------開始抓第:%1個mark點--------------------------</translation>
+    </message>
+    <message>
+        <source>平台未到mark点位置, 停止抓靶:%1 %2</source>
+        <translation>平台未到mark點位置, 停止抓靶:%1 %2</translation>
+    </message>
+    <message>
+        <source>第:%1次识别...</source>
+        <translation>第:%1次識別...</translation>
+    </message>
+    <message>
+        <source>第%1个mark点识别失败</source>
+        <translation>第%1個mark點識別失敗</translation>
+    </message>
+    <message>
+        <source>抓到的mark点偏移：(%1,%2)</source>
+        <translation>抓到的mark點偏移：(%1,%2)</translation>
+    </message>
+    <message>
+        <source>平台一--------最终使用结果,旋转:%1,平移:(%2,%3) 耗时:%4ms</source>
+        <translation>平台一--------最終使用結果,旋轉:%1,平移:(%2,%3) 耗時:%4ms</translation>
+    </message>
+    <message>
+        <source>平台二--------最终使用结果,旋转:%1,平移:(%2,%3) 耗时:%4ms</source>
+        <translation>平台二--------最終使用結果,旋轉:%1,平移:(%2,%3) 耗時:%4ms</translation>
+    </message>
+    <message>
+        <source>第:%1个工位抓靶结束！</source>
+        <translation>第:%1個工位抓靶結束！</translation>
+    </message>
+    <message>
+        <source>平台一抓靶错误处理被停止</source>
+        <translation>平台一抓靶錯誤處理被停止</translation>
+    </message>
+    <message>
+        <source>平台二抓靶错误处理被停止</source>
+        <translation>平台二抓靶錯誤處理被停止</translation>
+    </message>
+    <message>
+        <source>平台一继续抓靶</source>
+        <translation>平台一繼續抓靶</translation>
+    </message>
+    <message>
+        <source>平台二继续抓靶</source>
+        <translation>平台二繼續抓靶</translation>
+    </message>
+    <message>
+        <source>平台一跳过抓靶</source>
+        <translation>平台一跳過抓靶</translation>
+    </message>
+    <message>
+        <source>平台二跳过抓靶</source>
+        <translation>平台二跳過抓靶</translation>
+    </message>
+    <message>
+        <source>平台一重新摆片</source>
+        <translation>平台一重新擺片</translation>
+    </message>
+    <message>
+        <source>平台二重新摆片</source>
+        <translation>平台二重新擺片</translation>
+    </message>
+    <message>
+        <source>抓靶错误处理:0000</source>
+        <translation>抓靶錯誤處理:0000</translation>
+    </message>
+    <message>
+        <source>%1此处不加工</source>
+        <translation>%1此處不加工</translation>
+    </message>
+    <message>
+        <source>第%1块物料抓靶</source>
+        <translation>第%1塊物料抓靶</translation>
+    </message>
+    <message>
+        <source>平台二 =&gt;%1工位计算抓靶图像数据-&gt;旋转角度:%2°;中心偏移:(%3,%4)</source>
+        <translation>平台二 =&gt;%1工位計算抓靶影像資料-&gt;旋轉角度:%2°;中心偏移:(%3,%4)</translation>
+    </message>
+    <message>
+        <source>%1工位图像大小宽高:%2,%3</source>
+        <translation>%1工位影像大小寬高:%2,%3</translation>
+    </message>
+    <message>
+        <source>抓靶结果文件无法写入:%1 %2</source>
+        <translation>抓靶結果檔案無法寫入:%1 %2</translation>
+    </message>
+    <message>
+        <source>抓靶结果文件写入失败:%1 %2</source>
+        <translation>抓靶結果檔案寫入失敗:%1 %2</translation>
+    </message>
+    <message>
+        <source>写入失败:%1 %2</source>
+        <translation>寫入失敗:%1 %2</translation>
+    </message>
+    <message>
+        <source>测量数据:(%1) (%2)</source>
+        <translation>量測資料:(%1) (%2)</translation>
+    </message>
+    <message>
+        <source>%1创建成功!</source>
+        <translation>%1建立成功!</translation>
+    </message>
+    <message>
+        <source>%1创建失败!</source>
+        <translation>%1建立失敗!</translation>
+    </message>
+    <message>
+        <source>写入Mark%1.txt文件结束</source>
+        <translation>寫入Mark%1.txt檔案結束</translation>
+    </message>
+    <message>
+        <source>振镜%1 %2无效: 范围 %3, 网格 %4x%5, 点数 %6</source>
+        <translation>振鏡%1 %2無效: 範圍 %3, 網格 %4x%5, 點數 %6</translation>
+    </message>
+    <message>
+        <source>m_dstPolygon  的平台参数有误:%1 %2</source>
+        <translation>m_dstPolygon  的平台參數有誤:%1 %2</translation>
+    </message>
+    <message>
+        <source>getQtransform的平台参数有误:%1 %2</source>
+        <translation>getQtransform的平台參數有誤:%1 %2</translation>
+    </message>
+    <message>
+        <source>修改网格行高，当前排列方式1:%1 %2</source>
+        <translation>修改網格行高，當前排列方式1:%1 %2</translation>
+    </message>
+    <message>
+        <source>输入点 (%1,%2) (%3,%4) (%5,%6) (%7,%8)</source>
+        <translation>輸入點 (%1,%2) (%3,%4) (%5,%6) (%7,%8)</translation>
+    </message>
+    <message>
+        <source>平分线1角度 %1, 平分线2角度 %2</source>
+        <translation>平分線1角度 %1, 平分線2角度 %2</translation>
+    </message>
+    <message>
+        <source>定位点不足四个:%1 %2</source>
+        <translation>定位點不足四個:%1 %2</translation>
+    </message>
+    <message>
+        <source>旋转计算结果：fAngle：%1,fBadAngle：%2（ap 1-4:%3 %4 %5 %6)...</source>
+        <translation>旋轉計算結果：fAngle：%1,fBadAngle：%2（ap 1-4:%3 %4 %5 %6)...</translation>
+    </message>
+    <message>
+        <source>去掉差边平移计算结果[算法2]：%1 nAngleMaxNo=%2</source>
+        <translation>去掉差邊平移計算結果[演算法2]：%1 nAngleMaxNo=%2</translation>
+    </message>
+    <message>
+        <source>===========视觉定位结果：旋转角度%1度，平移量：(%2,%3)</source>
+        <translation>===========視覺定位結果：旋轉角度%1度，平移量：(%2,%3)</translation>
+    </message>
+    <message>
+        <source>实际四条边长度,底边:%1,右边:%2,顶边：%3,左边:%4</source>
+        <translation>實際四條邊長度,底邊:%1,右邊:%2,頂邊：%3,左邊:%4</translation>
+    </message>
+    <message>
+        <source>%1 飞行线程状态 %2</source>
+        <translation>%1 飛行執行緒狀態 %2</translation>
+    </message>
+    <message>
+        <source>振镜 %1 试刻完成 %2</source>
+        <translation>振鏡 %1 試刻完成 %2</translation>
+    </message>
+    <message>
+        <source>I%1读取失败, 不恢复: %2</source>
+        <translation>I%1讀取失敗, 不恢復: %2</translation>
+    </message>
+    <message>
+        <source>加工至:%1次，停止加工</source>
+        <translation>加工至:%1次，停止加工</translation>
+    </message>
+    <message>
+        <source>图形序号:%1,图层:%2不加工</source>
+        <translation>圖形序號:%1,圖層:%2不加工</translation>
+    </message>
+    <message>
+        <source>第%1mark点识别失败</source>
+        <translation>第%1mark點識別失敗</translation>
+    </message>
+    <message>
+        <source>文件&quot;%1&quot;写入失败</source>
+        <translation>檔案&quot;%1&quot;寫入失敗</translation>
+    </message>
+    <message>
+        <source>文件&quot;%1&quot;中%2个参数缺失或无法读取, 保留原值</source>
+        <translation>檔案&quot;%1&quot;中%2個參數缺失或無法讀取, 保留原值</translation>
+    </message>
+    <message>
+        <source>得到的内容:%1</source>
+        <translation>得到的內容:%1</translation>
+    </message>
+    <message>
+        <source>重新读取参数加工速度:%1</source>
+        <translation>重新讀取參數加工速度:%1</translation>
+    </message>
+    <message>
+        <source>重新读取参数加工模式:%1</source>
+        <translation>重新讀取參數加工模式:%1</translation>
+    </message>
+    <message>
+        <source>轴:%1开始回零</source>
+        <translation>軸:%1開始回零</translation>
+    </message>
+    <message>
+        <source>X轴有误!:%1</source>
+        <translation>X軸有誤!:%1</translation>
+    </message>
+    <message>
+        <source>Y轴有误!:%1</source>
+        <translation>Y軸有誤!:%1</translation>
+    </message>
+    <message>
+        <source>细分：%1,  pos:%2</source>
+        <translation>細分：%1,  pos:%2</translation>
+    </message>
+    <message>
+        <source>设置零点后:%1 %2</source>
+        <translation>設定零點後:%1 %2</translation>
+    </message>
+    <message>
+        <source>UserAxisControlManager::getAxisSubdivide 板卡错误! %1</source>
+        <translation>UserAxisControlManager::getAxisSubdivide 板卡錯誤! %1</translation>
+    </message>
+    <message>
+        <source>外部视觉标定已停止</source>
+        <translation>外部視覺標定已停止</translation>
+    </message>
 </context>
 <context>
     <name>MotorParaSettings</name>
