@@ -620,6 +620,7 @@ const char* const kPatterns[] = {
     QT_TRANSLATE_NOOP("Messages", "轴%1移动失败"),
     QT_TRANSLATE_NOOP("Messages", "轴%1未到位"),
     // Vision, line, calibration, marking and motion, formed in one text.
+    QT_TRANSLATE_NOOP("Messages", "振镜测试范围:%1"),
     QT_TRANSLATE_NOOP("Messages", "共:%1个识别点"),
     QT_TRANSLATE_NOOP("Messages", "当前理论坐标:(%1,%2)"),
     QT_TRANSLATE_NOOP("Messages", "保存工位:%1 marks偏移数据"),

@@ -364,7 +364,7 @@ void KMarkProcess::caliFocusMark()
     const double s = caliValue("caliTestShapeSize");
     const double c = -s / 2;
     qInfo().noquote() << QStringLiteral("自动寻焦测试");
-    qInfo().noquote() << QStringLiteral("振镜测试范围:") << caliValue("galvoCaliRange");
+    qInfo().noquote() << QStringLiteral("振镜测试范围:%1").arg(caliValue("galvoCaliRange"));
     qInfo().noquote() << QStringLiteral("水平个数:") << count;
     qInfo().noquote() << QStringLiteral("图形大小:") << s;
     qInfo().noquote() << QStringLiteral("fLeftAndBottom :") << c;

@@ -7750,6 +7750,10 @@
         <source>外部视觉标定已停止</source>
         <translation>External vision calibration stopped</translation>
     </message>
+    <message>
+        <source>振镜测试范围:%1</source>
+        <translation>Galvo test range:%1</translation>
+    </message>
 </context>
 <context>
     <name>MotorParaSettings</name>

@@ -7750,6 +7750,10 @@
         <source>外部视觉标定已停止</source>
         <translation>外部視覺標定已停止</translation>
     </message>
+    <message>
+        <source>振镜测试范围:%1</source>
+        <translation>振鏡測試範圍:%1</translation>
+    </message>
 </context>
 <context>
     <name>MotorParaSettings</name>
