@@ -312,10 +312,16 @@ TEST_F(GalvoCards, AWindowsStopAndLightReturnBeforeASilentCardAnswers)
     ASSERT_TRUE(heard.waitFor(2));
     EXPECT_EQ(heard.sent.size(), 2u);
     EXPECT_TRUE(ov::test::waitUntil([] { return ov::AxisWaiter::ins()->idle(); }, 10000));
+    // The stop's lines go out on a thread of each card's, the light's on the worker: each in its
+    // own order, the two side by side.
     for (int c = 0; c < 2; ++c) {
-        std::vector<std::string> t = texts(c);
-        t.erase(std::unique(t.begin(), t.end()), t.end()); // the repair sends a silent line again
-        EXPECT_EQ(t, (std::vector<std::string>{"SPWM CLOSE", "a", "FLC RL,1", "FLC2 RL,1"})) << c;
+        std::vector<std::string> stop, light;
+        for (const std::string& line : texts(c))
+            (line.rfind("FLC", 0) == 0 ? light : stop).push_back(line);
+        for (std::vector<std::string>* lines : {&stop, &light}) // the repair sends a silent line again
+            lines->erase(std::unique(lines->begin(), lines->end()), lines->end());
+        EXPECT_EQ(stop, (std::vector<std::string>{"SPWM CLOSE", "a"})) << c;
+        EXPECT_EQ(light, (std::vector<std::string>{"FLC RL,1", "FLC2 RL,1"})) << c;
     }
     g->setBRedLight(false);
 }
