@@ -7,6 +7,9 @@
 #include "drilling/drilloneentthread.h"
 #include "drilling/kfly2dcutter.h"
 #include "marking/kcutter.h"
+#include "motion/axiswait.h"
+#include "motion/cardfanout.h"
+#include "motion/cardlinkbinding.h"
 #include "motion/galvocommand.h"
 #include "motion/iosignal.h"
 #include "motion/kjogmotion.h"
@@ -21,6 +24,7 @@
 #include "settings/kworkparamsettings.h"
 #include "settings/systemparameter.h"
 
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QMap>
 #include <QMutexLocker>
@@ -290,36 +294,61 @@ void CuttingThreadContorls::startOneLaserHeadDrill(int platNo, int laserHeadNo)
 
 void CuttingThreadContorls::setStopFlag(bool stop)
 {
+    // A window's stop returns at once: card 1 may take seconds to answer its motor stops.
+    applyStop(stop, ov::AxisWaiter::onGuiThread() ? 0 : -1);
+}
+
+void CuttingThreadContorls::stopNow() { applyStop(true, -1); }
+
+void CuttingThreadContorls::stopForShutdown() { applyStop(true, cardLinkReceiveTimeoutMs()); }
+
+void CuttingThreadContorls::applyStop(bool stop, int waitMs)
+{
     KCallRecorder::ins()->record(QStringLiteral("CuttingThreadContorls::setStopFlag(%1)").arg(stop ? 1 : 0));
-    // The flag and the workers first: no worker may switch a laser on while the motor stops go
-    // out. The lock is bounded because the crash handler comes here too, perhaps from a thread
-    // that holds it; the run's own poll still reaches the workers then.
-    // The run acts on the flag at once; it sends its own lines only after these motor stops.
-    const bool ordered = m_stopLinesMx.tryLock(kStopLockMs);
-    if (stop) {
-        m_stop = true;
-        if (m_mx.tryLock(kStopLockMs)) {
-            for (const auto& w : m_live)
-                w->requestStop();
-            for (const auto& w : m_live)
-                w->awaitLaserSends();
-            m_mx.unlock();
-        }
+    // Counted before the flag is set: a run that sees the flag sends its own stop and homing
+    // lines only after these motor stops.
+    ++m_stopLinesPending;
+    m_stop = stop;
+    // The workers first: none may switch a laser on while the motor stops go out. The lock is
+    // bounded because the crash handler comes here too, perhaps from a thread that holds it; the
+    // run's own poll still reaches the workers then.
+    Workers live;
+    if (stop && m_mx.tryLock(kStopLockMs)) {
+        live = m_live;
+        m_mx.unlock();
+        for (const auto& w : live)
+            w->requestStop();
     }
     DrillMachine::ins()->setRecogStop(stop);
-    if (const MccHandle c = UserCardControlManager::ins()->channel(0); c && c->isOpen()) {
-        for (int axis = 1; axis <= 3; ++axis)
-            c->sendCardCommand(MotorCommand::stopJS(axis));
+    const MccHandle c = UserCardControlManager::ins()->channel(0);
+    const auto send = [this, live](const MccHandle& card) {
+        for (const auto& w : live)
+            w->awaitLaserSends();
+        if (card && card->isOpen()) {
+            for (int axis = 1; axis <= 3 && card->isOpen(); ++axis)
+                card->sendCardCommand(MotorCommand::stopJS(axis));
+        }
+        --m_stopLinesPending;
+    };
+    if (waitMs < 0 || !c) {
+        send(c);
+        return;
     }
-    m_stop = stop;
-    if (ordered)
-        m_stopLinesMx.unlock();
+    const QList<MccHandle> late = ov::toEachCardWithin({c}, waitMs, send);
+    if (waitMs == 0)
+        return;
+    for (const MccHandle& card : late) {
+        qWarning("板卡%d无应答, 关机不再等待", card->cardNo());
+        card->giveUp();
+    }
 }
 
 void CuttingThreadContorls::awaitStopLines()
 {
-    if (m_stopLinesMx.tryLock(kStopLinesMs))
-        m_stopLinesMx.unlock();
+    // Real time, as the card link's own time-outs.
+    QDeadlineTimer d(kStopLinesMs);
+    while (m_stopLinesPending > 0 && !d.hasExpired())
+        QThread::msleep(1);
 }
 
 void CuttingThreadContorls::setCurCutEnt(int headIndex, int entityIndex)
@@ -482,6 +511,8 @@ void CuttingThreadContorls::runJob()
         m_skipped.clear();
         m_lastHeads.clear();
     }
+    // A stop's motor stops still going out must not reach this job's moves.
+    awaitStopLines();
     // 1. Programs stopped, coordinates defined.
     stopCardPrograms();
     m->coorDefinition();

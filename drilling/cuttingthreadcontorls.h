@@ -62,11 +62,20 @@ public:
     // The entity index each galvo head (0-3) works on, written by the heads' own runs.
     void setCurCutEnt(int headIndex, int entityIndex);
     QList<int> curCutEnt() const;
+    // setStopFlag(true) with the motor stops out on return, on any thread: the crash handler's.
+    void stopNow();
+    // The shutdown's: waits at most one receive time-out of the card link for card 1's motor
+    // stops. A card that has not taken them by then is given up: the rest of the shutdown
+    // sends it nothing.
+    void stopForShutdown();
 
 public slots:
     void startFourLaserHeadDrill(bool laserHeadNo1, bool laserHeadNo2 = false, bool laserHeadNo3 = false,
                                  bool laserHeadNo4 = false);
     void startOneLaserHeadDrill(int platNo, int laserHeadNo);
+    // Sets the stop flag and the capture's stop, and sends card 1's motor stops ("#1JS".."#3JS").
+    // From the GUI thread it returns at once and the motor stops go out on a thread of their
+    // own; from any other thread they are out when it returns.
     void setStopFlag(bool stop);
     // Stations of the platform (1 or 2) that have work.
     int countWorkList(int platform);
@@ -93,10 +102,12 @@ private:
     void failLost(int card);
     // Bounded wait for a stop's motor stops to be out: the run's own stop and homing lines follow them.
     void awaitStopLines();
+    // waitMs: how long to wait for the motor stops; -1 until they are out.
+    void applyStop(bool stop, int waitMs);
 
     std::atomic<bool> m_stop{false};
-    // Held by a stop from before its flag is set until its motor stops are sent.
-    QMutex m_stopLinesMx;
+    // Stops whose motor stops are not yet out, counted from before their flag is set.
+    std::atomic<int> m_stopLinesPending{0};
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_request{false};
     std::atomic<int> m_curPlat{1};

@@ -107,12 +107,11 @@ void registerDrillingServices(ServiceTable& table)
                   // The marking runs and the run control stop and start flights through it.
                   .start(StartPhase::Prepare, 94, [] { installFlyRunHooks(); })
                   .joins(70));
-    table.add(
-        Service::of<CuttingThreadContorls>("CuttingThreadContorls")
-            .context("cutThreadCtrl", 54)
-            .stop(StopPhase::Halt, 20, [] { CuttingThreadContorls::ins()->setStopFlag(true); })
-            .joins(80)
-            .crash(CrashStep::DrillStop, [](void* o) { static_cast<CuttingThreadContorls*>(o)->setStopFlag(true); }));
+    table.add(Service::of<CuttingThreadContorls>("CuttingThreadContorls")
+                  .context("cutThreadCtrl", 54)
+                  .stop(StopPhase::Halt, 20, [] { CuttingThreadContorls::ins()->stopForShutdown(); })
+                  .joins(80)
+                  .crash(CrashStep::DrillStop, [](void* o) { static_cast<CuttingThreadContorls*>(o)->stopNow(); }));
     table.add(Service::of<KGalvoDrillParameterExchange>("KGalvoDrillParameterExchange")
                   .context("galvoDrillParams", 56)
                   // The document's side file and the file menu's open reach the drilling table.

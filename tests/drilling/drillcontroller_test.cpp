@@ -631,11 +631,35 @@ TEST_F(DrillJobPeer, OneHeadStartsAndStartsDuringAJobAreRefused)
 
     clearSent();
     ctl()->setStopFlag(true);
-    EXPECT_EQ(sent(1), (Strings{"#1JS", "#2JS", "#3JS"}));
     EXPECT_TRUE(ctl()->stopFlag());
     EXPECT_TRUE(DrillMachine::ins()->recogStop());
+    ASSERT_TRUE(ov::test::waitUntil([&] { return sent(1).size() == 3; }, 10000));
+    EXPECT_EQ(sent(1), (Strings{"#1JS", "#2JS", "#3JS"}));
     ctl()->setStopFlag(false);
     EXPECT_FALSE(DrillMachine::ins()->recogStop());
+}
+
+TEST_F(DrillJobPeer, AWindowsStopReturnsBeforeASlowCardAnswersAndTheRunWaitsForItsMotorStops)
+{
+    add(10, 20);
+    UserCardControlManager::ins()->setCardCuttingMode(1);
+    ExtendedParameter::ins()->setUsePLCSignal(true);
+    script(1, "M105", "0", -1, true); // never in position
+    ctl()->startFourLaserHeadDrill(false, false, false, true);
+    ASSERT_TRUE(ov::test::waitUntil([&] { return count(sent(1), "M105") > 3; }, 10000));
+    // Card 1 answers its first motor stop late.
+    ov::peer::CardScript late;
+    late.match = "#1JS";
+    late.delayMs = 1500;
+    peer(1).addScript(late);
+    ctl()->setStopFlag(true);
+    // Returned with the first motor stop unanswered: the second has not gone out.
+    EXPECT_TRUE(ctl()->stopFlag());
+    EXPECT_EQ(count(sent(1), "#2JS"), 0);
+    ASSERT_TRUE(ctl()->wait(30000));
+    // The run's own stop lines still follow the window's motor stops.
+    EXPECT_TRUE(inOrder(sent(1), {"#1JS", "#2JS", "#3JS", "#1j/", "#2j/"}));
+    EXPECT_TRUE(inOrder(sent(2), homing(2)));
 }
 
 TEST(DrillWorkList, CountsTheStationsWithWork)
