@@ -5,11 +5,14 @@
 // the part's trace record reaches the MES agent.
 #include "calibration/kgalvocali.h"
 #include "drilling/cuttingthreadcontorls.h"
+#include "line/codereader.h"
 #include "line/plcpollingthread.h"
 #include "tests/e2e/drilljob.h"
 
+#include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
 
 #include <cmath>
 
@@ -17,7 +20,51 @@ using namespace e2e;
 
 namespace {
 
-class DrillRoad : public DrillJobTest {};
+class DrillRoad : public DrillJobTest {
+protected:
+    // The part's barcode, read before the job: the PLC asks for a read, the code goes to the
+    // PLC and the MES check, which passes it.
+    void readPart(const std::string& code)
+    {
+        // The part is the first of a new set, whatever the suites before left read.
+        codeReader::ins()->clearSet();
+        // (Twice: a request the loop serves again before the PLC takes it back reads the same part.)
+        m_reader.addText(code + "\r\n");
+        m_reader.addText(code + "\r\n");
+        m_mes.setResponder([](const ov::peer::MesRequest& r) {
+            ov::peer::MesAnswer a;
+            a.body = r.method == "GET" ? "{\"pass\":true}" : "{}";
+            return a;
+        });
+        EXPECT_TRUE(context("codeRead")->setProperty("traceCheck", true));
+        m_plc.setWord(390, plcWord("0100"));
+        ASSERT_TRUE(m_reader.waitForRequests(1, 10000));
+        m_plc.setWord(390, 0);
+        ASSERT_TRUE(waitFor([&] { return m_plc.word(490) == plcWord("0100"); }, 10000));
+        ASSERT_TRUE(waitFor(
+            [&] {
+                return context("codeRead")->property("RCodes").toStringList().value(0) == QString::fromStdString(code);
+            },
+            10000));
+        EXPECT_EQ(m_plc.word(470), plcWord(hexWord(code, 0)));
+    }
+
+    // The trace records the MES agent has had.
+    std::vector<ov::peer::MesRequest> tracePosts()
+    {
+        std::vector<ov::peer::MesRequest> posts;
+        for (const auto& r : m_mes.requests())
+            if (r.method == "POST" && r.path == "/v2/logs")
+                posts.push_back(r);
+        return posts;
+    }
+
+    static std::string serialOf(const ov::peer::MesRequest& post)
+    {
+        const QJsonObject record = QJsonDocument::fromJson(QByteArray::fromStdString(post.body)).object();
+        return record["serials"].toObject()["mr_ss"].toString().toStdString();
+    }
+};
 
 } // namespace
 
@@ -66,32 +113,13 @@ TEST_F(DrillRoad, TheSheetIsDrilledWhereItsMarksPutItAndTheLineHearsOfIt)
         EXPECT_NEAR(p.offsetY, sheets[station].shift.y(), 0.02);
     }
 
-    // The part's barcode, read before the job: the PLC asks for a read, the code goes to the
-    // PLC and the MES check.
     const std::string code = "GL77+SHEET+0001";
-    // (Twice: a request the loop serves again before the PLC takes it back reads the same part.)
-    m_reader.addText(code + "\r\n");
-    m_reader.addText(code + "\r\n");
-    m_mes.setResponder([](const ov::peer::MesRequest& r) {
-        ov::peer::MesAnswer a;
-        a.body = r.method == "GET" ? "{\"pass\":true}" : "{}";
-        return a;
-    });
-    EXPECT_TRUE(context("codeRead")->setProperty("traceCheck", true));
-    m_plc.setWord(390, plcWord("0100"));
-    ASSERT_TRUE(m_reader.waitForRequests(1, 10000));
-    m_plc.setWord(390, 0);
-    ASSERT_TRUE(waitFor([&] { return m_plc.word(490) == plcWord("0100"); }, 10000));
-    ASSERT_TRUE(waitFor([&] { return !context("codeRead")->property("RCodes").toStringList().isEmpty(); }, 10000));
-    EXPECT_EQ(m_plc.word(470), plcWord(hexWord(code, 0)));
+    readPart(code);
+    ASSERT_FALSE(HasFatalFailure());
 
-    // The records the MES agent has had.
     std::vector<ov::peer::MesRequest> posts;
     const auto collectPosts = [&] {
-        posts.clear();
-        for (const auto& r : m_mes.requests())
-            if (r.method == "POST" && r.path == "/v2/logs")
-                posts.push_back(r);
+        posts = tracePosts();
         return !posts.empty();
     };
 
@@ -143,6 +171,41 @@ TEST_F(DrillRoad, TheSheetIsDrilledWhereItsMarksPutItAndTheLineHearsOfIt)
     waitFor([] { return false; }, 500);
     collectPosts();
     ASSERT_EQ(posts.size(), 1u);
-    const QJsonObject record = QJsonDocument::fromJson(QByteArray::fromStdString(posts[0].body)).object();
-    EXPECT_EQ(record["serials"].toObject()["mr_ss"].toString().toStdString(), code);
+    EXPECT_EQ(serialOf(posts[0]), code);
+}
+
+TEST_F(DrillRoad, AJobStartedBeforeTheLastOnesUploadRanStillUploadsIt)
+{
+    prepareJob();
+    ASSERT_FALSE(HasFatalFailure());
+    m_camera.clearScene();
+    placeSheet(QPointF(), 0.5, {0.2, -0.1});
+    const std::string code = "GL77+SHEET+0002";
+    readPart(code);
+    ASSERT_FALSE(HasFatalFailure());
+
+    CuttingThreadContorls* c = CuttingThreadContorls::ins();
+    call(context("cutThreadCtrl"), "startFourLaserHeadDrill", {true, false, false, false});
+    ASSERT_TRUE(waitFor([&] { return c->isRunning(); }, 10000));
+    // This thread does not turn from here until the next job runs: the job's end and the next
+    // start (as the PLC's loop gives it) both come before the upload queued to it.
+    const QDeadlineTimer ended(60000);
+    while (!c->isFinished() && !ended.hasExpired())
+        QThread::msleep(5);
+    ASSERT_TRUE(c->isFinished()) << "the job did not end";
+    ASSERT_TRUE(c->lastJobCompleted());
+    c->startFourLaserHeadDrill(true, false, false, false);
+    const QDeadlineTimer started(10000);
+    while (!c->isRunning() && !started.hasExpired())
+        QThread::msleep(1);
+    ASSERT_TRUE(c->isRunning()) << "the next job did not start";
+    // Stopped before it can complete: the record can only be the first job's.
+    c->setStopFlag(true);
+
+    ASSERT_TRUE(waitFor([&] { return !tracePosts().empty(); }, 15000))
+        << "the ended job's trace record was skipped: " << messages().join('|').toStdString();
+    EXPECT_EQ(serialOf(tracePosts().front()), code);
+    ASSERT_TRUE(waitFor([&] { return c->isFinished(); }, 30000));
+    EXPECT_FALSE(c->lastJobCompleted());
+    EXPECT_EQ(tracePosts().size(), 1u);
 }
