@@ -296,7 +296,7 @@ int OvShell::shutDown(int exitCode, Teardown teardown)
     record("joinThreads");
     {
         const ov::StepTimer timer("shell", QStringLiteral("joinThreads"));
-        services.joinThreads(kThreadJoinMs);
+        services.joinThreads(kThreadJoinMs, teardown == Teardown::Full);
     }
     if (teardown == Teardown::None) {
         // The process ends right after: nothing is torn down under the call that ends it.

@@ -47,9 +47,10 @@ Service& Service::stop(StopPhase phase, int rank, const char* record, Step step)
     return *this;
 }
 
-Service& Service::joins(int rank)
+Service& Service::joins(int rank, bool onlyBeforeTeardown)
 {
     m_joinRank = rank;
+    m_joinOnlyBeforeTeardown = onlyBeforeTeardown;
     return *this;
 }
 
@@ -264,7 +265,7 @@ QStringList ServiceTable::joinOrder() const
     return out;
 }
 
-void ServiceTable::joinThreads(int ms) const
+void ServiceTable::joinThreads(int ms, bool teardownFollows) const
 {
     const std::vector<EntryPtr> entries = snapshot();
     for (const Entry* e : joined(entries)) {
@@ -274,6 +275,8 @@ void ServiceTable::joinThreads(int ms) const
         const StepTimer timer("join", e->service.name());
         t->requestInterruption(); // loops without an event loop look at this
         t->quit();
+        if (!teardownFollows && e->service.m_joinOnlyBeforeTeardown)
+            continue;
         if (!t->wait(QDeadlineTimer(ms)))
             qWarning().noquote() << QStringLiteral("线程未能按时结束：") << t->metaObject()->className();
     }

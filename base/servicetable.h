@@ -98,7 +98,10 @@ public:
     Service& stop(StopPhase phase, int rank, Step step) { return stop(phase, rank, nullptr, std::move(step)); }
     Service& stop(StopPhase phase, int rank, const char* record, Step step);
     // The object is a thread that shutdown joins (bounded) before anything is torn down.
-    Service& joins(int rank);
+    // onlyBeforeTeardown: a thread that touches nothing the shutdown releases short of the
+    // whole object tree (card exchanges and their in-memory state); an exit that keeps the
+    // tree does not wait for it, which may be held in a silent card's exchange.
+    Service& joins(int rank, bool onlyBeforeTeardown = false);
     // The emergency call, with the object that T::ins() returns (see "Crash calls").
     Service& crash(CrashStep slot, CrashCall call);
     template <typename T, void (T::*Member)()>
@@ -126,6 +129,7 @@ private:
     std::vector<PhaseStep> m_start;
     std::vector<PhaseStep> m_stop;
     std::optional<int> m_joinRank;
+    bool m_joinOnlyBeforeTeardown = false;
     std::optional<CrashStep> m_crashSlot;
     CrashCall m_crash = nullptr;
     bool m_crashAnyTime = false;
@@ -148,8 +152,10 @@ public:
     QVector<QPair<QString, QObject*>> contextProperties() const;
     void armCrashSteps();
     void disarmCrashSteps();
-    // Quits and waits for every running service thread in join order, each at most `ms`.
-    void joinThreads(int ms) const;
+    // Quits and waits for every running service thread in join order, each at most `ms`;
+    // without a teardown to follow, the threads joined only before one are told to quit and
+    // left.
+    void joinThreads(int ms, bool teardownFollows = true) const;
 
     // Enters a seam (see "Seams"); one already entered under the same name is replaced.
     void addSeam(const QString& name, std::function<bool()> held);

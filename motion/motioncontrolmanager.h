@@ -77,9 +77,11 @@ public:
     // so what follows sends it nothing (and waits neither for it nor for its lock).
     void giveUp()
     {
+        m_givenUp = true;
         m_open = false;
         m_secondOpen = false;
     }
+    bool givenUp() const { return m_givenUp; }
     virtual bool isBufferOpen() const { return m_bufferOpen; }
     virtual bool isBuffer2Open() const { return m_buffer2Open; }
 
@@ -110,6 +112,7 @@ private:
     std::atomic<bool> m_open{false};
     std::atomic<bool> m_bufferOpen{false};
     std::atomic<bool> m_secondOpen{false};
+    std::atomic<bool> m_givenUp{false};
     std::atomic<bool> m_buffer2Open{false};
     std::atomic<bool> m_linkLost{false};
     char m_axisCodes[2][4] = {{0}, {0}};

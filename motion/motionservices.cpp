@@ -93,8 +93,9 @@ void registerMotionServices(ServiceTable& table)
                         })
                   .stop(StopPhase::Save, 30, [] { UserCardControlManager::ins()->shutdown(); }));
     // The card table's axis-state poll: shutdown asks it to stop and waits at most 5000 ms, so
-    // it is joined here before the table and its channels go.
-    table.add(Service::of<KMotionState>("KMotionState").joins(15));
+    // it is joined here before the table and its channels go. It touches only them: an exit
+    // that keeps the object tree does not wait for it.
+    table.add(Service::of<KMotionState>("KMotionState").joins(15, true));
     // The setup file's "laserDevice" section belongs to the laser source from the first load on.
     table.add(
         Service::of<KLaserDevice>("KLaserDevice").start(StartPhase::Prepare, 10, [] { installLaserDeviceSection(); }));

@@ -795,9 +795,12 @@ void UserCardControlManager::shutdown()
 
     m_state->requestStop();
     qDebug("wait for m_pMotionState thread finish");
-    // No events are processed meanwhile: the display may be gone already at this point.
+    // No events are processed meanwhile: the display may be gone already at this point. A
+    // card the shutdown gave up may hold the poll in its exchange until the link's repairs
+    // end; nothing below goes to that card, so the poll is not waited for then.
+    const bool givenUp = std::any_of(list.begin(), list.end(), [](const MccHandle& c) { return c && c->givenUp(); });
     const ov::Deadline deadline(5000);
-    while (m_state->isRunning() && !deadline.expired())
+    while (m_state->isRunning() && !givenUp && !deadline.expired())
         m_state->wait(5);
     if (m_state->isRunning())
         qDebug("状态查询线程强制退出");

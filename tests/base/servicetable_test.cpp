@@ -176,6 +176,20 @@ QStringList& warnings()
     return w;
 }
 
+// The warnings said while the table joins its threads.
+QStringList joinWarnings(const ov::ServiceTable& table, int ms, bool teardownFollows)
+{
+    warnings().clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& m) {
+            if (type == QtWarningMsg)
+                warnings() << m;
+        });
+    table.joinThreads(ms, teardownFollows);
+    qInstallMessageHandler(previous);
+    return warnings();
+}
+
 } // namespace
 
 TEST_F(ServiceTableTest, JoinsRunningThreadsInJoinOrderEachBounded)
@@ -185,21 +199,31 @@ TEST_F(ServiceTableTest, JoinsRunningThreadsInJoinOrderEachBounded)
     table.add(ov::Service::of<A>("NotAThread").joins(5));
     EXPECT_EQ(table.joinOrder(), (QStringList{"NotAThread", "Loop", "Stuck"}));
 
+    StuckThread::ins()->release = false;
     LoopThread::ins()->start();
     StuckThread::ins()->start();
-    warnings().clear();
-    const QtMessageHandler previous =
-        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& m) {
-            if (type == QtWarningMsg)
-                warnings() << m;
-        });
-    table.joinThreads(50);
-    qInstallMessageHandler(previous);
+    const QStringList said = joinWarnings(table, 50, true);
 
     EXPECT_FALSE(LoopThread::ins()->isRunning());
     EXPECT_TRUE(StuckThread::ins()->isRunning()); // left behind after its bounded wait, and said so
-    ASSERT_EQ(warnings().size(), 1);
-    EXPECT_TRUE(warnings()[0].startsWith(QStringLiteral("线程未能按时结束："))) << warnings()[0].toStdString();
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].startsWith(QStringLiteral("线程未能按时结束："))) << said[0].toStdString();
+    StuckThread::ins()->release = true;
+    EXPECT_TRUE(StuckThread::ins()->wait(5000));
+}
+
+TEST_F(ServiceTableTest, AnExitThatKeepsTheTreeLeavesTheThreadsJoinedOnlyBeforeTeardown)
+{
+    table.add(ov::Service::of<StuckThread>("Stuck").joins(10, true));
+    table.add(ov::Service::of<LoopThread>("Loop").joins(20, true));
+    StuckThread::ins()->release = false;
+    StuckThread::ins()->start();
+    LoopThread::ins()->start();
+    const QStringList said = joinWarnings(table, 60000, false);
+    // Told to quit, not waited for: the stuck one still runs and nothing was said of it.
+    EXPECT_TRUE(StuckThread::ins()->isRunning());
+    EXPECT_TRUE(said.isEmpty());
+    EXPECT_TRUE(LoopThread::ins()->wait(5000));
     StuckThread::ins()->release = true;
     EXPECT_TRUE(StuckThread::ins()->wait(5000));
 }

@@ -243,3 +243,35 @@ TEST_F(FailRoad, ACardThatStopsAnsweringEndsTheJobAfterTheHoleInHand)
     EXPECT_TRUE(answered);
     EXPECT_FALSE(CuttingThreadContorls::ins()->isRunning());
 }
+
+TEST_F(FailRoad, AnExitWithASilentCardGivesItUpAfterOneReceiveTimeOut)
+{
+    // Card 1 takes every request and answers none; card 2 answers.
+    ov::peer::CardScript silent;
+    silent.prefix = true;
+    silent.times = -1;
+    silent.action = ov::peer::CardScript::Action::Silence;
+    peer(1).addScript(silent);
+    const auto heard = [this](int card) {
+        std::vector<std::string> texts;
+        for (const auto& r : peer(card).requests())
+            texts.push_back(r.text);
+        return texts;
+    };
+    for (int card : {1, 2})
+        peer(card).clearRecord();
+    m_shell->shutDown(0);
+    // The shutdown's motor stops waited one receive time-out for card 1, which was then given
+    // up: it had no further stop and no kill. Card 2 had its kills.
+    const auto count = [](const std::vector<std::string>& lines, const char* text) {
+        return std::count(lines.begin(), lines.end(), std::string(text));
+    };
+    const std::vector<std::string> one = heard(1);
+    EXPECT_LE(count(one, "#1JS"), 1);
+    for (const char* line : {"#2JS", "#3JS", "#1K", "#2K", "#3K", "#4K"})
+        EXPECT_EQ(count(one, line), 0) << line;
+    const std::vector<std::string> two = heard(2);
+    for (const char* line : {"#1K", "#2K", "#3K", "#4K"})
+        EXPECT_EQ(count(two, line), 1) << line;
+    EXPECT_TRUE(m_trace->has(QtWarningMsg, QStringLiteral("板卡1无应答, 关机不再等待")));
+}
