@@ -5,9 +5,7 @@
 #include "base/ovpaths.h"
 #include "calibration/kgalvocali.h"
 #include "marking/kcutter.h"
-#include "motion/axiswait.h"
 #include "motion/cardcommand.h"
-#include "motion/cardfanout.h"
 #include "motion/cardreply.h"
 #include "motion/galvocommand.h"
 #include "motion/lasercommand.h"
@@ -717,27 +715,6 @@ void KAutoGalvoCali::onClickedCaliStop()
         caliMarkProcess.setStoped(true);
     const QStringList lines = running ? QStringList{GalvoCommand::closeBuffer(1), LaserCommand::pwmClose()}
                                       : QStringList{CardCommand::activate(), LaserCommand::pwmClose()};
-    const auto ok = std::make_shared<std::atomic<bool>>(true);
-    // Each card on its own: a card that does not answer holds only its own lines.
-    const auto toCard = [lines, ok](const MccHandle& mcc) {
-        for (const QString& l : lines)
-            if (!mcc || !mcc->sendCommand(l)) {
-                *ok = false;
-                qWarning().noquote() << QStringLiteral("板卡%1停止命令失败: %2").arg(mcc ? mcc->cardNo() : 0).arg(l);
-            }
-    };
-    const QList<MccHandle> cards = UserCardControlManager::ins()->channels();
-    if (!ov::AxisWaiter::onGuiThread()) {
-        ov::toEachCard(cards, toCard);
-        if (!running)
-            ov::sleepMs(kFocusStopSettleMs);
-        return;
-    }
-    // A window's stop: the lines go out at once on the cards' own threads, and
-    // cardCommandsSent tells when they are out.
-    ov::toEachCardWithin(cards, 0, toCard, [this, running, ok] {
-        if (!running)
-            ov::sleepMs(kFocusStopSettleMs);
-        emit cardCommandsSent(QStringLiteral("onClickedCaliStop"), *ok);
-    });
+    KGalvoCali::sendStopLines(lines, running ? 0 : kFocusStopSettleMs,
+                              [this](bool ok) { emit cardCommandsSent(QStringLiteral("onClickedCaliStop"), ok); });
 }

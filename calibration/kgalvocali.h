@@ -25,6 +25,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 
 // The shared cutting flags live above this folder and install themselves.
 class CuttingFlagsPort {
@@ -233,6 +234,10 @@ public slots:
     // From a window (the GUI thread) the card lines of these two go out off it: the call
     // returns at once and cardCommandsSent tells when they are out.
     void onClickedCaliStop();
+    // The calibration windows' stop lines to every card, each card on its own (a card that
+    // does not answer holds only its own lines), then settleMs. From the GUI thread it returns
+    // at once and sent(ok) runs once they are out; from another it returns with them out.
+    static void sendStopLines(const QStringList& lines, int settleMs, const std::function<void(bool ok)>& sent);
     void onTestFinished();
     void onClickedGalvoCaliNew();
     // False (warned, nothing changed) when the measured lists do not match the import grid or

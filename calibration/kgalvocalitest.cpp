@@ -123,10 +123,15 @@ void KGalvoCali::onClickedCaliStop()
         KMarkScan::ins()->setStopFlag(true);
         m_markProcess.setStoped(true);
     }
-    // Heads 3 and 4 are on card 2: the stop reaches both cards, each on its own, so a card that
-    // does not answer holds only its own lines.
+    // Heads 3 and 4 are on card 2: the stop reaches both cards. The flags are set first.
     const QStringList lines = running ? QStringList{GalvoCommand::closeBuffer(1), LaserCommand::pwmClose()}
                                       : QStringList{LaserCommand::pwmClose(), CardCommand::activate()};
+    sendStopLines(lines, running ? 0 : 500,
+                  [this](bool ok) { emit cardCommandsSent(QStringLiteral("onClickedCaliStop"), ok); });
+}
+
+void KGalvoCali::sendStopLines(const QStringList& lines, int settleMs, const std::function<void(bool ok)>& sent)
+{
     const auto ok = std::make_shared<std::atomic<bool>>(true);
     const auto toCard = [lines, ok](const MccHandle& mcc) {
         for (const QString& line : lines)
@@ -138,16 +143,13 @@ void KGalvoCali::onClickedCaliStop()
     const QList<MccHandle> cards = UserCardControlManager::ins()->channels();
     if (!ov::AxisWaiter::onGuiThread()) {
         ov::toEachCard(cards, toCard);
-        if (!running)
-            ov::sleepMs(500);
+        ov::sleepMs(settleMs);
         return;
     }
-    // A window's stop: the flags are set, the lines go out at once on the cards' own threads
-    // (behind nothing queued) and cardCommandsSent tells when they are out.
-    ov::toEachCardWithin(cards, 0, toCard, [this, running, ok] {
-        if (!running)
-            ov::sleepMs(500);
-        emit cardCommandsSent(QStringLiteral("onClickedCaliStop"), *ok);
+    // A window's stop: the lines go out at once on the cards' own threads, behind nothing queued.
+    ov::toEachCardWithin(cards, 0, toCard, [settleMs, ok, sent] {
+        ov::sleepMs(settleMs);
+        sent(*ok);
     });
 }
 

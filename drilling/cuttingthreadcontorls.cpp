@@ -9,7 +9,6 @@
 #include "marking/kcutter.h"
 #include "motion/axiswait.h"
 #include "motion/cardfanout.h"
-#include "motion/cardlinkbinding.h"
 #include "motion/galvocommand.h"
 #include "motion/iosignal.h"
 #include "motion/kjogmotion.h"
@@ -295,14 +294,14 @@ void CuttingThreadContorls::startOneLaserHeadDrill(int platNo, int laserHeadNo)
 void CuttingThreadContorls::setStopFlag(bool stop)
 {
     // A window's stop returns at once: card 1 may take seconds to answer its motor stops.
-    applyStop(stop, ov::AxisWaiter::onGuiThread() ? 0 : -1);
+    applyStop(stop, ov::AxisWaiter::onGuiThread() ? StopLines::Off : StopLines::Wait);
 }
 
-void CuttingThreadContorls::stopNow() { applyStop(true, -1); }
+void CuttingThreadContorls::stopNow() { applyStop(true, StopLines::Wait); }
 
-void CuttingThreadContorls::stopForShutdown() { applyStop(true, cardLinkReceiveTimeoutMs()); }
+void CuttingThreadContorls::stopForShutdown() { applyStop(true, StopLines::WaitOrGiveUp); }
 
-void CuttingThreadContorls::applyStop(bool stop, int waitMs)
+void CuttingThreadContorls::applyStop(bool stop, StopLines lines)
 {
     KCallRecorder::ins()->record(QStringLiteral("CuttingThreadContorls::setStopFlag(%1)").arg(stop ? 1 : 0));
     // Counted before the flag is set: a run that sees the flag sends its own stop and homing
@@ -330,17 +329,12 @@ void CuttingThreadContorls::applyStop(bool stop, int waitMs)
         }
         --m_stopLinesPending;
     };
-    if (waitMs < 0 || !c) {
+    if (lines == StopLines::Wait || !c)
         send(c);
-        return;
-    }
-    const QList<MccHandle> late = ov::toEachCardWithin({c}, waitMs, send);
-    if (waitMs == 0)
-        return;
-    for (const MccHandle& card : late) {
-        qWarning("板卡%d无应答, 关机不再等待", card->cardNo());
-        card->giveUp();
-    }
+    else if (lines == StopLines::Off)
+        ov::toEachCardWithin({c}, 0, send);
+    else
+        ov::toEachCardOrGiveUp({c}, send);
 }
 
 void CuttingThreadContorls::awaitStopLines()

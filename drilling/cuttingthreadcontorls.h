@@ -102,8 +102,10 @@ private:
     void failLost(int card);
     // Bounded wait for a stop's motor stops to be out: the run's own stop and homing lines follow them.
     void awaitStopLines();
-    // waitMs: how long to wait for the motor stops; -1 until they are out.
-    void applyStop(bool stop, int waitMs);
+    // How a stop waits for card 1's motor stops: until they are out, not at all (they go out on
+    // a thread of their own), or one receive time-out before the card is given up.
+    enum class StopLines { Wait, Off, WaitOrGiveUp };
+    void applyStop(bool stop, StopLines lines);
 
     std::atomic<bool> m_stop{false};
     // Stops whose motor stops are not yet out, counted from before their flag is set.

@@ -1,5 +1,7 @@
 #include "motion/cardfanout.h"
 
+#include "motion/cardlinkbinding.h"
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -64,6 +66,14 @@ QList<MccHandle> toEachCardWithin(const QList<MccHandle>& cards, int waitMs,
         if (!shared->done[size_t(i)])
             late << cards.at(i);
     return late;
+}
+
+void toEachCardOrGiveUp(const QList<MccHandle>& cards, const std::function<void(const MccHandle&)>& work)
+{
+    for (const MccHandle& c : toEachCardWithin(cards, cardLinkReceiveTimeoutMs(), work)) {
+        qWarning("板卡%d无应答, 关机不再等待", c->cardNo());
+        c->giveUp();
+    }
 }
 
 } // namespace ov

@@ -22,4 +22,9 @@ QList<MccHandle> toEachCardWithin(const QList<MccHandle>& cards, int waitMs,
                                   const std::function<void(const MccHandle&)>& work,
                                   const std::function<void()>& done = {});
 
+// The shutdown's form: each card on a thread of its own, waited for at most one receive
+// time-out of the card link; a card whose work has not ended by then is given up (logged), so
+// the rest of the shutdown sends it nothing and waits for nothing of it.
+void toEachCardOrGiveUp(const QList<MccHandle>& cards, const std::function<void(const MccHandle&)>& work);
+
 } // namespace ov

@@ -81,15 +81,10 @@ void registerMotionServices(ServiceTable& table)
                             for (int i = 0; i < channels.size() && i < 2; ++i)
                                 if (channels.at(i) && channels.at(i)->isOpen())
                                     open << channels.at(i);
-                            const QList<MccHandle> silent =
-                                toEachCardWithin(open, cardLinkReceiveTimeoutMs(), [](const MccHandle& c) {
-                                    for (int motor = 1; motor <= 4 && c->isOpen(); ++motor)
-                                        c->sendCardCommand(MotorCommand::kill(motor));
-                                });
-                            for (const MccHandle& c : silent) {
-                                qWarning("板卡%d无应答, 关机不再等待", c->cardNo());
-                                c->giveUp();
-                            }
+                            toEachCardOrGiveUp(open, [](const MccHandle& c) {
+                                for (int motor = 1; motor <= 4 && c->isOpen(); ++motor)
+                                    c->sendCardCommand(MotorCommand::kill(motor));
+                            });
                         })
                   .stop(StopPhase::Save, 30, [] { UserCardControlManager::ins()->shutdown(); }));
     // The card table's axis-state poll: shutdown asks it to stop and waits at most 5000 ms, so
